@@ -1,0 +1,95 @@
+# Shared helpers for every folder's CMakeLists.txt.
+
+# Adds each listed folder that has a CMakeLists.txt (folders appear as their issues land).
+function(mt_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Adds every direct or nested subfolder of the current folder that has a CMakeLists.txt.
+function(mt_add_all_subdirectories)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(dirs "")
+  foreach(l IN LISTS lists)
+    get_filename_component(d ${l} DIRECTORY)
+    list(APPEND dirs ${d})
+  endforeach()
+  list(SORT dirs)
+  # A folder whose parent folder is added already is the parent's business.
+  foreach(d IN LISTS dirs)
+    set(skip FALSE)
+    foreach(p IN LISTS dirs)
+      string(FIND "${d}" "${p}/" pos)
+      if(pos EQUAL 0)
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(NOT skip)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
+
+# mt_library(NAME SOURCES a.cpp b.cpp DEPS x y [PRIVATE_DEPS z])
+# One library per folder; the repository root is the include root ("engine/uti/uti_string.h").
+function(mt_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+# mt_gtest(NAME SOURCES ... DEPS ... [TSAN] [LABELS ...])
+# A GoogleTest suite run by ctest. TSAN marks suites that also run in the ThreadSanitizer pass;
+# only those are built when MT_TSAN is on.
+function(mt_gtest name)
+  cmake_parse_arguments(A "TSAN" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(MT_TSAN AND NOT A_TSAN)
+    return()
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    MT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    MT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(labels ${A_LABELS})
+  if(A_TSAN)
+    list(APPEND labels tsan)
+  endif()
+  set(props ENVIRONMENT "MARBLETIDE_PLATFORM=headless" TIMEOUT ${A_TIMEOUT})
+  if(labels)
+    list(APPEND props LABELS "${labels}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# mt_fuzzer(NAME SOURCES ... DEPS ...): a libFuzzer target; its committed seed corpus is the
+# folder corpus/ beside its CMakeLists.txt. ./test replays the corpus, then fuzzes for a bounded time.
+function(mt_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${CMAKE_CURRENT_SOURCE_DIR}/corpus\n")
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY MT_FUZZERS ${name})
+endfunction()
+
+# mt_benchmark(NAME SOURCES ... DEPS ...): a Google Benchmark program.
+function(mt_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()
