@@ -34,10 +34,14 @@ function(mt_add_all_subdirectories)
   endforeach()
 endfunction()
 
-# mt_library(NAME SOURCES a.cpp b.cpp DEPS x y [PRIVATE_DEPS z])
-# One library per folder; the repository root is the include root ("engine/uti/uti_string.h").
+# mt_library(NAME [SOURCES a.cpp b.cpp] DEPS x y [PRIVATE_DEPS z])
+# One library per folder; without SOURCES it takes every .cpp in the folder itself.
+# The repository root is the include root ("engine/uti/uti_string.h").
 function(mt_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
