@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/video/image.h"
@@ -29,11 +30,14 @@ public:
 
     void present(const Surface& primary, const GammaRamp& ramp);
     int present_count() const { return presents_; }
+    // Why the backend could not open or show, when it could not.
+    const std::string& last_error() const { return error_; }
     const Image& last_frame() const { return frame_; }
 
 protected:
     // The frame in frame_ is to be shown.
     virtual void show() {}
+    std::string error_;
 
 private:
     void build_tables(const PixelFormat& f, const GammaRamp& ramp);

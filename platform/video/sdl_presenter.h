@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 #include "platform/video/presenter.h"
 
 struct SDL_Window;
@@ -21,7 +19,6 @@ public:
     void window_changed(Window& window) override;
     void collect_events(Window& window) override;
     bool read_back(Image& out) override;
-    const std::string& last_error() const { return error_; }
 
 protected:
     void show() override;
@@ -35,7 +32,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int tex_w_ = 0, tex_h_ = 0;
-    std::string error_;
 };
 
 } // namespace plat
