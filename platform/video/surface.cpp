@@ -1,5 +1,6 @@
 #include "platform/video/surface.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/video/clipper.h"
@@ -145,7 +146,9 @@ VResult Surface::blt(const Rect* dst_rect, Surface* src, const Rect* src_rect, u
         if (s.empty() || !Rect{0, 0, src->width_, src->height_}.contains(s)) return vr::invalid_rect;
     }
 
-    std::vector<Rect> clips;
+    // Scratch space kept between calls: a blit allocates nothing in the common cases.
+    std::vector<Rect>& clips = scratch_clips_;
+    clips.clear();
     if (clipper_) {
         if (VResult rc = clipper_->effective(width_, height_, clips)) return rc;
         for (Rect& c : clips) c = Rect::intersect(c, d);
@@ -156,14 +159,18 @@ VResult Surface::blt(const Rect* dst_rect, Surface* src, const Rect* src_rect, u
 
     const int bytes = format_.bytes_per_pixel();
     if (fill_mode) {
-        std::vector<uint8_t> line;
+        std::vector<uint8_t>& line = scratch_line_;
+        size_t have_fill = line.size() / bytes;
+        if (line_fill_ != fill || line_bytes_ != bytes) have_fill = 0;
+        line_fill_ = fill;
+        line_bytes_ = bytes;
         for (const Rect& c : clips) {
             if (c.empty()) continue;
             const size_t n = size_t(c.width());
-            if (line.size() < n * bytes) {
-                size_t have = line.size() / bytes;
-                line.resize(n * bytes);
-                for (size_t i = have; i < n; ++i) store(line.data() + i * bytes, bytes, fill);
+            if (have_fill < n) {
+                line.resize(std::max(line.size(), n * bytes));
+                for (size_t i = have_fill; i < n; ++i) store(line.data() + i * bytes, bytes, fill);
+                have_fill = n;
             }
             for (int32_t y = c.top; y < c.bottom; ++y)
                 std::memcpy(pixels_.data() + int64_t(y) * pitch_ + int64_t(c.left) * bytes, line.data(), n * bytes);
@@ -197,7 +204,7 @@ VResult Surface::blt(const Rect* dst_rect, Surface* src, const Rect* src_rect, u
     const int64_t dw = d.width(), dh = d.height(), sw = s.width(), sh = s.height();
     const bool stretch = dw != sw || dh != sh;
     const bool same_format = v.format == format_;
-    std::vector<int32_t> xmap;
+    std::vector<int32_t>& xmap = scratch_xmap_;
     for (const Rect& c : clips) {
         if (c.empty()) continue;
         const int32_t cw = int32_t(c.width());
@@ -205,16 +212,21 @@ VResult Surface::blt(const Rect* dst_rect, Surface* src, const Rect* src_rect, u
             xmap.resize(size_t(cw));
             for (int32_t i = 0; i < cw; ++i) xmap[size_t(i)] = int32_t(s.left + (c.left + i - int64_t(d.left)) * sw / dw);
         }
+        if (!stretch && same_format) {
+            // One to one: both row pointers just step by their pitch.
+            const uint8_t* srow = v.at(int32_t(s.left + (c.left - int64_t(d.left))), int32_t(s.top + (c.top - int64_t(d.top))));
+            uint8_t* drow = pixels_.data() + int64_t(c.top) * pitch_ + int64_t(c.left) * bytes;
+            const size_t n = size_t(cw) * bytes;
+            for (int32_t y = c.top; y < c.bottom; ++y, srow += v.pitch, drow += pitch_) {
+                if (!v.keyed) std::memcpy(drow, srow, n);
+                else if (bytes == 2) key_row<uint16_t>(drow, srow, cw, uint16_t(v.lo), uint16_t(v.hi - v.lo));
+                else key_row<uint32_t>(drow, srow, cw, v.lo, v.hi - v.lo);
+            }
+            continue;
+        }
         for (int32_t y = c.top; y < c.bottom; ++y) {
             const int32_t sy = int32_t(s.top + (y - int64_t(d.top)) * sh / dh);
             uint8_t* drow = pixels_.data() + int64_t(y) * pitch_ + int64_t(c.left) * bytes;
-            if (!stretch && same_format) {
-                const uint8_t* srow = v.at(int32_t(s.left + (c.left - int64_t(d.left))), sy);
-                if (!v.keyed) std::memcpy(drow, srow, size_t(cw) * bytes);
-                else if (bytes == 2) key_row<uint16_t>(drow, srow, cw, uint16_t(v.lo), uint16_t(v.hi - v.lo));
-                else key_row<uint32_t>(drow, srow, cw, v.lo, v.hi - v.lo);
-                continue;
-            }
             const int sbytes = v.format.bytes_per_pixel();
             const uint8_t* srow = v.at(v.origin_x, sy);
             for (int32_t i = 0; i < cw; ++i) {

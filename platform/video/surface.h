@@ -122,6 +122,11 @@ private:
     std::shared_ptr<Clipper> clipper_;
     std::shared_ptr<Surface> back_;     // a full-screen primary's back buffer
     Surface* front_ = nullptr;          // a back buffer's primary
+    std::vector<Rect> scratch_clips_;
+    std::vector<int32_t> scratch_xmap_;
+    std::vector<uint8_t> scratch_line_;
+    uint32_t line_fill_ = 0;
+    int line_bytes_ = 0;
 };
 
 } // namespace plat
