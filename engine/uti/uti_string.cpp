@@ -391,7 +391,8 @@ int uti_string::replace(const char* oldsz, const char* newsz) {
     for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, pos)) {
         std::memcpy(out, text.data() + pos, at - pos);
         out += at - pos;
-        std::memcpy(out, newsz, static_cast<size_t>(newlen));
+        if (newlen > 0)
+            std::memcpy(out, newsz, static_cast<size_t>(newlen));
         out += newlen;
         pos = at + oldlen;
     }
