@@ -160,17 +160,17 @@ VResult Surface::blt(const Rect* dst_rect, Surface* src, const Rect* src_rect, u
     const int bytes = format_.bytes_per_pixel();
     if (fill_mode) {
         std::vector<uint8_t>& line = scratch_line_;
-        size_t have_fill = line.size() / bytes;
-        if (line_fill_ != fill || line_bytes_ != bytes) have_fill = 0;
+        // The line holds line_count_ pixels of line_fill_ from earlier fills.
+        if (line_fill_ != fill || line_bytes_ != bytes) line_count_ = 0;
         line_fill_ = fill;
         line_bytes_ = bytes;
         for (const Rect& c : clips) {
             if (c.empty()) continue;
             const size_t n = size_t(c.width());
-            if (have_fill < n) {
-                line.resize(std::max(line.size(), n * bytes));
-                for (size_t i = have_fill; i < n; ++i) store(line.data() + i * bytes, bytes, fill);
-                have_fill = n;
+            if (line_count_ < n) {
+                line.resize(n * bytes);
+                for (size_t i = line_count_; i < n; ++i) store(line.data() + i * bytes, bytes, fill);
+                line_count_ = n;
             }
             for (int32_t y = c.top; y < c.bottom; ++y)
                 std::memcpy(pixels_.data() + int64_t(y) * pitch_ + int64_t(c.left) * bytes, line.data(), n * bytes);

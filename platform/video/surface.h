@@ -127,6 +127,7 @@ private:
     std::vector<uint8_t> scratch_line_;
     uint32_t line_fill_ = 0;
     int line_bytes_ = 0;
+    size_t line_count_ = 0;
 };
 
 } // namespace plat

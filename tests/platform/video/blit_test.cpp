@@ -248,3 +248,17 @@ TEST_F(VideoTest, LockedAndLostSurfacesRefuseBlits) {
     EXPECT_EQ(b->blt(nullptr, a.get(), nullptr, 0), vr::surface_lost);
     EXPECT_EQ(b->lock(&bits, &pitch), vr::surface_lost);
 }
+
+// Fills in turn on one surface, with colours and widths changing and coming back.
+TEST_F(VideoTest, RepeatedFillsOnOneSurfaceMatchTheReference) {
+    auto s = offscreen(40, 20);
+    std::mt19937 rng(5);
+    const uint32_t colours[3] = {0x1111, 0x2222, 0x1111};
+    for (int round = 0; round < 60; ++round) {
+        Rect d = random_inside(rng, 40, 20);
+        uint32_t fill = colours[rng() % 3];
+        const auto want = reference(*s, snapshot(*s), nullptr, {}, d, {}, blt::color_fill, fill, nullptr);
+        ASSERT_EQ(s->blt(&d, nullptr, nullptr, blt::color_fill, fill), vr::ok);
+        ASSERT_EQ(snapshot(*s), want) << "round " << round;
+    }
+}
