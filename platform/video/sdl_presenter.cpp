@@ -11,7 +11,11 @@ SdlPresenter::~SdlPresenter() {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (video_init_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_init_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // Nothing else of SDL in use: let it free everything it loaded.
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
 }
 
 VResult SdlPresenter::open() {

@@ -36,7 +36,7 @@ TEST_F(VgaTest, SdlBackendShowsTheHeadlessFrame) {
     ASSERT_EQ(headless.width, 640) << why;
 
     plat::Image sdl;
-    for (const char* driver : {"offscreen", "dummy"}) {
+    for (const char* driver : {"dummy", "offscreen"}) {
         setenv("SDL_VIDEODRIVER", driver, 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
         why.clear();
@@ -44,7 +44,7 @@ TEST_F(VgaTest, SdlBackendShowsTheHeadlessFrame) {
         if (sdl.width) break;
     }
     plat::video().reset(plat::Backend::headless);
-    if (!sdl.width) GTEST_SKIP() << "SDL has neither an offscreen nor a dummy video driver here: " << why;
+    if (!sdl.width) GTEST_SKIP() << "SDL has neither a dummy nor an offscreen video driver here: " << why;
     ASSERT_EQ(sdl.width, headless.width);
     ASSERT_EQ(sdl.height, headless.height);
     int differ = 0;
