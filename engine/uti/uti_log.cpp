@@ -36,6 +36,13 @@ void resolve_path_locked() {
     *g_path = drive_c_path("OPAL.LOG");
 }
 
+void appendfile(const char* path, const char* text) {
+    if (FILE* f = std::fopen(path, "a+")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+}
+
 void deliver_locked(const char* line) {
     size_t len = std::strlen(line);
     if (g_hookset) {
@@ -52,7 +59,8 @@ void deliver_locked(const char* line) {
         g_fill += static_cast<int>(len);
         g_buffer[g_fill] = 0;
     }
-    if (g_filelogging) uti_logtofile(line);
+    // The path was resolved when file logging was turned on: no allocation per line.
+    if (g_filelogging) appendfile(g_path->c_str(), line);
 }
 
 } // namespace
@@ -117,20 +125,17 @@ void uti_setloghook(uti_loghookfunc hook) {
 void uti_logtofile(const char* text) {
     if (!text) return;
     try {
+        std::string path = drive_c_path("OPAL.LOG");
         std::lock_guard<std::recursive_mutex> lock(uti_getloglock());
-        if (!g_path) resolve_path_locked();
-        if (FILE* f = std::fopen(g_path->c_str(), "a+")) {
-            std::fputs(text, f);
-            std::fclose(f);
-        }
+        appendfile(path.c_str(), text);
     } catch (...) {
     }
 }
 
 void uti_setfilelogging(bool on) {
     std::lock_guard<std::recursive_mutex> lock(uti_getloglock());
-    g_filelogging = on;
     if (on) resolve_path_locked();
+    g_filelogging = on;
 }
 
 bool uti_getfilelogging() {
