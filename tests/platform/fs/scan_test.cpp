@@ -6,8 +6,7 @@ namespace {
 
 TEST(Wildcard, MatchTable) {
     struct Case {
-        const char* pattern;
-        const char* name;
+        std::string pattern, name;
         bool match;
     };
     const Case table[] = {
@@ -29,7 +28,7 @@ TEST(Wildcard, MatchTable) {
         {"**x", "abx", true},
         {"*.mp3", "title.mp3", true},
         {"*.mp3", "mp3", false},
-        {"*a*a*a*a*a*a*a*a*b", std::string(60, 'a').c_str(), false}, // no blow-up
+        {"*a*a*a*a*a*a*a*a*b", std::string(60, 'a'), false}, // no blow-up
     };
     for (const Case& c : table)
         EXPECT_EQ(plat::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
