@@ -578,6 +578,26 @@ TEST(StreamControl, SettersReturnTheOldValue)
     EXPECT_EQ(u.control(1000, nullptr, 1), 0);
 }
 
+TEST(StreamControl, FlushingTheReadBufferMidwayLosesNoBytes)
+{
+    const Bytes data = pattern(100);
+    for (int code : {29, 30, 31}) {
+        for (bool seekable : {true, false}) {
+            SCOPED_TRACE(std::to_string(code) + (seekable ? " seekable" : " sequential"));
+            alMemoryStream s;
+            s.open(data.data(), data.size(), alStream::FLAG_READ | (seekable ? alStream::FLAG_SEEK : 0));
+            s.control(15, nullptr, 16);
+            unsigned char buf[4];
+            s.read(buf, 4);
+            int64_t result = s.control(code, nullptr, 0);
+            // A sequential stream reports unread bytes as failure; in mode 2 it loses them.
+            EXPECT_EQ(result, seekable ? 1 : 0);
+            size_t next = (!seekable && code == 31) ? 16 : 4;
+            EXPECT_EQ(s.readbyte(), data[next]);
+        }
+    }
+}
+
 TEST(StreamControl, StopReadingAndWriting)
 {
     const Bytes data = pattern(10);
