@@ -150,12 +150,16 @@ int alHttpStream::open(const char* url, const char* proxy, int64_t rangestart, i
             if (socket_.control(2, nullptr, 0) != 0)
                 return fail(-1);
             char line[100];
-            socket_.readline(line, sizeof line, '\n');
+            int whole = socket_.readline(line, sizeof line, '\n');
             size_t n = std::strlen(line);
             while (n > 0 && line[n - 1] == '\r')
                 line[--n] = 0;
-            if (n == 0)
-                break;
+            // Only a blank line that really ended ends the header, not data that stopped.
+            if (n == 0) {
+                if (whole == 1)
+                    break;
+                return fail(-1);
+            }
             if (first) {
                 first = false;
                 if (statusof(line) >= 400)
