@@ -164,6 +164,19 @@ TEST_F(SocketStream, PeerClosingEndsReadingAndWriting)
     EXPECT_EQ(s.control(3, nullptr, 0), 1);
 }
 
+TEST_F(SocketStream, PeerResettingEndsReading)
+{
+    alSocketStream s;
+    int peer = pair(s);
+    ASSERT_GE(peer, 0);
+    linger abort{1, 0};
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(peer);  // sends a reset
+    EXPECT_EQ(s.control(49, nullptr, 0), 1);
+    char b;
+    EXPECT_EQ(s.read(&b, 1), 0);
+}
+
 TEST_F(SocketStream, SilentPeerEndsReadingAfterTheTimeLimit)
 {
     alSocketStream s;
