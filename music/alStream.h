@@ -61,6 +61,7 @@ public:
     bool flushbits();
 
     // Numbered controls; a stream kind handles its own codes and passes the rest here.
+    // Positions, lengths and counts are 64-bit throughout: files and bodies may pass 2 GiB.
     virtual int64_t control(int code, void* pointer, int64_t value);
 
 protected:

@@ -299,7 +299,9 @@ protected:
         std::filesystem::create_directory(folder->file("sub"));
         folder->put("sub/inner.bin", pattern(10, 3));
         server = new PythonHttpServer;
-        why = server->start(folder->path());
+        nopython = PythonHttpServer::findpython().empty();
+        if (!nopython)
+            why = server->start(folder->path());
     }
     static void TearDownTestSuite()
     {
@@ -310,8 +312,9 @@ protected:
     }
     void SetUp() override
     {
-        if (!why.empty())
-            GTEST_SKIP() << "no stock HTTP server: " << why;
+        if (nopython)
+            GTEST_SKIP() << "python3 was not found on PATH: the stock HTTP server cannot run";
+        ASSERT_TRUE(why.empty()) << why;
     }
     static std::string url(const std::string& path) { return server->address() + path; }
     static std::string bytes(size_t size, unsigned seed)
@@ -324,6 +327,7 @@ protected:
     static inline TempDir* folder = nullptr;
     static inline PythonHttpServer* server = nullptr;
     static inline std::string why;
+    static inline bool nopython = false;
 };
 
 TEST_F(HttpRealServer, FilesOfSeveralSizesArriveByteForByte)
