@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/uti/uti_log.h"
+#include "platform/core/log.h"
 #include "platform/core/process.h"
 
 // The entry point as far as the engine exists: command line, debug switch, the first
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     } else {
         uti_setfilelogging(false);
     }
+    // The platform layer sits below the engine; its lines join the one log.
+    plat::set_log_function([](const char* line) { uti_log(6, "%s", line); });
 
     uti_log(6, "\nWinMain(): no display is available yet, exiting.");
     std::printf("marbletide: no display is available yet\n");

@@ -2,9 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "platform/fs/path.h"
 
 namespace {
 
@@ -22,18 +23,13 @@ bool g_hookset = false;
 bool g_filelogging = false;
 std::string* g_path = nullptr; // the log file's native path, resolved when logging turns on
 
-// "C:\NAME" lives in the folder named by MARBLETIDE_DRIVE_C, by default the working directory.
-// Stand-in until the platform's path mapping is available.
-std::string drive_c_path(const char* name) {
-    const char* dir = std::getenv("MARBLETIDE_DRIVE_C");
-    std::string p = (dir && *dir) ? dir : ".";
-    if (p.back() != '/') p += '/';
-    return p + name;
-}
+// "C:\" is the folder named by MARBLETIDE_DRIVE_C; an existing "opal.log" in another letter
+// case is the same file, as on the drive the name comes from.
+std::string logpath() { return plat::resolve_path("C:\\OPAL.LOG"); }
 
 void resolve_path_locked() {
     if (!g_path) g_path = new std::string;
-    *g_path = drive_c_path("OPAL.LOG");
+    *g_path = logpath();
 }
 
 void appendfile(const char* path, const char* text) {
@@ -65,9 +61,9 @@ void deliver_locked(const char* line) {
 
 } // namespace
 
-std::recursive_mutex& uti_getloglock() {
+plat::Lock& uti_getloglock() {
     // Never destroyed: static destructors log too.
-    static std::recursive_mutex* lock = new std::recursive_mutex;
+    static plat::Lock* lock = new plat::Lock;
     return *lock;
 }
 
@@ -75,7 +71,7 @@ void uti_log(int level, const char* format, ...) {
     (void)level;
     if (!format) return;
     try {
-        std::lock_guard<std::recursive_mutex> lock(uti_getloglock());
+        std::lock_guard<plat::Lock> lock(uti_getloglock());
         if (g_depth >= maxdepth) return;
         char* line = g_lines[g_depth];
         va_list args;
@@ -93,21 +89,21 @@ void uti_log(int level, const char* format, ...) {
 }
 
 void uti_loginitbuffer() {
-    std::lock_guard<std::recursive_mutex> lock(uti_getloglock());
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
     if (!g_buffer) g_buffer = new (std::nothrow) char[uti_logbuffersize];
     if (g_buffer) std::memset(g_buffer, 0, uti_logbuffersize);
     g_fill = 0;
 }
 
 void uti_logfreebuffer() {
-    std::lock_guard<std::recursive_mutex> lock(uti_getloglock());
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
     delete[] g_buffer;
     g_buffer = nullptr;
     g_fill = 0;
 }
 
 bool uti_getlogbuffer(std::string& out) {
-    std::lock_guard<std::recursive_mutex> lock(uti_getloglock());
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
     if (!g_buffer) {
         out.clear();
         return false;
@@ -117,7 +113,7 @@ bool uti_getlogbuffer(std::string& out) {
 }
 
 void uti_setloghook(uti_loghookfunc hook) {
-    std::lock_guard<std::recursive_mutex> lock(uti_getloglock());
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
     g_hook = hook;
     g_hookset = hook != nullptr;
 }
@@ -125,20 +121,20 @@ void uti_setloghook(uti_loghookfunc hook) {
 void uti_logtofile(const char* text) {
     if (!text) return;
     try {
-        std::string path = drive_c_path("OPAL.LOG");
-        std::lock_guard<std::recursive_mutex> lock(uti_getloglock());
+        std::string path = logpath();
+        std::lock_guard<plat::Lock> lock(uti_getloglock());
         appendfile(path.c_str(), text);
     } catch (...) {
     }
 }
 
 void uti_setfilelogging(bool on) {
-    std::lock_guard<std::recursive_mutex> lock(uti_getloglock());
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
     if (on) resolve_path_locked();
     g_filelogging = on;
 }
 
 bool uti_getfilelogging() {
-    std::lock_guard<std::recursive_mutex> lock(uti_getloglock());
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
     return g_filelogging;
 }

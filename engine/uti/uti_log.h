@@ -2,6 +2,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/core/lock.h"
+
 // The program's one log. Lines are formatted once and then go, in this order of phases:
 // into the pre-console buffer (until a hook exists), to the hook (the console), and, with
 // file logging on, also to "C:\OPAL.LOG". By convention a line starts with a line feed and
@@ -38,4 +40,4 @@ bool uti_getfilelogging();
 
 // The log's process-wide re-entrant lock, held around formatting and delivery (the hook runs
 // inside it). Whoever writes to the hook's target directly takes it too.
-std::recursive_mutex& uti_getloglock();
+plat::Lock& uti_getloglock();

@@ -133,6 +133,18 @@ TEST_F(LogTest, FileGetsLinesOnlyWhileFileLoggingIsOn) {
     EXPECT_EQ(filetext(), "\none\ntwo\nmore");
 }
 
+TEST_F(LogTest, AnExistingLogFileInAnotherLetterCaseIsAppendedTo) {
+    { std::ofstream(dir_ + "/opal.log") << "old"; }
+    uti_setfilelogging(true);
+    uti_log(6, "\nnew");
+    uti_logtofile("\nmore");
+    std::ifstream f(dir_ + "/opal.log", std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    EXPECT_EQ(ss.str(), "old\nnew\nmore");
+    EXPECT_FALSE(fileexists());
+}
+
 TEST_F(LogTest, UnopenableFileIsSkipped) {
     setenv("MARBLETIDE_DRIVE_C", (dir_ + "/missing/folder").c_str(), 1);
     uti_setfilelogging(true);

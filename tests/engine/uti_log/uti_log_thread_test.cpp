@@ -127,7 +127,7 @@ TEST_F(LogTest, HolderOfTheLogLockKeepsOtherThreadsOut) {
     std::atomic<bool> started{false};
     std::thread other;
     {
-        std::lock_guard<std::recursive_mutex> hold(uti_getloglock());
+        std::lock_guard<plat::Lock> hold(uti_getloglock());
         other = std::thread([&] {
             started = true;
             uti_log(6, "\nfrom the other thread");
