@@ -41,10 +41,28 @@ int Window::pump_events() {
             x_ = e.x;
             y_ = e.y;
         }
+        if (e.type == WindowEventType::minimise) minimised_ = true;
+        if (e.type == WindowEventType::restore) minimised_ = false;
         ++n;
         if (callback_) callback_(e);
     }
     return n;
+}
+
+void Window::post_events_to(MessageQueue& queue) {
+    callback_ = [&queue](const WindowEvent& e) {
+        switch (e.type) {
+        case WindowEventType::close: queue.post(msg_close); break;
+        case WindowEventType::activate: queue.post(msg_activate, 1); break;
+        case WindowEventType::deactivate: queue.post(msg_activate, 0); break;
+        case WindowEventType::move:
+            queue.post(msg_move, 0, int64_t(uint64_t(uint32_t(e.y)) << 32 | uint32_t(e.x)));
+            break;
+        case WindowEventType::minimise: queue.post(msg_size, 1); break;
+        case WindowEventType::restore: queue.post(msg_size, 0); break;
+        case WindowEventType::expose: break; // the backend shows the frame again itself
+        }
+    };
 }
 
 void Window::reset() {
@@ -52,6 +70,7 @@ void Window::reset() {
     height_ = 480;
     x_ = y_ = 0;
     fullscreen_ = false;
+    minimised_ = false;
     title_ = "Marbletide";
     callback_ = nullptr;
     queue_.clear();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/message_queue.h"
 #include "platform/video/rect.h"
 #include "platform/video/video_types.h"
 
@@ -32,6 +33,11 @@ public:
     void post(const WindowEvent& e) { queue_.push_back(e); }
     // Takes the backend's pending events and delivers every queued one; returns how many.
     int pump_events();
+    bool minimised() const { return minimised_; }
+    // Delivers events as window messages instead of through a callback: close as msg_close,
+    // (de)activation as msg_activate with wparam 1 or 0, a move as msg_move with lparam
+    // (y << 32) | x, minimise and restore as msg_size with wparam 1 or 0.
+    void post_events_to(MessageQueue& queue);
 
     void reset();
 
@@ -41,6 +47,7 @@ private:
     int32_t width_ = 640, height_ = 480;
     int32_t x_ = 0, y_ = 0;
     bool fullscreen_ = false;
+    bool minimised_ = false;
     std::string title_ = "Marbletide";
     EventCallback callback_;
     std::deque<WindowEvent> queue_;

@@ -223,3 +223,32 @@ TEST_F(VideoTest, WindowEventsArriveInOrderThroughTheCallback) {
     EXPECT_EQ(w.y(), 40);
     EXPECT_EQ(w.pump_events(), 0);
 }
+
+TEST_F(VideoTest, WindowEventsBecomeWindowMessages) {
+    plat::MessageQueue q;
+    plat::Window& w = plat::video().window();
+    w.post_events_to(q);
+    w.post({plat::WindowEventType::minimise});
+    w.post({plat::WindowEventType::move, -5, 7});
+    w.post({plat::WindowEventType::expose});
+    w.post({plat::WindowEventType::activate});
+    w.post({plat::WindowEventType::close});
+    EXPECT_EQ(w.pump_events(), 5);
+    EXPECT_TRUE(w.minimised());
+    struct Want {
+        uint32_t id;
+        uint64_t wparam;
+        int64_t lparam;
+    } want[] = {{plat::msg_size, 1, 0}, {plat::msg_move, 0, int64_t(7) << 32 | 0xFFFFFFFBu},
+                {plat::msg_activate, 1, 0}, {plat::msg_close, 0, 0}};
+    for (const Want& m : want) {
+        plat::Message got;
+        ASSERT_TRUE(q.peek(got, true));
+        EXPECT_EQ(std::tuple(got.id, got.wparam, got.lparam), std::tuple(m.id, m.wparam, m.lparam));
+    }
+    EXPECT_EQ(q.size(), 0u);
+    w.post({plat::WindowEventType::restore});
+    w.pump_events();
+    EXPECT_FALSE(w.minimised());
+    w.set_event_callback(nullptr);
+}
