@@ -1,0 +1,157 @@
+#include "engine/spr/spr_spriteframe.h"
+
+#include <algorithm>
+
+#include "engine/spr/spr_loadcore.h"
+#include "engine/uti/uti_log.h"
+#include "engine/vga/vga_manager.h"
+#include "engine/vga/vga_surface.h"
+
+int spr_nextpow2(int n) {
+    int p = 2;
+    while (p < n && p < (1 << 30)) p <<= 1;
+    return p;
+}
+
+spr_spriteframe::spr_spriteframe() : m_surface(std::make_unique<vga_surface>()) {}
+
+spr_spriteframe::~spr_spriteframe() {
+    if (m_surface) m_surface->release();
+}
+
+bool spr_spriteframe::islost() const { return m_surface && m_surface->islost(); }
+
+void spr_spriteframe::init(int width, int height, int loadflags, uint32_t colourkey, int surfacewidth,
+                           int surfaceheight) {
+    m_stretchwidth = m_stretchheight = -1;
+    if (m_surface) m_surface->release();
+    m_surface = std::make_unique<vga_surface>();
+    m_surfacewidth = surfacewidth < 0 ? width : surfacewidth;
+    m_surfaceheight = surfaceheight < 0 ? height : surfaceheight;
+    m_width = width;
+    m_height = height;
+    m_destrect = uti_rect();
+    m_xoffset = m_yoffset = m_delay = 0;
+    for (int32_t& v : m_filerect) v = 0;
+    m_loadflags = loadflags;
+    m_transparency = 100;
+    m_colourkey = colourkey;
+}
+
+int spr_spriteframe::createappropriatesurface(vga_surface& target, int width, int height, int surfacewidth,
+                                              int surfaceheight, int loadflags, vga_manager* vga,
+                                              uint32_t colourkey) {
+    uint8_t flags = 0;
+    if (loadflags & SPR_LOAD_SYSMEM) flags |= VGA_SURF_SYSMEM;
+    if (loadflags & SPR_LOAD_3D) flags |= VGA_SURF_TEXTURE;
+    const bool texture = (loadflags & SPR_LOAD_3D) != 0;
+    const int w = texture ? surfacewidth : width;
+    const int h = texture ? surfaceheight : height;
+    if (!vga || target.create(vga->getdirectdraw(), w, h, flags, spr_getloadcontext()) < 0) {
+        uti_log(3, "\nspr_spriteframe::createappropriatesurface: m_surface.create failed!");
+        return -1;
+    }
+    target.setcolorkey(colourkey, colourkey);
+    target.restore();
+    return 0;
+}
+
+int spr_spriteframe::createsurface(vga_manager* vga) {
+    if (!m_surface) m_surface = std::make_unique<vga_surface>();
+    m_surface->release();
+    if (createappropriatesurface(*m_surface, m_width, m_height, m_surfacewidth, m_surfaceheight, m_loadflags, vga,
+                                 m_colourkey) < 0)
+        return -1;
+    if (m_stretchwidth >= 0 && m_stretchheight >= 0) resize(m_stretchwidth, m_stretchheight, vga);
+    return 0;
+}
+
+int spr_spriteframe::resize(int newwidth, int newheight, vga_manager* vga) {
+    if (!vga) return -1;
+    if (newwidth <= 0 || newheight <= 0 || newwidth > spr_maxframeside || newheight > spr_maxframeside) return -2;
+    auto fresh = std::make_unique<vga_surface>();
+    const int sw = spr_nextpow2(newwidth), sh = spr_nextpow2(newheight);
+    if (createappropriatesurface(*fresh, newwidth, newheight, sw, sh, m_loadflags, vga, m_colourkey) < 0) return -2;
+    vga_surface* previous = vga->getactivesurface();
+    vga->setactivesurface(fresh.get());
+    fresh->solidrect(0, 0, fresh->getwidth() - 1, fresh->getheight() - 1, m_colourkey, nullptr);
+    // The picture is the top-left W x H of the old surface; a texture's padding stays out.
+    if (m_surface && m_surface->getsurface())
+        vga->blt(m_surface.get(), uti_rect(0, 0, m_width, m_height), uti_rect(0, 0, newwidth, newheight), 0);
+    if (previous) vga->setactivesurface(previous);
+    if (m_surface) m_surface->release();
+    m_surface = std::move(fresh);
+    m_surfacewidth = sw;
+    m_surfaceheight = sh;
+    m_width = m_stretchwidth = newwidth;
+    m_height = m_stretchheight = newheight;
+    return 0;
+}
+
+int spr_spriteframe::tint(uint32_t colour, float percentage) {
+    if (m_surface) m_surface->tint(colour, percentage);
+    return 0;
+}
+
+int spr_spriteframe::copyfrom(const spr_spriteframe& other, vga_manager* vga) {
+    if (m_surface) m_surface->release();
+    init(other.m_width, other.m_height, other.m_loadflags, other.m_colourkey, other.m_surfacewidth,
+         other.m_surfaceheight);
+    if (createsurface(vga) < 0) return -1;
+    vga_surface* previous = vga->getactivesurface();
+    vga->setactivesurface(m_surface.get());
+    const uti_rect whole(0, 0, m_width, m_height);
+    if (other.m_surface && other.m_surface->getsurface()) vga->blt(other.m_surface.get(), whole, whole, 1);
+    if (previous) vga->setactivesurface(previous);
+    return 0;
+}
+
+int spr_spriteframe::draw(vga_manager* vga, int drawmode, int opaque) {
+    if (!vga) return -1;
+    const uti_rect& r = m_destrect;
+    const int rw = r.right - r.left, rh = r.bottom - r.top;
+    if (rw == 0 || rh == 0) return 0;
+    if (!m_surface || !m_surface->getsurface() || m_width <= 0 || m_height <= 0) return 0;
+    const int W = m_width, H = m_height, ox = m_xoffset, oy = m_yoffset;
+    const int keyflag = opaque ? 1 : 0;
+
+    switch (drawmode) {
+    case DRAWMODE_CENTER: {
+        const int left = r.left + (rw - W) / 2 + ox, top = r.top + (rh - H) / 2 + oy;
+        vga->blt(m_surface.get(), uti_rect(0, 0, W, H), uti_rect(left, top, left + W, top + H), keyflag);
+        break;
+    }
+    case DRAWMODE_TILE:
+        // Columns outer, rows inner; the last column and row are cut at the rectangle's edge.
+        for (int x = r.left; x < r.right; x += W) {
+            const int cw = std::min(W, r.right - x);
+            for (int y = r.top; y < r.bottom; y += H) {
+                const int ch = std::min(H, r.bottom - y);
+                vga->blt(m_surface.get(), uti_rect(0, 0, cw, ch),
+                         uti_rect(x + ox, y + oy, x + ox + cw, y + oy + ch), 0);
+            }
+        }
+        break;
+    case DRAWMODE_STRETCH: {
+        // The last column of the picture is left out of a stretched draw.
+        const int kx = W - 1 != 0 ? rw / (W - 1) : 0;
+        const int ky = rh / H;
+        if (W - 1 <= 0) break;
+        const uti_rect dst(r.left + kx * ox, r.top + ky * oy, r.right + kx * ox, r.bottom + ky * oy);
+        vga->blt(m_surface.get(), uti_rect(0, 0, W - 1, H), dst, keyflag);
+        break;
+    }
+    case DRAWMODE_CENTERFIT: {
+        const int left = rw >= W ? r.left + (rw - W) / 2 + ox : r.left;
+        const int top = rh >= H ? r.top + (rh - H) / 2 + oy : r.top;
+        vga->blt(m_surface.get(), uti_rect(0, 0, W, H), uti_rect(left, top, left + W, top + H), keyflag);
+        break;
+    }
+    default: {
+        const int left = r.left + ox, top = r.top + oy;
+        vga->blt(m_surface.get(), uti_rect(0, 0, W, H), uti_rect(left, top, left + W, top + H), keyflag);
+        break;
+    }
+    }
+    return 0;
+}
