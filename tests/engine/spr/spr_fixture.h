@@ -17,6 +17,23 @@
 // A headless 64 x 48 display in 16-bit 5-6-5 (the game's own format), a scratch working
 // directory, and every log line captured.
 class SprTest : public ::testing::Test {
+public:
+    // A frame whose every pixel differs: (x, y) -> a colour no key matches.
+    static mtools::SpriteFrame pattern(int w, int h, uint32_t seed = 0) {
+        mtools::SpriteFrame f(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) f.at(x, y) = colour_at(x, y, seed);
+        return f;
+    }
+    static uint32_t colour_at(int x, int y, uint32_t seed = 0) {
+        // Channels kept on 5-6-5 steps so that they survive the 16-bit surface exactly.
+        const uint32_t r = ((uint32_t(x) * 8 + seed * 24 + 8) & 0xF8);
+        const uint32_t g = ((uint32_t(y) * 4 + seed * 12 + 4) & 0xFC);
+        const uint32_t b = ((uint32_t(x + y) * 8 + 64) & 0xF8);
+        return r | g << 8 | b << 16;
+    }
+
+
 protected:
     static std::vector<std::string>& lines() {
         static std::vector<std::string> l;
@@ -67,21 +84,6 @@ protected:
     uint32_t back(int x, int y) { return px(display->getbackbuffer(), x, y); }
     uint32_t raw(uint32_t colour) { return display->getbackbuffer()->convertcolor(colour); }
     void fillback(uint32_t colour) { display->getbackbuffer()->solidrect(0, 0, 63, 47, colour, nullptr); }
-
-    // A frame whose every pixel differs: (x, y) -> a colour no key matches.
-    static mtools::SpriteFrame pattern(int w, int h, uint32_t seed = 0) {
-        mtools::SpriteFrame f(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) f.at(x, y) = colour_at(x, y, seed);
-        return f;
-    }
-    static uint32_t colour_at(int x, int y, uint32_t seed = 0) {
-        // Channels kept on 5-6-5 steps so that they survive the 16-bit surface exactly.
-        const uint32_t r = ((uint32_t(x) * 8 + seed * 24 + 8) & 0xF8);
-        const uint32_t g = ((uint32_t(y) * 4 + seed * 12 + 4) & 0xFC);
-        const uint32_t b = ((uint32_t(x + y) * 8 + 64) & 0xF8);
-        return r | g << 8 | b << 16;
-    }
 
     std::unique_ptr<vga_manager> display;
 
