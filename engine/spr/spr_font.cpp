@@ -1,6 +1,7 @@
 #include "engine/spr/spr_font.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,8 @@ void spr_font::calcmetrics() {
     for (const auto& f : m_frames) {
         m_maxwidth = std::max(m_maxwidth, f->getwidth());
         m_maxheight = std::max(m_maxheight, f->getheight());
-        m_lineheight = std::max<int32_t>(m_lineheight, int32_t(int64_t(f->getyoffset()) + f->getheight()));
+        const int64_t bottom = int64_t(f->getyoffset()) + f->getheight();
+        m_lineheight = int32_t(std::clamp<int64_t>(std::max<int64_t>(m_lineheight, bottom), INT_MIN, INT_MAX));
     }
 }
 
@@ -89,28 +91,34 @@ int spr_font::print(int x, int y, const char* text, int maxx, int bold, int cent
     if (!text) return 0;
     const bool limited = maxx != -1;
     if (centre == 1) {
-        const int room = maxx - x - gettextwidth(text);
-        if (room > 0) x += room / 2;
+        const int64_t room = int64_t(maxx) - x - gettextwidth(text);
+        if (room > 0) x = int(int64_t(x) + room / 2);
     }
-    int pen = x;
+    // Metrics come from the file: the pen runs in 64 bits, and glyphs placed beyond any
+    // surface are not drawn.
+    auto clampint = [](int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    constexpr int64_t far = int64_t(1) << 30;
+    int64_t pen = x, top = y;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         if (*p == '\n') {
             pen = x;
-            y += m_lineheight;
+            top += m_lineheight;
         } else if (*p == ' ') {
             pen += m_spacewidth;
         } else {
             m_curframe = getglyphindex(*p);
             const spr_spriteframe* f = getframe(m_curframe);
             const int gw = f ? f->getwidth() : 0;
-            m_rect = uti_rect(pen, y, pen + m_width, y + m_height);
             m_drawmode = DRAWMODE_UPPERLEFT;
-            if (limited && pen + gw > maxx) return pen + gw;
+            if (limited && pen + gw > maxx) return clampint(pen + gw);
             if (f) {
-                draw(0);
-                if (bold) {
-                    m_rect = uti_rect(pen + 1, y, pen + 1 + m_width, y + m_height);
+                if (pen > -far && pen < far && top > -far && top < far) {
+                    m_rect = uti_rect(int(pen), int(top), int(pen) + m_width, int(top) + m_height);
                     draw(0);
+                    if (bold) {
+                        m_rect = uti_rect(int(pen) + 1, int(top), int(pen) + 1 + m_width, int(top) + m_height);
+                        draw(0);
+                    }
                 }
                 pen += gw;
             } else {

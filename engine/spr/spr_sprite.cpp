@@ -214,10 +214,12 @@ int spr_sprite::savebackground(spr_erasearray* erasers) {
     spr_erasearray& array = erasers ? *erasers : m_erasers;
     uti_rect r = m_rect;
     if (const spr_spriteframe* f = getframe(m_curframe)) {
-        r.left += f->getxoffset();
-        r.right += f->getxoffset();
-        r.top += f->getyoffset();
-        r.bottom += f->getyoffset();
+        // Offsets come from files: moved in 64 bits and kept inside the int range.
+        auto move = [](int32_t v, int32_t by) { return int32_t(std::clamp<int64_t>(int64_t(v) + by, INT_MIN, INT_MAX)); };
+        r.left = move(r.left, f->getxoffset());
+        r.right = move(r.right, f->getxoffset());
+        r.top = move(r.top, f->getyoffset());
+        r.bottom = move(r.bottom, f->getyoffset());
     }
     spr_eraser* e = array.next();
     if (!e || !m_vga) return 0;

@@ -106,52 +106,66 @@ int spr_spriteframe::copyfrom(const spr_spriteframe& other, vga_manager* vga) {
     return 0;
 }
 
+namespace {
+
+// Frame offsets come from files and rectangles from callers: placements are worked out in 64
+// bits, and a picture that lands this far out cannot be seen on any surface, so it is skipped.
+constexpr int64_t kfar = int64_t(1) << 30;
+
+int blitat(vga_manager* vga, vga_surface* s, const uti_rect& src, int64_t l, int64_t t, int64_t r, int64_t b,
+           int flags) {
+    for (int64_t v : {l, t, r, b})
+        if (v <= -kfar || v >= kfar) return 0;
+    return vga->blt(s, src, uti_rect(int(l), int(t), int(r), int(b)), flags);
+}
+
+} // namespace
+
 int spr_spriteframe::draw(vga_manager* vga, int drawmode, int opaque) {
     if (!vga) return -1;
     const uti_rect& r = m_destrect;
-    const int rw = r.right - r.left, rh = r.bottom - r.top;
+    const int64_t rl = r.left, rt = r.top, rr = r.right, rb = r.bottom;
+    const int64_t rw = rr - rl, rh = rb - rt;
     if (rw == 0 || rh == 0) return 0;
     if (!m_surface || !m_surface->getsurface() || m_width <= 0 || m_height <= 0) return 0;
-    const int W = m_width, H = m_height, ox = m_xoffset, oy = m_yoffset;
+    const int W = m_width, H = m_height;
+    const int64_t ox = m_xoffset, oy = m_yoffset;
     const int keyflag = opaque ? 1 : 0;
+    vga_surface* s = m_surface.get();
+    const uti_rect whole(0, 0, W, H);
 
     switch (drawmode) {
     case DRAWMODE_CENTER: {
-        const int left = r.left + (rw - W) / 2 + ox, top = r.top + (rh - H) / 2 + oy;
-        vga->blt(m_surface.get(), uti_rect(0, 0, W, H), uti_rect(left, top, left + W, top + H), keyflag);
+        const int64_t left = rl + (rw - W) / 2 + ox, top = rt + (rh - H) / 2 + oy;
+        blitat(vga, s, whole, left, top, left + W, top + H, keyflag);
         break;
     }
     case DRAWMODE_TILE:
         // Columns outer, rows inner; the last column and row are cut at the rectangle's edge.
-        for (int x = r.left; x < r.right; x += W) {
-            const int cw = std::min(W, r.right - x);
-            for (int y = r.top; y < r.bottom; y += H) {
-                const int ch = std::min(H, r.bottom - y);
-                vga->blt(m_surface.get(), uti_rect(0, 0, cw, ch),
-                         uti_rect(x + ox, y + oy, x + ox + cw, y + oy + ch), 0);
+        for (int64_t x = rl; x < rr; x += W) {
+            const int cw = int(std::min<int64_t>(W, rr - x));
+            for (int64_t y = rt; y < rb; y += H) {
+                const int ch = int(std::min<int64_t>(H, rb - y));
+                blitat(vga, s, uti_rect(0, 0, cw, ch), x + ox, y + oy, x + ox + cw, y + oy + ch, 0);
             }
         }
         break;
     case DRAWMODE_STRETCH: {
         // The last column of the picture is left out of a stretched draw.
-        const int kx = W - 1 != 0 ? rw / (W - 1) : 0;
-        const int ky = rh / H;
         if (W - 1 <= 0) break;
-        const uti_rect dst(r.left + kx * ox, r.top + ky * oy, r.right + kx * ox, r.bottom + ky * oy);
-        vga->blt(m_surface.get(), uti_rect(0, 0, W - 1, H), dst, keyflag);
+        const int64_t kx = rw / (W - 1), ky = rh / H;
+        blitat(vga, s, uti_rect(0, 0, W - 1, H), rl + kx * ox, rt + ky * oy, rr + kx * ox, rb + ky * oy, keyflag);
         break;
     }
     case DRAWMODE_CENTERFIT: {
-        const int left = rw >= W ? r.left + (rw - W) / 2 + ox : r.left;
-        const int top = rh >= H ? r.top + (rh - H) / 2 + oy : r.top;
-        vga->blt(m_surface.get(), uti_rect(0, 0, W, H), uti_rect(left, top, left + W, top + H), keyflag);
+        const int64_t left = rw >= W ? rl + (rw - W) / 2 + ox : rl;
+        const int64_t top = rh >= H ? rt + (rh - H) / 2 + oy : rt;
+        blitat(vga, s, whole, left, top, left + W, top + H, keyflag);
         break;
     }
-    default: {
-        const int left = r.left + ox, top = r.top + oy;
-        vga->blt(m_surface.get(), uti_rect(0, 0, W, H), uti_rect(left, top, left + W, top + H), keyflag);
+    default:
+        blitat(vga, s, whole, rl + ox, rt + oy, rl + ox + W, rt + oy + H, keyflag);
         break;
-    }
     }
     return 0;
 }
