@@ -22,6 +22,8 @@ public:
     void set_space_width(uint8_t w) { space_width_ = w; }
 
     uint8_t map_entry(unsigned char c) const { return map_[c]; }
+    uint8_t default_frame() const { return default_frame_; }
+    uint8_t space_width() const { return space_width_; }
     const SpriteWriter& sprite() const { return sprite_; }
     SpriteWriter& sprite() { return sprite_; }
 
