@@ -68,7 +68,7 @@ SpriteFrame rimmed(const Mask& m, uint32_t fill, uint32_t rim) {
 
 SpriteFrame arrow() {
     Mask m(14, 21);
-    m.polygon({{1, 1}, {1, 17.5}, {5, 13.6}, {7.8, 19.6}, {10.2, 18.6}, {7.5, 12.6}, {12.6, 12.6}});
+    m.polygon({{1, 0.6}, {1, 17.5}, {5, 13.6}, {7.8, 19.6}, {10.2, 18.6}, {7.5, 12.6}, {12.6, 12.6}});
     SpriteFrame f = rimmed(m, kfill, krim);
     f.xoffset = -1, f.yoffset = -1; // the tip is the hot spot
     return f;
