@@ -133,10 +133,13 @@ void game_ballarray::markaround(int column, int row)
     }
 }
 
+// Every walk starts on clear marks. Only the cells the last walk marked need clearing, which
+// keeps the search of a full grid linear in its size.
 void game_ballarray::clearvisited()
 {
-    for (auto& b : cells_)
+    for (game_ball* b : walked_)
         b->visited = 0;
+    walked_.clear();
 }
 
 void game_ballarray::explodeblackneighbours(int column, int row)
@@ -169,6 +172,7 @@ int game_ballarray::walk(int column, int row, int follow, walkmode mode, int val
     if (b->explodecountdown != 0 || b->ismoving() || game_ispowerupkind(b->kind) || b->visited)
         return 0;
     b->visited = 1;
+    walked_.push_back(b);
 
     int result = 0;
     int next = value;
@@ -212,6 +216,9 @@ void game_ballarray::settle()
     if (!isstill(false))
         return; // wait until every ball has come to rest
     bool exploded = false;
+    walked_.clear();
+    for (auto& b : cells_)
+        b->visited = 0;
     for (int c = 0; c < columns_; ++c) {
         for (int r = 0; r < rows_; ++r) {
             game_ball* b = getcell(c, r);
@@ -232,6 +239,7 @@ void game_ballarray::settle()
             exploded = true;
         }
     }
+    clearvisited();
     settleflag = 0;
     if (exploded) {
         const int old = chainlevel++;

@@ -69,4 +69,5 @@ private:
     void explodeblackneighbours(int column, int row);
 
     game_ballhost* host_ = nullptr;
+    std::vector<game_ball*> walked_; // cells marked by the current walk
 };
