@@ -28,12 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uti_byteblob first;
     saveto(r, first);
     uti_byteblob again;
-    again.setdata(first.data(), first.size());
+    again.setdata(first.getdataptr(), first.getsize());
     game_rules back;
     back.load(again);
     uti_byteblob second;
     saveto(back, second);
-    if (first.size() != second.size() || std::memcmp(first.data(), second.data(), first.size()))
+    if (first.getsize() != second.getsize() ||
+        std::memcmp(first.getdataptr(), second.getdataptr(), first.getsize()) != 0)
         abort();
 
     // The values the game uses stay in range whatever was stored.

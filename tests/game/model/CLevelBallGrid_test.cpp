@@ -37,7 +37,7 @@ template <class T> bytes saved(const T& item)
 {
     uti_byteblob blob;
     item.save(blob);
-    return bytes(blob.data(), blob.data() + blob.size());
+    return bytes(blob.getdataptr(), blob.getdataptr() + blob.getsize());
 }
 
 template <class T> int loadbytes(T& item, const bytes& b, int* consumed = nullptr)

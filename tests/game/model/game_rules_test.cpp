@@ -54,7 +54,7 @@ bytes saved(const game_rules& r)
 {
     uti_byteblob blob;
     EXPECT_EQ(r.save(blob), 0);
-    return bytes(blob.data(), blob.data() + blob.size());
+    return bytes(blob.getdataptr(), blob.getdataptr() + blob.getsize());
 }
 
 int loadbytes(game_rules& r, const bytes& b)
