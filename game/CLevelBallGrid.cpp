@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
+#include "engine/uti/uti_log.h"
 
 CLevelBallGrid::CLevelBallGrid()
 {
@@ -100,8 +101,10 @@ int CLevelBallGrid::load(fio_reader& r)
         version = 1;
     else if (game_magicequal(magic, "MLVL1.02"))
         version = 2;
-    else
+    else {
+        uti_log(3, "\nCLevelBallGrid::load: not a level grid record.");
         return -1;
+    }
     r.readstring(firsttext);
     r.readstring(name);
     r.readstring(fourthtext);

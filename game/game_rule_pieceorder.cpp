@@ -2,6 +2,7 @@
 #include <string_view>
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
+#include "engine/uti/uti_log.h"
 #include "game/game_rule_pieceorder_operand.h"
 
 void game_rule_pieceorder::clear()
@@ -36,8 +37,11 @@ void game_rule_pieceorder::load(fio_reader& r)
             item = std::make_unique<CLevelBallGrid>();
         else if (magic.find("MOPR") != std::string_view::npos)
             item = std::make_unique<game_rule_pieceorder_operand>();
-        else
+        else {
+            uti_log(3, "\ngame_rule_pieceorder::load: item %d of %d is missing or of no known "
+                       "kind; the list ends there.", i + 1, count);
             break;
+        }
         item->load(r); // appended whatever it returns
         items.push_back(std::move(item));
         if (r.seek(0, 1) == start)

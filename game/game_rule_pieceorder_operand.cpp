@@ -1,6 +1,7 @@
 #include "game/game_rule_pieceorder_operand.h"
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
+#include "engine/uti/uti_log.h"
 
 int game_rule_pieceorder_operand::save(fio_writer& w) const
 {
@@ -18,8 +19,10 @@ int game_rule_pieceorder_operand::load(fio_reader& r)
 {
     char magic[8] = {};
     r.read(magic, 8);
-    if (!game_magicequal(magic, "MOPR1.00"))
+    if (!game_magicequal(magic, "MOPR1.00")) {
+        uti_log(3, "\ngame_rule_pieceorder_operand::load: not an operand record.");
         return -1;
+    }
     r.readint(type);
     r.readint(p1);
     r.readint(p2);

@@ -18,10 +18,17 @@ constexpr int32_t defaultthresholds[game_rules::speedlevels] = {0,   10,  20,  4
                                                                  100, 150, 200, 300, 500};
 constexpr int reservedints = 16;
 
-template <size_t N> void readall(fio_reader& r, int32_t (&values)[N])
+// Reads an int32 field; a read that runs short leaves the field and marks the record short.
+void readfield(fio_reader& r, int32_t& v, bool& isshort)
+{
+    if (r.readint(v) < 0)
+        isshort = true;
+}
+
+template <size_t N> void readall(fio_reader& r, int32_t (&values)[N], bool& isshort)
 {
     for (auto& v : values)
-        r.readint(v);
+        readfield(r, v, isshort);
 }
 
 template <size_t N> void writeall(fio_writer& w, const int32_t (&values)[N])
@@ -108,33 +115,35 @@ int game_rules::savetofile(int handle) const
 
 int game_rules::load(fio_reader& r)
 {
+    bool isshort = false;
     try {
-        r.readint(singleballpercent);
-        r.readstring(secondtext);
+        readfield(r, singleballpercent, isshort);
+        if (r.readstring(secondtext) < 0)
+            isshort = true;
         droporder.load(r);
-        r.readint(fillpercent);
-        r.readstring(name);
-        r.readint(colours);
-        readall(r, fallspeeds);
-        readall(r, levelthresholds);
-        r.readint(fastdropspeed);
-        r.readint(piecelimit);
+        readfield(r, fillpercent, isshort);
+        if (r.readstring(name) < 0)
+            isshort = true;
+        readfield(r, colours, isshort);
+        readall(r, fallspeeds, isshort);
+        readall(r, levelthresholds, isshort);
+        readfield(r, fastdropspeed, isshort);
+        readfield(r, piecelimit, isshort);
         playerorder.load(r);
-        r.readint(width);
-        r.readint(height);
-        readall(r, lowerpricebounds);
-        readall(r, upperpricebounds);
-        readall(r, baseprices);
-        readall(r, pricesteps);
-        r.readint(inventoryflag);
-        r.readint(pricestepflag);
-        r.readint(scorelimit);
-        r.readint(startspeedlevel);
-        r.readint(startscore);
-        r.readint(timelimit);
-        int reserved;
-        for (int i = 0; i < reservedints; ++i)
-            r.readint(reserved);
+        readfield(r, width, isshort);
+        readfield(r, height, isshort);
+        readall(r, lowerpricebounds, isshort);
+        readall(r, upperpricebounds, isshort);
+        readall(r, baseprices, isshort);
+        readall(r, pricesteps, isshort);
+        readfield(r, inventoryflag, isshort);
+        readfield(r, pricestepflag, isshort);
+        readfield(r, scorelimit, isshort);
+        readfield(r, startspeedlevel, isshort);
+        readfield(r, startscore, isshort);
+        readfield(r, timelimit, isshort);
+        int32_t reserved[reservedints];
+        readall(r, reserved, isshort);
     } catch (...) {
         uti_log(3, "\ngame_rules::load: caught exception, rules reset to the defaults.");
         try {
@@ -143,6 +152,9 @@ int game_rules::load(fio_reader& r)
         }
         return -1;
     }
+    if (isshort)
+        uti_log(3, "\ngame_rules::load: the record ends early; the fields after its end are "
+                   "unchanged.");
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "engine/uti/uti_byteblob.h"
+#include "engine/uti/uti_log.h"
 #include "game/CLevelBallGrid.h"
 #include "game/game_rule_pieceorder_operand.h"
 #include "game/game_rules.h"
@@ -387,6 +388,56 @@ TEST(game_rules, a_failing_read_resets_to_the_defaults)
         EXPECT_EQ(r.width, 10);
         ASSERT_EQ(r.playerorder.items.size(), 1u);
         EXPECT_EQ(dynamic_cast<operand&>(*r.playerorder.items[0]).type, 5);
+    }
+}
+
+// Collects the log lines delivered while it lives.
+struct logcapture {
+    static std::string& text()
+    {
+        static std::string t;
+        return t;
+    }
+    logcapture()
+    {
+        text().clear();
+        uti_setloghook([](const char* line) { text() += line; });
+    }
+    ~logcapture() { uti_setloghook(nullptr); }
+};
+
+TEST(game_rules, bad_records_are_logged)
+{
+    game_rules src;
+    const bytes full = saved(src);
+    const bytes unknown =
+        record().i32(10).str("").i32(3).add(operandrecord(1)).raw("XXXXXXXX", 8).b;
+    const bytes cut(full.begin(), full.begin() + 600);
+    const struct {
+        const char* name;
+        std::function<int(game_rules&)> load;
+        int rc;
+        const char* line; // expected in the log; null: nothing logged
+    } cases[] = {
+        {"complete", [&](game_rules& r) { return loadbytes(r, full); }, 0, nullptr},
+        {"cut short", [&](game_rules& r) { return loadbytes(r, cut); }, 0, "\ngame_rules::load: the record ends early; the fields after its end are unchanged."},
+        {"unknown item", [&](game_rules& r) { return loadbytes(r, unknown); }, 0,
+         "\ngame_rule_pieceorder::load: item 2 of 3 is missing or of no known kind; the list ends "
+         "there."},
+        {"failing reader", [&](game_rules& r) {
+             throwingreader reader(full, 100);
+             return r.load(reader);
+         }, -1, "\ngame_rules::load: caught exception, rules reset to the defaults."},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        logcapture log;
+        game_rules r;
+        EXPECT_EQ(t.load(r), t.rc);
+        if (t.line)
+            EXPECT_NE(logcapture::text().find(t.line), std::string::npos) << logcapture::text();
+        else
+            EXPECT_EQ(logcapture::text(), "");
     }
 }
 

@@ -46,7 +46,10 @@ public:
     bool highdetail() override { return detail; }
     void playsound(int slot) override { sounds.push_back(slot); }
     void addexplosion(int c, int r, int, int) override { explosions.push_back({c, r, 0}); }
-    void addshrapnel(int c, int r, int, int, int kind) override { shrapnel.push_back({c, r, kind}); }
+    void addshrapnel(int c, int r, int, int, int kind) override
+    {
+        shrapnel.push_back({c, r, kind});
+    }
     void addfloatingscore(int c, int r, int, int, int value) override
     {
         floatingscores.push_back({c, r, value});
