@@ -1,6 +1,7 @@
 #include "engine/kjm/kjm_keynames.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 
@@ -50,7 +51,7 @@ const entry entries[] = {
 const std::array<const char*, 256>& names() {
     static const std::array<const char*, 256> table = [] {
         std::array<const char*, 256> t{};
-        for (const entry& e : entries) t[static_cast<size_t>(e.code)] = e.name;
+        for (const entry& e : entries) t[static_cast<std::size_t>(e.code)] = e.name;
         return t;
     }();
     return table;
@@ -68,14 +69,14 @@ bool sameignoringcase(const char* a, const char* b) {
 
 const char* kjm_getkeyname(int code) {
     if (code < 0 || code > 255) return unknown;
-    const char* n = names()[static_cast<size_t>(code)];
+    const char* n = names()[static_cast<std::size_t>(code)];
     return n ? n : unknown;
 }
 
 int kjm_getkeybyname(const char* name) {
     if (!name) return -1;
     for (int code = 0; code < 256; ++code) {
-        const char* n = names()[static_cast<size_t>(code)];
+        const char* n = names()[static_cast<std::size_t>(code)];
         if (n && sameignoringcase(n, name)) return code;
     }
     return -1;

@@ -23,7 +23,10 @@ SdlInput::~SdlInput() {
         if (p.controller) SDL_GameControllerClose(p.controller);
         if (p.joystick) SDL_JoystickClose(p.joystick);
     }
-    if (open_) SDL_QuitSubSystem(subsystems);
+    if (open_) {
+        SDL_QuitSubSystem(subsystems);
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
 }
 
 IResult SdlInput::open() {

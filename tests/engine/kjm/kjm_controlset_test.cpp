@@ -71,7 +71,7 @@ TEST(KjmControlSet, LoadsAndSavesBackByteForByte) {
     EXPECT_EQ(bytes(out), fixture);
 
     // Unusual fields are kept as read too.
-    const std::string odd = le32(0) + le32(1) + "\xC8" + le32(0x7FFFFFFF) + "\x00" + le32(0x80000000u) + le32(0);
+    const std::string odd = le32(0) + le32(1) + "\xC8" + le32(0x7FFFFFFF) + std::string(1, '\0') + le32(0x80000000u) + le32(0);
     uti_byteblob oddin = blobof(odd);
     ASSERT_EQ(set.load(oddin), 0);
     uti_byteblob oddout;
@@ -103,22 +103,22 @@ TEST(KjmControlSet, RoundTripThroughAFileHandle) {
 }
 
 TEST(KjmControlSet, BadStoredFormsFailWithoutReadingPastTheData) {
-    // Name and count take 10 bytes, a binding 14 and its name.
-    const int first_whole = 10 + 14 + 9;
-    const int names_at = first_whole + 14; // where the second action name's text starts
+    // Name and count take 10 bytes, a binding 14 and its name. A stored string cut short keeps
+    // what is there, so a binding counts as read once its name's length is.
+    const int first_read = 10 + 14;
+    const int names_at = first_read + 9 + 14; // where the second action name's text starts
     for (size_t n = 0; n < fixture.size(); ++n) {
         kjm_controlset set;
         uti_byteblob in = blobof(fixture.substr(0, n));
         const int rc = set.load(in);
         if (int(n) < names_at) {
             EXPECT_EQ(rc, -1) << n;
-            const int whole = int(n) >= first_whole ? 1 : 0;
+            const int whole = int(n) >= first_read ? 1 : 0;
             EXPECT_EQ(set.getcount(), whole) << "bindings read whole are kept; " << n;
         } else {
-            // A stored string cut short keeps what is there.
             EXPECT_EQ(rc, 0) << n;
             ASSERT_EQ(set.getcount(), 2);
-            EXPECT_EQ(set.getcontrol(1)->getname(), std::string("Fire").substr(0, n - names_at));
+            EXPECT_EQ(std::string(set.getcontrol(1)->getname().c_str()), std::string("Fire").substr(0, n - names_at));
         }
     }
 

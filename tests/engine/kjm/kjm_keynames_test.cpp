@@ -40,7 +40,7 @@ std::map<int, std::string> expectednames() {
 
 TEST(KjmKeyNames, EveryCodeHasItsNameOrUnknown) {
     const auto want = expectednames();
-    ASSERT_EQ(want.size(), 119u);
+    ASSERT_EQ(want.size(), 121u);
     for (int code = -2; code < 258; ++code) {
         auto it = want.find(code);
         EXPECT_STREQ(kjm_getkeyname(code), it == want.end() ? "**UNKNOWN**" : it->second.c_str()) << code;

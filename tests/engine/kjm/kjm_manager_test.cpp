@@ -47,7 +47,9 @@ TEST_F(KjmManager, StartUpFailuresGiveTheirCodeAndText) {
         src().set_key(key::a, true);
         src().set_mouse_button(0, true);
         frame();
-        if (c.code >= -4) EXPECT_EQ(kjm->getkeystate(key::a), 0);
+        if (c.code >= -4) {
+            EXPECT_EQ(kjm->getkeystate(key::a), 0);
+        }
         EXPECT_EQ(kjm->getmousestate().buttons[0], 0);
         src().release_keys();
         src().set_mouse_button(0, false);
@@ -282,6 +284,8 @@ TEST_F(KjmManager, JoystickStartUpFailuresGiveTheirCodes) {
     std::vector<plat::JoystickInfo> list;
     kjm->getdirectinput()->enumerate_joysticks(list);
     ASSERT_EQ(list.size(), 1u);
+    kjm->getjoystick(0)->release();
+    ASSERT_FALSE(src().joystick_open(0));
     kjm_joystick j;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

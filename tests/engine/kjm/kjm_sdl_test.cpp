@@ -23,8 +23,13 @@ TEST(KjmSdlKeys, MappedKeysHaveNamesAndDistinctCodes) {
         const int code = plat::key_from_sdl_scancode(sc);
         if (!code) continue;
         ++mapped;
-        if (!unnamed.count(code)) EXPECT_STRNE(kjm_getkeyname(code), "**UNKNOWN**") << SDL_GetScancodeName(SDL_Scancode(sc));
-        if (!aliases.count(sc)) EXPECT_TRUE(seen.insert(code).second) << SDL_GetScancodeName(SDL_Scancode(sc));
+        const char* what = SDL_GetScancodeName(SDL_Scancode(sc));
+        if (!unnamed.count(code)) {
+            EXPECT_STRNE(kjm_getkeyname(code), "**UNKNOWN**") << what;
+        }
+        if (!aliases.count(sc)) {
+            EXPECT_TRUE(seen.insert(code).second) << what;
+        }
     }
     EXPECT_GE(mapped, 104) << "a full-size keyboard";
     // Every key of the default control set can be pressed.
