@@ -70,7 +70,7 @@ public:
     void settransparency(int t) { m_transparency = t; }
     int getblendmode() const { return m_blendmode; }
     void setblendmode(int mode) { m_blendmode = mode; }
-    bool geterasers_on() const { return m_eraserson; }
+    bool geteraserson() const { return m_eraserson; }
     const uti_string& getfilename() const { return m_filename; }
     const uti_string& getcomment() const { return m_comment; }
     int getloadflags() const { return m_loadflags; }

@@ -71,7 +71,7 @@ TEST_F(Erasers, MovingSpriteLeavesExactlyTheBackgroundBehindAcrossFlips) {
         for (int y = 0; y < 7; ++y) f.at(4, y) = 0;
         loadsprite(f);
         sprite.createeraserarray(2);
-        EXPECT_TRUE(sprite.geterasers_on());
+        EXPECT_TRUE(sprite.geteraserson());
         ASSERT_EQ(sprite.geterasers().getcount(), 2);
         EXPECT_EQ(sprite.geterasers().get(0)->getwidth(), 10);
         EXPECT_EQ(sprite.geterasers().get(0)->getsurface()->getname(), "eraser:sprite: mover.s16");

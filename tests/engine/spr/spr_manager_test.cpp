@@ -252,7 +252,7 @@ TEST_F(Manager, RestoreAllReloadsEverySpriteWithAName) {
     expect_intact(a, "a.s16");
     EXPECT_EQ(sprites->getsprite(1)->getframecount(), 3);
     // The reload cleared the erasers-on flag; the array itself stays, its surfaces made again.
-    EXPECT_FALSE(a->geterasers_on());
+    EXPECT_FALSE(a->geteraserson());
     ASSERT_EQ(a->geterasers().getcount(), 2);
     EXPECT_EQ(a->geterasers().get(0)->getsurface()->getname(), "eraser:R:eraser:sprite: a.s16");
 }
