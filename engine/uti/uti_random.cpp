@@ -1,10 +1,9 @@
 #include "engine/uti/uti_random.h"
 
-#include <cstdlib>
+#include "platform/core/rtrandom.h"
 
 int uti_random(int n) {
     if (n <= 0)
         return 0;
-    // TODO: draw from plat::rt_rand() once the seeded runtime generator is in platform/core.
-    return std::rand() % n;
+    return plat::rt_rand() % n;
 }
