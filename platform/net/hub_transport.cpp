@@ -110,18 +110,18 @@ int HubTransport::create_player(PlayerId* id, const std::string& short_name, con
         s->players.push_back(p);
         std::vector<uint8_t> msg = encode_create_player(p.info, int32_t(s->players.size()));
         for (const Hub::Member& m : s->members)
-            if (m.id != member_) m.transport->inbox_.push(all_players, all_players, msg);
+            if (m.id != member_) m.transport->inbox_.push(all_players, all_players, msg, true);
         *id = p.info.id;
     }
     inbox_.arm(std::move(wake));
     return ok;
 }
 
-int HubTransport::receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size) {
-    return inbox_.receive(from, to, buffer, size);
+int HubTransport::receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size, bool* system) {
+    return inbox_.receive(from, to, buffer, size, system);
 }
 
-int HubTransport::route_locked(PlayerId from, PlayerId to,
+int HubTransport::route_locked(PlayerId from, PlayerId to, bool system,
                                const std::function<std::vector<uint8_t>(PlayerId)>& make) {
     Hub::Session* s = session_;
     if (!s) return err_no_connection;
@@ -136,7 +136,7 @@ int HubTransport::route_locked(PlayerId from, PlayerId to,
         const Hub::Player* target = owner_of(to);
         if (!target) return err_invalid_player;
         for (const Hub::Member& m : s->members)
-            if (m.id == target->owner) m.transport->inbox_.push(from, to, make(to));
+            if (m.id == target->owner) m.transport->inbox_.push(from, to, make(to), system);
         return ok;
     }
     for (const Hub::Member& m : s->members) {
@@ -144,7 +144,7 @@ int HubTransport::route_locked(PlayerId from, PlayerId to,
         // One copy a machine, addressed to its first player; machines without one get nothing.
         for (const Hub::Player& p : s->players) {
             if (p.owner == m.id) {
-                m.transport->inbox_.push(from, p.info.id, make(p.info.id));
+                m.transport->inbox_.push(from, p.info.id, make(p.info.id), system);
                 break;
             }
         }
@@ -158,13 +158,13 @@ int HubTransport::send(PlayerId from, PlayerId to, uint32_t flags, const void* d
     if (size > max_message) return err_send_too_big;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     std::lock_guard<std::mutex> lock(hub_->mutex_);
-    return route_locked(from, to, [&](PlayerId) { return std::vector<uint8_t>(p, p + size); });
+    return route_locked(from, to, false, [&](PlayerId) { return std::vector<uint8_t>(p, p + size); });
 }
 
 int HubTransport::send_chat(PlayerId from, PlayerId to, const std::string& text) {
     if (text.size() > max_message) return err_send_too_big;
     std::lock_guard<std::mutex> lock(hub_->mutex_);
-    return route_locked(from, to, [&](PlayerId recipient) { return encode_chat(from, recipient, text); });
+    return route_locked(from, to, true, [&](PlayerId recipient) { return encode_chat(from, recipient, text); });
 }
 
 void HubTransport::leave_locked() {
@@ -190,7 +190,7 @@ void HubTransport::leave_locked() {
     const bool was_host = s->host == member_;
     if (was_host && !(s->desc.flags & session_migrate_host)) {
         for (const Hub::Member& m : s->members) {
-            m.transport->inbox_.push(all_players, all_players, encode_session_lost());
+            m.transport->inbox_.push(all_players, all_players, encode_session_lost(), true);
             m.transport->session_ = nullptr;
         }
         hub_->erase_session(s);
@@ -198,11 +198,11 @@ void HubTransport::leave_locked() {
     }
     for (const PlayerInfo& p : gone) {
         std::vector<uint8_t> msg = encode_destroy_player(p);
-        for (const Hub::Member& m : s->members) m.transport->inbox_.push(all_players, all_players, msg);
+        for (const Hub::Member& m : s->members) m.transport->inbox_.push(all_players, all_players, msg, true);
     }
     if (was_host) {
         s->host = s->members.front().id; // the one that joined first
-        s->members.front().transport->inbox_.push(all_players, all_players, encode_host());
+        s->members.front().transport->inbox_.push(all_players, all_players, encode_host(), true);
     }
 }
 

@@ -21,7 +21,7 @@ public:
     int open(const SessionDesc& desc, OpenMode mode) override;
     int enum_players(const std::function<bool(const PlayerInfo&)>& cb) override;
     int create_player(PlayerId* id, const std::string& short_name, const std::string& long_name, Wake wake) override;
-    int receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size) override;
+    int receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size, bool* system = nullptr) override;
     int send(PlayerId from, PlayerId to, uint32_t flags, const void* data, uint32_t size) override;
     int send_chat(PlayerId from, PlayerId to, const std::string& text) override;
     int close() override;
@@ -36,7 +36,7 @@ public:
 private:
     // With the hub locked.
     void leave_locked();
-    int route_locked(PlayerId from, PlayerId to, const std::function<std::vector<uint8_t>(PlayerId)>& make);
+    int route_locked(PlayerId from, PlayerId to, bool system, const std::function<std::vector<uint8_t>(PlayerId)>& make);
 
     std::shared_ptr<Hub> hub_;
     Inbox inbox_;

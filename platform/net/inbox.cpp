@@ -4,17 +4,17 @@
 
 namespace plat::net {
 
-void Inbox::push(PlayerId from, PlayerId to, std::vector<uint8_t> bytes) {
+void Inbox::push(PlayerId from, PlayerId to, std::vector<uint8_t> bytes, bool system) {
     Wake wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(Entry{from, to, std::move(bytes)});
+        queue_.push_back(Entry{from, to, std::move(bytes), system});
         wake = wake_;
     }
     if (wake) wake();
 }
 
-int Inbox::receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size) {
+int Inbox::receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size, bool* system) {
     if (!size) return err_invalid_params;
     std::lock_guard<std::mutex> lock(mutex_);
     if (queue_.empty()) return err_no_messages;
@@ -27,6 +27,7 @@ int Inbox::receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size) {
     *size = uint32_t(e.bytes.size());
     if (from) *from = e.from;
     if (to) *to = e.to;
+    if (system) *system = e.system;
     queue_.pop_front();
     return ok;
 }

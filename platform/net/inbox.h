@@ -13,9 +13,10 @@ namespace plat::net {
 // so nothing sits unseen until the next arrival.
 class Inbox {
 public:
-    void push(PlayerId from, PlayerId to, std::vector<uint8_t> bytes);
+    // system: made by the transport (the layouts of system_messages.h), not sent by a player.
+    void push(PlayerId from, PlayerId to, std::vector<uint8_t> bytes, bool system);
     // The semantics of Transport::receive.
-    int receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size);
+    int receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size, bool* system);
     void arm(Wake wake);
     // Drops every message and the wake-up.
     void clear();
@@ -26,6 +27,7 @@ private:
         PlayerId from;
         PlayerId to;
         std::vector<uint8_t> bytes;
+        bool system;
     };
     mutable std::mutex mutex_;
     std::deque<Entry> queue_;

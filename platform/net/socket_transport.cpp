@@ -436,7 +436,7 @@ struct SocketTransport::Impl {
                const std::string& text) {
         auto deliver = [&](int32_t member, PlayerId recipient) {
             if (member == me) {
-                inbox.push(from, recipient, chat ? encode_chat(from, recipient, text) : std::vector<uint8_t>(p, p + n));
+                inbox.push(from, recipient, chat ? encode_chat(from, recipient, text) : std::vector<uint8_t>(p, p + n), chat);
                 return;
             }
             std::vector<uint8_t> f = chat ? chat_frame(from, recipient, text) : data_frame(from, recipient, p, n);
@@ -463,7 +463,7 @@ struct SocketTransport::Impl {
                 ++it;
                 continue;
             }
-            inbox.push(all_players, all_players, encode_destroy_player(it->info));
+            inbox.push(all_players, all_players, encode_destroy_player(it->info), true);
             if (tell_members) to_all_members(int_frame(f_player_destroyed, it->info.id));
             it = players.erase(it);
         }
@@ -484,7 +484,7 @@ struct SocketTransport::Impl {
     void session_lost(const char* why) {
         if (role == Role::idle) return;
         log_line("\nplat::net: session lost: %s", why);
-        inbox.push(all_players, all_players, encode_session_lost());
+        inbox.push(all_players, all_players, encode_session_lost(), true);
         role = Role::idle;
         for (auto& c : conns) {
             c->kind = Conn::pending;
@@ -534,7 +534,7 @@ struct SocketTransport::Impl {
         auto now = Clock::now();
         for (const MemberRec& m : members)
             if (m.id != me) expected[m.id] = now + milliseconds(cfg.join_timeout_ms);
-        inbox.push(all_players, all_players, encode_host());
+        inbox.push(all_players, all_players, encode_host(), true);
         // What was on its way to the old host is delivered from here.
         for (const std::vector<uint8_t>& f : unsent) {
             if (f.size() < 5) continue;
@@ -742,7 +742,7 @@ struct SocketTransport::Impl {
             if (player(p.id) || players_of(id) >= max_players_per_member) continue;
             // A creation the old host had not passed on before it went.
             add_player(PlayerInfo{p.id, player_type_player, p.short_name, p.long_name}, id);
-            inbox.push(all_players, all_players, encode_create_player(players.back().info, int32_t(players.size())));
+            inbox.push(all_players, all_players, encode_create_player(players.back().info, int32_t(players.size())), true);
             to_all_members(created_frame(players.back()), c);
         }
         queue(c, simple_frame(f_rejoin_ack));
@@ -782,7 +782,7 @@ struct SocketTransport::Impl {
             ack.w().i32(p.info.id);
             queue(c, ack.done());
             to_all_members(created_frame(p), c);
-            inbox.push(all_players, all_players, encode_create_player(p.info, int32_t(players.size())));
+            inbox.push(all_players, all_players, encode_create_player(p.info, int32_t(players.size())), true);
             return;
         }
         case f_data:
@@ -838,7 +838,7 @@ struct SocketTransport::Impl {
                 break;
             if (player(p.id) || owner == me) return;
             add_player(p, owner);
-            inbox.push(all_players, all_players, encode_create_player(p, int32_t(players.size())));
+            inbox.push(all_players, all_players, encode_create_player(p, int32_t(players.size())), true);
             return;
         }
         case f_player_destroyed: {
@@ -846,7 +846,7 @@ struct SocketTransport::Impl {
             if (!r.i32(id) || !r.at_end()) break;
             if (PlayerRec* p = player(id)) {
                 if (p->owner == me) return; // never ours: this machine says when its players go
-                inbox.push(all_players, all_players, encode_destroy_player(p->info));
+                inbox.push(all_players, all_players, encode_destroy_player(p->info), true);
                 players.erase(players.begin() + (p - players.data()));
             }
             return;
@@ -874,9 +874,9 @@ struct SocketTransport::Impl {
             const PlayerRec* target = player(to);
             if (!target || target->owner != me) return;
             if (type == f_chat)
-                inbox.push(from, to, encode_chat(from, to, text));
+                inbox.push(from, to, encode_chat(from, to, text), true);
             else
-                inbox.push(from, to, std::vector<uint8_t>(r.here(), r.here() + r.left()));
+                inbox.push(from, to, std::vector<uint8_t>(r.here(), r.here() + r.left()), false);
             return;
         }
         case f_ping:
@@ -1585,8 +1585,8 @@ int SocketTransport::create_player(PlayerId* id, const std::string& short_name, 
     return ok;
 }
 
-int SocketTransport::receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size) {
-    return impl_->inbox.receive(from, to, buffer, size);
+int SocketTransport::receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size, bool* system) {
+    return impl_->inbox.receive(from, to, buffer, size, system);
 }
 
 namespace {
@@ -1610,7 +1610,7 @@ int SocketTransport::send(PlayerId from, PlayerId to, uint32_t flags, const void
     std::lock_guard<std::mutex> lock(m.mu);
     if (int rc = check_route(m, from, to)) return rc;
     if (to != all_players && m.player(to)->owner == m.me) {
-        m.inbox.push(from, to, std::vector<uint8_t>(p, p + size));
+        m.inbox.push(from, to, std::vector<uint8_t>(p, p + size), false);
         return ok;
     }
     if (m.role == Impl::Role::host) {
@@ -1629,7 +1629,7 @@ int SocketTransport::send_chat(PlayerId from, PlayerId to, const std::string& te
     std::lock_guard<std::mutex> lock(m.mu);
     if (int rc = check_route(m, from, to)) return rc;
     if (to != all_players && m.player(to)->owner == m.me) {
-        m.inbox.push(from, to, encode_chat(from, to, text));
+        m.inbox.push(from, to, encode_chat(from, to, text), true);
         return ok;
     }
     if (m.role == Impl::Role::host) {

@@ -107,11 +107,11 @@ public:
     // when messages were waiting before this machine had a player).
     virtual int create_player(PlayerId* id, const std::string& short_name, const std::string& long_name,
                               Wake wake) = 0;
-    // The oldest queued message: own messages as sent; system messages (sender all_players,
-    // except chat, whose sender is the chatting player) in the layouts of system_messages.h.
-    // err_buffer_too_small sets *size to the size needed and keeps the message; err_no_messages
-    // when nothing is queued.
-    virtual int receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size) = 0;
+    // The oldest queued message: a player's message as it was sent, or (*system set) one the
+    // transport made, in the layouts of system_messages.h, whose sender is all_players except
+    // for chat, which names the chatting player. err_buffer_too_small sets *size to the size
+    // needed and keeps the message; err_no_messages when nothing is queued.
+    virtual int receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size, bool* system = nullptr) = 0;
     // from: a player of this machine; to: one player, or all_players for every player of the
     // other machines (never back to this one). Reliable and in order per sender whatever the
     // flags. Returns at once; the bytes leave on the transport's own thread.

@@ -65,7 +65,7 @@ bool receive_one(Transport& t, Msg& m) {
     std::vector<uint8_t> buf(256);
     for (;;) {
         uint32_t size = uint32_t(buf.size());
-        int rc = t.receive(&m.from, &m.to, buf.data(), &size);
+        int rc = t.receive(&m.from, &m.to, buf.data(), &size, &m.system);
         if (rc == err_buffer_too_small) {
             buf.resize(size);
             continue;

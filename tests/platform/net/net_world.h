@@ -18,6 +18,7 @@ struct Msg {
     PlayerId from = 0;
     PlayerId to = 0;
     std::vector<uint8_t> bytes;
+    bool system = false;
 
     uint32_t type() const; // the first uint32 (a system message's type), or 0xFFFFFFFF when shorter
     // Reads a create- or destroy-player message: the player's id and short name.

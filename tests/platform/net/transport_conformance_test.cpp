@@ -118,6 +118,7 @@ protected:
         PlayerId id = 0;
         std::string name;
         EXPECT_EQ(msg.type(), type);
+        EXPECT_TRUE(msg.system);
         ASSERT_TRUE(msg.player(id, name));
         EXPECT_EQ(id, who.id);
         EXPECT_EQ(name, who.name);
@@ -226,6 +227,7 @@ TEST_P(Conformance, BroadcastsArriveCompleteInOrderAndNeverAtTheSender) {
                 ASSERT_EQ(got[i].bytes, numbered(i));
                 ASSERT_EQ(got[i].from, sender->id);
                 ASSERT_EQ(got[i].to, m->id);
+                ASSERT_FALSE(got[i].system);
             }
         }
         expect_quiet(*sender);
@@ -306,6 +308,7 @@ TEST_P(Conformance, ChatIsRoutedLikeDataAndNamesItsSender) {
         EXPECT_EQ(text, "hello, all");
         EXPECT_EQ(from_field, b.id);
         EXPECT_EQ(got[0].from, b.id);
+        EXPECT_TRUE(got[0].system);
         EXPECT_EQ(got[0].to, m->id);
     }
     ASSERT_EQ(a->send_chat(a.id, c.id, ""), ok);
@@ -374,6 +377,7 @@ void Conformance::check_migration(bool crash) {
     ASSERT_EQ(at_b.size(), 2u);
     expect_player_message(at_b[0], sys_destroy_player_or_group, a);
     EXPECT_EQ(at_b[1].type(), sys_host);
+    EXPECT_TRUE(at_b[1].system);
     std::vector<Msg> at_c = take(*c.t, 1);
     ASSERT_EQ(at_c.size(), 1u);
     expect_player_message(at_c[0], sys_destroy_player_or_group, a);
