@@ -465,7 +465,17 @@ TEST_F(net_manager_fake, TheTransportIsNeverReplacedUnderTheReceiveThread) {
     ready();
     std::atomic<bool> stop{false};
     std::thread feeder([&] {
-        while (!stop) state->arrive({{7, 100, own(4901, {1, 2, 3}), false}});
+        while (!stop) {
+            size_t waiting;
+            {
+                std::lock_guard<std::mutex> g(state->lock);
+                waiting = state->queue.size();
+            }
+            if (waiting < 64)
+                state->arrive({{7, 100, own(4901, {1, 2, 3}), false}});
+            else
+                std::this_thread::yield();
+        }
     });
     for (int i = 0; i < 200; ++i) {
         ASSERT_EQ(manager.setserviceprovider(manager.getserviceproviders()[i % 2]), 0);

@@ -75,7 +75,9 @@ public:
         std::string l = line + "\n";
         ASSERT_EQ(::write(to_, l.data(), l.size()), ssize_t(l.size()));
     }
-    void signal(int sig) { ::kill(pid_, sig); }
+    void signal(int sig) {
+        if (pid_ > 0) ::kill(pid_, sig);
+    }
 
     // Index of the first line from `from` on that satisfies pred, waiting up to ms; -1 if none.
     int wait_for(const std::function<bool(const std::string&)>& pred, int ms = 10000, size_t from = 0) {
