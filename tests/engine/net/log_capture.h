@@ -9,8 +9,11 @@
 class log_capture {
 public:
     log_capture() {
-        std::lock_guard<std::mutex> lock(mutex());
-        lines().clear();
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            lines().clear();
+        }
+        // Outside the capture's own lock: the hook takes it inside the log's lock.
         uti_setloghook(&hook);
     }
     ~log_capture() { uti_setloghook(nullptr); }
