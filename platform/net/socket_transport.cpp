@@ -941,11 +941,9 @@ struct SocketTransport::Impl {
         bool eof = false;
         size_t total = 0;
         while (total < read_per_pass) {
-            size_t old = c->in.size();
-            c->in.resize(old + read_chunk);
-            ssize_t n = ::recv(c->fd, c->in.data() + old, read_chunk, MSG_DONTWAIT);
-            c->in.resize(old + size_t(std::max<ssize_t>(n, 0)));
+            ssize_t n = ::recv(c->fd, chunk, read_chunk, MSG_DONTWAIT);
             if (n > 0) {
+                c->in.insert(c->in.end(), chunk, chunk + n);
                 total += size_t(n);
                 c->last_recv = now;
                 continue;
@@ -1222,6 +1220,7 @@ struct SocketTransport::Impl {
     }
 
     std::map<uint32_t, std::pair<std::string, std::string>> create_names;
+    uint8_t chunk[read_chunk]; // the I/O thread's read buffer
 
     uint32_t local_bind_address() const {
         if (link.kind == ConnectionData::loopback || is_loopback(link.address)) return link.address;
