@@ -952,6 +952,12 @@ struct SocketTransport::Impl {
             if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) eof = true;
             break;
         }
+        take_frames(c);
+        if (eof) drop(c, "the connection closed");
+    }
+
+    // Handles every whole frame read so far.
+    void take_frames(Conn* c) {
         size_t off = 0;
         while (!c->dead && !c->closing && c->in.size() - off >= 4) {
             const uint8_t* h = c->in.data() + off;
@@ -970,7 +976,6 @@ struct SocketTransport::Impl {
             off += 4 + size_t(len);
         }
         if (!c->dead) c->in.erase(c->in.begin(), c->in.begin() + ptrdiff_t(std::min(off, c->in.size())));
-        if (eof) drop(c, "the connection closed");
     }
 
     void answer_searches() {
@@ -1507,11 +1512,12 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
     c->peer_addr = it->second.addr;
     c->in = std::move(leftover);
     c->last_recv = c->last_send = Clock::now();
+    Conn* up = c.get();
     m.conns.push_back(std::move(c));
     m.role = Impl::Role::member;
+    // Frames that came right behind the answer.
+    m.take_frames(up);
     m.start_io();
-    // Frames that came with the answer are read on the I/O thread's first pass.
-    m.wake_io();
     return ok;
 }
 
