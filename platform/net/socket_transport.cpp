@@ -40,6 +40,10 @@ constexpr uint32_t answer_magic = 0x524E544D;    // "MTNR": a host's answer
 constexpr uint16_t protocol_version = 1;
 constexpr size_t max_name = 256;
 constexpr size_t max_session_name = 1024;
+// A session's name in a search answer is cut to this, and a probe is padded to a size of its own,
+// so that an answer is never much larger than the probe that asked for it.
+constexpr size_t answered_name = 256;
+constexpr size_t probe_size = 128;
 constexpr size_t max_members = 256;
 constexpr size_t max_players_per_member = 16;
 constexpr size_t max_pending = 16;
@@ -989,7 +993,8 @@ struct SocketTransport::Impl {
             uint32_t magic, nonce;
             uint16_t version;
             Guid app;
-            if (!r.u32(magic) || !r.u16(version) || !r.u32(nonce) || !r.guid(app) || magic != search_magic ||
+            if (size_t(n) < probe_size || !r.u32(magic) || !r.u16(version) || !r.u32(nonce) || !r.guid(app) ||
+                magic != search_magic ||
                 version != protocol_version || role != Role::host || app != desc.application)
                 continue;
             std::vector<uint8_t> out;
@@ -1003,7 +1008,7 @@ struct SocketTransport::Impl {
             w.i32(int32_t(players.size()));
             w.u32(desc.flags);
             w.u16(my_port);
-            w.str(desc.name.substr(0, max_session_name));
+            w.str(desc.name.substr(0, answered_name));
             ::sendto(udp_fd, out.data(), out.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), len);
         }
     }
@@ -1374,6 +1379,7 @@ int SocketTransport::enum_sessions(const Guid& application, uint32_t timeout_ms,
     w.u16(protocol_version);
     w.u32(nonce);
     w.guid(application);
+    probe.resize(probe_size);
     auto send_probes = [&] {
         for (uint32_t i = 0; i < m.link.port_count; ++i) {
             sockaddr_in to = make_addr(m.link.address, uint16_t(m.link.port_base + i));
