@@ -71,6 +71,7 @@ int HubTransport::open(const SessionDesc& desc, OpenMode mode) {
         s->host = member_;
         s->members.push_back({this, member_});
         session_ = s.get();
+        snapshot_.clear();
         hub_->sessions_.push_back(std::move(s));
         return ok;
     }
@@ -82,6 +83,8 @@ int HubTransport::open(const SessionDesc& desc, OpenMode mode) {
     member_ = s->next_member++;
     s->members.push_back({this, member_});
     session_ = s;
+    snapshot_.clear();
+    for (const Hub::Player& p : s->players) snapshot_.push_back(p.info.id);
     return ok;
 }
 
@@ -90,7 +93,10 @@ int HubTransport::enum_players(const std::function<bool(const PlayerInfo&)>& cb)
     {
         std::lock_guard<std::mutex> lock(hub_->mutex_);
         if (!session_) return err_no_connection;
-        for (const Hub::Player& p : session_->players) list.push_back(p.info);
+        // Later players were announced by a create message instead.
+        for (const Hub::Player& p : session_->players)
+            if (p.owner == member_ || std::find(snapshot_.begin(), snapshot_.end(), p.info.id) != snapshot_.end())
+                list.push_back(p.info);
     }
     for (const PlayerInfo& p : list)
         if (cb && !cb(p)) break;

@@ -45,6 +45,7 @@ private:
     // Guarded by the hub's lock.
     Hub::Session* session_ = nullptr;
     int32_t member_ = 0;
+    std::vector<PlayerId> snapshot_; // the players that were there when it joined
 };
 
 } // namespace plat::net

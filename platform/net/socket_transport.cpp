@@ -181,6 +181,7 @@ struct MemberRec {
 struct PlayerRec {
     PlayerInfo info;
     int32_t owner;
+    bool announced = false; // this machine was told of it by a create message, so it is not listed
 };
 
 void write_member(WireWriter& w, const MemberRec& m) {
@@ -325,8 +326,8 @@ struct SocketTransport::Impl {
                        m);
         next_member = std::max(next_member, m.id + 1);
     }
-    void add_player(const PlayerInfo& info, int32_t owner) {
-        players.push_back(PlayerRec{info, owner});
+    void add_player(const PlayerInfo& info, int32_t owner, bool announced = false) {
+        players.push_back(PlayerRec{info, owner, announced});
         next_player = std::max(next_player, info.id + 1);
     }
 
@@ -745,7 +746,7 @@ struct SocketTransport::Impl {
         for (const PlayerInfo& p : own) {
             if (player(p.id) || players_of(id) >= max_players_per_member) continue;
             // A creation the old host had not passed on before it went.
-            add_player(PlayerInfo{p.id, player_type_player, p.short_name, p.long_name}, id);
+            add_player(PlayerInfo{p.id, player_type_player, p.short_name, p.long_name}, id, true);
             inbox.push(all_players, all_players, encode_create_player(players.back().info, int32_t(players.size())), true);
             to_all_members(created_frame(players.back()), c);
         }
@@ -780,7 +781,7 @@ struct SocketTransport::Impl {
                 queue(c, ack.done());
                 return;
             }
-            add_player(PlayerInfo{next_player, player_type_player, sn, ln}, c->peer);
+            add_player(PlayerInfo{next_player, player_type_player, sn, ln}, c->peer, true);
             const PlayerRec& p = players.back();
             ack.w().i32(ok);
             ack.w().i32(p.info.id);
@@ -841,7 +842,7 @@ struct SocketTransport::Impl {
                 !r.at_end() || p.id <= 0)
                 break;
             if (player(p.id) || owner == me) return;
-            add_player(p, owner);
+            add_player(p, owner, true);
             inbox.push(all_players, all_players, encode_create_player(p, int32_t(players.size())), true);
             return;
         }
@@ -1532,7 +1533,8 @@ int SocketTransport::enum_players(const std::function<bool(const PlayerInfo&)>& 
     {
         std::lock_guard<std::mutex> lock(impl_->mu);
         if (impl_->role == Impl::Role::idle) return err_no_connection;
-        for (const PlayerRec& p : impl_->players) list.push_back(p.info);
+        for (const PlayerRec& p : impl_->players)
+            if (!p.announced) list.push_back(p.info);
     }
     for (const PlayerInfo& p : list)
         if (cb && !cb(p)) break;

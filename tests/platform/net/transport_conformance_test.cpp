@@ -212,6 +212,22 @@ TEST_P(Conformance, JoinersSeeEveryOtherPlayerExactlyOnce) {
     EXPECT_EQ(the_session(c).current_players, 3);
 }
 
+TEST_P(Conformance, APlayerMadeDuringAJoinIsAnnouncedNotListed) {
+    a = host("A");
+    b = machine("B");
+    ASSERT_EQ(b->open(the_session(b), OpenMode::join), ok);
+    // A's second player comes after B's snapshot but before B lists the players.
+    Machine a2;
+    a2.name = "A2";
+    ASSERT_EQ(a->create_player(&a2.id, "A2", "", nullptr), ok);
+    std::vector<Msg> got = take(*b.t, 1);
+    ASSERT_EQ(got.size(), 1u);
+    expect_player_message(got[0], sys_create_player_or_group, a2);
+    std::vector<PlayerInfo> seen = players_of(b);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].id, a.id);
+}
+
 TEST_P(Conformance, BroadcastsArriveCompleteInOrderAndNeverAtTheSender) {
     party();
     // The host's own sends, then a member's, which the host relays.
