@@ -10,6 +10,7 @@
 // milestones. The frame with its window and main loop takes over from here once a display exists.
 int main(int argc, char** argv) {
     plat::set_command_line(argc, argv);
+    uti_loginitbuffer();
     // Switches are matched anywhere in the upper-cased text.
     std::string upper = plat::command_line();
     for (char& c : upper)
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     plat::set_log_function([](const char* line) { uti_log(6, "%s", line); });
 
     uti_log(6, "\nWinMain(): no display is available yet, exiting.");
+    // Without a console the start-up log is shown on the terminal.
+    std::string log;
+    if (uti_getlogbuffer(log)) std::fprintf(stderr, "%s\n", log.c_str());
+    uti_logfreebuffer();
     std::printf("marbletide: no display is available yet\n");
     return 0;
 }
