@@ -5,6 +5,10 @@
 game_recordreader::game_recordreader(fio_reader& inner, int64_t available)
     : m_inner(inner), m_available(available)
 {
+    // Inside another checking reader the bytes left are the ones it has left.
+    if (m_available < 0)
+        if (const auto* outer = dynamic_cast<const game_recordreader*>(&inner))
+            m_available = outer->remaining();
     m_start = inner.seek(0, 1);
 }
 

@@ -10,7 +10,8 @@
 // is allocated for them.
 class game_recordreader final : public fio_reader {
 public:
-    // available: the bytes the inner reader holds from its current position on; -1 unknown.
+    // available: the bytes the inner reader holds from its current position on; -1 unknown
+    // (or, when the inner reader is a checking reader itself, the bytes it has left).
     explicit game_recordreader(fio_reader& inner, int64_t available = -1);
     game_recordreader(const game_recordreader&) = delete;
     game_recordreader& operator=(const game_recordreader&) = delete;
