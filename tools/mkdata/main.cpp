@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     make_title(ctx);
+    make_worlds(ctx);
     if (ctx.errors) {
         std::fprintf(stderr, "mkdata: %d error(s)\n", ctx.errors);
         return 1;

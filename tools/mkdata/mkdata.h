@@ -26,3 +26,5 @@ mtools::Bytes tree_bytes(const fio_resnode& root);
 
 // The data products, each written into ctx.outdir and read back.
 void make_title(MkContext& ctx);
+// World files, one per source in data/worlds/.
+void make_worlds(MkContext& ctx);
