@@ -91,13 +91,14 @@ int map_worldmap::hittest(int x, int y) const
         return -1;
     const int final = findnode(false);
     const node& f = getnode(final);
-    if (m_partwidth > 0 && m_partheight > 0 && x >= f.x && x <= f.x + m_partwidth && y >= f.y &&
-        y <= f.y + m_partheight)
+    // Positions come from the file: 64-bit sums cannot overflow.
+    const long long px = x, py = y;
+    if (m_partwidth > 0 && m_partheight > 0 && px >= f.x && px <= f.x + 0LL + m_partwidth &&
+        py >= f.y && py <= f.y + 0LL + m_partheight)
         return final;
     for (int i = 0; i < getnodecount(); ++i) {
         const node& k = getnode(i);
-        if (std::llabs(static_cast<long long>(x) - k.x - 8) < 8 &&
-            std::llabs(static_cast<long long>(y) - k.y - 8) < 8)
+        if (std::llabs(px - k.x - 8) < 8 && std::llabs(py - k.y - 8) < 8)
             return i;
     }
     return -1;
@@ -180,14 +181,34 @@ void map_worldmap::markreachable(int from)
     std::vector<int> ignored;
     int n = 0;
     search(from, -1, ignored, n);
+
+    // A path search over the usable links finds a path exactly when the target lies in the
+    // start's part of the usable graph; for the start itself, when one of its links is usable.
+    // One walk over that part gives every node's answer at once.
+    std::vector<char> connected(m_nodes.size(), 0);
+    std::vector<int> todo = {from};
+    connected[static_cast<size_t>(from)] = 1;
+    bool ownlink = false;
+    while (!todo.empty()) {
+        const int at = todo.back();
+        todo.pop_back();
+        for (int li : m_linksat[static_cast<size_t>(at)]) {
+            const link& k = m_links[static_cast<size_t>(li)];
+            if (!k.usable)
+                continue;
+            if (at == from)
+                ownlink = true;
+            const int other = k.a == at ? k.b : k.a;
+            if (!connected[static_cast<size_t>(other)]) {
+                connected[static_cast<size_t>(other)] = 1;
+                todo.push_back(other);
+            }
+        }
+    }
     for (int i = 0; i < getnodecount(); ++i) {
         node& k = getnode(i);
-        if (k.kind == kind_waiting)
-            continue;
-        std::vector<int> path;
-        int count = 0;
-        clearvisited();
-        search(from, i, path, count);
-        k.reachable = !path.empty();
+        if (k.kind != kind_waiting)
+            k.reachable = i == from ? ownlink : connected[static_cast<size_t>(i)] != 0;
     }
+    clearvisited();
 }

@@ -350,3 +350,40 @@ TEST(WorldMap, UnreachableAndOutOfRangeNodes)
 }
 
 } // namespace
+
+namespace {
+
+// markreachable answers for all nodes at once; each answer must be the one a path search to
+// that node gives, on graphs with loops, parallel links, dead ends and unfinished levels.
+TEST(WorldMap, ReachableNodesAreThoseAPathSearchReaches)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    for (int round = 0; round < 300; ++round) {
+        WorldWriter w;
+        const int nodes = 1 + next(12);
+        for (int i = 0; i < nodes; ++i)
+            node(w, 0, 0, next(3));
+        const int links = next(2 * nodes + 1);
+        for (int i = 0; i < links; ++i)
+            w.add_link(next(nodes), next(nodes));
+        map_worldmap m;
+        loadworld(m, w);
+        for (int i = 0; i < nodes; ++i)
+            m.getnode(i).done = next(2) == 0;
+        const int from = next(nodes);
+        m.markreachable(from);
+        for (int i = 0; i < nodes; ++i) {
+            std::vector<int> p;
+            int count = 0;
+            m.findpath(from, i, p, count);
+            const bool expected = m.getnode(i).kind != kind::waiting && !p.empty();
+            ASSERT_EQ(m.getnode(i).reachable, expected) << "round " << round << " node " << i;
+        }
+    }
+}
+
+} // namespace
