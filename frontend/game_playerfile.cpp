@@ -226,7 +226,7 @@ void game_playerfile::makenewfilename()
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         taken.insert(n);
     }
-    char candidate[16];
+    char candidate[24];
     for (int n = 0; n < 99999; ++n) {
         std::snprintf(candidate, sizeof candidate, "P%05d.PLR", n);
         // The scan sees files only; anything else of that name is found by the lookup.
