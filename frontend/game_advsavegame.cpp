@@ -3,6 +3,7 @@
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
 #include "game/game_gameresult.h"
+#include "game/game_recordreader.h"
 #include "platform/core/localdate.h"
 
 game_advsavegame::game_advsavegame()
@@ -38,8 +39,10 @@ int game_advsavegame::savetofile(int handle) const
     return save(file);
 }
 
-int game_advsavegame::load(fio_reader& r)
+int game_advsavegame::load(fio_reader& reader)
 {
+    // Strings cut short count as the end of the data.
+    game_recordreader r(reader);
     auto readstr = [&r](uti_string& field) {
         uti_string s;
         if (r.readstring(s) < 0)

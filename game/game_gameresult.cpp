@@ -3,6 +3,7 @@
 #include <cstring>
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
+#include "game/game_recordreader.h"
 #include "game/game_rules.h"
 #include "platform/core/localdate.h"
 
@@ -50,8 +51,10 @@ int game_gameresult::save(fio_writer& w) const
     return ok ? 0 : -1;
 }
 
-int game_gameresult::load(fio_reader& r)
+int game_gameresult::load(fio_reader& reader)
 {
+    // Strings cut short count as the end of the data.
+    game_recordreader r(reader);
     // Strings are read into temporaries so that a string cut short leaves the field as it was.
     auto readstr = [&r](uti_string& field) {
         uti_string s;

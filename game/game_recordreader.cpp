@@ -6,9 +6,9 @@ game_recordreader::game_recordreader(fio_reader& inner, int64_t available)
     : m_inner(inner), m_available(available)
 {
     // Inside another checking reader the bytes left are the ones it has left.
-    if (m_available < 0)
-        if (const auto* outer = dynamic_cast<const game_recordreader*>(&inner))
-            m_available = outer->remaining();
+    m_wrapped = dynamic_cast<game_recordreader*>(&inner);
+    if (m_available < 0 && m_wrapped)
+        m_available = m_wrapped->remaining();
     m_start = inner.seek(0, 1);
 }
 
@@ -37,7 +37,7 @@ int game_recordreader::read(void* buffer, int length)
     }
     m_pos += got;
     if (got < length)
-        m_failed = true;
+        fail();
     return got;
 }
 
@@ -49,7 +49,7 @@ int game_recordreader::readstring(uti_string& s)
         return -1;
     const int64_t left = remaining();
     if (n < 0 || (left >= 0 && n > left)) {
-        m_failed = true;
+        fail();
         return -1;
     }
     std::string text;
@@ -81,9 +81,16 @@ int game_recordreader::readcount(int& n, int minbytes, int limit)
         return -1;
     const int64_t left = remaining();
     if (v < 0 || v > limit || (left >= 0 && static_cast<int64_t>(v) * std::max(minbytes, 0) > left)) {
-        m_failed = true;
+        fail();
         return -1;
     }
     n = v;
     return 0;
+}
+
+void game_recordreader::fail()
+{
+    m_failed = true;
+    if (m_wrapped)
+        m_wrapped->fail(); // the record it is part of is damaged too
 }

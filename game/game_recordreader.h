@@ -27,7 +27,7 @@ public:
 
     // True once any read ran short or a length or count was refused.
     bool failed() const { return m_failed; }
-    void fail() { m_failed = true; }
+    void fail();
     // Bytes left, or -1 when unknown.
     int64_t remaining() const;
     int64_t position() const { return m_pos; }
@@ -38,4 +38,5 @@ private:
     int64_t m_pos = 0;   // relative to where the reader started
     int64_t m_start = 0; // the inner reader's position at the start
     bool m_failed = false;
+    game_recordreader* m_wrapped = nullptr; // the inner reader, when it checks too
 };

@@ -211,3 +211,21 @@ TEST(Table64, PassesAsOneLittleEndianBlockEitherWay)
 }
 
 } // namespace
+
+namespace {
+
+// Any reader: a string whose characters are cut short ends the record there.
+TEST(GameResult, AStringCutShortOnAPlainReaderFails)
+{
+    game_gameresult src;
+    fill(src);
+    const bytes full = saved(src);
+    uti_byteblob blob;
+    setblob(blob, full, 4 + 5); // the date's length and 5 of its 8 characters
+    game_gameresult r;
+    r.date = "kept";
+    EXPECT_EQ(r.load(blob), -1);
+    EXPECT_EQ(r.date, "kept");
+}
+
+} // namespace
