@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include "engine/fio/fio_file.h"
 #include "engine/fio/fio_reader.h"
+#include "engine/spr/spr_manager.h"
 #include "engine/fio/fio_writer.h"
 #include "engine/uti/uti_byteblob.h"
 #include "engine/uti/uti_log.h"
@@ -76,8 +78,32 @@ game_playerfile::game_playerfile() : magictext(magic)
     clear();
 }
 
+game_playerfile::~game_playerfile()
+{
+    clear();
+}
+
+void game_playerfile::freeportrait()
+{
+    if (m_portrait && m_portraitmanager)
+        m_portraitmanager->deletesprite(m_portrait);
+    m_portrait = nullptr;
+    m_portraitmanager = nullptr;
+}
+
+int game_playerfile::loadportrait(spr_manager& sprites)
+{
+    freeportrait();
+    m_portraitmanager = &sprites;
+    m_portrait = sprites.loadsprite(portraitfile, SPR_LOAD_SYSMEM, &fio_globalarchive());
+    if (!m_portrait)
+        m_portrait = sprites.loadsprite("port0000.s16", SPR_LOAD_SYSMEM, &fio_globalarchive());
+    return 0;
+}
+
 void game_playerfile::clear()
 {
+    freeportrait();
     adventures.clear();
     results.clear();
     creationdate = plat::local_date().c_str();

@@ -10,6 +10,8 @@
 
 class fio_reader;
 class fio_writer;
+class spr_manager;
+class spr_sprite;
 
 // Everything the program keeps about one person, stored as one player file "P%05d.PLR" in the
 // working directory: the profile, the portrait's name, the saved adventures and the history of
@@ -26,6 +28,7 @@ public:
     static constexpr int64_t maxfilesize = 64 << 20;
 
     game_playerfile();
+    ~game_playerfile();
     game_playerfile(const game_playerfile&) = delete;
     game_playerfile& operator=(const game_playerfile&) = delete;
 
@@ -38,7 +41,7 @@ public:
     std::vector<std::unique_ptr<game_advsavegame>> adventures; // in file order
 
     // Deletes the adventures and results; creation date today; profile defaults; file name and
-    // portrait file empty.
+    // portrait file empty; the portrait sprite freed.
     void clear();
     // Clears, then reads the file (a non-empty name becomes the file name, even when the load
     // fails). 0; -1 when the file does not open, is read-only, does not start with the magic
@@ -55,6 +58,13 @@ public:
     // ("PERROR.PLR" when none is left) becomes the file name; nothing is written.
     void makenewfilename();
 
+    // Frees the portrait sprite and loads the one the portrait file names from the title
+    // archive through the sprite manager, "port0000.s16" when that fails. 0. The manager owns
+    // the sprite and must outlive the record (or its next clear).
+    int loadportrait(spr_manager& sprites);
+    // Null until loadportrait (and when neither sprite loaded).
+    spr_sprite* getportrait() const { return m_portrait; }
+
     uti_string getfilename() const { return filename; }
     uti_string getportraitfile() const { return portraitfile; }
     void setportraitfile(const uti_string& name) { portraitfile = name; }
@@ -67,6 +77,10 @@ public:
     int save(fio_writer& writer) const;
 
 private:
+    void freeportrait();
+
+    spr_sprite* m_portrait = nullptr;
+    spr_manager* m_portraitmanager = nullptr;
     // The native path of a file this record failed to load; saving there is refused.
     std::string m_refused;
 };

@@ -1,8 +1,16 @@
 #include "frontend/map_worldmap.h"
 #include <cstdlib>
 #include "engine/fio/fio_file.h"
+#include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_log.h"
 #include "game/game_recordreader.h"
+
+map_worldmap::map_worldmap()
+    : m_mapsprite(std::make_unique<spr_sprite>()), m_partsprite(std::make_unique<spr_sprite>())
+{
+}
+
+map_worldmap::~map_worldmap() = default;
 
 int map_worldmap::load(const uti_string& entry, fio_file* worldfile)
 {
@@ -70,12 +78,6 @@ uti_string map_worldmap::gettext(int number) const
     return m_texts[number - 1];
 }
 
-void map_worldmap::setpartsize(int width, int height)
-{
-    m_partwidth = width;
-    m_partheight = height;
-}
-
 int map_worldmap::findnode(bool start) const
 {
     const int32_t bit = start ? flag_start : flag_final;
@@ -93,8 +95,9 @@ int map_worldmap::hittest(int x, int y) const
     const node& f = getnode(final);
     // Positions come from the file: 64-bit sums cannot overflow.
     const long long px = x, py = y;
-    if (m_partwidth > 0 && m_partheight > 0 && px >= f.x && px <= f.x + 0LL + m_partwidth &&
-        py >= f.y && py <= f.y + 0LL + m_partheight)
+    if (m_partsprite->getframecount() > 0 && px >= f.x &&
+        px <= f.x + 0LL + m_partsprite->getwidth() && py >= f.y &&
+        py <= f.y + 0LL + m_partsprite->getheight())
         return final;
     for (int i = 0; i < getnodecount(); ++i) {
         const node& k = getnode(i);

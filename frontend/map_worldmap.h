@@ -1,11 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include "engine/uti/uti_string.h"
 
 class fio_file;
 class fio_reader;
+class spr_sprite;
 
 // The graph of a world: nodes placed on the map picture, joined by links along which the
 // player walks. Answers hit tests, marks the nodes the player can reach and finds the path to
@@ -39,7 +41,9 @@ public:
         int32_t b = -1;
     };
 
-    map_worldmap() = default;
+    // With the two sprites, empty.
+    map_worldmap();
+    ~map_worldmap();
     map_worldmap(const map_worldmap&) = delete;
     map_worldmap& operator=(const map_worldmap&) = delete;
 
@@ -65,9 +69,10 @@ public:
     // World texts 1 to 6.
     uti_string gettext(int number) const;
 
-    // The part sprite's size, which the hit test gives to the final node; 0 x 0 until the map
-    // screen has loaded the sprite.
-    void setpartsize(int width, int height);
+    // The map picture and the world's part, owned by the graph; the map screen loads them
+    // ("map.s16", "part.s16"). While the part has no frame the final node has only its box.
+    spr_sprite& getmapsprite() { return *m_mapsprite; }
+    spr_sprite& getpartsprite() { return *m_partsprite; }
 
     int getnodecount() const { return static_cast<int>(m_nodes.size()); }
     int getlinkcount() const { return static_cast<int>(m_links.size()); }
@@ -86,6 +91,6 @@ private:
     // The links at each node, in link order: the searches only ever look at those.
     std::vector<std::vector<int>> m_linksat;
     uti_string m_texts[textcount];
-    int m_partwidth = 0;
-    int m_partheight = 0;
+    std::unique_ptr<spr_sprite> m_mapsprite;
+    std::unique_ptr<spr_sprite> m_partsprite;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+#include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/map_worldmap.h"
 
@@ -48,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Some nodes done, chosen by the nodes' own flags.
     for (int i = 0; i < n; ++i)
         m.getnode(i).done = (m.getnode(i).flags & 4) != 0;
-    m.setpartsize(16, 16);
+    auto frame = std::make_unique<spr_spriteframe>();
+    frame->init(16, 16, 0, 0, -1, -1);
+    m.getpartsprite().appendframe(std::move(frame));
+    m.getpartsprite().calcbounds();
     const int start = m.findnode(true);
     const auto& s = m.getnode(start);
     if (s.x < INT32_MAX - 8 && s.y < INT32_MAX - 8) {

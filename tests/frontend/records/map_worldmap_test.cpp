@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include "engine/fio/fio_file.h"
+#include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_byteblob.h"
 #include "game/records/record_bytes.h"
 #include "tools/lib/world_writer.h"
@@ -238,9 +239,13 @@ TEST(WorldMap, HitTestBoxesAndThePartOfTheFinalNode)
     for (const row& c : rows)
         EXPECT_EQ(m.hittest(c.x, c.y), c.hit) << c.x << "," << c.y;
 
-    m.setpartsize(40, 30);
+    // A 40 x 30 part: the sprite is 41 x 31, its largest frame plus one.
+    auto frame = std::make_unique<spr_spriteframe>();
+    frame->init(40, 30, 0, 0, -1, -1);
+    m.getpartsprite().appendframe(std::move(frame));
+    m.getpartsprite().calcbounds();
     const row part[] = {
-        {318, 318, 1}, {300, 300, 1}, {340, 330, 1}, {341, 330, -1}, {340, 331, -1},
+        {318, 318, 1}, {300, 300, 1}, {341, 331, 1}, {342, 331, -1}, {341, 332, -1},
         {299, 310, -1}, {108, 58, 0},
     };
     for (const row& c : part)
