@@ -41,6 +41,11 @@ bool ArchiveWriter::add_file(const std::string& name, const std::string& disk_pa
     return true;
 }
 
+bool ArchiveWriter::is_archive(const Bytes& data) {
+    size_t n = std::strlen(magic());
+    return data.size() >= n + 4 && std::memcmp(data.data(), magic(), n) == 0;
+}
+
 Bytes ArchiveWriter::bytes() const {
     Bytes out;
     put_bytes(out, magic(), std::strlen(magic()));

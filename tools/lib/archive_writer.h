@@ -24,9 +24,14 @@ public:
     bool add_file(const std::string& name, const std::string& disk_path); // false if unreadable
 
     size_t count() const { return entries_.size(); }
+    const std::string& name(size_t i) const { return entries_[i].name; }
+    const Bytes& data(size_t i) const { return entries_[i].data; }
     Bytes bytes() const;
     // Writes to a temporary file beside the path and renames it into place.
     bool save(const std::string& path) const;
+
+    // True when the bytes start with the archive magic.
+    static bool is_archive(const Bytes& data);
 
 private:
     struct Entry {
