@@ -102,6 +102,10 @@ std::vector<uint8_t> HeadlessAudio::take_stream(int sequence) {
     });
 }
 
+uint64_t HeadlessAudio::queued_bytes(int sequence) {
+    return with_headless([&](Mixer& m, Mixer::Headless&) { return m.queued_locked(sequence); });
+}
+
 int HeadlessAudio::last_stream() {
     return with_headless([](Mixer&, Mixer::Headless& h) { return int(h.streams.size()) - 1; });
 }

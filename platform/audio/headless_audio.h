@@ -32,6 +32,8 @@ public:
     static std::vector<int16_t> take_output();
     static std::vector<uint8_t> take_stream(int sequence);
 
+    // Bytes queued so far to the open stream of that sequence (0 when it is not open).
+    static uint64_t queued_bytes(int sequence);
     // Sequence of the stream opened last, -1 when none was.
     static int last_stream();
     static bool output_open();

@@ -93,6 +93,14 @@ void Mixer::release() {
         out->close();
 }
 
+uint64_t Mixer::queued_locked(int sequence) const {
+    for (const Voice* v : voices_) {
+        if (v->kind == Voice::Kind::stream && v->capture == sequence && sequence >= 0)
+            return v->queued;
+    }
+    return 0;
+}
+
 void Mixer::add_locked(Voice* v) {
     v->step = rate_ > 0 ? (uint64_t(v->format.rate) << 32) / uint64_t(rate_) : 0;
     voices_.push_back(v);
@@ -127,14 +135,18 @@ void Mixer::mix_voice(Voice& v, int32_t* acc, int frames) {
             return;
         const uint8_t* base = v.samples->bytes.data();
         const size_t total = v.samples->bytes.size() / fb;
+        // A buffer that played to its end stops and starts from 0 next time.
+        auto ended = [&] {
+            if (v.cursor < total)
+                return false;
+            v.playing = false;
+            v.cursor = 0;
+            v.frac = 0;
+            return true;
+        };
+        if (ended())
+            return;
         for (int i = 0; i < frames; ++i) {
-            if (v.cursor >= total) {
-                // A buffer that played to its end stops and starts from 0 next time.
-                v.playing = false;
-                v.cursor = 0;
-                v.frac = 0;
-                return;
-            }
             read_frame(base + v.cursor * fb, f, l, r);
             if (v.frac) {
                 if (v.cursor + 1 < total)
@@ -149,6 +161,8 @@ void Mixer::mix_voice(Voice& v, int32_t* acc, int frames) {
             uint64_t t = uint64_t(v.frac) + v.step;
             v.cursor += size_t(t >> 32);
             v.frac = uint32_t(t);
+            if (ended())
+                return;
         }
         return;
     }

@@ -71,6 +71,8 @@ public:
     // True while the open output is the headless one.
     bool headless_output_locked() const { return headless_output_; }
     bool headless_backend() const;
+    // Bytes queued so far to the stream whose capture is `sequence`, 0 when it is not open.
+    uint64_t queued_locked(int sequence) const;
 
 private:
     Mixer();
