@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -105,7 +106,7 @@ int alPlayerStream::rawwrite(const void* buffer, int length)
     if (!device_ || !buffer || length <= 0)
         return 0;
     const unsigned char* src = static_cast<const unsigned char*>(buffer);
-    std::unique_ptr<Watch> watch;
+    std::optional<Watch> watch;
     int taken = 0;
     while (taken < length) {
         if (fill_ == 0) {
@@ -115,7 +116,7 @@ int alPlayerStream::rawwrite(const void* buffer, int length)
                 if (!blocking_)
                     break;
                 if (!watch)
-                    watch = std::make_unique<Watch>(*device_);
+                    watch.emplace(*device_);
                 if (!watch->wait(1))
                     break;  // the device stopped playing: a short write, not a hang
                 continue;
