@@ -268,19 +268,10 @@ void alEndLibrary(void)
             if (L.timer)
                 continue;  // enabled again meanwhile
         }
+        // A handle that is still a link's target goes with its holder: links never loop.
         for (int h = 0; h < kSlots; ++h) {
             if (L.slots[h].type != TYPE_FREE)
                 alClose(h);
-        }
-        // Whatever is still open is deleted, users before what they use.
-        for (int pass = 0; pass < 2; ++pass) {
-            for (Slot& s : L.slots) {
-                bool user = s.type == TYPE_DECODER || s.type == TYPE_PLAYER;
-                if (s.type != TYPE_FREE && user == (pass == 0)) {
-                    delete s.stream;
-                    s = Slot();
-                }
-            }
         }
         L.initialised.store(false);
         return;
