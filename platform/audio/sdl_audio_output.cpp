@@ -43,6 +43,9 @@ public:
         }
         if (initialised_) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            // The last SDL user shuts SDL down, as video and input do.
+            if (SDL_WasInit(0) == 0)
+                SDL_Quit();
             initialised_ = false;
         }
     }
