@@ -352,14 +352,9 @@ int alGetMPXHeader(int handle, int* layer, int* version, int* samplerate, int* s
     if (!valid(handle) || (L.slots[handle].type != TYPE_INPUT && L.slots[handle].type != TYPE_HTTP))
         return 0;
 #ifdef MT_HAVE_DECODER
-    alStream* s = L.slots[handle].stream;
-    // The probe rewinds a seekable source; put it back where its reader left it.
-    const bool seekable = s->getflags() & alStream::FLAG_SEEK;
-    const int64_t position = s->control(0, nullptr, 0);
+    // The probe keeps the source's position: a decoder may already be reading it.
     int l = 0, v = 0, r = 0, st = 0, b = 0;
-    int found = alDecoderStream::probeheader(s, &l, &v, &r, &st, &b);
-    if (seekable)
-        s->seek(position);
+    int found = alDecoderStream::probeheader(L.slots[handle].stream, &l, &v, &r, &st, &b);
     if (layer)
         *layer = l;
     if (version)
