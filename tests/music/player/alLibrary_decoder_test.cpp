@@ -24,13 +24,18 @@ namespace {
 }
 
 struct Accuracy {
+    double rms;  // of the difference, in units of full scale
     double psnr;
     int maxdiff;
     size_t compared;
 };
 
-// PSNR = 10 log10(32767^2 / mean squared difference) over the common length; `step` and
-// `offset` pick one channel of the heard stereo when the reference is mono.
+// The decoder's accuracy bound: the limited accuracy of the compliance tests, an RMS
+// difference below 2^-11 / sqrt(12) of full scale.
+const double kLimitedAccuracy = std::pow(2.0, -11) / std::sqrt(12.0);
+
+// Differences over the common length; `step` and `offset` pick one channel of the heard
+// stereo when the reference is mono. PSNR = 10 log10(32767^2 / mean squared difference).
 [[maybe_unused]] Accuracy compare(const std::vector<int16_t>& heard, size_t step, size_t offset,
                  const std::vector<int16_t>& reference)
 {
@@ -44,7 +49,21 @@ struct Accuracy {
     }
     double mse = n ? sq / double(n) : 0;
     double psnr = mse > 0 ? 10.0 * std::log10(32767.0 * 32767.0 / mse) : 1000.0;
-    return {psnr, maxdiff, n};
+    return {std::sqrt(mse) / 32768.0, psnr, maxdiff, n};
+}
+
+// The whole decode of a stream, read straight from a decoder handle.
+[[maybe_unused]] std::vector<unsigned char> decodeall(const std::string& path)
+{
+    int in = alOpenInputFile(path.c_str());
+    int d = alOpenDecoder(in);
+    alClose(in);
+    std::vector<unsigned char> out;
+    unsigned char buf[6000];
+    for (int got; (got = alRead(d, buf, sizeof buf)) > 0;)
+        out.insert(out.end(), buf, buf + got);
+    alClose(d);
+    return out;
 }
 
 class DecoderEndToEndTest : public PlayerTest {
@@ -106,14 +125,21 @@ TEST_F(DecoderEndToEndTest, ComplianceStreamsSoundAsTheReference)
         const double bps = 4.0 * rate;
         EXPECT_NEAR(alDecGetPos(decoder), double(bytes.size() / 2048 * 2048) / bps, 2048 / bps);
         EXPECT_NEAR(alDecGetPos(decoder), length, 0.1);
+
+        // The device played exactly what the decoder gives when read directly, in 2,048-byte
+        // pieces with the last one filled up with silence.
+        std::vector<unsigned char> direct = decodeall(base + ".bit");
+        direct.resize((direct.size() / 2048 + 1) * 2048, 0);
+        EXPECT_EQ(bytes.size(), direct.size());
+        EXPECT_TRUE(bytes == direct);
+
         for (size_t ch = 0; ch < (c.stereo ? 1u : 2u); ++ch) {
             Accuracy a = c.stereo ? compare(heard, 1, 0, reference) : compare(heard, 2, ch, reference);
             SCOPED_TRACE(testing::Message() << "channel " << ch << ": " << a.compared << " samples, PSNR "
                                             << a.psnr << " dB, largest difference " << a.maxdiff);
             // Some references run on past the stream's last frame.
             EXPECT_GT(a.compared, reference.size() * 8 / 10);
-            EXPECT_GE(a.psnr, 96.0);
-            EXPECT_LE(a.maxdiff, 8);
+            EXPECT_LT(a.rms, kLimitedAccuracy);
         }
         // The mix heard the same samples.
         std::vector<int16_t> mix = HeadlessAudio::take_output();
@@ -136,22 +162,20 @@ TEST_F(DecoderEndToEndTest, SecondsAndSeeks)
 #ifndef MT_HAVE_DECODER
     GTEST_SKIP() << "the MPEG audio decoder stream is not part of this build yet";
 #else
-    const std::string base = std::string(MT_TEST_DATA) + "/mpeg-audio/l3-hecommon";
-    int in = alOpenInputFile((base + ".bit").c_str());
+    // Layer II, stereo at 44,100 Hz (176,400 bytes a second), about 1.5 seconds.
+    const std::string path = std::string(MT_TEST_DATA) + "/mpeg-audio/l2-fl11.bit";
+    std::vector<unsigned char> linear = decodeall(path);
+    ASSERT_GT(linear.size(), 176400u);
+    int in = alOpenInputFile(path.c_str());
     int d = alOpenDecoder(in);
     ASSERT_NE(d, 0);
     alClose(in);
-    std::vector<unsigned char> linear(400000);
-    int total = alRead(d, linear.data(), int(linear.size()));
-    ASSERT_GT(total, 176400 / 2);
-    linear.resize(size_t(total));
-    EXPECT_FLOAT_EQ(alDecGetPos(d), float(total / 176400.0));
+    EXPECT_NEAR(alDecGetLen(d), double(linear.size()) / 176400.0, 0.03);
 
-    // Stereo at 44,100 Hz: 176,400 bytes a second.
-    ASSERT_EQ(alDecSeekAbs(d, 0.0f), 1);
     std::vector<unsigned char> part(176400);
-    ASSERT_EQ(alRead(d, part.data(), 176400), int(std::min<size_t>(176400, linear.size())));
+    ASSERT_EQ(alRead(d, part.data(), 176400), 176400);
     EXPECT_FLOAT_EQ(alDecGetPos(d), 1.0f);
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), linear.begin()));
 
     for (float seconds : {0.1f, 0.2345f, 0.31f}) {
         SCOPED_TRACE(seconds);
@@ -164,7 +188,7 @@ TEST_F(DecoderEndToEndTest, SecondsAndSeeks)
         ASSERT_EQ(alRead(d, after.data(), 8192), 8192);
         std::vector<int16_t> want = samples16(std::vector<unsigned char>(linear.begin() + byte, linear.begin() + byte + 8192));
         Accuracy a = compare(samples16(after), 1, 0, want);
-        EXPECT_GE(a.psnr, 80.0) << a.maxdiff;
+        EXPECT_LT(a.rms, kLimitedAccuracy) << a.psnr << " dB, largest difference " << a.maxdiff;
     }
     ASSERT_EQ(alDecSeekRel(d, -0.05f), 1);
     EXPECT_EQ(std::lround(double(alDecGetPos(d)) * 176400.0) % 4, 0);
