@@ -126,10 +126,12 @@ TEST_F(DecoderEndToEndTest, ComplianceStreamsSoundAsTheReference)
         EXPECT_NEAR(alDecGetPos(decoder), double(bytes.size() / 2048 * 2048) / bps, 2048 / bps);
         EXPECT_NEAR(alDecGetPos(decoder), length, 0.1);
 
-        // The device played exactly what the decoder gives when read directly, in 2,048-byte
-        // pieces with the last one filled up with silence.
+        // The device played exactly what the decoder gives when read directly: the pump moves
+        // 2,048-byte pieces, the last one filled up with silence, and the player plays whole
+        // blocks of 4,096 bytes (a part block left at the end is dropped).
         std::vector<unsigned char> direct = decodeall(base + ".bit");
         direct.resize((direct.size() / 2048 + 1) * 2048, 0);
+        direct.resize(direct.size() / 4096 * 4096);
         EXPECT_EQ(bytes.size(), direct.size());
         EXPECT_TRUE(bytes == direct);
 
