@@ -1,0 +1,142 @@
+#include "music/alMpxSynth.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+typedef float v4 __attribute__((vector_size(16)));
+
+inline v4 load4(const float* p)
+{
+    v4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
+
+// Butterfly factors 0.5 / cos((2l + 1) pi / (2N)) for N = 2, 4, 8, 16, 32.
+struct dctfactors {
+    float f[6][16];
+    dctfactors()
+    {
+        for (int k = 1; k <= 5; k++) {
+            int n = 1 << k;
+            for (int l = 0; l < n / 2; l++)
+                f[k][l] = float(0.5 / std::cos((2 * l + 1) * M_PI / (2.0 * n)));
+        }
+    }
+};
+const dctfactors factors;
+
+constexpr int log2of(int n) { return n <= 1 ? 0 : 1 + log2of(n / 2); }
+
+// DCT-II, X[m] = sum x[n] cos((2n + 1) m pi / 2N), by recursive halving.
+template <int N>
+inline void dct2(const float* x, float* X)
+{
+    if constexpr (N == 1) {
+        X[0] = x[0];
+    } else {
+        constexpr int H = N / 2;
+        const float* f = factors.f[log2of(N)];
+        float g[H], h[H], G[H], Hh[H];
+        for (int n = 0; n < H; n++) {
+            g[n] = x[n] + x[N - 1 - n];
+            h[n] = (x[n] - x[N - 1 - n]) * f[n];
+        }
+        dct2<H>(g, G);
+        dct2<H>(h, Hh);
+        for (int m = 0; m < H - 1; m++) {
+            X[2 * m] = G[m];
+            X[2 * m + 1] = Hh[m] + Hh[m + 1];
+        }
+        X[N - 2] = G[H - 1];
+        X[N - 1] = Hh[H - 1];
+    }
+}
+
+}  // namespace
+
+double alMpxSynth::cosinewindow(int n)
+{
+    static const double c[8] = {0.5,        -0.9999639,  0.9962405,   -0.9398047,
+                                0.70710677, -0.3417122, 0.086630754, -0.00849729};
+    double s = 0;
+    for (int k = 0; k < 8; k++)
+        s += c[k] * std::cos(k * n * M_PI / 256.0);
+    return 8192.0 * s;
+}
+
+alMpxSynth::alMpxSynth()
+{
+    for (int d = 0; d < 3; d++) {
+        int size = 512 >> d;
+        int block = 64 >> d;
+        for (int n = 0; n < size; n++) {
+            double w = cosinewindow(n << d);
+            window_[d][n] = float((n / block) & 1 ? -w : w);
+        }
+    }
+    reset();
+}
+
+void alMpxSynth::reset()
+{
+    std::memset(ring_, 0, sizeof ring_);
+    index_[0] = index_[1] = 0;
+}
+
+template <int M>
+void alMpxSynth::slot(int channel, const float* in, float* out)
+{
+    float C[M];
+    dct2<M>(in, C);
+    int cur = (index_[channel] - 1) & 15;
+    index_[channel] = cur;
+    float* v = ring_[channel][cur];
+    constexpr int Q = M / 2;
+    for (int i = 0; i < Q; i++)
+        v[i] = C[Q + i];
+    v[Q] = 0.0f;
+    for (int i = Q + 1; i < 3 * Q; i++)
+        v[i] = -C[3 * Q - i];
+    for (int i = 3 * Q; i < 2 * M; i++)
+        v[i] = -C[i - 3 * Q];
+    std::memcpy(ring_[channel][cur + 16], v, sizeof(float) * 2 * M);
+
+    const float* d = window_[log2of(32 / M)];
+    const float (*r)[64] = ring_[channel] + cur;
+    constexpr int V = M / 4;
+    v4 acc[V];
+    for (int j = 0; j < V; j++)
+        acc[j] = v4{0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) {
+        const float* even = r[2 * i];
+        const float* odd = r[2 * i + 1] + M;
+        const float* de = d + 2 * M * i;
+        const float* dd = de + M;
+        for (int j = 0; j < V; j++)
+            acc[j] += load4(even + 4 * j) * load4(de + 4 * j) + load4(odd + 4 * j) * load4(dd + 4 * j);
+    }
+    for (int j = 0; j < V; j++)
+        store4(out + 4 * j, acc[j]);
+}
+
+void alMpxSynth::run(int channel, int downsampling, const float (*in)[32], int slots, float* out)
+{
+    switch (downsampling) {
+    case 0:
+        for (int s = 0; s < slots; s++)
+            slot<32>(channel, in[s], out + 32 * s);
+        break;
+    case 1:
+        for (int s = 0; s < slots; s++)
+            slot<16>(channel, in[s], out + 16 * s);
+        break;
+    default:
+        for (int s = 0; s < slots; s++)
+            slot<8>(channel, in[s], out + 8 * s);
+        break;
+    }
+}
