@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,13 @@ struct pcmdiff {
     double psnr = 0;         // 10 log10(32767^2 / mean squared difference)
     double worstblockrms = 0;
     size_t worstblock = 0;
+    // The largest ratio of a block's difference to the block's own level, among the blocks
+    // whose difference is above `floor` (RMS, units of full scale).
+    double worstrelative = 0;
 };
 
 inline pcmdiff compare(const int16_t* a, const int16_t* b, size_t n, int channels,
-                       size_t blocksamples = 1152)
+                       size_t blocksamples = 1152, double floor = 0)
 {
     pcmdiff d;
     d.samples = n;
@@ -89,14 +93,18 @@ inline pcmdiff compare(const int16_t* a, const int16_t* b, size_t n, int channel
     size_t per = blocksamples * size_t(channels);
     for (size_t start = 0; start < n; start += per) {
         size_t end = std::min(n, start + per);
-        double sum = 0;
+        double sum = 0, level = 0;
         for (size_t i = start; i < end; i++) {
             int diff = int(a[i]) - int(b[i]);
             sum += double(diff) * diff;
+            level += double(b[i]) * b[i];
             d.largest = std::max(d.largest, std::abs(diff));
         }
         total += sum;
         double brms = std::sqrt(sum / double(end - start)) / 32768.0;
+        double blevel = std::sqrt(level / double(end - start)) / 32768.0;
+        if (brms > floor)
+            d.worstrelative = std::max(d.worstrelative, blevel > 0 ? brms / blevel : 1e9);
         if (brms > d.worstblockrms) {
             d.worstblockrms = brms;
             d.worstblock = start / per;
@@ -110,5 +118,63 @@ inline pcmdiff compare(const int16_t* a, const int16_t* b, size_t n, int channel
 
 // The limited-accuracy bound: 2^-11 / sqrt(12) of full scale.
 inline double limitedaccuracy() { return std::pow(2.0, -11) / std::sqrt(12.0); }
+
+}  // namespace mpxtest
+
+#include "music/alMpxDecoder.h"
+
+namespace mpxtest {
+
+struct decoded {
+    int result = -1;
+    int rate = 0;
+    int stereo = 0;
+    std::vector<int16_t> pcm;
+    std::vector<float> pcmf;
+};
+
+// Opens a decoder over `data` and reads everything, in pieces of `piece` bytes.
+inline decoded decodeall(const std::vector<uint8_t>& data, int requested = 0, int downsampling = 0,
+                         bool sixteen = true, bool seekable = true, int piece = 8192)
+{
+    decoded d;
+    memsource src(data, seekable);
+    auto dec = std::make_unique<alMpxDecoder>();
+    d.result = dec->open(&src, &d.rate, &d.stereo, sixteen ? 1 : 0, downsampling, requested);
+    if (d.result < 0)
+        return d;
+    std::vector<uint8_t> buf(static_cast<size_t>(piece));
+    for (;;) {
+        int n = dec->read(buf.data(), piece);
+        if (n <= 0)
+            break;
+        if (sixteen) {
+            size_t at = d.pcm.size();
+            d.pcm.resize(at + size_t(n) / 2);
+            std::memcpy(d.pcm.data() + at, buf.data(), size_t(n));
+        } else {
+            size_t at = d.pcmf.size();
+            d.pcmf.resize(at + size_t(n) / 4);
+            std::memcpy(d.pcmf.data() + at, buf.data(), size_t(n));
+        }
+    }
+    return d;
+}
+
+inline std::vector<int16_t> loadpcm(const std::string& path)
+{
+    std::vector<uint8_t> raw = loadfile(path);
+    std::vector<int16_t> pcm(raw.size() / 2);
+    std::memcpy(pcm.data(), raw.data(), pcm.size() * 2);
+    return pcm;
+}
+
+inline double rmsof(const int16_t* a, size_t n)
+{
+    double s = 0;
+    for (size_t i = 0; i < n; i++)
+        s += double(a[i]) * a[i];
+    return n ? std::sqrt(s / double(n)) : 0;
+}
 
 }  // namespace mpxtest
