@@ -38,6 +38,7 @@ public:
     size_t position() const { return pos_; }
     void setposition(size_t p) { pos_ = p; }
     size_t limit() const { return limit_; }
+    const uint8_t* data() const { return data_; }
     bool past() const { return pos_ > limit_; }
 
 private:

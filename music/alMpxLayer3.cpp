@@ -359,136 +359,190 @@ void alMpxLayer3::scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch)
     }
 }
 
-int alMpxLayer3::huffman(alMpxBits& b, size_t end, const granule& g, int* ix)
-{
-    const alMpxHuffman& hf = alMpxHuffman::get();
-    int bigv = g.bigvalues * 2;
-    int bounds[3] = {std::min(g.region1, bigv), std::min(g.region2, bigv), bigv};
-    if (bounds[1] < bounds[0])
-        bounds[1] = bounds[0];
-    int i = 0;
-    for (int r = 0; r < 3; r++) {
-        const alMpxHuffman::table& t = hf.pairs[g.table[r]];
-        int stop = bounds[r];
-        if (!t.lut) {
-            for (; i < stop; i++)
-                ix[i] = 0;
-            continue;
-        }
-        const uint32_t* lut = t.lut;
-        int linbits = t.linbits;
-        for (; i < stop; i += 2) {
-            uint32_t w = b.peek32();
-            uint32_t e = lut[w >> 24];
-            int used;
-            if (e & 0x80000000u) {
-                int sub = int((e >> 16) & 31);
-                e = lut[(e & 0xffff) + ((w << 8) >> (32 - sub))];
-                used = 8 + int((e >> 8) & 31);
-            } else {
-                used = int((e >> 8) & 31);
-            }
-            b.skip(size_t(used));
-            int x = int((e >> 4) & 15), y = int(e & 15);
-            if (x | y) {
-                uint32_t v = b.peek32();
-                int c = 0;
-                if (x) {
-                    if (x == 15 && linbits) {
-                        x += int((v << c) >> (32 - linbits));
-                        c += linbits;
-                    }
-                    if ((v << c) & 0x80000000u)
-                        x = -x;
-                    c++;
-                }
-                if (y) {
-                    if (y == 15 && linbits) {
-                        y += int((v << c) >> (32 - linbits));
-                        c += linbits;
-                    }
-                    if ((v << c) & 0x80000000u)
-                        y = -y;
-                    c++;
-                }
-                b.skip(size_t(c));
-            }
-            ix[i] = x;
-            ix[i + 1] = y;
-            if (b.position() > end) {
-                // Damage: the codes ran past this granule's bits.
-                i += 2;
-                for (; i < bigv; i++)
-                    ix[i] = 0;
-                return bigv;
-            }
-        }
-    }
-    // Count-1 region: quadruples until the granule's bits are used up.
-    while (i + 4 <= 576 && b.position() < end) {
-        int vwxy;
-        if (g.count1table) {
-            vwxy = 15 - int(b.get(4));
-        } else {
-            uint32_t w = b.peek32();
-            int e = hf.quada[w >> 26];
-            b.skip(size_t(e >> 4));
-            vwxy = e & 15;
-        }
-        int q[4] = {(vwxy >> 3) & 1, (vwxy >> 2) & 1, (vwxy >> 1) & 1, vwxy & 1};
-        for (int k = 0; k < 4; k++)
-            if (q[k] && b.get(1))
-                q[k] = -1;
-        if (b.position() > end)
-            break;  // the last quadruple overran: it is not part of the data
-        ix[i] = q[0];
-        ix[i + 1] = q[1];
-        ix[i + 2] = q[2];
-        ix[i + 3] = q[3];
-        i += 4;
-    }
-    return i;
-}
-
-void alMpxLayer3::requantise(const granule& g, int ch, const int* ix, int lines, float* xr)
+void alMpxLayer3::linegains(const granule& g, int ch, float* gains)
 {
     const constants& k = K();
     const int16_t* sl = alMpxTables::sfblong[sfbi_];
     const int16_t* ss = alMpxTables::sfbshort[sfbi_];
     int mult = g.sfscale ? 4 : 2;
     int base = g.globalgain - 210;
-    auto band = [&](int from, int to, int q) {
-        to = std::min(to, lines);
+    auto fill = [&](int from, int to, int q) {
         float f = k.pow2q[std::clamp(q, QLOW, QHIGH) - QLOW];
-        for (int i = from; i < to; i++) {
-            int v = ix[i];
-            float a = k.pow43[v < 0 ? -v : v] * f;
-            xr[i] = v < 0 ? -a : a;
-        }
+        for (int i = from; i < to; i++)
+            gains[i] = f;
     };
     const int* l = sfl_[ch];
     if (!isshort(g.blocktype)) {
-        for (int sfb = 0; sfb < 22 && sl[sfb] < lines; sfb++)
-            band(sl[sfb], sl[sfb + 1],
+        for (int sfb = 0; sfb < 22; sfb++)
+            fill(sl[sfb], sl[sfb + 1],
                  base - mult * (l[sfb] + (g.preflag ? alMpxTables::pretab[sfb] : 0)));
-    } else {
-        int first = 0;
-        if (g.mixed) {
-            for (int sfb = 0; sfb < longbands_ && sl[sfb] < lines; sfb++)
-                band(sl[sfb], std::min<int>(sl[sfb + 1], shortstart_),
-                     base - mult * (l[sfb] + (g.preflag ? alMpxTables::pretab[sfb] : 0)));
-            first = 3;
-        }
-        for (int sfb = first; sfb < 13 && 3 * ss[sfb] < lines; sfb++) {
-            int width = ss[sfb + 1] - ss[sfb];
-            for (int w = 0; w < 3; w++) {
-                int from = 3 * ss[sfb] + w * width;
-                band(from, from + width, base - 8 * g.subgain[w] - mult * sfs_[ch][sfb][w]);
-            }
+        return;
+    }
+    int first = 0;
+    if (g.mixed) {
+        for (int sfb = 0; sfb < longbands_; sfb++)
+            fill(sl[sfb], std::min<int>(sl[sfb + 1], shortstart_),
+                 base - mult * (l[sfb] + (g.preflag ? alMpxTables::pretab[sfb] : 0)));
+        // Lines between the long part and the first short band (8 kHz) keep the last gain.
+        fill(std::min<int>(sl[longbands_], shortstart_), shortstart_, base - mult * l[longbands_ - 1]);
+        first = 3;
+    }
+    for (int sfb = first; sfb < 13; sfb++) {
+        int width = ss[sfb + 1] - ss[sfb];
+        for (int w = 0; w < 3; w++) {
+            int from = 3 * ss[sfb] + w * width;
+            fill(from, from + width, base - 8 * g.subgain[w] - mult * sfs_[ch][sfb][w]);
         }
     }
-    if (lines < 576)
-        std::memset(xr + lines, 0, sizeof(float) * size_t(576 - lines));
+}
+
+namespace {
+
+// A most-significant-first bit cache over the reservoir: at least 48 bits are valid after
+// each top-up, and reads past the data give zeros from the buffer's padding.
+struct bitcache {
+    const uint8_t* data;
+    size_t limitbytes;
+    size_t pos;  // bit position of the cache's first bit
+    uint64_t cache;
+    int avail;
+    void load()
+    {
+        size_t byte = pos >> 3;
+        if (byte >= limitbytes) {
+            cache = 0;
+            avail = 64;
+            return;
+        }
+        uint64_t v;
+        std::memcpy(&v, data + byte, 8);
+        v = __builtin_bswap64(v);
+        int shift = int(pos & 7);
+        cache = v << shift;
+        avail = 64 - shift;
+    }
+    void topup()
+    {
+        if (avail < 48)
+            load();
+    }
+    void skip(int n)
+    {
+        cache <<= n;
+        avail -= n;
+        pos += size_t(n);
+    }
+    uint32_t top32() const { return uint32_t(cache >> 32); }
+};
+
+template <bool LINBITS>
+inline int pairs(bitcache& c, size_t end, const uint32_t* lut, int linbits, int from, int to,
+                 const float* gains, const float* pow43, float* xr)
+{
+    int i = from;
+    for (; i < to; i += 2) {
+        c.topup();
+        uint32_t w = c.top32();
+        uint32_t e = lut[w >> 24];
+        if (e & 0x80000000u) {
+            int sub = int((e >> 16) & 31);
+            e = lut[(e & 0xffff) + ((w << 8) >> (32 - sub))];
+            c.skip(8);
+        }
+        c.skip(int((e >> 8) & 31));
+        int x = int((e >> 4) & 15), y = int(e & 15);
+        float fx = 0.0f, fy = 0.0f;
+        if (x) {
+            if (LINBITS && x == 15) {
+                x += int(c.top32() >> (32 - linbits));
+                c.skip(linbits);
+            }
+            fx = pow43[x] * gains[i];
+            if (c.cache >> 63)
+                fx = -fx;
+            c.skip(1);
+        }
+        if (y) {
+            if (LINBITS && y == 15) {
+                y += int(c.top32() >> (32 - linbits));
+                c.skip(linbits);
+            }
+            fy = pow43[y] * gains[i + 1];
+            if (c.cache >> 63)
+                fy = -fy;
+            c.skip(1);
+        }
+        xr[i] = fx;
+        xr[i + 1] = fy;
+        if (c.pos > end)
+            return -(i + 2);  // damage: the codes ran past this granule's bits
+    }
+    return i;
+}
+
+}  // namespace
+
+int alMpxLayer3::huffman(alMpxBits& b, size_t end, const granule& g, const float* gains, float* xr)
+{
+    const alMpxHuffman& hf = alMpxHuffman::get();
+    const constants& k = K();
+    bitcache c{b.data(), b.limit() >> 3, b.position(), 0, 0};
+    c.load();
+    int bigv = g.bigvalues * 2;
+    int bounds[3] = {std::min(g.region1, bigv), std::min(g.region2, bigv), bigv};
+    if (bounds[1] < bounds[0])
+        bounds[1] = bounds[0];
+    int i = 0;
+    for (int r = 0; r < 3 && i < bigv; r++) {
+        const alMpxHuffman::table& t = hf.pairs[g.table[r]];
+        int stop = bounds[r];
+        if (!t.lut) {
+            for (; i < stop; i++)
+                xr[i] = 0.0f;
+            continue;
+        }
+        int got = t.linbits ? pairs<true>(c, end, t.lut, t.linbits, i, stop, gains, k.pow43, xr)
+                            : pairs<false>(c, end, t.lut, 0, i, stop, gains, k.pow43, xr);
+        if (got < 0) {
+            i = -got;
+            std::memset(xr + i, 0, sizeof(float) * size_t(576 - i));
+            return i;
+        }
+        i = got;
+    }
+    // Count-1 region: quadruples until the granule's bits are used up.
+    while (i + 4 <= 576 && c.pos < end) {
+        c.topup();
+        int vwxy;
+        if (g.count1table) {
+            vwxy = 15 - int(c.top32() >> 28);
+            c.skip(4);
+        } else {
+            int e = hf.quada[c.top32() >> 26];
+            c.skip(e >> 4);
+            vwxy = e & 15;
+        }
+        float q[4];
+        for (int n = 0; n < 4; n++) {
+            q[n] = 0.0f;
+            if (vwxy & (8 >> n)) {
+                q[n] = gains[i + n];
+                if (c.cache >> 63)
+                    q[n] = -q[n];
+                c.skip(1);
+            }
+        }
+        if (c.pos > end)
+            break;  // the last quadruple overran: it is not part of the data
+        xr[i] = q[0];
+        xr[i + 1] = q[1];
+        xr[i + 2] = q[2];
+        xr[i + 3] = q[3];
+        i += 4;
+    }
+    if (i < 576)
+        std::memset(xr + i, 0, sizeof(float) * size_t(576 - i));
+    return i;
 }
 
 namespace {
@@ -763,9 +817,12 @@ void alMpxLayer3::decodeframe(alMpxBits& bits, size_t frameend, const alMpxHeade
             else
                 scalefactors1(b, gr, ch);
             int lines = 0;
-            if (b.position() <= end)
-                lines = huffman(b, end, g, ix_[ch]);
-            requantise(g, ch, ix_[ch], lines, xr_[ch]);
+            if (b.position() <= end) {
+                linegains(g, ch, gains_);
+                lines = huffman(b, end, g, gains_, xr_[ch]);
+            } else {
+                std::memset(xr_[ch], 0, sizeof xr_[ch]);
+            }
             nonzero_[ch] = lines;
             pos = end;
         }

@@ -40,8 +40,10 @@ private:
     int takemaindata(alMpxBits& bits, size_t frameend);
     void scalefactors1(alMpxBits& b, int gr, int ch);
     void scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch);
-    int huffman(alMpxBits& b, size_t end, const granule& g, int* ix);
-    void requantise(const granule& g, int ch, const int* ix, int lines, float* xr);
+    // The gain of every line from the global gain, subblock gains and scale factors.
+    void linegains(const granule& g, int ch, float* gains);
+    // Huffman decoding and requantisation into xr; returns the lines that may be non-zero.
+    int huffman(alMpxBits& b, size_t end, const granule& g, const float* gains, float* xr);
     void stereo(int gr);
     void hybrid(const granule& g, int ch, float (*out)[36][32], int slot0, int sblimit,
                 const float* eqline, const float* eqshort);
@@ -71,7 +73,7 @@ private:
     int ismaxs_[13][3];
     int isscale_ = 0;
 
-    alignas(16) int ix_[2][576 + 8];
+    alignas(16) float gains_[576];
     alignas(16) float xr_[2][576 + 8];
     int nonzero_[2];  // lines that may be non-zero
     alignas(16) float overlap_[2][32][20];
