@@ -415,12 +415,24 @@ void alMpxDecoder::process()
 
 namespace {
 
-inline int16_t toint16(float v)
+typedef float v4 __attribute__((vector_size(16)));
+typedef int32_t v4i __attribute__((vector_size(16)));
+
+inline v4 load4(const float* p)
 {
-    // In float first: NaN and values past the range never reach the conversion.
-    v = v >= -32768.0f ? v : -32768.0f;
-    v = v <= 32767.0f ? v : 32767.0f;
-    return int16_t(int(v));
+    v4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// To 16 bits: clipped in float first (NaN goes to the bottom), then truncated toward zero.
+inline v4i clip16(v4 v)
+{
+    const v4 lo = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
+    const v4 hi = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
+    v = v >= lo ? v : lo;
+    v = v <= hi ? v : hi;
+    return __builtin_convertvector(v, v4i);
 }
 
 }  // namespace
@@ -435,38 +447,43 @@ void alMpxDecoder::synthesise(uint8_t* dest)
         return;
     const float* a = pcm_[0];
     const float* b = synthchannels_ == 2 ? pcm_[1] : pcm_[0];
-    float fa = 1.0f, fb = 1.0f;
-    bool scaled = duplicate_ && matrixon_;
-    if (scaled) {
-        fa = matrix_[2];
-        fb = matrix_[5];
+    v4 fa = {1, 1, 1, 1}, fb = {1, 1, 1, 1};
+    if (duplicate_ && matrixon_) {
+        fa = v4{1, 1, 1, 1} * matrix_[2];
+        fb = v4{1, 1, 1, 1} * matrix_[5];
     }
+    // count is a multiple of 8.
     if (bytespersample_ == 2) {
         int16_t out[2 * 36 * 32];
         if (outchannels_ == 1) {
-            for (int i = 0; i < count; i++)
-                out[i] = toint16(a[i]);
-        } else if (scaled) {
-            for (int i = 0; i < count; i++) {
-                out[2 * i] = toint16(a[i] * fa);
-                out[2 * i + 1] = toint16(b[i] * fb);
+            for (int i = 0; i < count; i += 4) {
+                v4i x = clip16(load4(a + i));
+                for (int k = 0; k < 4; k++)
+                    out[i + k] = int16_t(x[k]);
             }
         } else {
-            for (int i = 0; i < count; i++) {
-                out[2 * i] = toint16(a[i]);
-                out[2 * i + 1] = toint16(b[i]);
+            for (int i = 0; i < count; i += 4) {
+                v4i x = clip16(load4(a + i) * fa);
+                v4i y = clip16(load4(b + i) * fb);
+                for (int k = 0; k < 4; k++) {
+                    out[2 * (i + k)] = int16_t(x[k]);
+                    out[2 * (i + k) + 1] = int16_t(y[k]);
+                }
             }
         }
         std::memcpy(dest, out, size_t(count * outchannels_) * 2);
     } else {
         float out[2 * 36 * 32];
         if (outchannels_ == 1) {
-            for (int i = 0; i < count; i++)
-                out[i] = a[i];
+            std::memcpy(out, a, sizeof(float) * size_t(count));
         } else {
-            for (int i = 0; i < count; i++) {
-                out[2 * i] = a[i] * fa;
-                out[2 * i + 1] = b[i] * fb;
+            for (int i = 0; i < count; i += 4) {
+                v4 x = load4(a + i) * fa;
+                v4 y = load4(b + i) * fb;
+                for (int k = 0; k < 4; k++) {
+                    out[2 * (i + k)] = x[k];
+                    out[2 * (i + k) + 1] = y[k];
+                }
             }
         }
         std::memcpy(dest, out, size_t(count * outchannels_) * 4);

@@ -31,6 +31,34 @@ const dctfactors factors;
 
 constexpr int log2of(int n) { return n <= 1 ? 0 : 1 + log2of(n / 2); }
 
+typedef float v8 __attribute__((vector_size(32)));
+
+
+// The full-rate windowing: 32 outputs from the 16 newest slots of the ring. Built for AVX2 as
+// well where the processor has it; the arithmetic is the same (no fused multiply-add).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void window32(const float (*r)[64], const float* d, float* out)
+{
+    v8 acc[4] = {};
+    for (int i = 0; i < 8; i++) {
+        const float* even = r[2 * i];
+        const float* odd = r[2 * i + 1] + 32;
+        const float* de = d + 64 * i;
+        const float* dd = de + 32;
+        for (int j = 0; j < 4; j++) {
+            v8 a, b, c, e;
+            std::memcpy(&a, even + 8 * j, sizeof a);
+            std::memcpy(&b, de + 8 * j, sizeof b);
+            std::memcpy(&c, odd + 8 * j, sizeof c);
+            std::memcpy(&e, dd + 8 * j, sizeof e);
+            acc[j] += a * b + c * e;
+        }
+    }
+    std::memcpy(out, acc, sizeof acc);
+}
+
 // DCT-II, X[m] = sum x[n] cos((2n + 1) m pi / 2N), by recursive halving.
 template <int N>
 inline void dct2(const float* x, float* X)
@@ -107,6 +135,10 @@ void alMpxSynth::slot(int channel, const float* in, float* out)
 
     const float* d = window_[log2of(32 / M)];
     const float (*r)[64] = ring_[channel] + cur;
+    if constexpr (M == 32) {
+        window32(r, d, out);
+        return;
+    }
     constexpr int V = M / 4;
     v4 acc[V];
     for (int j = 0; j < V; j++)
