@@ -435,6 +435,15 @@ struct bitcache {
     uint32_t top32() const { return uint32_t(cache >> 32); }
 };
 
+inline float withsign(float v, uint32_t negative)
+{
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    u ^= negative << 31;
+    std::memcpy(&v, &u, 4);
+    return v;
+}
+
 template <bool LINBITS>
 inline int pairs(bitcache& c, size_t end, const uint32_t* lut, int linbits, int from, int to,
                  const float* gains, const float* pow43, float* xr)
@@ -451,29 +460,37 @@ inline int pairs(bitcache& c, size_t end, const uint32_t* lut, int linbits, int 
         }
         c.skip(int((e >> 8) & 31));
         int x = int((e >> 4) & 15), y = int(e & 15);
-        float fx = 0.0f, fy = 0.0f;
-        if (x) {
-            if (LINBITS && x == 15) {
-                x += int(c.top32() >> (32 - linbits));
-                c.skip(linbits);
+        if (LINBITS && (x == 15 || y == 15)) {
+            float fx = 0.0f, fy = 0.0f;
+            if (x) {
+                if (x == 15) {
+                    x += int(c.top32() >> (32 - linbits));
+                    c.skip(linbits);
+                }
+                fx = withsign(pow43[x] * gains[i], uint32_t(c.cache >> 63));
+                c.skip(1);
             }
-            fx = pow43[x] * gains[i];
-            if (c.cache >> 63)
-                fx = -fx;
-            c.skip(1);
-        }
-        if (y) {
-            if (LINBITS && y == 15) {
-                y += int(c.top32() >> (32 - linbits));
-                c.skip(linbits);
+            if (y) {
+                if (y == 15) {
+                    y += int(c.top32() >> (32 - linbits));
+                    c.skip(linbits);
+                }
+                fy = withsign(pow43[y] * gains[i + 1], uint32_t(c.cache >> 63));
+                c.skip(1);
             }
-            fy = pow43[y] * gains[i + 1];
-            if (c.cache >> 63)
-                fy = -fy;
-            c.skip(1);
+            xr[i] = fx;
+            xr[i + 1] = fy;
+        } else {
+            // Sign bits follow the code for each non-zero value: taken without branches.
+            uint64_t v = c.cache;
+            uint32_t nx = x != 0, ny = y != 0;
+            uint32_t sx = uint32_t(v >> 63) & nx;
+            v <<= nx;
+            uint32_t sy = uint32_t(v >> 63) & ny;
+            c.skip(int(nx + ny));
+            xr[i] = withsign(pow43[x] * gains[i], sx);
+            xr[i + 1] = withsign(pow43[y] * gains[i + 1], sy);
         }
-        xr[i] = fx;
-        xr[i + 1] = fy;
         if (c.pos > end)
             return -(i + 2);  // damage: the codes ran past this granule's bits
     }
@@ -732,63 +749,89 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
     }
 
     int work = std::min(std::max(bands, overlapbands_[ch]), sblimit);
-    for (int sb = 0; sb < work; sb++) {
-        float* ov = overlap_[ch][sb];
-        float res[18];
-        if (sb >= bands) {
-            for (int i = 0; i < 18; i++) {
-                res[i] = ov[i];
-                ov[i] = 0.0f;
-            }
-        } else if (shortblock && !(g.mixed && sb < 2)) {
-            float z[36] = {0};
-            const float* x = xr + 18 * sb;
-            for (int w = 0; w < 3; w++) {
-                float y[12] = {0};
-                for (int kk = 0; kk < 6; kk++) {
-                    float c = x[3 * kk + w];
-                    if (c == 0.0f)
-                        continue;
-                    for (int n = 0; n < 12; n++)
-                        y[n] += c * k.shortm[kk][n];
+    float (*ov)[32] = overlap_[ch];
+    if (!shortblock) {
+        // Four subbands at a time, one per vector lane; subbands past `bands` hold zeros.
+        const float* w = k.win[g.blocktype];
+        const v4 invert = {1.0f, -1.0f, 1.0f, -1.0f};
+        for (int sb0 = 0; sb0 < work; sb0 += 4) {
+            v4 X[18], t[18];
+            const float* x0 = xr + 18 * sb0;
+            for (int kk = 0; kk < 18; kk++)
+                X[kk] = v4{x0[kk], x0[18 + kk], x0[36 + kk], x0[54 + kk]};
+            // DCT-IV of 18 in two halves of nine accumulators, kept in registers.
+            for (int half = 0; half < 18; half += 9) {
+                v4 acc[9] = {};
+#pragma GCC unroll 18
+                for (int kk = 0; kk < 18; kk++) {
+                    const float* c = k.dct4[kk] + half;
+#pragma GCC unroll 9
+                    for (int m = 0; m < 9; m++)
+                        acc[m] += X[kk] * c[m];
                 }
-                for (int n = 0; n < 12; n++)
-                    z[6 + 6 * w + n] += y[n];
+                for (int m = 0; m < 9; m++)
+                    t[half + m] = acc[m];
             }
-            for (int i = 0; i < 18; i++) {
-                res[i] = z[i] + ov[i];
-                ov[i] = z[18 + i];
+            for (int n = 0; n < 18; n++) {
+                v4 y = n < 9 ? t[9 + n] : -t[26 - n];
+                v4 r = y * w[n] + load4(&ov[n][sb0]);
+                if (n & 1)
+                    r *= invert;
+                store4(&out[ch][slot0 + n][sb0], r);
             }
-        } else {
-            int type = shortblock ? 0 : g.blocktype;
-            const float* x = xr + 18 * sb;
-            v4 t[5] = {};
-            for (int kk = 0; kk < 18; kk++) {
-                v4 c = {x[kk], x[kk], x[kk], x[kk]};
-                const float* row = k.dct4[kk];
-                for (int j = 0; j < 5; j++)
-                    t[j] += c * load4(row + 4 * j);
+            for (int n = 18; n < 36; n++) {
+                v4 y = n < 27 ? -t[26 - n] : -t[n - 27];
+                store4(&ov[n - 18][sb0], y * w[n]);
             }
-            float tt[20];
-            for (int j = 0; j < 5; j++)
-                store4(tt + 4 * j, t[j]);
-            const float* w = k.win[type];
-            for (int n = 0; n < 9; n++)
-                res[n] = tt[9 + n] * w[n] + ov[n];
-            for (int n = 9; n < 18; n++)
-                res[n] = -tt[26 - n] * w[n] + ov[n];
-            for (int n = 18; n < 27; n++)
-                ov[n - 18] = -tt[26 - n] * w[n];
-            for (int n = 27; n < 36; n++)
-                ov[n - 18] = -tt[n - 27] * w[n];
         }
-        if (sb & 1)
-            for (int i = 1; i < 18; i += 2)
-                res[i] = -res[i];
-        for (int i = 0; i < 18; i++)
-            out[ch][slot0 + i][sb] = res[i];
+    } else {
+        for (int sb = 0; sb < work; sb++) {
+            float res[18];
+            const float* x = xr + 18 * sb;
+            if (sb >= bands) {
+                for (int i = 0; i < 18; i++) {
+                    res[i] = ov[i][sb];
+                    ov[i][sb] = 0.0f;
+                }
+            } else if (!(g.mixed && sb < 2)) {
+                float z[36] = {0};
+                for (int w = 0; w < 3; w++) {
+                    float y[12] = {0};
+                    for (int kk = 0; kk < 6; kk++) {
+                        float c = x[3 * kk + w];
+                        if (c == 0.0f)
+                            continue;
+                        for (int n = 0; n < 12; n++)
+                            y[n] += c * k.shortm[kk][n];
+                    }
+                    for (int n = 0; n < 12; n++)
+                        z[6 + 6 * w + n] += y[n];
+                }
+                for (int i = 0; i < 18; i++) {
+                    res[i] = z[i] + ov[i][sb];
+                    ov[i][sb] = z[18 + i];
+                }
+            } else {
+                // The long subbands of a mixed block: normal window.
+                float tt[18] = {0};
+                for (int kk = 0; kk < 18; kk++)
+                    for (int m = 0; m < 18; m++)
+                        tt[m] += x[kk] * k.dct4[kk][m];
+                const float* w = k.win[0];
+                for (int n = 0; n < 18; n++)
+                    res[n] = (n < 9 ? tt[9 + n] : -tt[26 - n]) * w[n] + ov[n][sb];
+                for (int n = 18; n < 36; n++)
+                    ov[n - 18][sb] = (n < 27 ? -tt[26 - n] : -tt[n - 27]) * w[n];
+            }
+            if (sb & 1)
+                for (int i = 1; i < 18; i += 2)
+                    res[i] = -res[i];
+            for (int i = 0; i < 18; i++)
+                out[ch][slot0 + i][sb] = res[i];
+        }
     }
-    for (int sb = work; sb < sblimit; sb++)
+    int written = shortblock ? work : std::min((work + 3) & ~3, 32);
+    for (int sb = written; sb < sblimit; sb++)
         for (int i = 0; i < 18; i++)
             out[ch][slot0 + i][sb] = 0.0f;
     overlapbands_[ch] = std::min(bands, sblimit);
@@ -838,9 +881,9 @@ void alMpxLayer3::flushgranule(int channels, float (*out)[36][32], int slot0, in
     for (int ch = 0; ch < channels; ch++) {
         for (int sb = 0; sb < sblimit; sb++)
             for (int i = 0; i < 18; i++) {
-                float v = overlap_[ch][sb][i];
+                float v = overlap_[ch][i][sb];
                 out[ch][slot0 + i][sb] = (sb & 1) && (i & 1) ? -v : v;
-                overlap_[ch][sb][i] = 0.0f;
+                overlap_[ch][i][sb] = 0.0f;
             }
         overlapbands_[ch] = 0;
     }

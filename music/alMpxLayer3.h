@@ -76,6 +76,6 @@ private:
     alignas(16) float gains_[576];
     alignas(16) float xr_[2][576 + 8];
     int nonzero_[2];  // lines that may be non-zero
-    alignas(16) float overlap_[2][32][20];
+    alignas(16) float overlap_[2][18][32];  // by time slot, then subband
     int overlapbands_[2];  // subbands whose overlap may be non-zero
 };
