@@ -144,19 +144,19 @@ inline decoded decodeall(const std::vector<uint8_t>& data, int requested = 0, in
     if (d.result < 0)
         return d;
     std::vector<uint8_t> buf(static_cast<size_t>(piece));
+    std::vector<uint8_t> bytes;
     for (;;) {
         int n = dec->read(buf.data(), piece);
         if (n <= 0)
             break;
-        if (sixteen) {
-            size_t at = d.pcm.size();
-            d.pcm.resize(at + size_t(n) / 2);
-            std::memcpy(d.pcm.data() + at, buf.data(), size_t(n));
-        } else {
-            size_t at = d.pcmf.size();
-            d.pcmf.resize(at + size_t(n) / 4);
-            std::memcpy(d.pcmf.data() + at, buf.data(), size_t(n));
-        }
+        bytes.insert(bytes.end(), buf.begin(), buf.begin() + n);
+    }
+    if (sixteen) {
+        d.pcm.resize(bytes.size() / 2);
+        std::memcpy(d.pcm.data(), bytes.data(), d.pcm.size() * 2);
+    } else {
+        d.pcmf.resize(bytes.size() / 4);
+        std::memcpy(d.pcmf.data(), bytes.data(), d.pcmf.size() * 4);
     }
     return d;
 }
