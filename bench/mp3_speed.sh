@@ -21,7 +21,7 @@ if [ ! -s "$file" ]; then
   # Music-like load: pink noise with two moving tones, in stereo.
   sox -n -r 44100 -c 2 -b 16 "$data/five-minutes.wav" synth 300 pinknoise synth 300 sine mix 200-2000 \
     synth 300 sine mix 3000-300 vol -12dB
-  lame -t -S --cbr -b 128 "$data/five-minutes.wav" "$file"
+  lame -t -S --cbr -b 128 "$data/five-minutes.wav" "$file" 2>/dev/null
   rm -f "$data/five-minutes.wav"
 fi
 
