@@ -33,23 +33,23 @@ alMpxHuffman::alMpxHuffman()
             continue;
         int base = int(storage_.size());
         offsets[t] = base;
-        storage_.resize(base + 256, 0);
-        // Codes longer than the first level, grouped by their first 8 bits.
+        storage_.resize(base + (1 << ROOT), 0);
+        // Codes longer than the first level, grouped by their first ROOT bits.
         std::map<uint32_t, int> longest;
         int n = src.size * src.size;
         for (int i = 0; i < n; i++) {
             int len = src.lengths[i];
             uint32_t code = src.codes[i];
             uint32_t sym = uint32_t((i / src.size) << 4 | (i % src.size));
-            if (len <= 8) {
-                uint32_t first = code << (8 - len);
-                for (uint32_t k = 0; k < (1u << (8 - len)); k++)
+            if (len <= ROOT) {
+                uint32_t first = code << (ROOT - len);
+                for (uint32_t k = 0; k < (1u << (ROOT - len)); k++)
                     storage_[base + first + k] = uint32_t(len) << 8 | sym;
             } else {
-                uint32_t prefix = code >> (len - 8);
+                uint32_t prefix = code >> (len - ROOT);
                 int& l = longest[prefix];
-                if (len - 8 > l)
-                    l = len - 8;
+                if (len - ROOT > l)
+                    l = len - ROOT;
             }
         }
         for (auto& [prefix, subbits] : longest) {
@@ -59,9 +59,9 @@ alMpxHuffman::alMpxHuffman()
             for (int i = 0; i < n; i++) {
                 int len = src.lengths[i];
                 uint32_t code = src.codes[i];
-                if (len <= 8 || (code >> (len - 8)) != prefix)
+                if (len <= ROOT || (code >> (len - ROOT)) != prefix)
                     continue;
-                int rest = len - 8;
+                int rest = len - ROOT;
                 uint32_t tail = code & ((1u << rest) - 1);
                 uint32_t first = tail << (subbits - rest);
                 uint32_t sym = uint32_t((i / src.size) << 4 | (i % src.size));

@@ -1,5 +1,5 @@
-// Table-driven decoding of the Layer III Huffman codes: a 256-entry first level per table and
-// second-level tables for the longer codes, built once per process.
+// Table-driven decoding of the Layer III Huffman codes: a first level of ROOT bits per table
+// and second-level tables for the longer codes, built once per process.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@ public:
         const uint32_t* lut = nullptr;  // null for tables 0, 4 and 14
         int linbits = 0;
     };
+
+    static constexpr int ROOT = 9;
 
     static const alMpxHuffman& get();
 

@@ -220,11 +220,8 @@ int alMpxLayer3::takemaindata(alMpxBits& b, size_t frameend)
         if (start >= 0)
             start = 0;
     }
-    // The input buffer keeps zero padding past its limit, so this never reads outside it.
-    alMpxBits copy = b;
-    copy.setposition(from * 8);
-    for (int i = 0; i < n; i++)
-        res_[resfill_ + i] = uint8_t(copy.get(8));
+    if (n > 0)
+        std::memcpy(res_ + resfill_, b.data() + from, size_t(n));
     resfill_ += n;
     std::memset(res_ + resfill_, 0, 16);
     return start;
@@ -452,11 +449,11 @@ inline int pairs(bitcache& c, size_t end, const uint32_t* lut, int linbits, int 
     for (; i < to; i += 2) {
         c.topup();
         uint32_t w = c.top32();
-        uint32_t e = lut[w >> 24];
+        uint32_t e = lut[w >> (32 - alMpxHuffman::ROOT)];
         if (e & 0x80000000u) {
             int sub = int((e >> 16) & 31);
-            e = lut[(e & 0xffff) + ((w << 8) >> (32 - sub))];
-            c.skip(8);
+            e = lut[(e & 0xffff) + ((w << alMpxHuffman::ROOT) >> (32 - sub))];
+            c.skip(alMpxHuffman::ROOT);
         }
         c.skip(int((e >> 8) & 31));
         int x = int((e >> 4) & 15), y = int(e & 15);
@@ -696,6 +693,55 @@ void alMpxLayer3::stereo(int gr)
     nonzero_[0] = nonzero_[1] = 576;
 }
 
+namespace {
+
+typedef float v8 __attribute__((vector_size(32)));
+
+// IMDCT of long blocks with overlap-add and frequency inversion, one subband per vector lane,
+// 8 subbands at a time (AVX2 where present; the same arithmetic either way).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void longimdct(const float* xr, const float (*dct4)[20], const float* w, float (*ov)[32],
+               float (*out)[32], int work)
+{
+    const v8 invert = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+    for (int sb0 = 0; sb0 < work; sb0 += 8) {
+        v8 X[18], t[18];
+        const float* x0 = xr + 18 * sb0;
+        for (int kk = 0; kk < 18; kk++)
+            for (int l = 0; l < 8; l++)
+                X[kk][l] = x0[18 * l + kk];
+        // DCT-IV of 18 in two halves of nine accumulators, kept in registers.
+        for (int half = 0; half < 18; half += 9) {
+            v8 acc[9] = {};
+#pragma GCC unroll 18
+            for (int kk = 0; kk < 18; kk++) {
+                const float* c = dct4[kk] + half;
+#pragma GCC unroll 9
+                for (int m = 0; m < 9; m++)
+                    acc[m] += X[kk] * c[m];
+            }
+            for (int m = 0; m < 9; m++)
+                t[half + m] = acc[m];
+        }
+        for (int n = 0; n < 18; n++) {
+            v8 o;
+            std::memcpy(&o, &ov[n][sb0], sizeof o);
+            v8 r = (n < 9 ? t[9 + n] : -t[26 - n]) * w[n] + o;
+            if (n & 1)
+                r *= invert;
+            std::memcpy(&out[n][sb0], &r, sizeof r);
+        }
+        for (int n = 18; n < 36; n++) {
+            v8 y = (n < 27 ? -t[26 - n] : -t[n - 27]) * w[n];
+            std::memcpy(&ov[n - 18][sb0], &y, sizeof y);
+        }
+    }
+}
+
+}  // namespace
+
 void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slot0, int sblimit,
                          const float* eqline, const float* eqshort)
 {
@@ -751,39 +797,8 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
     int work = std::min(std::max(bands, overlapbands_[ch]), sblimit);
     float (*ov)[32] = overlap_[ch];
     if (!shortblock) {
-        // Four subbands at a time, one per vector lane; subbands past `bands` hold zeros.
-        const float* w = k.win[g.blocktype];
-        const v4 invert = {1.0f, -1.0f, 1.0f, -1.0f};
-        for (int sb0 = 0; sb0 < work; sb0 += 4) {
-            v4 X[18], t[18];
-            const float* x0 = xr + 18 * sb0;
-            for (int kk = 0; kk < 18; kk++)
-                X[kk] = v4{x0[kk], x0[18 + kk], x0[36 + kk], x0[54 + kk]};
-            // DCT-IV of 18 in two halves of nine accumulators, kept in registers.
-            for (int half = 0; half < 18; half += 9) {
-                v4 acc[9] = {};
-#pragma GCC unroll 18
-                for (int kk = 0; kk < 18; kk++) {
-                    const float* c = k.dct4[kk] + half;
-#pragma GCC unroll 9
-                    for (int m = 0; m < 9; m++)
-                        acc[m] += X[kk] * c[m];
-                }
-                for (int m = 0; m < 9; m++)
-                    t[half + m] = acc[m];
-            }
-            for (int n = 0; n < 18; n++) {
-                v4 y = n < 9 ? t[9 + n] : -t[26 - n];
-                v4 r = y * w[n] + load4(&ov[n][sb0]);
-                if (n & 1)
-                    r *= invert;
-                store4(&out[ch][slot0 + n][sb0], r);
-            }
-            for (int n = 18; n < 36; n++) {
-                v4 y = n < 27 ? -t[26 - n] : -t[n - 27];
-                store4(&ov[n - 18][sb0], y * w[n]);
-            }
-        }
+        // Eight subbands at a time; subbands past `bands` hold zeros.
+        longimdct(xr, k.dct4, k.win[g.blocktype], ov, out[ch] + slot0, work);
     } else {
         for (int sb = 0; sb < work; sb++) {
             float res[18];
@@ -830,7 +845,7 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
                 out[ch][slot0 + i][sb] = res[i];
         }
     }
-    int written = shortblock ? work : std::min((work + 3) & ~3, 32);
+    int written = shortblock ? work : std::min((work + 7) & ~7, 32);
     for (int sb = written; sb < sblimit; sb++)
         for (int i = 0; i < 18; i++)
             out[ch][slot0 + i][sb] = 0.0f;

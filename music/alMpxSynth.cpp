@@ -39,12 +39,12 @@ typedef float v8 __attribute__((vector_size(32)));
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void window32(const float (*r)[64], const float* d, float* out)
+void window32(const float (*ring)[64], int cur, const float* d, float* out)
 {
     v8 acc[4] = {};
     for (int i = 0; i < 8; i++) {
-        const float* even = r[2 * i];
-        const float* odd = r[2 * i + 1] + 32;
+        const float* even = ring[(cur + 2 * i) & 15];
+        const float* odd = ring[(cur + 2 * i + 1) & 15] + 32;
         const float* de = d + 64 * i;
         const float* dd = de + 32;
         for (int j = 0; j < 4; j++) {
@@ -61,7 +61,7 @@ void window32(const float (*r)[64], const float* d, float* out)
 
 // DCT-II, X[m] = sum x[n] cos((2n + 1) m pi / 2N), by recursive halving.
 template <int N>
-inline void dct2(const float* x, float* X)
+__attribute__((always_inline)) inline void dct2(const float* x, float* X)
 {
     if constexpr (N == 1) {
         X[0] = x[0];
@@ -131,12 +131,10 @@ void alMpxSynth::slot(int channel, const float* in, float* out)
         v[i] = -C[3 * Q - i];
     for (int i = 3 * Q; i < 2 * M; i++)
         v[i] = -C[i - 3 * Q];
-    std::memcpy(ring_[channel][cur + 16], v, sizeof(float) * 2 * M);
-
     const float* d = window_[log2of(32 / M)];
-    const float (*r)[64] = ring_[channel] + cur;
+    const float (*ring)[64] = ring_[channel];
     if constexpr (M == 32) {
-        window32(r, d, out);
+        window32(ring, cur, d, out);
         return;
     }
     constexpr int V = M / 4;
@@ -144,8 +142,8 @@ void alMpxSynth::slot(int channel, const float* in, float* out)
     for (int j = 0; j < V; j++)
         acc[j] = v4{0, 0, 0, 0};
     for (int i = 0; i < 8; i++) {
-        const float* even = r[2 * i];
-        const float* odd = r[2 * i + 1] + M;
+        const float* even = ring[(cur + 2 * i) & 15];
+        const float* odd = ring[(cur + 2 * i + 1) & 15] + M;
         const float* de = d + 2 * M * i;
         const float* dd = de + M;
         for (int j = 0; j < V; j++)

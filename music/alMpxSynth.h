@@ -23,7 +23,7 @@ private:
     template <int M>
     void slot(int channel, const float* in, float* out);
 
-    alignas(32) float ring_[2][32][64];
+    alignas(32) float ring_[2][16][64];
     int index_[2];
     alignas(32) float window_[3][512];
 };

@@ -134,12 +134,12 @@ TEST(huffman, lookupdecodeseverycode)
             std::fill(buf + 8, buf + 16, 0);
             alMpxBits b(buf, 64, 0);
             uint32_t w = b.peek32();
-            uint32_t e = hf.pairs[t].lut[w >> 24];
+            uint32_t e = hf.pairs[t].lut[w >> (32 - alMpxHuffman::ROOT)];
             int used;
             if (e & 0x80000000u) {
                 int sub = int((e >> 16) & 31);
-                e = hf.pairs[t].lut[(e & 0xffff) + ((w << 8) >> (32 - sub))];
-                used = 8 + int((e >> 8) & 31);
+                e = hf.pairs[t].lut[(e & 0xffff) + ((w << alMpxHuffman::ROOT) >> (32 - sub))];
+                used = alMpxHuffman::ROOT + int((e >> 8) & 31);
             } else {
                 used = int((e >> 8) & 31);
             }
