@@ -1,5 +1,6 @@
 #include "music/alMpxSynth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -84,6 +85,45 @@ __attribute__((always_inline)) inline void dct2(const float* x, float* X)
     }
 }
 
+// The same DCT with one time slot per vector lane.
+template <int N>
+__attribute__((always_inline)) inline void dct2v(const v8* x, v8* X)
+{
+    if constexpr (N == 1) {
+        X[0] = x[0];
+    } else {
+        constexpr int H = N / 2;
+        const float* f = factors.f[log2of(N)];
+        v8 g[H], h[H], G[H], Hh[H];
+        for (int n = 0; n < H; n++) {
+            g[n] = x[n] + x[N - 1 - n];
+            h[n] = (x[n] - x[N - 1 - n]) * f[n];
+        }
+        dct2v<H>(g, G);
+        dct2v<H>(h, Hh);
+        for (int m = 0; m < H - 1; m++) {
+            X[2 * m] = G[m];
+            X[2 * m + 1] = Hh[m] + Hh[m + 1];
+        }
+        X[N - 2] = G[H - 1];
+        X[N - 1] = Hh[H - 1];
+    }
+}
+
+// The 32-point DCT of up to 8 slots at once: C[m][slot].
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void batchdct32(const float (*in)[32], int n, float (*C)[8])
+{
+    v8 x[32], X[32];
+    for (int k = 0; k < 32; k++)
+        for (int l = 0; l < 8; l++)
+            x[k][l] = l < n ? in[l][k] : 0.0f;
+    dct2v<32>(x, X);
+    std::memcpy(C, X, sizeof X);
+}
+
 }  // namespace
 
 double alMpxSynth::cosinewindow(int n)
@@ -157,8 +197,24 @@ void alMpxSynth::run(int channel, int downsampling, const float (*in)[32], int s
 {
     switch (downsampling) {
     case 0:
-        for (int s = 0; s < slots; s++)
-            slot<32>(channel, in[s], out + 32 * s);
+        for (int s0 = 0; s0 < slots; s0 += 8) {
+            int n = std::min(8, slots - s0);
+            alignas(32) float C[32][8];
+            batchdct32(in + s0, n, C);
+            for (int l = 0; l < n; l++) {
+                int cur = (index_[channel] - 1) & 15;
+                index_[channel] = cur;
+                float* v = ring_[channel][cur];
+                for (int i = 0; i < 16; i++)
+                    v[i] = C[16 + i][l];
+                v[16] = 0.0f;
+                for (int i = 17; i < 48; i++)
+                    v[i] = -C[48 - i][l];
+                for (int i = 48; i < 64; i++)
+                    v[i] = -C[i - 48][l];
+                window32(ring_[channel], cur, window_[0], out + 32 * (s0 + l));
+            }
+        }
         break;
     case 1:
         for (int s = 0; s < slots; s++)
