@@ -536,16 +536,18 @@ int alMpxLayer3::huffman(alMpxBits& b, size_t end, const granule& g, const float
             c.skip(e >> 4);
             vwxy = e & 15;
         }
+        // A sign bit for each non-zero value, taken without branches.
         float q[4];
+        uint64_t v = c.cache;
+        int used = 0;
         for (int n = 0; n < 4; n++) {
-            q[n] = 0.0f;
-            if (vwxy & (8 >> n)) {
-                q[n] = gains[i + n];
-                if (c.cache >> 63)
-                    q[n] = -q[n];
-                c.skip(1);
-            }
+            uint32_t nz = uint32_t(vwxy >> (3 - n)) & 1;
+            uint32_t negative = uint32_t(v >> 63) & nz;
+            v <<= nz;
+            used += int(nz);
+            q[n] = withsign(gains[i + n] * float(nz), negative);
         }
+        c.skip(used);
         if (c.pos > end)
             break;  // the last quadruple overran: it is not part of the data
         xr[i] = q[0];
