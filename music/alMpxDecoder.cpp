@@ -417,6 +417,7 @@ namespace {
 
 typedef float v4 __attribute__((vector_size(16)));
 typedef int32_t v4i __attribute__((vector_size(16)));
+typedef int16_t v4s __attribute__((vector_size(8)));
 
 inline v4 load4(const float* p)
 {
@@ -457,18 +458,17 @@ void alMpxDecoder::synthesise(uint8_t* dest)
         int16_t out[2 * 36 * 32];
         if (outchannels_ == 1) {
             for (int i = 0; i < count; i += 4) {
-                v4i x = clip16(load4(a + i));
-                for (int k = 0; k < 4; k++)
-                    out[i + k] = int16_t(x[k]);
+                v4s x = __builtin_convertvector(clip16(load4(a + i)), v4s);
+                std::memcpy(out + i, &x, sizeof x);
             }
         } else {
             for (int i = 0; i < count; i += 4) {
                 v4i x = clip16(load4(a + i) * fa);
                 v4i y = clip16(load4(b + i) * fb);
-                for (int k = 0; k < 4; k++) {
-                    out[2 * (i + k)] = int16_t(x[k]);
-                    out[2 * (i + k) + 1] = int16_t(y[k]);
-                }
+                v4s lo = __builtin_convertvector(__builtin_shufflevector(x, y, 0, 4, 1, 5), v4s);
+                v4s hi = __builtin_convertvector(__builtin_shufflevector(x, y, 2, 6, 3, 7), v4s);
+                std::memcpy(out + 2 * i, &lo, sizeof lo);
+                std::memcpy(out + 2 * i + 4, &hi, sizeof hi);
             }
         }
         std::memcpy(dest, out, size_t(count * outchannels_) * 2);
@@ -480,10 +480,10 @@ void alMpxDecoder::synthesise(uint8_t* dest)
             for (int i = 0; i < count; i += 4) {
                 v4 x = load4(a + i) * fa;
                 v4 y = load4(b + i) * fb;
-                for (int k = 0; k < 4; k++) {
-                    out[2 * (i + k)] = x[k];
-                    out[2 * (i + k) + 1] = y[k];
-                }
+                v4 lo = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+                v4 hi = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+                std::memcpy(out + 2 * i, &lo, sizeof lo);
+                std::memcpy(out + 2 * i + 4, &hi, sizeof hi);
             }
         }
         std::memcpy(dest, out, size_t(count * outchannels_) * 4);

@@ -566,7 +566,13 @@ namespace {
 inline void midside(float* l, float* r, int from, int to)
 {
     const float s = float(M_SQRT1_2);
-    for (int i = from; i < to; i++) {
+    int i = from;
+    for (; i + 4 <= to; i += 4) {
+        v4 m = load4(l + i), d = load4(r + i);
+        store4(l + i, (m + d) * s);
+        store4(r + i, (m - d) * s);
+    }
+    for (; i < to; i++) {
         float m = l[i], d = r[i];
         l[i] = (m + d) * s;
         r[i] = (m - d) * s;
@@ -774,13 +780,19 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
     int bands = std::min((lines + 17) / 18, 32);
     // Alias reduction between long subbands.
     int aliasbounds = shortblock ? (g.mixed ? 1 : 0) : std::min(bands, 31);
-    for (int sb = 1; sb <= aliasbounds; sb++) {
-        float* up = xr + 18 * sb - 1;
-        float* dn = xr + 18 * sb;
-        for (int i = 0; i < 8; i++) {
-            float bu = up[-i], bd = dn[i];
-            up[-i] = bu * k.cs[i] - bd * k.ca[i];
-            dn[i] = bd * k.cs[i] + bu * k.ca[i];
+    {
+        v4 cs0 = load4(k.cs), cs1 = load4(k.cs + 4), ca0 = load4(k.ca), ca1 = load4(k.ca + 4);
+        for (int sb = 1; sb <= aliasbounds; sb++) {
+            float* dn = xr + 18 * sb;
+            // The eight lines below the boundary, nearest first.
+            v4 u0 = __builtin_shufflevector(load4(dn - 4), load4(dn - 4), 3, 2, 1, 0);
+            v4 u1 = __builtin_shufflevector(load4(dn - 8), load4(dn - 8), 3, 2, 1, 0);
+            v4 d0 = load4(dn), d1 = load4(dn + 4);
+            v4 nu0 = u0 * cs0 - d0 * ca0, nu1 = u1 * cs1 - d1 * ca1;
+            store4(dn, d0 * cs0 + u0 * ca0);
+            store4(dn + 4, d1 * cs1 + u1 * ca1);
+            store4(dn - 4, __builtin_shufflevector(nu0, nu0, 3, 2, 1, 0));
+            store4(dn - 8, __builtin_shufflevector(nu1, nu1, 3, 2, 1, 0));
         }
     }
     if (aliasbounds >= bands && bands < 32)
