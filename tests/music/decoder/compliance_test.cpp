@@ -134,7 +134,8 @@ TEST(compliancemixed, blockswithoutmixedgranules)
         b.get(9 + 5 + 4);  // main data start, private bits, scfsi (mono)
         bool any = false;
         for (int gr = 0; gr < 2; gr++) {
-            b.get(12 + 9 + 8 + 4);
+            b.get(12 + 9);
+            b.get(8 + 4);
             if (b.get(1)) {
                 int type = int(b.get(2));
                 int mix = int(b.get(1));
