@@ -161,6 +161,32 @@ TEST(compliancemixed, blockswithoutmixedgranules)
     EXPECT_GT(checked, 20u);
 }
 
+TEST(compliancemodes, stereoclassframesfromthetwentiethon)
+{
+    // Opened at its first stereo frame, the same stream gives its stereo, joint (mid/side),
+    // intensity and combined frames. Each ten-frame run refers at its start to reservoir bytes
+    // that another run wrote; those frames are left out.
+    std::vector<uint8_t> bits = loadfile(datapath("l3-he_mode.bit"));
+    std::vector<int16_t> ref = loadpcm(datapath("l3-he_mode.pcm"));
+    bits.erase(bits.begin(), bits.begin() + 8359);  // frame 20
+    decoded d = decodeall(bits);
+    ASSERT_EQ(d.result, 0);
+    ASSERT_TRUE(d.stereo);
+    const size_t block = 2304, lag = 13;  // our block k is the reference's block k + 13
+    struct run {
+        size_t from, to;
+        const char* what;
+    } runs[] = {{3, 10, "stereo"}, {13, 20, "joint, no extension"}, {23, 30, "mid/side"},
+                {33, 40, "intensity"}, {43, 50, "mid/side and intensity"}};
+    for (const run& r : runs)
+        for (size_t k = r.from; k < r.to; k++) {
+            ASSERT_LE((k + lag + 1) * block, ref.size());
+            ASSERT_LE((k + 1) * block, d.pcm.size());
+            pcmdiff diff = compare(d.pcm.data() + k * block, ref.data() + (k + lag) * block, block, 2);
+            EXPECT_LT(diff.rms, limitedaccuracy()) << r.what << ", block " << k;
+        }
+}
+
 TEST(compliancerejects, freeformatandleadingbytes)
 {
     // Free format has no bitrate to size blocks by; a stream must start with its first frame.
