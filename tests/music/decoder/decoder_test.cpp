@@ -383,6 +383,61 @@ TEST(decoderseek, seekingmatchesthelineardecode)
     }
 }
 
+TEST(decoderseek, intoablockdecodedstraightintothecallersbuffer)
+{
+    // A whole-block read decodes into the caller's buffer; a seek into that block afterwards
+    // must give that block's samples, not the previous one's.
+    std::vector<uint8_t> d = stream("l2-fl12");
+    decoded lin = decodeall(d);
+    memsource src(d);
+    alMpxDecoder dec;
+    int rate, stereo;
+    ASSERT_EQ(dec.open(&src, &rate, &stereo, 1, 0, 0), 0);
+    std::vector<int16_t> a(2304), b(100);
+    ASSERT_EQ(dec.read(a.data(), 4608), 4608);  // the held first block
+    ASSERT_EQ(dec.read(a.data(), 4608), 4608);  // the second, decoded straight into `a`
+    EXPECT_EQ(dec.seek(4608 + 200), 4608 + 200);
+    ASSERT_EQ(dec.read(b.data(), 200), 200);
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), lin.pcm.begin() + (4608 + 200) / 2));
+    ASSERT_EQ(dec.peek(b.data(), 200), 200);
+    EXPECT_TRUE(std::equal(b.begin(), b.end(), lin.pcm.begin() + (4608 + 400) / 2));
+}
+
+TEST(decoderseek, longstreamsneedno32bitproducts)
+{
+    // About 45 minutes of silent 32 kbit/s Layer II frames at 44.1 kHz, padded the way the
+    // block geometry assumes: lengths and seek positions overflow 32-bit products here.
+    const int rate = 44100, whole = 32000 * 144 / rate, rem = 32000 * 144 % rate;
+    const int64_t count = 120000;
+    std::vector<uint8_t> d;
+    d.reserve(size_t(count) * (whole + 1));
+    for (int64_t k = 0; k < count; k++) {
+        int pad = int((k + 1) * rem / rate - k * rem / rate);
+        size_t at = d.size();
+        d.resize(at + size_t(whole + pad), 0);
+        d[at] = 0xFF;
+        d[at + 1] = 0xFD;                 // MPEG-1 Layer II, no CRC
+        d[at + 2] = uint8_t(0x10 | pad << 1);  // 32 kbit/s, 44.1 kHz
+        d[at + 3] = 0xC0;                 // mono
+    }
+    memsource src(d);
+    alMpxDecoder dec;
+    int r, stereo;
+    ASSERT_EQ(dec.open(&src, &r, &stereo, 1, 0, 0), 0);
+    EXPECT_EQ(dec.remainder(), rem);
+    EXPECT_NEAR(double(dec.blockcount()), double(count), 1.0);
+    EXPECT_EQ(dec.length(), int64_t(dec.blockcount()) * 2304);
+    int64_t target = int64_t(110000) * 2304 + 1000;
+    EXPECT_EQ(dec.seek(target), target);
+    // The source sits where block 110,000 begins, give or take the buffered input.
+    int64_t start = int64_t(110000 - 1) * whole + int64_t(110000 - 1) * rem / rate;
+    EXPECT_GE(src.position(), start);
+    EXPECT_LE(src.position(), start + alMpxDecoder::INPUT + 2 * (whole + 1));
+    std::vector<int16_t> out(1152);
+    EXPECT_EQ(dec.read(out.data(), 2304), 2304);
+    EXPECT_EQ(dec.position(), target + 2304);
+}
+
 TEST(decoderseek, fastseekstartslater)
 {
     std::vector<uint8_t> d = stream("l3-compl");
