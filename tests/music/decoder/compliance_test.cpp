@@ -187,6 +187,33 @@ TEST(compliancemodes, stereoclassframesfromthetwentiethon)
         }
 }
 
+TEST(compliancehelper, comparesfiles)
+{
+    // A file against itself, and against a copy with known changes.
+    std::string ref = datapath("l1-fl4.pcm");
+    pcmdiff same = comparefiles(ref, ref, 1);
+    EXPECT_EQ(same.largest, 0);
+    EXPECT_EQ(same.rms, 0.0);
+    EXPECT_GT(same.psnr, 900.0);
+    std::vector<int16_t> pcm = loadpcm(ref);
+    pcm[5000] = int16_t(pcm[5000] + 100);
+    pcm[5001] = int16_t(pcm[5001] - 40);
+    std::string changed = std::string(MT_BINARY_DIR) + "/compliancehelper.pcm";
+    {
+        std::ofstream f(changed, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size() * 2));
+    }
+    pcmdiff d = comparefiles(changed, ref, 1);
+    EXPECT_EQ(d.samples, pcm.size());
+    EXPECT_EQ(d.largest, 100);
+    EXPECT_EQ(d.worstblock, 5000u / 1152u);
+    double mse = (100.0 * 100 + 40.0 * 40) / double(pcm.size());
+    EXPECT_NEAR(d.rms, std::sqrt(mse) / 32768.0, 1e-12);
+    EXPECT_NEAR(d.psnr, 10 * std::log10(32767.0 * 32767.0 / mse), 1e-9);
+    EXPECT_NEAR(d.worstblockrms, std::sqrt((100.0 * 100 + 40.0 * 40) / 1152) / 32768.0, 1e-12);
+    std::remove(changed.c_str());
+}
+
 TEST(compliancerejects, freeformatandleadingbytes)
 {
     // Free format has no bitrate to size blocks by; a stream must start with its first frame.

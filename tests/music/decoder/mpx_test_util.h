@@ -169,6 +169,14 @@ inline std::vector<int16_t> loadpcm(const std::string& path)
     return pcm;
 }
 
+// Two raw 16-bit little-endian PCM files over their common length.
+inline pcmdiff comparefiles(const std::string& a, const std::string& b, int channels,
+                            size_t blocksamples = 1152)
+{
+    std::vector<int16_t> x = loadpcm(a), y = loadpcm(b);
+    return compare(x.data(), y.data(), std::min(x.size(), y.size()), channels, blocksamples);
+}
+
 inline double rmsof(const int16_t* a, size_t n)
 {
     double s = 0;
