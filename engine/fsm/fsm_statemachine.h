@@ -1,0 +1,28 @@
+#pragma once
+
+class fsm_state;
+
+// Holds the current, previous and pending state. A change is only recorded by gotostate and
+// carried out by update, between frames.
+class fsm_statemachine {
+public:
+    // Records the request; -1 when one is pending already (the first request wins). A null
+    // state is a request like any other: update then leaves the machine without a state.
+    int gotostate(fsm_state* state);
+    // Carries out a pending change: fade-out and uninit of the old state, init and fade-in of
+    // the new one. 0, or -1 when the new state is null.
+    int update();
+    // The current state's results; -1 without a current state.
+    int process();
+    int render();
+
+    fsm_state* getcurrentstate() const { return m_current; }
+    fsm_state* getpreviousstate() const { return m_previous; }
+
+private:
+    fsm_state* m_pending = nullptr;
+    fsm_state* m_current = nullptr;
+    fsm_state* m_previous = nullptr;
+    // Separate from the pointer, since a null state can be pending.
+    bool m_haspending = false;
+};

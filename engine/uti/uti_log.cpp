@@ -1,0 +1,140 @@
+#include "engine/uti/uti_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/fs/path.h"
+
+namespace {
+
+// A hook that logs is served from the next line buffer, so the line it was handed stays
+// intact; beyond this depth (a hook that logs every line it gets) lines are dropped.
+constexpr int maxdepth = 4;
+
+// Everything below is guarded by the log lock.
+char g_lines[maxdepth][uti_loglinemax + 1];
+int g_depth = 0;
+char* g_buffer = nullptr;
+int g_fill = 0;
+uti_loghookfunc g_hook = nullptr;
+bool g_hookset = false;
+bool g_filelogging = false;
+std::string* g_path = nullptr; // the log file's native path, resolved when logging turns on
+
+// "C:\" is the folder named by MARBLETIDE_DRIVE_C; an existing "opal.log" in another letter
+// case is the same file, as on the drive the name comes from.
+std::string logpath() { return plat::resolve_path("C:\\OPAL.LOG"); }
+
+void resolve_path_locked() {
+    if (!g_path) g_path = new std::string;
+    *g_path = logpath();
+}
+
+void appendfile(const char* path, const char* text) {
+    if (FILE* f = std::fopen(path, "a+")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+}
+
+void deliver_locked(const char* line) {
+    size_t len = std::strlen(line);
+    if (g_hookset) {
+        try {
+            g_hook(line);
+        } catch (...) {
+        }
+    } else if (g_buffer) {
+        if (static_cast<size_t>(g_fill) + len >= static_cast<size_t>(uti_logbuffersize)) {
+            std::memset(g_buffer, 0, uti_logbuffersize);
+            g_fill = 0;
+        }
+        std::memcpy(g_buffer + g_fill, line, len);
+        g_fill += static_cast<int>(len);
+        g_buffer[g_fill] = 0;
+    }
+    // The path was resolved when file logging was turned on: no allocation per line.
+    if (g_filelogging) appendfile(g_path->c_str(), line);
+}
+
+} // namespace
+
+plat::Lock& uti_getloglock() {
+    // Never destroyed: static destructors log too.
+    static plat::Lock* lock = new plat::Lock;
+    return *lock;
+}
+
+void uti_log(int level, const char* format, ...) {
+    (void)level;
+    if (!format) return;
+    try {
+        std::lock_guard<plat::Lock> lock(uti_getloglock());
+        if (g_depth >= maxdepth) return;
+        char* line = g_lines[g_depth];
+        va_list args;
+        va_start(args, format);
+        int n = std::vsnprintf(line, uti_loglinemax + 1, format, args);
+        va_end(args);
+        if (n < 0) return;
+        ++g_depth;
+        struct leave {
+            ~leave() { --g_depth; }
+        } leave;
+        deliver_locked(line);
+    } catch (...) {
+    }
+}
+
+void uti_loginitbuffer() {
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
+    if (!g_buffer) g_buffer = new (std::nothrow) char[uti_logbuffersize];
+    if (g_buffer) std::memset(g_buffer, 0, uti_logbuffersize);
+    g_fill = 0;
+}
+
+void uti_logfreebuffer() {
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
+    delete[] g_buffer;
+    g_buffer = nullptr;
+    g_fill = 0;
+}
+
+bool uti_getlogbuffer(std::string& out) {
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
+    if (!g_buffer) {
+        out.clear();
+        return false;
+    }
+    out.assign(g_buffer, std::strlen(g_buffer));
+    return true;
+}
+
+void uti_setloghook(uti_loghookfunc hook) {
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
+    g_hook = hook;
+    g_hookset = hook != nullptr;
+}
+
+void uti_logtofile(const char* text) {
+    if (!text) return;
+    try {
+        std::string path = logpath();
+        std::lock_guard<plat::Lock> lock(uti_getloglock());
+        appendfile(path.c_str(), text);
+    } catch (...) {
+    }
+}
+
+void uti_setfilelogging(bool on) {
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
+    if (on) resolve_path_locked();
+    g_filelogging = on;
+}
+
+bool uti_getfilelogging() {
+    std::lock_guard<plat::Lock> lock(uti_getloglock());
+    return g_filelogging;
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <mutex>
+#include <string>
+
+#include "platform/core/lock.h"
+
+// The program's one log. Lines are formatted once and then go, in this order of phases:
+// into the pre-console buffer (until a hook exists), to the hook (the console), and, with
+// file logging on, also to "C:\OPAL.LOG". By convention a line starts with a line feed and
+// names its class and method: "\nvga_manager::init: success!".
+
+// Size of the pre-console buffer, its terminating zero byte included.
+constexpr int uti_logbuffersize = 64000;
+// Longest line delivered; longer lines are cut.
+constexpr int uti_loglinemax = 4096;
+
+// Receives each finished line as plain text, never as a format.
+using uti_loghookfunc = void (*)(const char* text);
+
+// printf-style. The level (1 to 6 by convention) is not used. A null format does nothing.
+// Never fails and never throws.
+void uti_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Allocates the buffer zero-filled, or empties the one that exists. Without memory the log
+// runs without a buffer.
+void uti_loginitbuffer();
+void uti_logfreebuffer();
+// The buffer's text (up to its first zero byte) into out; false, out empty, without a buffer.
+bool uti_getlogbuffer(std::string& out);
+
+// Null removes the hook. From then on lines go to the buffer again.
+void uti_setloghook(uti_loghookfunc hook);
+
+// Appends one text to "C:\OPAL.LOG", opening and closing the file each time so that a crash
+// loses nothing. A file that cannot be opened is skipped.
+void uti_logtofile(const char* text);
+// Whether every line also goes to the file (the entry point sets it from "/DEBUG").
+void uti_setfilelogging(bool on);
+bool uti_getfilelogging();
+
+// The log's process-wide re-entrant lock, held around formatting and delivery (the hook runs
+// inside it). Whoever writes to the hook's target directly takes it too.
+plat::Lock& uti_getloglock();

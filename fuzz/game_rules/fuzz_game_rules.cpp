@@ -1,0 +1,48 @@
+// Rules records from arbitrary bytes: loading never fails hard, and whatever was read writes
+// back as a record that reads back to the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include "engine/uti/uti_byteblob.h"
+#include "game/game_rules.h"
+
+namespace {
+
+void saveto(const game_rules& r, uti_byteblob& out)
+{
+    r.save(out);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    uti_byteblob in;
+    in.setdata(data, static_cast<int>(size));
+    game_rules r;
+    if (r.load(in) != 0)
+        abort(); // only a failed allocation may fail a load
+
+    uti_byteblob first;
+    saveto(r, first);
+    uti_byteblob again;
+    again.setdata(first.getdataptr(), first.getsize());
+    game_rules back;
+    back.load(again);
+    uti_byteblob second;
+    saveto(back, second);
+    if (first.getsize() != second.getsize() ||
+        std::memcmp(first.getdataptr(), second.getdataptr(), first.getsize()) != 0)
+        abort();
+
+    // The values the game uses stay in range whatever was stored.
+    if (r.getcolours() < 1 || r.getcolours() > 7 || r.getwidth() < 1 || r.getwidth() > 32 ||
+        r.getheight() < 1 || r.getheight() > 64 || r.getstartspeedlevel() < 0 ||
+        r.getstartspeedlevel() > 9)
+        abort();
+    r.getfallspeed(r.startspeedlevel);
+    r.describe();
+    return 0;
+}

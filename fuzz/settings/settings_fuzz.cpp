@@ -1,0 +1,47 @@
+// Reads any bytes as a settings file; whatever it keeps must be written back in a form that
+// reads again without a single skipped line.
+#include "platform/core/log.h"
+#include "platform/core/settings.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+int g_logged = 0;
+void count(const char*) { ++g_logged; }
+
+std::string scratch_path() {
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return std::string(base) + "/mt_fuzz_settings_" + std::to_string(getpid());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = scratch_path();
+    plat::set_log_function(count);
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    } else {
+        return 0;
+    }
+    const std::string key = "Software\\Kite Foundry\\Marbletide";
+    {
+        plat::Settings s(path);
+        s.get_dword(key, "ScreenXRes");
+        s.get_string(key, "LastPlayer");
+        s.get_binary(key, "HighScores");
+        if (!s.set_dword(key, "FuzzMark", 7)) std::abort();
+    }
+    g_logged = 0;
+    plat::Settings again(path);
+    if (again.get_dword(key, "FuzzMark") != 7u) std::abort();
+    if (g_logged != 0) std::abort(); // the program's own file must read cleanly
+    std::remove(path.c_str());
+    return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "game/game_ball.h"
+
+class game_ball_images;
+class game_ballhost;
+class game_player;
+
+// A rectangular array of cells: a grid or a piece. On a grid it runs the rules of play once per
+// frame: groups of four or more, explosions and their points, chains, gravity and powerup balls.
+class game_ballarray {
+public:
+    static constexpr int maxcolumns = 32;
+    static constexpr int maxrows = 64;
+
+    game_ballarray() = default;
+    game_ballarray(const game_ballarray&) = delete;
+    game_ballarray& operator=(const game_ballarray&) = delete;
+    virtual ~game_ballarray() = default;
+
+    // The grid's services (effects, sounds, scores, powerups, network); may be null.
+    void sethost(game_ballhost* host) { host_ = host; }
+    game_ballhost* gethost() const { return host_; }
+
+    // Deletes all cells and makes columns x rows reset cells (clamped to 0..32 x 0..64). 0, or
+    // -1 with a 0 x 0 array when the cells cannot be made.
+    int create(int columns, int rows, bool witherasers);
+    void clear();
+    game_ball* getcell(int column, int row) const;
+    // Copies the source ball into the cell with y offset 0; -1 outside the array.
+    int setcellfrom(int column, int row, const game_ball& source);
+    virtual void copyfrom(const game_ballarray& other);
+
+    // False while a non-empty cell moves or, when counting explosions, explodes.
+    bool isstill(bool countexplosions) const;
+    bool isempty() const;
+    void setalpha(int value);
+    int setrowalpha(int row, int value);
+    // A random colour 1..colours (runtime generator) and the owner; -1 without a cell.
+    int setrandomball(game_player* owner, int column, int row, int colours);
+    // One frame of play on a grid; the frame time is in ms (at least 1 counts).
+    void update(int frametime);
+    void markredraw();
+
+    int getcolumns() const { return columns_; }
+    int getrows() const { return rows_; }
+
+    game_ball_images* images = nullptr; // the team skin's ball images (drawing)
+    uint8_t exitflag = 0;               // a ball has landed on an exit space
+    int32_t chainlevel = 1;             // 1 when no chain runs
+    int32_t settleflag = 0;             // search for groups once everything is still
+    int32_t clock = 0;                  // ms of play
+    int32_t angle = 0;                  // display angle in degrees
+
+protected:
+    std::vector<std::unique_ptr<game_ball>> cells_; // cell (c, r) is element c + r * columns
+    int32_t columns_ = 0;
+    int32_t rows_ = 0;
+
+private:
+    enum walkmode { walk_count, walk_explode, walk_score, walk_placed };
+    int walk(int column, int row, int follow, walkmode mode, int value, int chainlevel);
+    void clearvisited();
+    void settle();
+    void gravity(int frametime);
+    void markaround(int column, int row);
+    void explodeblackneighbours(int column, int row);
+
+    game_ballhost* host_ = nullptr;
+    std::vector<game_ball*> walked_; // cells marked by the current walk
+};

@@ -1,0 +1,257 @@
+#include "game/game_piece.h"
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include "engine/uti/uti_random.h"
+#include "game/CLevelBallGrid.h"
+#include "game/game_ballhost.h"
+#include "game/game_ballkind.h"
+
+namespace {
+
+int floordiv1000(int v)
+{
+    return static_cast<int>(std::floor(v / 1000.0));
+}
+
+} // namespace
+
+void game_piece::setfromlevelgrid(const CLevelBallGrid& level, game_player* owner, bool witherasers)
+{
+    create(level.width, level.height, witherasers);
+    // A level grid may be larger than an array can be: take the part that fits.
+    for (int c = 0; c < columns_; ++c) {
+        for (int r = 0; r < rows_; ++r) {
+            const CLevelBallGrid::cell* src = level.getcell(c, r);
+            if (!src)
+                continue;
+            game_ball* b = getcell(c, r);
+            b->kind = src->kind;
+            if (!b->isempty())
+                b->owner = owner;
+        }
+    }
+    x = y = targetx = targety = 0;
+}
+
+int game_piece::newrandom(game_player* owner, int colours, int singleball)
+{
+    if (!owner)
+        return -1;
+    colours = game_clampcolours(colours);
+    for (auto& b : cells_)
+        b->clearball();
+    const int cc = (columns_ - 1) / 2;
+    const int cr = (rows_ - 1) / 2;
+    if (game_ball* centre = getcell(cc, cr)) {
+        centre->kind = uti_random(colours) + 1;
+        centre->owner = owner;
+    }
+    int sc = cc;
+    int sr = cr;
+    if (uti_random(2) != 0)
+        sc += uti_random(2) != 0 ? 1 : -1;
+    else
+        sr += uti_random(2) != 0 ? 1 : -1;
+    // The colour is drawn even when the piece is too small for a second ball, so that the
+    // sequence of draws does not depend on the piece's size.
+    const int second = uti_random(colours) + 1;
+    game_ball* b = getcell(sc, sr);
+    if (b) {
+        b->kind = second;
+        b->owner = owner;
+    }
+    if (singleball != 0 && uti_random(singleball) == 1 && b)
+        b->clearball();
+    x = y = targetx = targety = 0;
+    return 0;
+}
+
+int game_piece::embedpowerup(int kind, game_player* owner, int decoy, int timer)
+{
+    kind = game_embeddedkind(kind);
+    const int mc = (columns_ - 1) / 2;
+    const int mr = (rows_ - 1) / 2;
+    game_ball* target = nullptr;
+    const int tries[4][2] = {{mc, 0}, {mc, rows_ - 1}, {0, mr}, {columns_ - 1, mr}};
+    for (const auto& t : tries) {
+        game_ball* b = getcell(t[0], t[1]);
+        if (b && b->isempty()) {
+            target = b;
+            break;
+        }
+    }
+    for (int c = 0; !target && c < columns_; ++c) {
+        for (int r = 0; r < rows_; ++r) {
+            game_ball* b = getcell(c, r);
+            if (b->isempty()) {
+                target = b;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return -1;
+    target->kind = kind;
+    target->owner = owner;
+    target->decoy = decoy;
+    target->poweruptimer = timer;
+    return 0;
+}
+
+int game_piece::countballs() const
+{
+    int n = 0;
+    for (const auto& b : cells_)
+        n += !b->isempty();
+    return n;
+}
+
+int game_piece::lowestrow() const
+{
+    for (int r = rows_ - 1; r >= 0; --r)
+        for (int c = 0; c < columns_; ++c)
+            if (!getcell(c, r)->isempty())
+                return r;
+    return 0;
+}
+
+bool game_piece::isfree(const game_ballarray* grid, int column, int row) const
+{
+    if (column < 0 || column >= grid->getcolumns() || row >= grid->getrows())
+        return false;
+    if (row < 0)
+        return true;
+    const game_ball* b = grid->getcell(column, row);
+    return !b || b->ismoving() || b->isempty();
+}
+
+bool game_piece::collides(const game_ballarray* grid) const
+{
+    if (!grid)
+        return false;
+    const int x0 = floordiv1000(x);
+    const int x1 = floordiv1000(x + 999);
+    const int y0 = floordiv1000(y);
+    const int y1 = floordiv1000(y + 900); // ground is touched 1/10 cell early
+    const int corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    for (const auto& k : corners) {
+        for (int i = 0; i < columns_; ++i) {
+            for (int j = 0; j < rows_; ++j) {
+                if (!getcell(i, j)->isempty() && !isfree(grid, k[0] + i, k[1] + j))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+int game_piece::place(game_ballarray* grid)
+{
+    if (!grid)
+        return -1;
+    game_ballhost* host = grid->gethost();
+    bool over = false;
+    const int c0 = x / 1000; // truncation, unlike the collision test
+    const int r0 = y / 1000;
+    for (int i = 0; i < columns_; ++i) {
+        for (int j = 0; j < rows_; ++j) {
+            game_ball* src = getcell(i, j);
+            if (src->isempty())
+                continue;
+            if (y < 0 && !over) {
+                over = true; // once per piece, however many balls stick out
+                if (host)
+                    host->gameover(false);
+            }
+            const int c = c0 + i;
+            int r = r0 + j;
+            game_ball* dst = grid->getcell(c, r);
+            while (dst && !dst->isempty())
+                dst = grid->getcell(c, --r); // onto the stack; lost when it reaches the top
+            if (!dst)
+                continue;
+            dst->copyball(*src);
+            dst->xoffset = 0;
+            dst->yoffset = -1; // gravity lets it land and settle
+            dst->column = c;
+            dst->row = r;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc)
+                    if (game_ball* n = grid->getcell(c + dc, r + dr))
+                        n->markredraw();
+            if (host) {
+                if (dst->kind == game_ballkind_black)
+                    host->countball(game_ballkind_pwrblocker);
+                else if (dst->kind == game_ballkind_wildcard)
+                    host->countball(game_ballkind_pwrwildcard);
+                else if (game_iscolour(dst->kind))
+                    host->countball(dst->kind);
+                host->cellplaced(*dst);
+            }
+        }
+    }
+    if (host)
+        host->placefinished();
+    for (auto& b : cells_)
+        b->clearball();
+    grid->settleflag = 1;
+    return 0;
+}
+
+void game_piece::rotate()
+{
+    // (i, j) -> (R - 1 - j, i): the same turn as around the centre cell for odd squares, and it
+    // keeps every ball inside the turned array for any other size.
+    const int oc = columns_;
+    const int orows = rows_;
+    std::vector<std::unique_ptr<game_ball>> turned(cells_.size());
+    for (int j = 0; j < orows; ++j) {
+        for (int i = 0; i < oc; ++i) {
+            const int ni = orows - 1 - j;
+            const int nj = i;
+            auto& cell = cells_[static_cast<size_t>(i) + static_cast<size_t>(j) * oc];
+            cell->column = ni;
+            cell->row = nj;
+            cell->markredraw();
+            turned[static_cast<size_t>(ni) + static_cast<size_t>(nj) * orows] = std::move(cell);
+        }
+    }
+    cells_ = std::move(turned);
+    columns_ = orows;
+    rows_ = oc;
+}
+
+void game_piece::slide(int speed, int frametime)
+{
+    markredraw();
+    const long long step = static_cast<long long>(speed) * std::max(frametime, 1);
+    const long long distance = static_cast<long long>(targetx) - x;
+    if (std::llabs(distance) <= step)
+        x = targetx;
+    else
+        x += static_cast<int32_t>(distance > 0 ? step : -step);
+}
+
+int game_piece::turnangle(double turnspersecond, bool wrap, int frametime)
+{
+    angle += static_cast<int>(std::trunc(frametime * 0.001 * turnspersecond * 360));
+    if (wrap) {
+        angle %= 360;
+        if (angle < 0)
+            angle += 360;
+    }
+    return angle;
+}
+
+void game_piece::copyfrompiece(const game_piece& other)
+{
+    if (&other == this)
+        return;
+    copyfrom(other);
+    timebase = other.timebase;
+    dropping = other.dropping;
+    targetx = other.targetx;
+    x = other.x;
+    y = other.y;
+}

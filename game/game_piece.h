@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include "game/game_ballarray.h"
+
+class CLevelBallGrid;
+class game_player;
+
+// The small ball array a player steers: filled from a level grid or at random, slid, turned,
+// tested against its grid and finally copied into it. Positions are in 1/1000 cell from the
+// grid's top-left corner; y is negative while the piece sticks out above the grid.
+class game_piece : public game_ballarray {
+public:
+    game_piece() = default;
+
+    int32_t timebase = 0; // grid clock second at which the piece was set up
+    int32_t dropping = 0; // the player holds the drop control
+    int32_t targetx = 0;  // column x 1000 the piece slides towards
+    int32_t targety = 0;  // kept equal to y
+    int32_t x = 0;
+    int32_t y = 0;
+
+    // Takes the level grid's size (within 32 x 64) and kinds; the owner goes on every ball.
+    void setfromlevelgrid(const CLevelBallGrid& level, game_player* owner, bool witherasers);
+    // A random piece from the runtime generator: one ball in the centre and maybe a second
+    // beside it. -1 without an owner.
+    int newrandom(game_player* owner, int colours, int singleball);
+    // Puts a powerup ball into the piece; -1 when no cell is free.
+    int embedpowerup(int kind, game_player* owner, int decoy, int timer);
+    int countballs() const;
+    // The largest row that holds a ball; 0 for an empty piece.
+    int lowestrow() const;
+    bool collides(const game_ballarray* grid) const;
+    // Copies the balls into the grid and empties the piece; -1 without a grid.
+    int place(game_ballarray* grid);
+    // A quarter turn clockwise.
+    void rotate();
+    // One frame of the horizontal slide towards target x.
+    void slide(int speed, int frametime);
+    // Advances the display angle; returns it.
+    int turnangle(double turnspersecond, bool wrap, int frametime);
+    void settimebase(int second) { timebase = second; }
+    int elapsed(int second) const { return second < timebase ? 0 : second - timebase; }
+    virtual void copyfrompiece(const game_piece& other);
+
+private:
+    bool isfree(const game_ballarray* grid, int column, int row) const;
+};

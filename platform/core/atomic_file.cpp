@@ -1,0 +1,149 @@
+#include "platform/core/atomic_file.h"
+
+#include "platform/core/guid.h"
+#include "platform/core/log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace plat {
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string leaf_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+AtomicFile::~AtomicFile() { abort(); }
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), failed_(other.failed_), target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+    if (this != &other) {
+        abort();
+        fd_ = std::exchange(other.fd_, -1);
+        failed_ = other.failed_;
+        target_ = std::move(other.target_);
+        temp_ = std::move(other.temp_);
+    }
+    return *this;
+}
+
+int AtomicFile::open(const std::string& target) {
+    abort();
+    if (target.empty() || target.back() == '/') {
+        log_line("\nplat::AtomicFile::open: not a file name: \"%s\"", target.c_str());
+        return -1;
+    }
+    // Hidden, and ending in ".tmp", so no scan for the program's own file types lists it.
+    const std::string stem = folder_of(target) + "/." + leaf_of(target) + ".";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "%08x", unsigned(create_guid().Data1));
+        std::string temp = stem + tag + ".tmp";
+        int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            failed_ = false;
+            target_ = target;
+            temp_ = std::move(temp);
+            return fd_;
+        }
+        if (errno != EEXIST) {
+            log_line("\nplat::AtomicFile::open: cannot create \"%s\": %s", temp.c_str(), std::strerror(errno));
+            return -1;
+        }
+    }
+    log_line("\nplat::AtomicFile::open: no free temporary name for \"%s\"", target.c_str());
+    return -1;
+}
+
+bool AtomicFile::write(const void* data, size_t size) {
+    if (fd_ < 0 || failed_) return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            log_line("\nplat::AtomicFile::write: writing \"%s\" failed: %s", temp_.c_str(),
+                     n < 0 ? std::strerror(errno) : "nothing written");
+            failed_ = true;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool AtomicFile::commit() {
+    if (fd_ < 0) return false;
+    if (failed_) {
+        abort();
+        return false;
+    }
+    // Keep the permissions of the file being replaced.
+    struct stat st{};
+    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
+
+    const char* step = nullptr;
+    if (::fsync(fd_) != 0) {
+        step = "flushing";
+    } else {
+        int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) step = "closing";
+        else if (::rename(temp_.c_str(), target_.c_str()) != 0) step = "renaming";
+    }
+    if (step) {
+        log_line("\nplat::AtomicFile::commit: %s \"%s\" failed: %s; \"%s\" is unchanged", step, temp_.c_str(),
+                 std::strerror(errno), target_.c_str());
+        abort();
+        return false;
+    }
+    temp_.clear();
+    // Make the rename itself durable.
+    int dir = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void AtomicFile::abort() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+    failed_ = false;
+}
+
+bool write_file_atomically(const std::string& target, const void* data, size_t size) {
+    AtomicFile f;
+    if (f.open(target) < 0) return false;
+    if (!f.write(data, size)) return false;
+    return f.commit();
+}
+
+} // namespace plat

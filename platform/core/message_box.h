@@ -1,0 +1,12 @@
+#pragma once
+
+namespace plat {
+
+enum class MessageKind { error, warning, information };
+
+// A modal box with one OK button; returns when the user closes it. Under the headless backend,
+// or when no box can be shown (no display), the title and text go to stderr instead. True when
+// a box was shown.
+bool message_box(const char* title, const char* text, MessageKind kind);
+
+} // namespace plat

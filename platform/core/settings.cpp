@@ -1,0 +1,388 @@
+#include "platform/core/settings.h"
+
+#include "platform/core/atomic_file.h"
+#include "platform/core/log.h"
+#include "platform/core/process.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+// A settings file is a few kilobytes; anything far larger is not ours.
+constexpr size_t max_file_size = 16u << 20;
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool equal_nocase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+const char hexdigits[] = "0123456789abcdef";
+const char upperhex[] = "0123456789ABCDEF";
+
+int hexval(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// %HH for the escape character, control bytes and the given structural characters.
+std::string escape(const std::string& s, const char* special) {
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '%' || c < 0x20 || c == 0x7F || (c && std::strchr(special, ch))) {
+            out += '%';
+            out += upperhex[c >> 4];
+            out += upperhex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool unescape(const std::string& s, std::string& out) {
+    out.clear();
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            out += s[i];
+            continue;
+        }
+        if (i + 2 >= s.size()) return false;
+        int hi = hexval(s[i + 1]), lo = hexval(s[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += char(hi << 4 | lo);
+        i += 2;
+    }
+    return true;
+}
+
+const char key_special[] = "[]";
+const char name_special[] = "=[#;";
+const char text_special[] = "";
+
+bool parse_dword(const std::string& s, uint32_t& out) {
+    if (s.empty() || s.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    if (v > 0xFFFFFFFFull) return false;
+    out = uint32_t(v);
+    return true;
+}
+
+bool parse_hex(const std::string& s, std::string& out) {
+    if (s.size() % 2) return false;
+    out.clear();
+    out.reserve(s.size() / 2);
+    for (size_t i = 0; i < s.size(); i += 2) {
+        int hi = hexval(s[i]), lo = hexval(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out += char(hi << 4 | lo);
+    }
+    return true;
+}
+
+std::string dword_bytes(uint32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[size_t(i)] = char(v >> (8 * i));
+    return b;
+}
+
+uint32_t bytes_dword(const std::string& b) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<unsigned char>(b[size_t(i)])) << (8 * i);
+    return v;
+}
+
+// mkdir -p for the folder of a file path.
+bool make_parent_folders(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return true;
+    std::string dir = path.substr(0, slash);
+    struct stat st{};
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (!make_parent_folders(dir)) return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+Settings::Settings() : loaded_(true) {}
+
+Settings::Settings(std::string path) : path_(std::move(path)), loaded_(path_.empty()) {}
+
+void Settings::load_locked() {
+    if (loaded_) return;
+    loaded_ = true;
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return; // a first run: nothing stored yet
+        log_line("\nplat::Settings: cannot read \"%s\": %s; settings will not be saved", path_.c_str(),
+                 std::strerror(errno));
+        writable_ = false;
+        return;
+    }
+    std::string text;
+    char buf[4096];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            log_line("\nplat::Settings: reading \"%s\" failed: %s; settings will not be saved", path_.c_str(),
+                     std::strerror(errno));
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (text.size() + size_t(n) > max_file_size) {
+            log_line("\nplat::Settings: \"%s\" is larger than %zu bytes; settings will not be saved",
+                     path_.c_str(), max_file_size);
+            ok = false;
+            break;
+        }
+        text.append(buf, size_t(n));
+    }
+    ::close(fd);
+    if (!ok) {
+        // Rewriting the file from a partial read would lose what could not be read.
+        writable_ = false;
+        return;
+    }
+    parse(text);
+}
+
+void Settings::parse(const std::string& text) {
+    bool have_key = false;
+    std::string key;
+    int number = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+
+        const char* problem = nullptr;
+        if (line[0] == '[') {
+            std::string k;
+            if (line.back() != ']' || line.size() < 2 || !unescape(line.substr(1, line.size() - 2), k)) {
+                problem = "a key line that cannot be read (its values are skipped too)";
+                have_key = false;
+            } else {
+                key = std::move(k);
+                have_key = true;
+            }
+        } else if (!have_key) {
+            problem = "a value outside any key";
+        } else {
+            size_t eq = line.find('=');
+            size_t colon = eq == std::string::npos ? eq : line.find(':', eq);
+            std::string name, data;
+            Type type = Type::string;
+            if (colon == std::string::npos || !unescape(line.substr(0, eq), name)) {
+                problem = "not a value";
+            } else {
+                std::string tag = line.substr(eq + 1, colon - eq - 1);
+                std::string raw = line.substr(colon + 1);
+                if (tag == "string") {
+                    type = Type::string;
+                    if (!unescape(raw, data)) problem = "a bad escape";
+                } else if (tag == "dword") {
+                    type = Type::dword;
+                    uint32_t v = 0;
+                    if (parse_dword(raw, v)) data = dword_bytes(v);
+                    else problem = "not a 32-bit number";
+                } else if (tag == "binary") {
+                    type = Type::binary;
+                    if (!parse_hex(raw, data)) problem = "bad hex";
+                } else {
+                    problem = "an unknown type";
+                }
+            }
+            if (!problem) {
+                // A repeated name: the later line wins, as if it had been set later.
+                bool replaced = false;
+                for (Entry& e : entries_) {
+                    if (equal_nocase(e.key, key) && equal_nocase(e.name, name)) {
+                        e.type = type;
+                        e.data = std::move(data);
+                        replaced = true;
+                        break;
+                    }
+                }
+                if (!replaced) entries_.push_back({key, std::move(name), type, std::move(data)});
+            }
+        }
+        if (problem) log_line("\nplat::Settings: \"%s\" line %d skipped: %s", path_.c_str(), number, problem);
+    }
+}
+
+std::string Settings::serialize() const {
+    std::string out = "# Marbletide settings, written by the program.\n";
+    std::vector<bool> done(entries_.size(), false);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (done[i]) continue;
+        out += '[' + escape(entries_[i].key, key_special) + "]\n";
+        for (size_t j = i; j < entries_.size(); ++j) {
+            if (done[j] || !equal_nocase(entries_[j].key, entries_[i].key)) continue;
+            done[j] = true;
+            const Entry& e = entries_[j];
+            out += escape(e.name, name_special);
+            switch (e.type) {
+            case Type::string:
+                out += "=string:" + escape(e.data, text_special);
+                break;
+            case Type::dword:
+                out += "=dword:" + std::to_string(bytes_dword(e.data));
+                break;
+            case Type::binary:
+                out += "=binary:";
+                for (char ch : e.data) {
+                    unsigned char c = static_cast<unsigned char>(ch);
+                    out += hexdigits[c >> 4];
+                    out += hexdigits[c & 15];
+                }
+                break;
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+bool Settings::store_locked() {
+    if (path_.empty()) return true;
+    if (!make_parent_folders(path_)) {
+        log_line("\nplat::Settings: cannot create the folder of \"%s\": %s", path_.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string text = serialize();
+    return write_file_atomically(path_, text.data(), text.size());
+}
+
+bool Settings::set(const std::string& key, const std::string& name, Type type, std::string data) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    load_locked();
+    if (!writable_) {
+        log_line("\nplat::Settings: \"%s\" could not be read, so \"%s\" is not saved", path_.c_str(), name.c_str());
+        return false;
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (!equal_nocase(e.key, key) || !equal_nocase(e.name, name)) continue;
+        Entry old = e;
+        e.type = type;
+        e.data = std::move(data);
+        if (store_locked()) return true;
+        entries_[i] = std::move(old);
+        return false;
+    }
+    entries_.push_back({key, name, type, std::move(data)});
+    if (store_locked()) return true;
+    entries_.pop_back();
+    return false;
+}
+
+const Settings::Entry* Settings::find(const std::string& key, const std::string& name) {
+    load_locked();
+    for (const Entry& e : entries_)
+        if (equal_nocase(e.key, key) && equal_nocase(e.name, name)) return &e;
+    return nullptr;
+}
+
+bool Settings::set_string(const std::string& key, const std::string& name, const std::string& text) {
+    return set(key, name, Type::string, text);
+}
+
+bool Settings::set_dword(const std::string& key, const std::string& name, uint32_t value) {
+    return set(key, name, Type::dword, dword_bytes(value));
+}
+
+bool Settings::set_binary(const std::string& key, const std::string& name, const void* data, size_t size) {
+    if (!data && size) return false;
+    return set(key, name, Type::binary, std::string(static_cast<const char*>(data), size));
+}
+
+std::optional<std::string> Settings::get_string(const std::string& key, const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Entry* e = find(key, name);
+    if (!e || e->type != Type::string) return std::nullopt;
+    return e->data;
+}
+
+std::optional<uint32_t> Settings::get_dword(const std::string& key, const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Entry* e = find(key, name);
+    if (!e || e->type != Type::dword) return std::nullopt;
+    return bytes_dword(e->data);
+}
+
+std::optional<std::vector<uint8_t>> Settings::get_binary(const std::string& key, const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Entry* e = find(key, name);
+    if (!e || e->type != Type::binary) return std::nullopt;
+    return std::vector<uint8_t>(e->data.begin(), e->data.end());
+}
+
+std::string Settings::get_string(const std::string& key, const std::string& name, const std::string& def) {
+    return get_string(key, name).value_or(def);
+}
+
+uint32_t Settings::get_dword(const std::string& key, const std::string& name, uint32_t def) {
+    return get_dword(key, name).value_or(def);
+}
+
+std::string default_settings_path() {
+    const char* e = std::getenv("MARBLETIDE_SETTINGS");
+    if (e && *e) return e;
+    if (backend() == Backend::headless) return "";
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/marbletide/settings";
+    const char* home = std::getenv("HOME");
+    std::string h = home && *home ? home : "";
+    if (h.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) h = pw->pw_dir;
+    }
+    if (h.empty()) {
+        log_line("\nplat::Settings: no home folder, settings are kept in memory only");
+        return "";
+    }
+    return h + "/.config/marbletide/settings";
+}
+
+namespace {
+std::atomic<Settings*> g_override{nullptr};
+}
+
+Settings& settings() {
+    if (Settings* s = g_override.load(std::memory_order_acquire)) return *s;
+    static Settings store(default_settings_path());
+    return store;
+}
+
+void set_settings(Settings* s) { g_override.store(s, std::memory_order_release); }
+
+} // namespace plat

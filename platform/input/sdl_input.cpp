@@ -1,0 +1,205 @@
+#include "platform/input/sdl_input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/input/sdl_keymap.h"
+
+namespace plat {
+
+namespace {
+constexpr Uint32 subsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
+
+int32_t stick_with_dpad(int32_t stick, bool negative, bool positive) {
+    if (negative && !positive) return -32768;
+    if (positive && !negative) return 32767;
+    return stick;
+}
+} // namespace
+
+SdlInput::~SdlInput() {
+    for (Pad& p : pads_) {
+        if (p.controller) SDL_GameControllerClose(p.controller);
+        if (p.joystick) SDL_JoystickClose(p.joystick);
+    }
+    if (open_) {
+        SDL_QuitSubSystem(subsystems);
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
+}
+
+IResult SdlInput::open() {
+    if (open_) return ir::ok;
+    if (SDL_InitSubSystem(subsystems) != 0) return ir::generic;
+    open_ = true;
+    return ir::ok;
+}
+
+void SdlInput::update() {
+    if (!open_) return;
+    SDL_PumpEvents();
+    // Input events only: window events belong to the window layer.
+    SDL_Event batch[64];
+    int n;
+    while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_MULTIGESTURE)) > 0)
+        for (int i = 0; i < n; ++i) handle(batch[i]);
+}
+
+void SdlInput::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (uint8_t code = key_from_sdl_scancode(e.key.keysym.scancode))
+            keys_[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+        break;
+    case SDL_MOUSEMOTION:
+        mouse_.dx += e.motion.xrel;
+        mouse_.dy += e.motion.yrel;
+        cursor_x_ = e.motion.x;
+        cursor_y_ = e.motion.y;
+        if (e.motion.windowID) window_id_ = e.motion.windowID;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int i = mouse_button_index(e.button.button);
+        if (i >= 0) mouse_.buttons[size_t(i)] = e.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+        cursor_x_ = e.button.x;
+        cursor_y_ = e.button.y;
+        if (e.button.windowID) window_id_ = e.button.windowID;
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        int32_t y = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        mouse_.dz += y * wheel_delta;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int SdlInput::mouse_button_index(int sdl_button) {
+    switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    default: return -1;
+    }
+}
+
+void SdlInput::take_mouse(MouseState& out) {
+    out = mouse_;
+    mouse_.dx = mouse_.dy = mouse_.dz = 0;
+}
+
+void SdlInput::cursor(int32_t& x, int32_t& y) {
+    x = cursor_x_;
+    y = cursor_y_;
+    // Outside the window no motion arrives; ask where the pointer is on the desktop.
+    SDL_Window* w = window_id_ ? SDL_GetWindowFromID(window_id_) : nullptr;
+    if (!w || SDL_GetMouseFocus() == w) return;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(w, &wx, &wy);
+    x = gx - wx;
+    y = gy - wy;
+    if (SDL_Renderer* r = SDL_GetRenderer(w)) {
+        float lx = 0, ly = 0;
+        SDL_RenderWindowToLogical(r, x, y, &lx, &ly);
+        x = int32_t(lx);
+        y = int32_t(ly);
+    }
+}
+
+void SdlInput::set_relative_mouse(bool on) {
+    if (open_) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
+std::vector<JoystickInfo> SdlInput::joysticks() {
+    std::vector<JoystickInfo> out;
+    if (!open_) return out;
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+        const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(i);
+        if (instance < 0) continue;
+        auto it = std::find_if(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.instance == instance; });
+        if (it == pads_.end()) {
+            Pad p;
+            p.instance = instance;
+            p.info.id = int(pads_.size());
+            const bool controller = SDL_IsGameController(i);
+            p.info.type = controller ? joystick_type_controller : joystick_type_generic;
+            const char* raw = SDL_JoystickNameForIndex(i);
+            const char* mapped = controller ? SDL_GameControllerNameForIndex(i) : nullptr;
+            p.info.product_name = raw ? raw : "Joystick";
+            p.info.instance_name = mapped ? mapped : p.info.product_name;
+            pads_.push_back(p);
+            it = pads_.end() - 1;
+        }
+        out.push_back(it->info);
+    }
+    return out;
+}
+
+SdlInput::Pad* SdlInput::pad(int id) {
+    if (id < 0 || id >= int(pads_.size())) return nullptr;
+    return &pads_[size_t(id)];
+}
+
+bool SdlInput::open_joystick(int id) {
+    Pad* p = pad(id);
+    if (!p) return false;
+    if (p->opens == 0) {
+        int index = -1;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == p->instance) index = i;
+        if (index < 0) return false;
+        if (p->info.type == joystick_type_controller) p->controller = SDL_GameControllerOpen(index);
+        else p->joystick = SDL_JoystickOpen(index);
+        if (!p->controller && !p->joystick) return false;
+    }
+    ++p->opens;
+    return true;
+}
+
+void SdlInput::close_joystick(int id) {
+    Pad* p = pad(id);
+    if (!p || p->opens == 0 || --p->opens > 0) return;
+    if (p->controller) SDL_GameControllerClose(p->controller);
+    if (p->joystick) SDL_JoystickClose(p->joystick);
+    p->controller = nullptr;
+    p->joystick = nullptr;
+}
+
+bool SdlInput::read_joystick(int id, RawJoystick& out) {
+    Pad* p = pad(id);
+    if (!p || p->opens == 0) return false;
+    out = RawJoystick{};
+    if (SDL_GameController* c = p->controller) {
+        if (!SDL_GameControllerGetAttached(c)) return false;
+        // The d-pad steers like the stick.
+        out.x = stick_with_dpad(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX),
+                                SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                                SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT));
+        out.y = stick_with_dpad(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY),
+                                SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP),
+                                SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX && b < int(out.buttons.size()); ++b)
+            out.buttons[size_t(b)] = SDL_GameControllerGetButton(c, SDL_GameControllerButton(b)) != 0;
+        return true;
+    }
+    SDL_Joystick* j = p->joystick;
+    if (!j || !SDL_JoystickGetAttached(j)) return false;
+    const int axes = SDL_JoystickNumAxes(j);
+    const Uint8 hat = SDL_JoystickNumHats(j) > 0 ? SDL_JoystickGetHat(j, 0) : SDL_HAT_CENTERED;
+    out.x = stick_with_dpad(axes > 0 ? SDL_JoystickGetAxis(j, 0) : 0, hat & SDL_HAT_LEFT, hat & SDL_HAT_RIGHT);
+    out.y = stick_with_dpad(axes > 1 ? SDL_JoystickGetAxis(j, 1) : 0, hat & SDL_HAT_UP, hat & SDL_HAT_DOWN);
+    const int buttons = std::min(SDL_JoystickNumButtons(j), int(out.buttons.size()));
+    for (int b = 0; b < buttons; ++b) out.buttons[size_t(b)] = SDL_JoystickGetButton(j, b) != 0;
+    return true;
+}
+
+} // namespace plat

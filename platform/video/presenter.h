@@ -1,0 +1,63 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/video/image.h"
+#include "platform/video/pixel_format.h"
+#include "platform/video/video_result.h"
+#include "platform/video/video_types.h"
+
+namespace plat {
+
+class Surface;
+class Window;
+
+// Shows the front surface. Both backends keep the last shown frame (gamma applied, as the
+// player would see it); the SDL one also puts it in a window.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // Called when a display device is created; failure means there is no display.
+    virtual VResult open() = 0;
+    // The window's size, position or full-screen state changed.
+    virtual void window_changed(Window& window) = 0;
+    // Moves pending window events of the backend into the window's queue.
+    virtual void collect_events(Window& window) = 0;
+    // Reads back what the backend shows; false when it cannot.
+    virtual bool read_back(Image& out);
+
+    void present(const Surface& primary, const GammaRamp& ramp);
+    int present_count() const { return presents_; }
+    // Why the backend could not open or show, when it could not.
+    const std::string& last_error() const { return error_; }
+    const Image& last_frame() const { return frame_; }
+
+protected:
+    // The frame in frame_ is to be shown.
+    virtual void show() {}
+    std::string error_;
+
+private:
+    void build_tables(const PixelFormat& f, const GammaRamp& ramp);
+
+    Image frame_;
+    int presents_ = 0;
+    // Raw pixel to shown colour, rebuilt when the format or the ramp changes.
+    bool tables_valid_ = false;
+    PixelFormat table_format_;
+    GammaRamp table_ramp_;
+    std::vector<uint32_t> lut16_;
+    std::array<uint32_t, 256> lut_r_{}, lut_g_{}, lut_b_{};
+};
+
+// Frames in memory only.
+class HeadlessPresenter : public Presenter {
+public:
+    VResult open() override { return vr::ok; }
+    void window_changed(Window&) override {}
+    void collect_events(Window&) override {}
+};
+
+} // namespace plat

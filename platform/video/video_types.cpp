@@ -1,0 +1,23 @@
+#include "platform/video/video_types.h"
+
+namespace plat {
+
+GammaRamp GammaRamp::identity() {
+    GammaRamp g;
+    for (int i = 0; i < 256; ++i) g.red[i] = g.green[i] = g.blue[i] = uint16_t(i * 257);
+    return g;
+}
+
+const char* video_op_name(VideoOp op) {
+    static const char* const names[] = {
+        "create_device", "set_cooperative_level", "set_display_mode", "restore_display_mode",
+        "get_caps", "create_surface", "get_attached_surface", "create_clipper", "set_clipper",
+        "set_clip_list", "get_surface_desc", "get_pixel_format", "lock", "unlock", "blt", "flip",
+        "set_color_key", "restore", "draw_text", "gamma_control", "set_gamma_ramp",
+        "query_texture", "flip_to_gdi"};
+    static_assert(sizeof(names) / sizeof(names[0]) == size_t(VideoOp::count_));
+    auto i = size_t(op);
+    return i < size_t(VideoOp::count_) ? names[i] : "?";
+}
+
+} // namespace plat

@@ -1,0 +1,81 @@
+#include "platform/video/window.h"
+
+#include "platform/video/presenter.h"
+#include "platform/video/video_system.h"
+
+namespace plat {
+
+void Window::set_client_size(int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0) return;
+    width_ = w;
+    height_ = h;
+    changed();
+}
+
+void Window::set_position(int32_t x, int32_t y) {
+    x_ = x;
+    y_ = y;
+    changed();
+}
+
+void Window::set_fullscreen(bool on) {
+    if (on == fullscreen_) return;
+    fullscreen_ = on;
+    changed();
+}
+
+void Window::set_title(std::string title) {
+    title_ = std::move(title);
+    changed();
+}
+
+Rect Window::usable_area() const { return video().config().usable_desktop; }
+
+int Window::pump_events() {
+    video().presenter().collect_events(*this);
+    int n = 0;
+    while (!queue_.empty()) {
+        WindowEvent e = queue_.front();
+        queue_.pop_front();
+        if (e.type == WindowEventType::move) {
+            x_ = e.x;
+            y_ = e.y;
+        }
+        if (e.type == WindowEventType::minimise) minimised_ = true;
+        if (e.type == WindowEventType::restore) minimised_ = false;
+        ++n;
+        if (callback_) callback_(e);
+    }
+    return n;
+}
+
+void Window::post_events_to(MessageQueue& queue) {
+    callback_ = [&queue](const WindowEvent& e) {
+        switch (e.type) {
+        case WindowEventType::close: queue.post(msg_close); break;
+        case WindowEventType::activate: queue.post(msg_activate, 1); break;
+        case WindowEventType::deactivate: queue.post(msg_activate, 0); break;
+        case WindowEventType::move:
+            queue.post(msg_move, 0, int64_t(uint64_t(uint32_t(e.y)) << 32 | uint32_t(e.x)));
+            break;
+        case WindowEventType::minimise: queue.post(msg_size, 1); break;
+        case WindowEventType::restore: queue.post(msg_size, 0); break;
+        case WindowEventType::expose: break; // the backend shows the frame again itself
+        }
+    };
+}
+
+void Window::reset() {
+    width_ = 640;
+    height_ = 480;
+    x_ = y_ = 0;
+    fullscreen_ = false;
+    minimised_ = false;
+    title_ = "Marbletide";
+    callback_ = nullptr;
+    queue_.clear();
+}
+
+void Window::changed() { video().presenter().window_changed(*this); }
+
+} // namespace plat

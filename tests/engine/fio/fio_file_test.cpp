@@ -1,0 +1,254 @@
+#include "engine/fio/fio_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "temp_dir.h"
+#include "tools/lib/archive_writer.h"
+
+using mtools::ArchiveWriter;
+using mtools::Bytes;
+
+namespace {
+
+std::string readtext(fio_file& f, int n = 1000) {
+    std::string s(static_cast<size_t>(n), '\0');
+    int got = f.read(s.data(), n);
+    s.resize(static_cast<size_t>(got < 0 ? 0 : got));
+    return s;
+}
+
+// title.brx: sound.wav, panel.s16; skins.brx: panel.s16, inner.brx (c.txt), ~ name lookup;
+// a.brx|b.brx|c.txt three levels deep.
+struct Fixture : ::testing::Test {
+    TempDir dir;
+    void SetUp() override {
+        ArchiveWriter title;
+        title.add("sound.wav", std::string("RIFF-title-sound"));
+        title.add("shared.txt", std::string("from the title"));
+        ASSERT_TRUE(title.save("title.brx"));
+
+        ArchiveWriter inner;
+        inner.add("c.txt", std::string("deep text"));
+        inner.add("shared.txt", std::string("inner shared"));
+        ArchiveWriter skins;
+        skins.add("panel.s16", std::string("0123456789"));
+        skins.add("next.bin", std::string("NEXTNEXTNEXT"));
+        skins.add("PANEL.S16", std::string("second of the same name"));
+        skins.add_archive("inner.brx", inner);
+        skins.add("shared.txt", std::string("outer shared"));
+        ASSERT_TRUE(skins.save("skins.brx"));
+
+        ArchiveWriter b;
+        b.add_archive("b.brx", inner);
+        ASSERT_TRUE(b.save("a.brx"));
+        ASSERT_TRUE(mtools::write_file_atomically("plain.txt", Bytes{'h', 'e', 'l', 'l', 'o'}));
+        ASSERT_GE(fio_globalarchive().open("title.brx"), 0);
+    }
+    void TearDown() override { fio_globalarchive().close(); }
+};
+
+} // namespace
+
+TEST_F(Fixture, NamesOpenFromDiskArchivesNestedArchivesAndTheGlobalArchive) {
+    struct Case {
+        const char* name;
+        const char* full;
+        const char* leaf;
+        const char* text;
+    } cases[] = {
+        {"~\\Sound.WAV", "~\\Sound.WAV", "~\\Sound.WAV", "RIFF-title-sound"},
+        {"skins.brx|panel.s16", "skins.brx|panel.s16", "panel.s16", "0123456789"},
+        {"SKINS.BRX|Panel.S16", "SKINS.BRX|Panel.S16", "Panel.S16", "0123456789"},
+        {"a.brx|b.brx|c.txt", "a.brx|b.brx|c.txt", "c.txt", "deep text"},
+        {"skins.brx|inner.brx|c.txt", "skins.brx|inner.brx|c.txt", "c.txt", "deep text"},
+        {"plain.txt", "plain.txt", "plain.txt", "hello"},
+        {"PLAIN.TXT", "PLAIN.TXT", "PLAIN.TXT", "hello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fio_file f;
+        ASSERT_GE(f.openpath(c.name), 0);
+        EXPECT_TRUE(f.isopen());
+        EXPECT_STREQ(f.getname().c_str(), c.full);
+        EXPECT_STREQ(f.getleafname().c_str(), c.leaf);
+        EXPECT_EQ(readtext(f), c.text);
+        EXPECT_TRUE(f.eof());
+    }
+}
+
+TEST_F(Fixture, MissingNamesFailAndLeaveTheFileClosed) {
+    const char* names[] = {"skins.brx|nothing.s16", "nothing.brx|panel.s16", "missing.txt", "~\\missing.wav",
+                           "a.brx|b.brx|missing.txt", "plain.txt|x"};
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        fio_file f;
+        EXPECT_EQ(f.openpath(n), -1);
+        EXPECT_FALSE(f.isopen());
+        char b[4];
+        EXPECT_EQ(f.read(b, 4), 0);
+    }
+    fio_globalarchive().close();
+    fio_file f;
+    EXPECT_EQ(f.open("~\\sound.wav"), -1);
+}
+
+TEST_F(Fixture, FirstOfTwoEqualNamesWins) {
+    fio_file f("skins.brx|panel.s16");
+    EXPECT_EQ(readtext(f), "0123456789");
+    fio_file skins("skins.brx");
+    EXPECT_EQ(skins.getentrycount(), 5);
+}
+
+TEST_F(Fixture, GlobalNamesInsideAContainerLookInTheOutermostArchiveFirst) {
+    fio_file skins("skins.brx");
+    fio_file inner("inner.brx", &skins);
+    ASSERT_TRUE(inner.isopen());
+    fio_file a("~\\shared.txt", &inner);
+    EXPECT_EQ(readtext(a), "outer shared");
+    EXPECT_STREQ(a.getname().c_str(), "~\\shared.txt");
+    fio_file b("~\\sound.wav", &inner);
+    EXPECT_EQ(readtext(b), "RIFF-title-sound");
+    fio_file c("shared.txt", &inner);
+    EXPECT_EQ(readtext(c), "inner shared");
+    EXPECT_STREQ(c.getname().c_str(), "skins.brx|inner.brx|shared.txt");
+}
+
+TEST_F(Fixture, EntryReadsStopAtTheEntryEnd) {
+    fio_file skins("skins.brx");
+    fio_file a("panel.s16", &skins);
+    fio_file b("next.bin", &skins);
+    EXPECT_EQ(a.seek(a.getsize() - 4, 0), 6);
+    char buf[100];
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(a.read(buf, 100), 4);
+    EXPECT_EQ(std::string(buf, 5), "6789x");
+    EXPECT_EQ(a.read(buf, 100), 0);
+    // Two entries over one handle keep their own positions.
+    EXPECT_EQ(readtext(b, 4), "NEXT");
+    a.seek(0, 0);
+    EXPECT_EQ(readtext(a, 3), "012");
+    EXPECT_EQ(readtext(b, 4), "NEXT");
+    EXPECT_EQ(a.seek(2, 1), 5);
+    EXPECT_EQ(a.seek(3, 2), 7);
+    EXPECT_EQ(a.seek(-1, 0), -1);
+    EXPECT_EQ(readtext(a), "789");
+}
+
+TEST_F(Fixture, EntriesOutliveAContainerThatClosesFirst) {
+    auto skins = std::make_unique<fio_file>("skins.brx");
+    fio_file a("panel.s16", skins.get());
+    skins.reset();
+    EXPECT_EQ(readtext(a), "0123456789");
+}
+
+TEST_F(Fixture, FileWithoutMagicHasNoEntriesAndCloseTwiceIsHarmless) {
+    fio_file f("plain.txt");
+    EXPECT_TRUE(f.isopen());
+    EXPECT_EQ(f.getentrycount(), 0);
+    EXPECT_EQ(f.getsize(), 5);
+    f.close();
+    EXPECT_FALSE(f.isopen());
+    f.close();
+    EXPECT_FALSE(f.isopen());
+}
+
+TEST_F(Fixture, ReadAllAndStoredPrimitives) {
+    Bytes rec;
+    mtools::put_int(rec, 1);
+    mtools::put_int(rec, 3);
+    mtools::put_int(rec, 2);
+    mtools::put_int(rec, 4);
+    mtools::put_int(rec, 7);
+    mtools::put_int(rec, 8);
+    mtools::put_string(rec, std::string(5000, 'q'));
+    mtools::put_int(rec, 100); // a string length with nothing behind it is cut short
+    ArchiveWriter w;
+    w.add("rec.bin", rec);
+    ASSERT_TRUE(w.save("rec.brx"));
+    fio_file f("rec.brx|rec.bin");
+    uti_rect r;
+    ASSERT_EQ(f.readrect(r), 0);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.right, 3);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.bottom, 4);
+    uti_point p;
+    ASSERT_EQ(f.readpoint(p), 0);
+    EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(p.y, 8);
+    uti_string s;
+    ASSERT_EQ(f.readstring(s), 0);
+    EXPECT_EQ(s.getlength(), 5000);
+    EXPECT_EQ(f.readstring(s), 0); // a body cut short keeps what was there: nothing
+    EXPECT_EQ(s.getlength(), 0);
+    EXPECT_EQ(f.readstring(s), -1);
+    EXPECT_EQ(f.readrect(r), -1);
+
+    unsigned char* all = nullptr;
+    EXPECT_EQ(f.readall(all), static_cast<int>(rec.size()));
+    EXPECT_EQ(std::memcmp(all, rec.data(), rec.size()), 0);
+    std::free(all);
+}
+
+TEST(FioArchive, DamagedDirectoriesKeepTheGoodEntriesAndFinishQuickly) {
+    TempDir dir;
+    ArchiveWriter w;
+    w.add("one", std::string("1111"));
+    w.add("two", std::string("2222"));
+    Bytes good = w.bytes();
+    auto withcount = [&](int32_t count) {
+        Bytes b = good;
+        std::memcpy(&b[36], &count, 4);
+        return b;
+    };
+    auto withsize = [&](int32_t size) { // the first entry's data size
+        Bytes b = good;
+        std::memcpy(&b[36 + 4 + 4 + 3], &size, 4);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int entries;
+    } cases[] = {
+        {"good", good, 2},
+        {"count of millions", withcount(0x7fffffff), 2},
+        {"negative count", withcount(-5), 0},
+        {"count too small", withcount(1), 1},
+        {"negative size", withsize(-8), 0},
+        {"size past the end", withsize(1000), 0},
+        {"cut in the middle", Bytes(good.begin(), good.begin() + 50), 0},
+        {"cut in the second entry", Bytes(good.begin(), good.end() - 2), 1},
+        {"magic only", Bytes(good.begin(), good.begin() + 36), 0},
+        {"empty", Bytes(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(mtools::write_file_atomically("bad.brx", c.bytes));
+        fio_file f("bad.brx");
+        EXPECT_TRUE(f.isopen());
+        EXPECT_EQ(f.getentrycount(), c.entries);
+        if (c.entries > 0) {
+            fio_file e("one", &f);
+            EXPECT_EQ(readtext(e), "1111");
+        }
+    }
+}
+
+TEST(FioArchiveNames, UniqueNamesAndGlobalNames) {
+    fio_archivenames names;
+    EXPECT_EQ(names.add("~\\title.win", ""), -1);
+    EXPECT_EQ(names.add("a.win", "0000000000"), 0);
+    EXPECT_EQ(names.add("b.win", "0000000002"), 0);
+    EXPECT_EQ(names.add("c.win", ""), 0);
+    EXPECT_STREQ(names.getarchivename(2).c_str(), "c.win");
+    EXPECT_STREQ(names.makeuniquename().c_str(), "0000000001");
+    EXPECT_TRUE(fio_isinglobalarchive("~\\x"));
+    EXPECT_FALSE(fio_isinglobalarchive("x~"));
+    EXPECT_STREQ(fio_stripglobalprefix("~\\x.wav").c_str(), "x.wav");
+    EXPECT_STREQ(fio_stripglobalprefix("x.wav").c_str(), "x.wav");
+    EXPECT_STREQ(fio_getglobalprefix().c_str(), "~\\");
+}

@@ -1,0 +1,252 @@
+#include "platform/core/settings.h"
+
+#include "platform/core/log.h"
+#include "platform/core/process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string key = "Software\\Kite Foundry\\Marbletide";
+
+std::vector<std::string> g_log;
+void capture(const char* line) { g_log.push_back(line); }
+
+struct SettingsTest : ::testing::Test {
+    fs::path dir;
+    std::string file;
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "mt_settings_XXXXXX").string();
+        ASSERT_NE(mkdtemp(t.data()), nullptr);
+        dir = t;
+        file = (dir / "marbletide" / "settings").string();
+        g_log.clear();
+        plat::set_log_function(capture);
+    }
+    void TearDown() override {
+        plat::set_log_function(nullptr);
+        fs::remove_all(dir);
+    }
+    static std::string slurp(const std::string& p) {
+        std::ifstream f(p, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    void put(const std::string& text) {
+        fs::create_directories(fs::path(file).parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+};
+
+std::string all_bytes() {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s += char(i);
+    return s;
+}
+
+TEST_F(SettingsTest, EveryTypeRoundTripsThroughTheFile) {
+    const std::string text = "line one\nline two\r\n%41 = [x] #;" + all_bytes();
+    const std::vector<uint8_t> blob = {0, 0, '\n', '\r', 0xFF, '=', '%', 0};
+    {
+        plat::Settings s(file); // its folder does not exist yet
+        EXPECT_TRUE(s.set_dword(key, "ScreenXRes", 800));
+        EXPECT_TRUE(s.set_dword(key, "Max", 0xFFFFFFFFu));
+        EXPECT_TRUE(s.set_string(key, "LastPlayer", "P00001.PLR"));
+        EXPECT_TRUE(s.set_string(key, "Odd", text));
+        EXPECT_TRUE(s.set_string(key, "Empty", ""));
+        EXPECT_TRUE(s.set_binary(key, "HighScores", blob.data(), blob.size()));
+        EXPECT_TRUE(s.set_binary(key, "Nothing", nullptr, 0));
+        EXPECT_TRUE(s.set_dword("Software\\Other [key]", "=;#[name", 7));
+    }
+    plat::Settings again(file);
+    EXPECT_EQ(again.get_dword(key, "ScreenXRes"), 800u);
+    EXPECT_EQ(again.get_dword(key, "Max"), 0xFFFFFFFFu);
+    EXPECT_EQ(again.get_string(key, "LastPlayer"), "P00001.PLR");
+    EXPECT_EQ(again.get_string(key, "Odd"), text);
+    EXPECT_EQ(again.get_string(key, "Empty"), "");
+    EXPECT_EQ(again.get_binary(key, "HighScores"), blob);
+    EXPECT_EQ(again.get_binary(key, "Nothing"), std::vector<uint8_t>{});
+    EXPECT_EQ(again.get_dword("Software\\Other [key]", "=;#[name"), 7u);
+    EXPECT_TRUE(g_log.empty()) << g_log.front();
+
+    // Readable as text: one line per value, the key as written.
+    const std::string stored = slurp(file);
+    EXPECT_NE(stored.find("[Software\\Kite Foundry\\Marbletide]\n"), std::string::npos);
+    EXPECT_NE(stored.find("\nScreenXRes=dword:800\n"), std::string::npos);
+    EXPECT_NE(stored.find("\nLastPlayer=string:P00001.PLR\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, MissingOrMistypedValuesGiveTheDefault) {
+    plat::Settings s(file);
+    EXPECT_EQ(s.get_dword(key, "SFXVol", 100), 100u);
+    EXPECT_EQ(s.get_string(key, "LastPlayer", ""), "");
+    EXPECT_FALSE(s.get_binary(key, "3DDriverGUID"));
+    EXPECT_FALSE(fs::exists(file)) << "reading creates nothing";
+
+    ASSERT_TRUE(s.set_string(key, "SFXVol", "loud"));
+    ASSERT_TRUE(s.set_dword(key, "Blob", 4));
+    EXPECT_EQ(s.get_dword(key, "SFXVol", 100), 100u) << "a string is not a number";
+    EXPECT_FALSE(s.get_binary(key, "Blob"));
+    EXPECT_FALSE(s.get_dword("Software\\Kite Foundry", "Blob")) << "values belong to one key";
+}
+
+TEST_F(SettingsTest, NamesAndKeysIgnoreCaseAndKeepTheirFirstSpelling) {
+    plat::Settings s(file);
+    ASSERT_TRUE(s.set_dword(key, "FullScreen", 1));
+    ASSERT_TRUE(s.set_dword("SOFTWARE\\kite foundry\\MARBLETIDE", "FULLSCREEN", 0));
+    EXPECT_EQ(s.get_dword(key, "fullscreen"), 0u);
+    const std::string stored = slurp(file);
+    EXPECT_NE(stored.find("[Software\\Kite Foundry\\Marbletide]\nFullScreen=dword:0\n"), std::string::npos);
+    EXPECT_EQ(stored.find("FULLSCREEN"), std::string::npos);
+
+    // Setting again with another type replaces the value.
+    ASSERT_TRUE(s.set_string(key, "fullScreen", "yes"));
+    EXPECT_FALSE(s.get_dword(key, "FullScreen"));
+    EXPECT_EQ(plat::Settings(file).get_string(key, "FULLSCREEN"), "yes");
+}
+
+TEST_F(SettingsTest, MalformedLinesAreSkippedAndLogged) {
+    put("# comment\r\n"
+        "Stray=dword:1\n"                      // 2: before any key
+        "[Software\\Kite Foundry\\Marbletide]\r\n"
+        "ScreenXRes=dword:1024\r\n"
+        "no equals sign\n"                     // 5
+        "ScreenYRes=dword:4294967296\n"        // 6: too large
+        "SFXVol=dword:-5\n"                    // 7
+        "MusicVol=word:5\n"                    // 8: unknown type
+        "HighScores=binary:abc\n"              // 9: odd hex
+        "Guid=binary:zz\n"                     // 10
+        "Bad=string:%4\n"                      // 11: cut escape
+        "Name%G0=string:x\n"                   // 12: bad escape in the name
+        "\n"
+        "; other comment\n"
+        "LastPlayer=string:a=b:c%25\n"
+        "ScreenXRes=dword:640\n"               // a repeat: the later one counts
+        "[broken\n"                            // 17
+        "Hidden=dword:3\n"                     // 18: under the unreadable key
+        "[Software\\Other]\n"
+        "Ok=binary:00ff\n"
+        "Last=string:no newline at the end");
+    plat::Settings s(file);
+    EXPECT_EQ(s.get_dword(key, "ScreenXRes"), 640u);
+    EXPECT_EQ(s.get_string(key, "LastPlayer"), "a=b:c%");
+    EXPECT_EQ(s.get_binary("Software\\Other", "Ok"), (std::vector<uint8_t>{0, 0xFF}));
+    EXPECT_EQ(s.get_string("Software\\Other", "Last"), "no newline at the end");
+    for (const char* name : {"ScreenYRes", "SFXVol", "MusicVol", "HighScores", "Guid", "Bad", "Hidden"}) {
+        EXPECT_FALSE(s.get_dword(key, name)) << name;
+        EXPECT_FALSE(s.get_string(key, name)) << name;
+        EXPECT_FALSE(s.get_binary(key, name)) << name;
+    }
+    EXPECT_FALSE(s.get_dword("broken", "Hidden"));
+
+    std::vector<int> lines;
+    for (const std::string& l : g_log) {
+        EXPECT_EQ(l.rfind("\nplat::Settings: \"" + file + "\" line ", 0), 0u) << l;
+        lines.push_back(std::atoi(l.c_str() + l.find(" line ") + 6));
+    }
+    EXPECT_EQ(lines, (std::vector<int>{2, 5, 6, 7, 8, 9, 10, 11, 12, 17, 18}));
+
+    // The next write keeps every good value.
+    ASSERT_TRUE(s.set_dword(key, "DetailLevel", 1));
+    plat::Settings again(file);
+    EXPECT_EQ(again.get_dword(key, "ScreenXRes"), 640u);
+    EXPECT_EQ(again.get_string("Software\\Other", "Last"), "no newline at the end");
+}
+
+TEST_F(SettingsTest, EverySetIsWrittenAtOnceWithoutTemporaryFiles) {
+    plat::Settings s(file);
+    plat::Settings reader_before(file);
+    for (uint32_t i = 0; i < 20; ++i) {
+        ASSERT_TRUE(s.set_dword(key, "Count", i));
+        EXPECT_EQ(plat::Settings(file).get_dword(key, "Count"), i);
+    }
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(fs::path(file).parent_path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"settings"});
+    // A store reads its file once, on first use.
+    EXPECT_EQ(reader_before.get_dword(key, "Count"), 19u);
+    put("[" + key + "]\nCount=dword:500\n");
+    EXPECT_EQ(reader_before.get_dword(key, "Count"), 19u);
+}
+
+TEST_F(SettingsTest, AFailedWriteKeepsTheOldValue) {
+    plat::Settings s(file);
+    ASSERT_TRUE(s.set_dword(key, "SFXVol", 40));
+    // The folder becomes a file: nothing can be written beside the settings any more.
+    fs::remove_all(fs::path(file).parent_path());
+    std::ofstream(fs::path(file).parent_path().string()) << "in the way";
+    EXPECT_FALSE(s.set_dword(key, "SFXVol", 90));
+    EXPECT_FALSE(s.set_string(key, "New", "x"));
+    EXPECT_EQ(s.get_dword(key, "SFXVol"), 40u);
+    EXPECT_FALSE(s.get_string(key, "New"));
+}
+
+TEST_F(SettingsTest, AnUnreadableFileIsNeverOverwritten) {
+    // A folder where the file should be stands for any file that cannot be read.
+    fs::create_directories(file);
+    plat::Settings s(file);
+    EXPECT_FALSE(s.get_dword(key, "x"));
+    EXPECT_FALSE(s.set_dword(key, "x", 1));
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_FALSE(g_log.empty());
+}
+
+TEST_F(SettingsTest, InMemoryStoreTouchesNoFile) {
+    plat::Settings s;
+    EXPECT_EQ(s.path(), "");
+    EXPECT_TRUE(s.set_binary(key, "2DDriverGUID", "0123456789abcdef", 16));
+    EXPECT_EQ(s.get_binary(key, "2DDriverGUID")->size(), 16u);
+}
+
+TEST_F(SettingsTest, WhereTheDefaultStoreLives) {
+    struct Env {
+        const char *settings, *xdg, *home;
+        plat::Backend backend;
+        std::string want;
+    };
+    const Env table[] = {
+        {"/x/s", "/cfg", "/home/u", plat::Backend::headless, "/x/s"},
+        {"/x/s", nullptr, nullptr, plat::Backend::sdl, "/x/s"},
+        {nullptr, "/cfg", "/home/u", plat::Backend::headless, ""},
+        {nullptr, "/cfg", "/home/u", plat::Backend::sdl, "/cfg/marbletide/settings"},
+        {"", "/cfg", "/home/u", plat::Backend::sdl, "/cfg/marbletide/settings"},
+        {nullptr, "", "/home/u", plat::Backend::sdl, "/home/u/.config/marbletide/settings"},
+        {nullptr, "relative", "/home/u", plat::Backend::sdl, "/home/u/.config/marbletide/settings"},
+    };
+    auto setenv_or_unset = [](const char* name, const char* v) {
+        if (v) setenv(name, v, 1);
+        else unsetenv(name);
+    };
+    for (const Env& e : table) {
+        setenv_or_unset("MARBLETIDE_SETTINGS", e.settings);
+        setenv_or_unset("XDG_CONFIG_HOME", e.xdg);
+        setenv_or_unset("HOME", e.home);
+        plat::set_backend(e.backend);
+        EXPECT_EQ(plat::default_settings_path(), e.want);
+    }
+    plat::set_backend(plat::Backend::headless);
+    unsetenv("MARBLETIDE_SETTINGS");
+
+    // Tests swap the process-wide store for their own.
+    plat::Settings mine;
+    plat::set_settings(&mine);
+    ASSERT_TRUE(plat::settings().set_dword(key, "x", 5));
+    EXPECT_EQ(mine.get_dword(key, "x"), 5u);
+    plat::set_settings(nullptr);
+    EXPECT_EQ(plat::settings().path(), "") << "headless: in memory";
+    EXPECT_FALSE(plat::settings().get_dword(key, "x"));
+}
+
+} // namespace

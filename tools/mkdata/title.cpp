@@ -1,0 +1,35 @@
+#include "engine/fio/fio_reskey.h"
+#include "engine/fio/fio_resnode.h"
+#include "tools/mkdata/mkdata.h"
+
+using mtools::ArchiveWriter;
+
+// The title archive: every "~\" name of the program is an entry of it.
+void make_title(MkContext& ctx) {
+    fio_resnode tree;
+    fio_resnode* about = tree.addnode("About");
+    about->addkey("Product", 1, "Marbletide");
+    about->addkey("Version", 2, "1");
+    fio_resnode* packs = tree.addnode("Packs");
+    packs->addkey("Readme", 4, "packs.brx");
+
+    ArchiveWriter packsarchive;
+    std::string readme = ctx.datadir + "/title/packs-readme.txt";
+    if (!packsarchive.add_file("readme.txt", readme)) {
+        ctx.fail("cannot read %s", readme.c_str());
+        return;
+    }
+
+    ArchiveWriter title;
+    mtools::Bytes treebytes = tree_bytes(tree);
+    title.add("skinedit.tmp", treebytes);
+    title.add_archive("packs.brx", packsarchive);
+
+    std::string path = ctx.out("title.brx");
+    if (!title.save(path)) {
+        ctx.fail("cannot write %s", path.c_str());
+        return;
+    }
+    verify_archive(ctx, path, title);
+    verify_tree(ctx, path + "|skinedit.tmp", treebytes);
+}
