@@ -1,49 +1,11 @@
-// mp3_decode FILE [OUT.pcm]: decodes an MPEG audio file to raw 16-bit little-endian PCM,
-// written to OUT or discarded. Exit code 0 on success, 1 when the file cannot be decoded.
+// mp3_decode FILE [OUT.pcm]: decodes an MPEG audio file through the decoder stream to raw
+// 16-bit little-endian PCM, written to OUT or discarded. Exit code 0 on success, 1 when the
+// file cannot be read or decoded or OUT cannot be written.
 #include <cstdio>
 #include <vector>
 
-#include "music/alMpxDecoder.h"
-
-namespace {
-
-class filesource : public alMpxSource {
-public:
-    explicit filesource(std::FILE* f) : f_(f)
-    {
-        std::fseek(f_, 0, SEEK_END);
-        length_ = std::ftell(f_);
-        std::fseek(f_, 0, SEEK_SET);
-    }
-    int read(void* buffer, int length) override
-    {
-        if (length <= 0)
-            return 0;
-        return int(std::fread(buffer, 1, size_t(length), f_));
-    }
-    int peek(void* buffer, int length) override
-    {
-        long at = std::ftell(f_);
-        int n = read(buffer, length);
-        std::fseek(f_, at, SEEK_SET);
-        return n;
-    }
-    bool seekable() override { return true; }
-    int64_t seek(int64_t p) override
-    {
-        std::fseek(f_, long(p < 0 ? 0 : p > length_ ? length_ : p), SEEK_SET);
-        return std::ftell(f_);
-    }
-    int64_t position() override { return std::ftell(f_); }
-    int64_t length() override { return length_; }
-    bool ended() override { return std::ftell(f_) >= length_; }
-
-private:
-    std::FILE* f_;
-    long length_ = 0;
-};
-
-}  // namespace
+#include "music/alDecoderStream.h"
+#include "music/alFileStream.h"
 
 int main(int argc, char** argv)
 {
@@ -51,20 +13,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s FILE [OUT.pcm]\n", argv[0]);
         return 2;
     }
-    std::FILE* in = std::fopen(argv[1], "rb");
-    if (!in) {
+    alFileStream in;
+    if (in.open(argv[1], alFileStream::MODE_READSEEK) < 0) {
         std::fprintf(stderr, "%s: cannot open %s\n", argv[0], argv[1]);
         return 1;
     }
-    std::FILE* out = nullptr;
-    if (argc == 3 && !(out = std::fopen(argv[2], "wb"))) {
+    alFileStream out;
+    if (argc == 3 &&
+        out.open(argv[2], alFileStream::MODE_READWRITE | alFileStream::CREATE_TRUNCATE) < 0) {
         std::fprintf(stderr, "%s: cannot create %s\n", argv[0], argv[2]);
         return 1;
     }
-    filesource src(in);
-    static alMpxDecoder decoder;
+    alDecoderStream decoder;
     int rate = 0, stereo = 0;
-    if (decoder.open(&src, &rate, &stereo, 1, 0, 0) < 0) {
+    if (decoder.open(&in, &rate, &stereo, 1, 0, 0) < 0) {
         std::fprintf(stderr, "%s: %s is not an MPEG audio stream this decoder reads\n", argv[0], argv[1]);
         return 1;
     }
@@ -73,13 +35,15 @@ int main(int argc, char** argv)
         int n = decoder.read(buffer.data(), int(buffer.size()));
         if (n <= 0)
             break;
-        if (out && std::fwrite(buffer.data(), 1, size_t(n), out) != size_t(n)) {
+        if (argc == 3 && out.write(buffer.data(), n) != n) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
             return 1;
         }
     }
-    if (out && std::fclose(out) != 0)
+    decoder.close();
+    if (argc == 3 && out.close() < 0) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
         return 1;
-    std::fclose(in);
+    }
     return 0;
 }
