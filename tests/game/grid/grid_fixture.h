@@ -57,6 +57,8 @@ public:
             current.targety = current.y;
             if (current.countballs() == 0 || current.collides(grid)) {
                 current.place(grid);
+                if (state == 3)
+                    return 0; // the piece stuck out: the game is over
                 state = 2;
                 landingcountdown = 3;
                 ++grid->piecesplaced;
