@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     make_title(ctx);
+    make_rules(ctx);
+    make_levels(ctx);
     if (ctx.errors) {
         std::fprintf(stderr, "mkdata: %d error(s)\n", ctx.errors);
         return 1;

@@ -26,3 +26,7 @@ mtools::Bytes tree_bytes(const fio_resnode& root);
 
 // The data products, each written into ctx.outdir and read back.
 void make_title(MkContext& ctx);
+// Rules files (".rul") from data/rules and custom levels (".med") from data/levels; the levels
+// after the rules they name.
+void make_rules(MkContext& ctx);
+void make_levels(MkContext& ctx);
