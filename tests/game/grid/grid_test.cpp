@@ -163,6 +163,26 @@ TEST(game_grid, a_game_runs_from_intro_to_game_over_on_frame_time)
     EXPECT_EQ(g.grid.gameoverclock, game_grid::gameoverendmark);
 }
 
+TEST(game_grid, a_piece_that_sticks_out_is_placed_and_then_ends_the_game)
+{
+    testgame g;
+    testplayer& p = g.addplayer();
+    g.grid.create(3, 3, false);
+    g.grid.state = game_gridstate_playing;
+    g.grid.getcell(1, 2)->kind = 5;
+    p.current.getcell(1, 1)->kind = 2;
+    p.current.getcell(1, 2)->kind = 3;
+    p.current.x = 0;
+    p.current.y = -1500;
+    // Ending the game empties the player's pieces, the one being placed among them.
+    EXPECT_EQ(p.current.place(&g.grid), 0);
+    EXPECT_EQ(g.grid.state, game_gridstate_finished);
+    EXPECT_EQ(p.current.getcolumns(), 0);
+    EXPECT_EQ(g.grid.getcell(1, 1)->kind, 3);
+    EXPECT_EQ(g.grid.getcell(1, 0)->kind, 2);
+    EXPECT_EQ(g.session.levelwon, std::vector<bool>{false});
+}
+
 TEST(game_grid, the_intro_fades_the_rows_in_from_the_bottom_and_speaks_once)
 {
     testgame g;
