@@ -51,6 +51,7 @@ TEST(game_grid_environment, the_initial_fill_takes_whole_rows_from_the_bottom)
         g.grid.rules.randomindex = 0;
         g.grid.applyenvironment(false);
         EXPECT_EQ(filledrows(g.grid), t.want);
+        EXPECT_EQ(g.grid.fillpercent(), t.want * 100 / t.rows);
         EXPECT_TRUE(log.has(t.line)) << logcapture::text();
         // Fill balls belong to nobody and take their colours from the grid's table, in order:
         // from the bottom row upwards, each row from the left.

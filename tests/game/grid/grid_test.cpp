@@ -32,6 +32,27 @@ TEST(game_grid, a_new_grid_is_local_and_waits_to_be_set_up)
     EXPECT_EQ(a.state, game_gridstate_playing);
 }
 
+TEST(game_grid, players_are_added_found_and_removed)
+{
+    game_grid grid;
+    EXPECT_EQ(grid.addplayer(nullptr), nullptr);
+    game_gridplayer* a = grid.addplayer(std::make_unique<testplayer>(&grid, "A"));
+    game_gridplayer* b = grid.addplayer(std::make_unique<testplayer>(&grid, "B"));
+    b->remote = 1;
+    testplayer stranger(&grid);
+    EXPECT_EQ(grid.findplayer(a), 0);
+    EXPECT_EQ(grid.findplayer(b), 1);
+    EXPECT_EQ(grid.findplayer(&stranger), -1);
+    EXPECT_EQ(grid.countlocalplayers(), 1);
+    grid.remote = 1;
+    EXPECT_EQ(grid.countlocalplayers(), 0);
+    EXPECT_EQ(grid.removeplayer(&stranger), -1);
+    EXPECT_EQ(grid.removeplayer(a), 0);
+    EXPECT_EQ(grid.findplayer(b), 0);
+    grid.deleteplayers();
+    EXPECT_TRUE(grid.players.empty());
+}
+
 TEST(game_grid, pause_keeps_the_first_saved_state_and_resume_never_leaves_the_end)
 {
     testgame g;
