@@ -4,7 +4,7 @@
 function(mt_add_subdirectories)
   foreach(dir IN LISTS ARGN)
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/modules/${dir})
     endif()
   endforeach()
 endfunction()

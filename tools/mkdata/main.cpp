@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     make_title(ctx);
+    make_fonts(ctx);
+    make_widgets(ctx);
+    make_worlds(ctx);
     make_rules(ctx);
     make_levels(ctx);
     if (ctx.errors) {
