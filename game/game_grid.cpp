@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "engine/uti/uti_log.h"
 #include "game/game_ballkind.h"
+#include "game/game_gameresult.h"
 #include "game/game_gridsession.h"
 #include "game/game_gridview.h"
 #include "game/game_piece.h"
@@ -590,7 +591,7 @@ void game_grid::applyenvironment(bool skipattract)
         players[i]->fillresult();
     }
 
-    std::copy(std::begin(startinventory), std::end(startinventory), inventory);
+    game_copyinventory(inventory, startinventory);
     view_->refreshpowerupwindow();
     logstep("done!");
 }
@@ -617,7 +618,7 @@ void game_grid::loadinventory()
 {
     int32_t counts[inventorysize];
     if (session_->getadventureinventory(counts))
-        std::copy(std::begin(counts), std::end(counts), startinventory);
+        game_copyinventory(startinventory, counts);
 }
 
 int game_grid::getprice(int kind, bool decoy) const
