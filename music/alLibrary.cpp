@@ -15,10 +15,7 @@
 #include "platform/audio/periodic_timer.h"
 #include "platform/core/lock.h"
 
-#if __has_include("music/alDecoderStream.h")
 #include "music/alDecoderStream.h"
-#define MT_HAVE_DECODER 1
-#endif
 
 namespace {
 
@@ -326,7 +323,6 @@ int alOpenDecoder(int source)
     plat::ScopedLock guard(L.lock);
     if (!valid(source) || (L.slots[source].type != TYPE_INPUT && L.slots[source].type != TYPE_HTTP))
         return 0;
-#ifdef MT_HAVE_DECODER
     alDecoderStream* d = make<alDecoderStream>();
     int h = newhandle(TYPE_DECODER, d);
     if (!h)
@@ -340,9 +336,6 @@ int alOpenDecoder(int source)
     L.slots[h].framebytes = stereo ? 4 : 2;
     L.slots[h].bytespersecond = float(L.slots[h].framebytes) * float(rate);
     return h;
-#else
-    return 0;
-#endif
 }
 
 int alGetMPXHeader(int handle, int* layer, int* version, int* samplerate, int* stereo, int* bitrate)
@@ -351,7 +344,6 @@ int alGetMPXHeader(int handle, int* layer, int* version, int* samplerate, int* s
     plat::ScopedLock guard(L.lock);
     if (!valid(handle) || (L.slots[handle].type != TYPE_INPUT && L.slots[handle].type != TYPE_HTTP))
         return 0;
-#ifdef MT_HAVE_DECODER
     // The probe keeps the source's position: a decoder may already be reading it.
     int l = 0, v = 0, r = 0, st = 0, b = 0;
     int found = alDecoderStream::probeheader(L.slots[handle].stream, &l, &v, &r, &st, &b);
@@ -366,10 +358,6 @@ int alGetMPXHeader(int handle, int* layer, int* version, int* samplerate, int* s
     if (bitrate)
         *bitrate = b;
     return found;
-#else
-    (void)layer, (void)version, (void)samplerate, (void)stereo, (void)bitrate;
-    return 0;
-#endif
 }
 
 int alDescribePlayerDevice(int device, char* buffer, int length)

@@ -9,15 +9,12 @@
 
 #include "player_fixture.h"
 
-#if __has_include("music/alDecoderStream.h")
-#define MT_HAVE_DECODER 1
-#endif
 
 using plat::HeadlessAudio;
 
 namespace {
 
-[[maybe_unused]] std::vector<unsigned char> slurp(const std::string& path)
+std::vector<unsigned char> slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
@@ -77,9 +74,6 @@ protected:
 
 TEST_F(DecoderEndToEndTest, ComplianceStreamsSoundAsTheReference)
 {
-#ifndef MT_HAVE_DECODER
-    GTEST_SKIP() << "the MPEG audio decoder stream is not part of this build yet";
-#else
     struct Case {
         const char* name;
         int layer, version, rate, stereo;
@@ -154,16 +148,12 @@ TEST_F(DecoderEndToEndTest, ComplianceStreamsSoundAsTheReference)
         EXPECT_EQ(input(pattern(4)), 1);  // decoder, source and player were all freed
         alClose(1);
     }
-#endif
 }
 
 // Decoder positions are output bytes over bytes per second; seeks land on whole frames, and
 // what follows a seek sounds as the linear decode from there.
 TEST_F(DecoderEndToEndTest, SecondsAndSeeks)
 {
-#ifndef MT_HAVE_DECODER
-    GTEST_SKIP() << "the MPEG audio decoder stream is not part of this build yet";
-#else
     // Layer II, stereo at 44,100 Hz (176,400 bytes a second), about 1.5 seconds.
     const std::string path = std::string(MT_TEST_DATA) + "/mpeg-audio/l2-fl11.bit";
     std::vector<unsigned char> linear = decodeall(path);
@@ -197,7 +187,6 @@ TEST_F(DecoderEndToEndTest, SecondsAndSeeks)
     EXPECT_EQ(alDecSetVolume(d, 0.5f), 1);
     EXPECT_EQ(alDecSetVolume(d, std::nanf("")), 0);
     alClose(d);
-#endif
 }
 
 } // namespace
