@@ -210,13 +210,11 @@ void snd_manager::playmusic(const uti_string& filename) {
         m_musicdecoder = -1;
         uti_log(3, "\nsnd_manager::playmusic: %s cannot be decoded", filename.c_str());
     }
+    // A restarted or new track keeps the volume the player chose, from its first block on.
+    if (hasdecoder()) m_music->decsetvolume(m_musicdecoder, static_cast<float>(m_musicvolume) * 0.01f);
 
     m_music->enableredirection(kpumpperiod);
-    if (hasdecoder()) {
-        m_musicredirected = m_music->setredirection(m_musicdecoder, m_musicplayer) == 1;
-        // A restarted or new track keeps the volume the player chose.
-        m_music->decsetvolume(m_musicdecoder, static_cast<float>(m_musicvolume) * 0.01f);
-    }
+    if (hasdecoder()) m_musicredirected = m_music->setredirection(m_musicdecoder, m_musicplayer) == 1;
 
     m_musiclength = hasdecoder() ? m_music->decgetlen(m_musicdecoder) : 0.0f;
     m_musicfile = filename;

@@ -170,15 +170,15 @@ TEST_F(MusicTest, StartPlayAndEndMakeTheLibraryCallsInOrder) {
         // The new track starts at the remembered volume.
         EXPECT_EQ(fake.take(), (std::vector<std::string>{
                                    "openinputfile title.mp3", "getmpxheader 2", "close 1", "openplayer -1 44100 1 0.050",
-                                   "opendecoder 2", "close 2", "enableredirection 0.025", "setredirection 4 3",
-                                   "decsetvolume 4 0.50", "decgetlen 4"}));
+                                   "opendecoder 2", "close 2", "decsetvolume 4 0.50", "enableredirection 0.025",
+                                   "setredirection 4 3", "decgetlen 4"}));
         EXPECT_EQ(fake.live, (std::set<int>{3, 4}));
 
         manager.playmusic("game.mp3");
         EXPECT_EQ(fake.take(), (std::vector<std::string>{
                                    "close 4", "openinputfile game.mp3", "getmpxheader 5", "close 3",
-                                   "openplayer -1 32000 1 0.050", "opendecoder 5", "close 5", "enableredirection 0.025",
-                                   "setredirection 7 6", "decsetvolume 7 0.50", "decgetlen 7"}));
+                                   "openplayer -1 32000 1 0.050", "opendecoder 5", "close 5", "decsetvolume 7 0.50",
+                                   "enableredirection 0.025", "setredirection 7 6", "decgetlen 7"}));
         manager.stopmusic();
         EXPECT_EQ(fake.take(), (std::vector<std::string>{"close 7"}));
         manager.stopmusic();
