@@ -166,7 +166,23 @@ struct Job {
     const RasterState* st;
 };
 
-template <class TC, class DC> void run(const Job& j, const TC& tc, const DC& dc) {
+// The sprite layer's three blend setups get loops of their own; everything else goes
+// through the general one. Both compute the same numbers.
+enum class Pipe { general, normal, additive, darken };
+
+Pipe classify(const RasterState& st) {
+    using A = StageArg;
+    auto pair = [](A a, A b) { return (a == A::texture && b == A::diffuse) || (a == A::diffuse && b == A::texture); };
+    if (!st.alpha_blend || st.alpha_op != StageOp::modulate || !pair(st.alpha_arg1, st.alpha_arg2)) return Pipe::general;
+    const bool colour = pair(st.color_arg1, st.color_arg2);
+    if (st.src_blend == BlendFactor::zero && st.dst_blend == BlendFactor::inv_src_alpha) return Pipe::darken;
+    if (st.src_blend != BlendFactor::src_alpha || !colour) return Pipe::general;
+    if (st.dst_blend == BlendFactor::inv_src_alpha && st.color_op == StageOp::modulate) return Pipe::normal;
+    if (st.dst_blend == BlendFactor::one && st.color_op == StageOp::add) return Pipe::additive;
+    return Pipe::general;
+}
+
+template <Pipe P, class TC, class DC> void run(const Job& j, const TC& tc, const DC& dc) {
     const RasterState& st = *j.st;
     const int tb = tc.bytes(), db = dc.bytes();
     const Rgba white{255, 255, 255, 255};
@@ -209,6 +225,26 @@ template <class TC, class DC> void run(const Job& j, const TC& tc, const DC& dc)
                 }
             }
             const Rgba& d = j.diffuse;
+            if constexpr (P != Pipe::general) {
+                const uint32_t a = div255(t.a * d.a);
+                const Rgba o = dc.decode(dc.ld(drow));
+                uint32_t r, g, b;
+                if constexpr (P == Pipe::normal) {
+                    r = div255(div255(t.r * d.r) * a + o.r * (255 - a));
+                    g = div255(div255(t.g * d.g) * a + o.g * (255 - a));
+                    b = div255(div255(t.b * d.b) * a + o.b * (255 - a));
+                } else if constexpr (P == Pipe::additive) {
+                    r = std::min<uint32_t>(div255(std::min<uint32_t>(t.r + d.r, 255) * a + o.r * 255), 255);
+                    g = std::min<uint32_t>(div255(std::min<uint32_t>(t.g + d.g, 255) * a + o.g * 255), 255);
+                    b = std::min<uint32_t>(div255(std::min<uint32_t>(t.b + d.b, 255) * a + o.b * 255), 255);
+                } else {
+                    r = div255(o.r * (255 - a));
+                    g = div255(o.g * (255 - a));
+                    b = div255(o.b * (255 - a));
+                }
+                dc.st(drow, dc.encode(r, g, b));
+                continue;
+            }
             auto arg = [&](StageArg a) -> const Rgba& { return a == StageArg::texture ? t : d; };
             const Rgba& c1 = arg(st.color_arg1);
             const Rgba& c2 = arg(st.color_arg2);
@@ -230,6 +266,15 @@ template <class TC, class DC> void run(const Job& j, const TC& tc, const DC& dc)
     }
 }
 
+template <class TC, class DC> void run_pipe(const Job& j, const TC& tc, const DC& dc) {
+    switch (classify(*j.st)) {
+    case Pipe::normal: run<Pipe::normal>(j, tc, dc); break;
+    case Pipe::additive: run<Pipe::additive>(j, tc, dc); break;
+    case Pipe::darken: run<Pipe::darken>(j, tc, dc); break;
+    case Pipe::general: run<Pipe::general>(j, tc, dc); break;
+    }
+}
+
 enum class Kind { f565, f555, f8888, generic, none };
 
 Kind kind_of(const PixelFormat& f) {
@@ -242,7 +287,7 @@ Kind kind_of(const PixelFormat& f) {
 
 template <class C> void dispatch_same(const Job& j) {
     Codec<C> c{};
-    run(j, c, c);
+    run_pipe(j, c, c);
 }
 
 Codec<Generic> generic(const PixelFormat& f) { return Codec<Generic>{Generic{f, f.bytes_per_pixel()}}; }
@@ -307,7 +352,7 @@ VResult raster_quad(Surface& target, const Rect& clip, const Surface* texture, c
     if (dk == tk && dk == Kind::f565) dispatch_same<C565>(j);
     else if (dk == tk && dk == Kind::f555) dispatch_same<C555>(j);
     else if (dk == tk && dk == Kind::f8888) dispatch_same<C8888>(j);
-    else run(j, generic(texture ? texture->format() : target.format()), generic(target.format()));
+    else run_pipe(j, generic(texture ? texture->format() : target.format()), generic(target.format()));
     return target.unlock();
 }
 
