@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     make_title(ctx);
+    make_fonts(ctx);
+    make_widgets(ctx);
     if (ctx.errors) {
         std::fprintf(stderr, "mkdata: %d error(s)\n", ctx.errors);
         return 1;

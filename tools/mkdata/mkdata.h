@@ -2,6 +2,8 @@
 #include <string>
 
 #include "tools/lib/archive_writer.h"
+#include "tools/lib/font_writer.h"
+#include "tools/lib/sprite_writer.h"
 
 class fio_resnode;
 
@@ -24,5 +26,12 @@ void verify_tree(MkContext& ctx, const std::string& entrypath, const mtools::Byt
 // The stored form of a tree.
 mtools::Bytes tree_bytes(const fio_resnode& root);
 
+// Checks that a sprite or font file loads through the engine's loader (on a headless display)
+// with the frames, map and pixels as written.
+void verify_sprite(MkContext& ctx, const std::string& path, const mtools::SpriteWriter& written);
+void verify_font(MkContext& ctx, const std::string& path, const mtools::FontWriter& written);
+
 // The data products, each written into ctx.outdir and read back.
 void make_title(MkContext& ctx);
+void make_fonts(MkContext& ctx);   // system.fnt
+void make_widgets(MkContext& ctx); // widgets.s16

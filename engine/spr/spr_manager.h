@@ -1,0 +1,57 @@
+#pragma once
+#include <vector>
+
+#include "engine/spr/spr_font.h"
+#include "engine/spr/spr_sprite.h"
+
+class d3d_manager;
+class fio_file;
+class vga_manager;
+
+// Makes the 3D layer's sprites; the 3D layer registers it. Without one, 3D sprites are plain
+// sprites with texture-sized frames, which is how a 3D sprite draws without a device anyway.
+using spr_d3dspritemaker = spr_sprite* (*)(d3d_manager* d3d, vga_manager* vga);
+void spr_setd3dspritemaker(spr_d3dspritemaker maker);
+
+// Owns every sprite and font of the program; reloads them after the display lost its surfaces.
+class spr_manager {
+public:
+    spr_manager(vga_manager* vga, d3d_manager* d3d, const uti_string& defaultfont, int loadflags);
+    ~spr_manager();
+    spr_manager(const spr_manager&) = delete;
+    spr_manager& operator=(const spr_manager&) = delete;
+
+    int deleteall();
+    spr_sprite* newsprite();
+    spr_sprite* newd3dsprite();
+    spr_font* newfont();
+    spr_sprite* loadsprite(const uti_string& name, int loadflags, fio_file* package);
+    // 0; -1 null reference or sprite; -2 not one of this manager's sprites (left alone).
+    int deletesprite(spr_sprite*& sprite);
+    void printstatus(int first, int last);
+    // all 0: only sprites with a lost surface; otherwise every sprite. 0, or -1 when the
+    // front buffer is still lost.
+    int restoreall(int all);
+
+    vga_manager* getvgamanager() const { return m_vga; }
+    d3d_manager* getd3dmanager() const { return m_d3d; }
+    spr_font* getdefaultfont() const { return m_defaultfont; }
+    bool isdefaultfontloaded() const { return m_defaultfontloaded != 0; }
+    int getspritecount() const { return static_cast<int>(m_sprites.size()); }
+    spr_sprite* getsprite(int i) const {
+        return i >= 0 && i < getspritecount() ? m_sprites[static_cast<size_t>(i)] : nullptr;
+    }
+    int getfontcount() const { return static_cast<int>(m_fonts.size()); }
+    spr_font* getfont(int i) const { return i >= 0 && i < getfontcount() ? m_fonts[static_cast<size_t>(i)] : nullptr; }
+
+private:
+    bool registersprite(spr_sprite* sprite);
+    void removesprite(spr_sprite* sprite);
+
+    vga_manager* m_vga;
+    d3d_manager* m_d3d;
+    spr_font* m_defaultfont = nullptr;
+    std::vector<spr_sprite*> m_sprites;
+    std::vector<spr_font*> m_fonts;
+    uint8_t m_defaultfontloaded = 0;
+};
