@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/d3d/d3d_sprite.h"
 #include "engine/uti/apx_printreason.h"
 #include "engine/uti/uti_log.h"
 #include "engine/uti/uti_string.h"
@@ -80,6 +81,8 @@ plat::ViewportDesc viewportdesc(int x, int y, int width, int height) {
 } // namespace
 
 void d3d_gethaldeviceguid(plat::VideoGuid& out) { out = plat::device3d_hal_guid; }
+
+d3d_manager::d3d_manager() { d3d_sprite::registermaker(); }
 
 d3d_manager::~d3d_manager() {
     if (m_initialised) uninit();

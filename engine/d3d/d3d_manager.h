@@ -12,7 +12,8 @@ class vga_manager;
 // null device, or no device could be made) everything is drawn in 2D.
 class d3d_manager {
 public:
-    d3d_manager() = default;
+    // From now on the sprite manager makes 3D sprites as d3d_sprite.
+    d3d_manager();
     ~d3d_manager();
     d3d_manager(const d3d_manager&) = delete;
     d3d_manager& operator=(const d3d_manager&) = delete;
