@@ -454,14 +454,15 @@ int cns_console::draw() {
     const int64_t x0 = std::max(m_originx, 2), y0 = std::max(m_originy, 2);
     const int64_t right = std::min<int64_t>(x0 + int64_t(cw) * columns, int64_t(sr.right) - 4);
     const int64_t bottom = std::min<int64_t>(y0 + int64_t(ch) * rows + 2, int64_t(sr.bottom) - 4);
-    vga.box(int(x0 - 1), int(y0 - 1), int(right + 1), int(bottom + 1), 0xFFFFFF);
+    // One pixel outside the area, whose right and bottom edges are exclusive.
+    vga.box(int(x0 - 1), int(y0 - 1), int(right), int(bottom), 0xFFFFFF);
 
     for (int i = 0; i < rows; ++i) {
         if (m_rowredraw[i] > 0) {
             --m_rowredraw[i];
         } else if (std::memcmp(screen[i], m_shadow[i], columns) != 0) {
             m_rowredraw[i] = redrawframes;
-        } else if (i != crow) {
+        } else if (i != crow && i != m_lastcursorrow) {
             continue;
         }
         std::memcpy(m_shadow[i], screen[i], columns);
@@ -484,6 +485,7 @@ int cns_console::draw() {
         else vga.vgaprint(text, int(x0), int(top), 0xFF0000);
     }
 
+    m_lastcursorrow = crow;
     if (font && m_blink) {
         char before[columns + 1];
         const int n = std::min(ccol, columns);

@@ -129,4 +129,7 @@ private:
     int m_blinkcount = 0;
     bool m_closearmed = false;
     bool m_closeheld = false;
+    // The cursor's row at the last draw: redrawn once more after the cursor left it, so no
+    // caret stays behind.
+    int m_lastcursorrow = 0;
 };
