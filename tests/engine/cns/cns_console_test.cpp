@@ -86,7 +86,7 @@ TEST_F(CnsTest, ALongLogScrollsKeepingTheLatestLines) {
     start();
     for (int i = 0; i < 100; ++i) uti_log(1, "\nline %03d", i);
     for (int r = 0; r < cns_console::rows; ++r) {
-        char want[16];
+        char want[32];
         std::snprintf(want, sizeof want, "line %03d", 75 + r);
         EXPECT_EQ(rows()[r], want) << dump();
     }

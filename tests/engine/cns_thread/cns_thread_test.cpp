@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -17,6 +16,18 @@
 #include "platform/video/video_system.h"
 
 namespace {
+
+// Empty, "main echo", or one of the numbered lines with its four digits.
+bool whole(const std::string& row) {
+    if (row.empty() || row == "main echo") return true;
+    for (const std::string prefix : {"worker line ", "main line "}) {
+        if (row.size() != prefix.size() + 4 || row.compare(0, prefix.size(), prefix) != 0) continue;
+        bool digits = true;
+        for (size_t i = prefix.size(); i < row.size(); ++i) digits = digits && row[i] >= '0' && row[i] <= '9';
+        if (digits) return true;
+    }
+    return false;
+}
 
 // The network receive thread logs while the main thread prints, types and draws the
 // console: every row must hold one whole line, never parts of two.
@@ -49,10 +60,9 @@ TEST(CnsThread, LoggingFromASecondThreadWhileTheConsoleDraws) {
         worker.join();
         console.draw();
 
-        const std::regex whole("(worker line \\d{4}|main line \\d{4}|main echo)?");
         for (int r = 0; r < cns_console::rows; ++r) {
             const std::string row = console.getrow(r).c_str();
-            EXPECT_TRUE(std::regex_match(row, whole)) << "row " << r << ": " << row;
+            EXPECT_TRUE(whole(row)) << "row " << r << ": " << row;
         }
         uti_log(3, "\nlast");
         EXPECT_STREQ(console.getrow(24).c_str(), "last");
