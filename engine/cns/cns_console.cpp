@@ -1,7 +1,6 @@
 #include "engine/cns/cns_console.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -33,7 +32,7 @@ constexpr int redrawframes = 4;
 
 using lockguard = std::lock_guard<plat::Lock>;
 
-int noconsole(cns_command* c) { return !c || !c->console; }
+bool noconsole(const cns_command* c) { return !c || !c->console; }
 
 int cmd_help(cns_command* c) {
     if (noconsole(c)) return -1;
@@ -155,7 +154,6 @@ uti_string cns_command::getarg(int n) const { return arguments.gettoken(n, " ");
 
 int cns_command::getargint(int n) const {
     const uti_string a = getarg(n);
-    errno = 0;
     const long v = std::strtol(a.c_str(), nullptr, 10);
     return int(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
