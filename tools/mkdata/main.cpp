@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     make_title(ctx);
     make_fonts(ctx);
     make_widgets(ctx);
+    make_worlds(ctx);
     if (ctx.errors) {
         std::fprintf(stderr, "mkdata: %d error(s)\n", ctx.errors);
         return 1;

@@ -35,3 +35,5 @@ void verify_font(MkContext& ctx, const std::string& path, const mtools::FontWrit
 void make_title(MkContext& ctx);
 void make_fonts(MkContext& ctx);   // system.fnt
 void make_widgets(MkContext& ctx); // widgets.s16
+// World files, one per source in data/worlds/.
+void make_worlds(MkContext& ctx);

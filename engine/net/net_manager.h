@@ -1,0 +1,116 @@
+#pragma once
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/net/net_message.h"
+#include "engine/net/net_player.h"
+#include "engine/net/net_serviceprovider.h"
+#include "engine/net/net_session.h"
+#include "engine/uti/uti_string.h"
+#include "platform/core/event.h"
+#include "platform/core/guid.h"
+#include "platform/net/transport.h"
+
+// The program's session layer: providers, session search, host and join, the local players,
+// sending the program's messages and chat, and a receive thread that fills an incoming queue
+// the current state drains on the main thread. Every operation except receiving runs on the
+// main thread.
+class net_manager {
+public:
+    // Makes the transport (the session object); null means none could be made.
+    using transportfactory = std::function<std::unique_ptr<plat::net::Transport>()>;
+
+    // Without a factory the platform's transport is used.
+    explicit net_manager(transportfactory factory = {});
+    net_manager(const net_manager&) = delete;
+    net_manager& operator=(const net_manager&) = delete;
+    ~net_manager();
+
+    // 0; -3 the receive thread could not be started; -1 when already initialised.
+    int init(const plat::Guid& application);
+    // -1 when never initialised, otherwise 0 (a second call finds nothing left to release).
+    int uninit();
+
+    // Makes a new transport and selects the provider: 0; -2 the provider refused; -1 no transport.
+    int setserviceprovider(const net_serviceprovider& provider);
+    // Fills the list with the available sessions of this application (waits up to 5000 ms): 0;
+    // -1 no transport.
+    int searchforsessions(std::vector<net_session>& sessions);
+    // 0; -2 the session could not be opened; -1 no transport.
+    int host(int maxplayers, const uti_string& name);
+    // Joins by the session's instance and queues a create-player message for each player there:
+    // 0; -2 the session could not be joined; -1 no transport.
+    int join(const net_session& session);
+    // Leaves the session; empties the player list and the queue, forgets the provider and the
+    // host role. 0.
+    int close();
+
+    // A local record creates the session's player first and gets its id; any record is then
+    // listed. 0; -2 the player could not be created (nothing is listed); -1 no transport.
+    int addplayer(net_player& player);
+    // Throws the text "no local players!" (a uti_string) when there is none.
+    net_player& getfirstlocalplayer();
+    int getplayerindex(int id) const;
+    // The short name, or the empty string.
+    uti_string getplayername(int id) const;
+    // Takes the player with that id off the list (nothing when it is not there).
+    void removeplayer(int id);
+    const std::vector<net_player>& getplayers() const { return m_players; }
+    const std::vector<net_serviceprovider>& getserviceproviders() const { return m_providers; }
+    bool ishost() const { return m_ishost.load(); }
+
+    // Sends the message from a player (-1: the first local one) to one player or everyone (-1),
+    // guaranteed or not: 0; -1 serialising or sending failed; -2 the message made no bytes;
+    // -3 not initialised, no provider, no message, or no local player to send from.
+    int send(const net_message* message, int fromid, int toid, bool guaranteed);
+    // Chat from a player (-1: the first local one) to one player or everyone (-1): 0; -2 the
+    // transport refused; -1 no transport; -3 not initialised, no provider, or no local player.
+    int sendchatmessage(const uti_string& text, int fromid, int toid);
+    // The oldest received message, or null; the caller owns it.
+    net_message* takemessage();
+
+    // The receive thread's work on one wake-up: moves everything the transport holds into the
+    // queue. 0; -1 no transport; -3 out of memory; -4 an exception.
+    int receivemessage();
+
+    // The receive thread's body.
+    friend void net_thread(net_manager* manager);
+
+private:
+    void createtransport();
+    void clearqueue();
+    void queuemessage(net_message* message);
+    const net_player* findfirstlocalplayer() const;
+    void handlereceived(const unsigned char* data, int size, int from, int to, bool system);
+
+    transportfactory m_factory;
+    std::optional<net_serviceprovider> m_provider;
+    plat::Guid m_application;
+    std::unique_ptr<plat::net::Transport> m_transport;
+    // Held by the receive thread while it uses the transport, and by whatever replaces or closes
+    // it, so that the transport never goes away under the thread.
+    std::mutex m_transportlock;
+    plat::Event m_playerevent;
+    plat::Event m_exitevent;
+    std::thread m_thread;
+    std::atomic<bool> m_ishost{false};
+    bool m_initialised = false;
+    std::vector<net_player> m_players;
+    std::vector<net_serviceprovider> m_providers;
+    std::mutex m_queuelock;
+    std::deque<net_message*> m_queue;
+};
+
+void net_thread(net_manager* manager);
+
+// This computer's name, at most 15 characters (MARBLETIDE_COMPUTERNAME overrides it, so that
+// several copies on one computer tell their players apart).
+uti_string net_getcomputername();
+// Always "???.???.???.???".
+uti_string net_getipaddress();

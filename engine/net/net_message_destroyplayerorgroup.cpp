@@ -1,0 +1,34 @@
+#include "engine/net/net_message_destroyplayerorgroup.h"
+
+#include <cstdint>
+
+#include "engine/net/net_payloadreader.h"
+
+int net_message_destroyplayerorgroup::serialize(unsigned char*& data, int& length) const {
+    data = nullptr;
+    length = 0;
+    return -1;
+}
+
+// The layout is the one the transport writes (platform/net/system_messages.h).
+int net_message_destroyplayerorgroup::deserialize(const unsigned char* data, int length) {
+    net_payloadreader r(data, length);
+    uint32_t type, playertype, flags;
+    int parent;
+    unsigned char hasname = 0;
+    uti_string name("unknown"), longname;
+    r.readuint(type);
+    r.readuint(playertype);
+    r.readint(m_playerid);
+    r.readbyte(hasname);
+    if (hasname) {
+        r.readstring(name);
+        r.readstring(longname);
+    }
+    r.readint(parent);
+    r.readuint(flags);
+    if (!r.ok()) return -1;
+    m_isgroup = playertype == 0;
+    m_name = name;
+    return 0;
+}

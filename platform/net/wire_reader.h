@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/core/guid.h"
+
+namespace plat::net {
+
+// Reads little-endian fields from bytes a peer sent. Every read checks the bytes left; the first
+// one that does not fit marks the reader failed, and every read after it fails too.
+class WireReader {
+public:
+    WireReader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+
+    bool ok() const { return ok_; }
+    size_t left() const { return ok_ ? n_ - pos_ : 0; }
+    bool at_end() const { return ok_ && pos_ == n_; }
+    const uint8_t* here() const { return p_ + pos_; }
+
+    bool u8(uint8_t& v) {
+        if (!take(1)) return false;
+        v = p_[pos_ - 1];
+        return true;
+    }
+    bool u16(uint16_t& v) {
+        if (!take(2)) return false;
+        v = uint16_t(p_[pos_ - 2] | p_[pos_ - 1] << 8);
+        return true;
+    }
+    bool u32(uint32_t& v) {
+        if (!take(4)) return false;
+        const uint8_t* b = p_ + pos_ - 4;
+        v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        return true;
+    }
+    bool i32(int32_t& v) {
+        uint32_t u;
+        if (!u32(u)) return false;
+        v = int32_t(u);
+        return true;
+    }
+    bool guid(Guid& g) {
+        if (!take(16)) return false;
+        g = Guid::from_bytes(p_ + pos_ - 16);
+        return true;
+    }
+    // A string of at most max_len bytes; longer, negative or cut short fails.
+    bool str(std::string& s, size_t max_len) {
+        int32_t len;
+        if (!i32(len)) return false;
+        if (len < 0 || size_t(len) > max_len) return fail();
+        if (!take(size_t(len))) return false;
+        s.assign(reinterpret_cast<const char*>(p_ + pos_ - size_t(len)), size_t(len));
+        return true;
+    }
+    bool skip(size_t n) { return take(n); }
+
+private:
+    bool take(size_t n) {
+        if (!ok_ || n > n_ - pos_) return fail();
+        pos_ += n;
+        return true;
+    }
+    bool fail() {
+        ok_ = false;
+        return false;
+    }
+
+    const uint8_t* p_;
+    size_t n_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+} // namespace plat::net

@@ -1,0 +1,63 @@
+// The SDL output, run through SDL's file-writing audio driver: what the mixer sends to the
+// device lands in a file that the test reads back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "audio_fixture.h"
+#include "platform/audio/sound_device.h"
+#include "platform/audio/wave_out.h"
+
+namespace {
+
+TEST(SdlOutputTest, PlaysTheMixThroughSdl) {
+    char dir[] = "/tmp/mt_sdl_audio_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/out.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    plat::set_backend(plat::Backend::sdl);
+
+    auto dev = plat::SoundDevice::create();
+    if (!dev) {
+        plat::set_backend(plat::Backend::headless);
+        GTEST_SKIP() << "this SDL build has no file-writing audio driver";
+    }
+    std::vector<int16_t> src = ramp(4000, -12000, 6);
+    std::vector<uint8_t> data = bytes16(src);
+    auto b = dev->create_buffer(plat::PcmFormat::pcm(44100, 2, 16), uint32_t(data.size()));
+    ASSERT_TRUE(b);
+    uint32_t size = 0;
+    void* p = b->lock(&size);
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, data.data(), size);
+    b->unlock();
+    ASSERT_EQ(b->play(), plat::SoundBuffer::ok);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (b->playing() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(b->playing());
+    std::string name;
+    EXPECT_TRUE(plat::WaveOut::device_name(-1, &name));
+    EXPECT_FALSE(name.empty());
+    b.reset();
+    dev.reset();  // closes the device and flushes the file
+    plat::set_backend(plat::Backend::headless);
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(file.c_str());
+    rmdir(dir);
+    // The device may have started with silence; the samples follow unchanged.
+    auto at = std::search(written.begin(), written.end(), data.begin(), data.end());
+    EXPECT_NE(at, written.end()) << written.size() << " bytes written";
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+#include "net_world.h"
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#include "platform/net/hub_transport.h"
+#include "platform/net/system_messages.h"
+#include "platform/net/wire_reader.h"
+
+namespace nettest {
+
+uint32_t Msg::type() const {
+    WireReader r(bytes.data(), bytes.size());
+    uint32_t t = 0xFFFFFFFFu;
+    r.u32(t);
+    return t;
+}
+
+bool Msg::player(PlayerId& id, std::string& short_name) const {
+    WireReader r(bytes.data(), bytes.size());
+    uint32_t type, ptype;
+    int32_t current;
+    uint8_t has;
+    std::string ln;
+    if (!r.u32(type) || !r.u32(ptype) || !r.i32(id)) return false;
+    if (type == sys_create_player_or_group && !r.i32(current)) return false;
+    if (type != sys_create_player_or_group && type != sys_destroy_player_or_group) return false;
+    return r.u8(has) && has && r.str(short_name, 1 << 20) && r.str(ln, 1 << 20);
+}
+
+bool Msg::chat(PlayerId& from_field, std::string& text) const {
+    WireReader r(bytes.data(), bytes.size());
+    uint32_t type, flags;
+    int32_t to_player, to_group;
+    return r.u32(type) && type == sys_chat && r.u32(flags) && r.i32(from_field) && r.i32(to_player) &&
+           r.i32(to_group) && r.str(text, 1 << 20) && r.at_end();
+}
+
+namespace {
+
+class HubWorld : public World {
+public:
+    std::unique_ptr<Transport> make() override { return std::make_unique<HubTransport>(hub_); }
+    void crash(Transport& t) override { static_cast<HubTransport&>(t).crash(); }
+    int quiet_ms() const override { return 0; }
+
+private:
+    std::shared_ptr<Hub> hub_ = std::make_shared<Hub>();
+};
+
+class SocketWorld : public World {
+public:
+    explicit SocketWorld(const SocketConfig& c) : config_(c) {}
+    std::unique_ptr<Transport> make() override { return std::make_unique<SocketTransport>(config_); }
+    void crash(Transport& t) override { static_cast<SocketTransport&>(t).crash(); }
+    int quiet_ms() const override { return 150; }
+
+private:
+    SocketConfig config_;
+};
+
+bool receive_one(Transport& t, Msg& m) {
+    std::vector<uint8_t> buf(256);
+    for (;;) {
+        uint32_t size = uint32_t(buf.size());
+        int rc = t.receive(&m.from, &m.to, buf.data(), &size, &m.system);
+        if (rc == err_buffer_too_small) {
+            buf.resize(size);
+            continue;
+        }
+        if (rc != ok) return false;
+        m.bytes.assign(buf.begin(), buf.begin() + size);
+        return true;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<World> make_hub_world() { return std::make_unique<HubWorld>(); }
+std::unique_ptr<World> make_socket_world(const SocketConfig& config) { return std::make_unique<SocketWorld>(config); }
+
+SocketConfig test_socket_config() {
+    std::random_device rd;
+    SocketConfig c;
+    c.loopback_address = 0x7F000000u | (1u + rd() % 254u) << 16 | (rd() % 256u) << 8 | (1u + rd() % 254u);
+    c.tcpip_address = c.loopback_address;
+    c.port_count = 4;
+    c.search_cap_ms = 300;
+    c.join_timeout_ms = 3000;
+    c.keepalive_ms = 50;
+    c.drop_after_ms = 600;
+    return c;
+}
+
+int select_first_provider(Transport& t) {
+    std::vector<uint8_t> conn;
+    t.enum_connections(plat::Guid{}, [&](const Provider& p) {
+        conn = p.connection;
+        return false;
+    });
+    return t.initialize_connection(conn);
+}
+
+std::vector<Msg> take(Transport& t, size_t n, int timeout_ms) {
+    std::vector<Msg> got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (got.size() < n) {
+        Msg m;
+        if (receive_one(t, m)) {
+            got.push_back(std::move(m));
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return got;
+}
+
+std::vector<Msg> take_for(Transport& t, int ms) {
+    std::vector<Msg> got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        Msg m;
+        if (receive_one(t, m)) {
+            got.push_back(std::move(m));
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return got;
+}
+
+std::vector<SessionDesc> search(Transport& t, const plat::Guid& app, bool available_only, bool first_only,
+                                uint32_t timeout_ms) {
+    std::vector<SessionDesc> found;
+    t.enum_sessions(app, timeout_ms, available_only, [&](const SessionDesc* d, bool timed_out) {
+        if (!timed_out) found.push_back(*d);
+        return !timed_out && !first_only;
+    });
+    return found;
+}
+
+std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat::Guid& instance, int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+        for (const SessionDesc& d : search(t, app, false, false, 300))
+            if (d.instance == instance) return d;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
+} // namespace nettest

@@ -1,0 +1,490 @@
+// What only the socket transport faces: peers that speak its protocol badly or not at all,
+// members that flood, go silent or stop reading, strange search answers, and its settings.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "net_world.h"
+#include "platform/core/guid.h"
+#include "platform/net/connection_data.h"
+#include "platform/net/system_messages.h"
+#include "platform/net/wire_reader.h"
+#include "platform/net/wire_writer.h"
+
+using namespace nettest;
+
+namespace {
+
+// Frame types of the session protocol, as a hand-written peer needs them.
+enum : uint8_t { join_req = 1, join_ack = 2, create_req = 4, create_ack = 5, data = 10, kick = 17 };
+
+std::vector<uint8_t> frame(uint8_t type, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> f;
+    WireWriter w(f);
+    w.u32(uint32_t(body.size() + 1));
+    w.u8(type);
+    w.bytes(body.data(), body.size());
+    return f;
+}
+
+// A peer that speaks to a host's TCP port directly.
+class RawPeer {
+public:
+    RawPeer(uint32_t addr, uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(addr);
+        sa.sin_port = htons(port);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
+    ~RawPeer() { ::close(fd_); }
+    bool connected() const { return connected_; }
+
+    bool write(const std::vector<uint8_t>& bytes) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += size_t(n);
+        }
+        return true;
+    }
+
+    // The next frame's type and body; false at the end of the stream or after timeout_ms.
+    bool read_frame(uint8_t& type, std::vector<uint8_t>& body, int timeout_ms = 3000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            if (in_.size() >= 5) {
+                uint32_t len;
+                std::memcpy(&len, in_.data(), 4);
+                if (in_.size() - 4 >= len) {
+                    type = in_[4];
+                    body.assign(in_.begin() + 5, in_.begin() + 4 + len);
+                    in_.erase(in_.begin(), in_.begin() + 4 + len);
+                    return true;
+                }
+            }
+            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            if (left <= 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, left) != 1) return false;
+            uint8_t buf[65536];
+            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) return false;
+            in_.insert(in_.end(), buf, buf + n);
+        }
+    }
+
+    // Skips frames until one of the type comes; false when the stream ends first.
+    bool wait_for(uint8_t want, std::vector<uint8_t>& body, int timeout_ms = 3000) {
+        uint8_t type;
+        while (read_frame(type, body, timeout_ms))
+            if (type == want) return true;
+        return false;
+    }
+
+    // True when the host closes the connection within timeout_ms (frames before it are skipped).
+    bool closed_by_peer(int timeout_ms = 3000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            if (left <= 0) return false;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, left) != 1) return false;
+            uint8_t buf[65536];
+            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) return true;
+        }
+    }
+
+    bool join(const plat::Guid& app, const plat::Guid& instance) {
+        std::vector<uint8_t> body;
+        WireWriter w(body);
+        w.u32(0x534E544D);
+        w.u16(1);
+        w.guid(app);
+        w.guid(instance);
+        w.u16(0);
+        std::vector<uint8_t> ack;
+        return write(frame(join_req, body)) && wait_for(join_ack, ack);
+    }
+
+    // Creates a player through the host; its id, or 0.
+    PlayerId create(const std::string& name) {
+        std::vector<uint8_t> body;
+        WireWriter w(body);
+        w.u32(1);
+        w.str(name);
+        w.str(name);
+        std::vector<uint8_t> ack;
+        if (!write(frame(create_req, body)) || !wait_for(create_ack, ack)) return 0;
+        WireReader r(ack.data(), ack.size());
+        uint32_t seq;
+        int32_t rc, id = 0;
+        return r.u32(seq) && r.i32(rc) && r.i32(id) && rc == 0 ? id : 0;
+    }
+
+    std::vector<uint8_t> data_frame(PlayerId from, PlayerId to, size_t payload) {
+        std::vector<uint8_t> body;
+        WireWriter w(body);
+        w.i32(from);
+        w.i32(to);
+        body.resize(body.size() + payload, 0x5A);
+        return frame(data, body);
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    std::vector<uint8_t> in_;
+};
+
+class SocketSession : public ::testing::Test {
+protected:
+    void start(SocketConfig c = test_socket_config()) {
+        config = c;
+        world = make_socket_world(config);
+        app = plat::create_guid();
+        a = world->make();
+        b = world->make();
+        ASSERT_EQ(select_first_provider(*a), ok);
+        ASSERT_EQ(select_first_provider(*b), ok);
+        SessionDesc d;
+        d.application = app;
+        d.name = "A's game";
+        d.flags = session_migrate_host | session_keepalive;
+        ASSERT_EQ(a->open(d, OpenMode::create), ok);
+        ASSERT_EQ(a->create_player(&a_id, "A", "", nullptr), ok);
+        std::vector<SessionDesc> found = search(*b, app, false, true);
+        ASSERT_EQ(found.size(), 1u);
+        session = found[0];
+        ASSERT_EQ(b->open(session, OpenMode::join), ok);
+        ASSERT_EQ(b->create_player(&b_id, "B", "", nullptr), ok);
+        ASSERT_EQ(take(*a, 1).size(), 1u);
+    }
+
+    uint16_t host_port() { return static_cast<SocketTransport&>(*a).listen_port(); }
+
+    // A and B still exchange messages both ways, and nothing else waits for either.
+    void expect_session_healthy() {
+        ASSERT_EQ(a->send(a_id, all_players, send_guaranteed, "ping", 4), ok);
+        ASSERT_EQ(b->send(b_id, a_id, send_guaranteed, "pong", 4), ok);
+        std::vector<Msg> at_b = take(*b, 1), at_a = take(*a, 1);
+        ASSERT_EQ(at_b.size(), 1u);
+        ASSERT_EQ(at_a.size(), 1u);
+        EXPECT_EQ(std::string(at_b[0].bytes.begin(), at_b[0].bytes.end()), "ping");
+        EXPECT_EQ(at_b[0].from, a_id);
+        EXPECT_EQ(std::string(at_a[0].bytes.begin(), at_a[0].bytes.end()), "pong");
+        EXPECT_TRUE(take_for(*a, 100).empty());
+        EXPECT_TRUE(take_for(*b, 100).empty());
+    }
+
+    // The create and then the destroy message of one player, at both machines.
+    void expect_came_and_went(PlayerId id) {
+        for (Transport* t : {a.get(), b.get()}) {
+            std::vector<Msg> got = take(*t, 2);
+            ASSERT_EQ(got.size(), 2u);
+            PlayerId seen = 0;
+            std::string name;
+            EXPECT_EQ(got[0].type(), sys_create_player_or_group);
+            EXPECT_EQ(got[1].type(), sys_destroy_player_or_group);
+            ASSERT_TRUE(got[1].player(seen, name));
+            EXPECT_EQ(seen, id);
+        }
+    }
+
+    SocketConfig config;
+    std::unique_ptr<World> world;
+    plat::Guid app;
+    SessionDesc session;
+    std::unique_ptr<Transport> a, b;
+    PlayerId a_id = 0, b_id = 0;
+};
+
+TEST_F(SocketSession, PeersThatSpeakNonsenseAreCutOffWithoutHarm) {
+    start();
+    std::vector<uint8_t> random_bytes(3000);
+    for (size_t i = 0; i < random_bytes.size(); ++i) random_bytes[i] = uint8_t(i * 131 + 7);
+    std::vector<uint8_t> huge = {0xFF, 0xFF, 0xFF, 0x7F, data};
+    std::vector<uint8_t> empty_frame = {0, 0, 0, 0};
+    RawPeer probe(config.loopback_address, host_port());
+    std::vector<uint8_t> data_before_join = probe.data_frame(b_id, a_id, 4);
+    std::vector<uint8_t> bad_join = frame(join_req, {1, 2, 3});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"random bytes", random_bytes},
+        {"a frame longer than any message", huge},
+        {"an empty frame", empty_frame},
+        {"data before joining", data_before_join},
+        {"a join that does not parse", bad_join},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        RawPeer p(config.loopback_address, host_port());
+        ASSERT_TRUE(p.connected());
+        p.write(k.bytes);
+        EXPECT_TRUE(p.closed_by_peer());
+        expect_session_healthy();
+    }
+}
+
+TEST_F(SocketSession, JoinsForAnotherSessionAreRefused) {
+    start();
+    RawPeer p(config.loopback_address, host_port());
+    EXPECT_FALSE(p.join(app, plat::create_guid()));
+    RawPeer q(config.loopback_address, host_port());
+    EXPECT_FALSE(q.join(plat::create_guid(), session.instance));
+    expect_session_healthy();
+}
+
+TEST_F(SocketSession, AMemberSendingInAnotherPlayersNameIsRemoved) {
+    start();
+    RawPeer p(config.loopback_address, host_port());
+    ASSERT_TRUE(p.join(app, session.instance));
+    PlayerId mine = p.create("M");
+    ASSERT_GT(mine, 0);
+    p.write(p.data_frame(b_id, a_id, 16)); // claims to be B
+    std::vector<uint8_t> body;
+    EXPECT_TRUE(p.wait_for(kick, body));
+    EXPECT_TRUE(p.closed_by_peer());
+    expect_came_and_went(mine); // and nothing forged reached A or B
+    expect_session_healthy();
+}
+
+TEST_F(SocketSession, AFloodingMemberIsRemovedAndTheOthersCarryOn) {
+    SocketConfig c = test_socket_config();
+    c.flood_limit = 64 * 1024;
+    start(c);
+    RawPeer p(c.loopback_address, host_port());
+    ASSERT_TRUE(p.join(app, session.instance));
+    PlayerId mine = p.create("M");
+    ASSERT_GT(mine, 0);
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 64; ++i) {
+        std::vector<uint8_t> f = p.data_frame(mine, a_id, 8192);
+        burst.insert(burst.end(), f.begin(), f.end());
+    }
+    p.write(burst);
+    EXPECT_TRUE(p.closed_by_peer());
+    // A took what came within the allowance; then M's player went.
+    std::vector<Msg> got = take_for(*a, 300);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().type(), sys_create_player_or_group);
+    EXPECT_EQ(got.back().type(), sys_destroy_player_or_group);
+    EXPECT_LT(got.size(), 66u);
+    std::vector<Msg> at_b = take(*b, 2);
+    ASSERT_EQ(at_b.size(), 2u);
+    EXPECT_EQ(at_b[1].type(), sys_destroy_player_or_group);
+    expect_session_healthy();
+}
+
+TEST_F(SocketSession, ASilentMemberIsDroppedWithinTheKeepaliveBound) {
+    start();
+    RawPeer p(config.loopback_address, host_port());
+    ASSERT_TRUE(p.join(app, session.instance));
+    PlayerId mine = p.create("M");
+    ASSERT_GT(mine, 0);
+    auto t0 = std::chrono::steady_clock::now();
+    // It never answers the host's pings.
+    for (Transport* t : {a.get(), b.get()}) {
+        std::vector<Msg> got = take(*t, 2, 5000);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[1].type(), sys_destroy_player_or_group);
+    }
+    auto waited = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(waited, std::chrono::milliseconds(config.drop_after_ms) - std::chrono::milliseconds(50));
+    expect_session_healthy();
+}
+
+TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything) {
+    SocketConfig c = test_socket_config();
+    c.max_queue = 256 * 1024;
+    c.drop_after_ms = 60000; // keepalive is not what drops it here
+    start(c);
+    RawPeer p(c.loopback_address, host_port());
+    ASSERT_TRUE(p.join(app, session.instance));
+    PlayerId mine = p.create("M");
+    ASSERT_GT(mine, 0);
+    ASSERT_EQ(take(*b, 1).size(), 1u);
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    // The host broadcasts far more than the kernel and the queue hold for M, at the pace B reads.
+    const int count = 512;
+    std::vector<uint8_t> chunk(64 * 1024);
+    std::vector<Msg> at_b;
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(chunk.data(), &i, 4);
+        ASSERT_EQ(a->send(a_id, all_players, send_guaranteed, chunk.data(), uint32_t(chunk.size())), ok);
+        if (i % 2) {
+            std::vector<Msg> got = take(*b, 2);
+            at_b.insert(at_b.end(), got.begin(), got.end());
+        }
+    }
+    std::vector<Msg> rest = take_for(*b, 300);
+    at_b.insert(at_b.end(), rest.begin(), rest.end());
+    int data_seen = 0;
+    bool destroyed = false;
+    for (const Msg& m : at_b) {
+        if (m.bytes.size() == chunk.size()) {
+            int n;
+            std::memcpy(&n, m.bytes.data(), 4);
+            EXPECT_EQ(n, data_seen);
+            ++data_seen;
+        } else if (m.type() == sys_destroy_player_or_group) {
+            destroyed = true;
+        }
+    }
+    EXPECT_EQ(data_seen, count);
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(SocketSession, APeerThatNeverJoinsIsLetGo) {
+    SocketConfig c = test_socket_config();
+    c.join_timeout_ms = 200;
+    start(c);
+    RawPeer p(c.loopback_address, host_port());
+    ASSERT_TRUE(p.connected());
+    EXPECT_TRUE(p.closed_by_peer(2000));
+    expect_session_healthy();
+}
+
+TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
+    start();
+    // A fake host on another port of the range answers each probe three wrong ways.
+    int fake = ::socket(AF_INET, SOCK_DGRAM, 0);
+    bool bound = false;
+    for (uint16_t i = 0; i < config.port_count && !bound; ++i) {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(config.loopback_address);
+        sa.sin_port = htons(uint16_t(config.port_base + i));
+        bound = ::bind(fake, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
+    ASSERT_TRUE(bound);
+    std::atomic<bool> stop{false};
+    std::thread responder([&] {
+        while (!stop) {
+            pollfd p{fake, POLLIN, 0};
+            if (::poll(&p, 1, 20) != 1) continue;
+            uint8_t buf[512];
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            ssize_t n = ::recvfrom(fake, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 10) continue;
+            uint32_t nonce;
+            std::memcpy(&nonce, buf + 6, 4);
+            auto answer = [&](uint32_t with_nonce, const plat::Guid& with_app, int32_t name_len) {
+                std::vector<uint8_t> out;
+                WireWriter w(out);
+                w.u32(0x524E544D);
+                w.u16(1);
+                w.u32(with_nonce);
+                w.guid(with_app);
+                w.guid(plat::create_guid());
+                w.i32(8);
+                w.i32(1);
+                w.u32(0);
+                w.u16(1234);
+                w.i32(name_len);
+                w.bytes("fake", 4);
+                ::sendto(fake, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+            };
+            answer(nonce + 1, app, 4);             // an answer to some other search
+            answer(nonce, plat::create_guid(), 4); // another application
+            answer(nonce, app, 4000);              // a name longer than the datagram
+            uint8_t junk[7] = {1, 2, 3, 4, 5, 6, 7};
+            ::sendto(fake, junk, sizeof junk, 0, reinterpret_cast<sockaddr*>(&from), len);
+        }
+    });
+    std::vector<SessionDesc> found = search(*b, app);
+    stop = true;
+    responder.join();
+    ::close(fake);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].instance, session.instance);
+}
+
+TEST(SocketConfig, EnvironmentValuesAreCheckedBeforeUse) {
+    struct Case {
+        const char* var;
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {"MARBLETIDE_NET_LOOPBACK", "127.1.2.3", true},
+        {"MARBLETIDE_NET_LOOPBACK", "10.0.0.1", false}, // loopback means this computer only
+        {"MARBLETIDE_NET_LOOPBACK", "127.1.2", false},
+        {"MARBLETIDE_NET_ADDRESS", "192.168.7.9", true}, // a user may point TCP/IP anywhere
+        {"MARBLETIDE_NET_PORT_BASE", "40000", true},
+        {"MARBLETIDE_NET_PORT_BASE", "70000", false},
+        {"MARBLETIDE_NET_PORT_BASE", "12ab", false},
+        {"MARBLETIDE_NET_KEEPALIVE_MS", "250", true},
+        {"MARBLETIDE_NET_KEEPALIVE_MS", "0", false},
+        {"MARBLETIDE_NET_MAX_MESSAGE", "-5", false},
+    };
+    const SocketConfig def;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.var) + "=" + k.value);
+        ::setenv(k.var, k.value, 1);
+        SocketConfig c = SocketConfig::from_environment();
+        ::unsetenv(k.var);
+        uint32_t addr = 0;
+        parse_ipv4(k.value, addr);
+        std::string var = k.var;
+        bool changed = var == "MARBLETIDE_NET_LOOPBACK"       ? c.loopback_address != def.loopback_address
+                       : var == "MARBLETIDE_NET_ADDRESS"      ? c.tcpip_address == addr
+                       : var == "MARBLETIDE_NET_PORT_BASE"    ? c.port_base != def.port_base
+                       : var == "MARBLETIDE_NET_KEEPALIVE_MS" ? c.keepalive_ms != def.keepalive_ms
+                                                              : c.max_message != def.max_message;
+        EXPECT_EQ(changed, k.taken);
+    }
+    // The defaults stay on this computer.
+    EXPECT_EQ(def.loopback_address, 0x7F000001u);
+    EXPECT_EQ(def.tcpip_address, 0x7F000001u);
+}
+
+TEST(ConnectionData, OnlyWellFormedConnectionsDecode) {
+    ConnectionData good{ConnectionData::loopback, 0x7F000001, 28760, 16};
+    std::vector<uint8_t> bytes = good.encode();
+    ConnectionData back;
+    ASSERT_TRUE(ConnectionData::decode(bytes, back));
+    EXPECT_EQ(back.kind, good.kind);
+    EXPECT_EQ(back.address, good.address);
+    EXPECT_EQ(back.port_base, good.port_base);
+    EXPECT_EQ(back.port_count, good.port_count);
+
+    auto with = [&](size_t at, uint8_t v) {
+        std::vector<uint8_t> b = bytes;
+        b[at] = v;
+        return b;
+    };
+    std::vector<uint8_t> longer = bytes;
+    longer.push_back(0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"magic", with(0, 'X')},
+        {"version", with(4, 2)},
+        {"kind", with(5, 9)},
+        {"loopback kind off this computer", with(6, 10)},
+        {"no ports", with(12, 0)},
+        {"ports past 65535", ConnectionData{ConnectionData::tcpip, 0x0A000001, 65530, 16}.encode()},
+        {"cut short", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1)},
+        {"trailing byte", longer},
+    };
+    for (const Case& k : cases) EXPECT_FALSE(ConnectionData::decode(k.bytes, back)) << k.what;
+}
+
+} // namespace
