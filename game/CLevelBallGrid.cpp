@@ -3,6 +3,9 @@
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
 #include "engine/uti/uti_log.h"
+#include "game/game_ballkind.h"
+#include "game/game_poweruppicks.h"
+#include "game/game_rules.h"
 
 CLevelBallGrid::CLevelBallGrid()
 {
@@ -90,10 +93,36 @@ int CLevelBallGrid::save(fio_writer& w) const
     return 0;
 }
 
+namespace {
+
+// Kinds a stored cell may hold: empty, the colours, the special balls, the powerups, the two
+// inert kinds and the placeholders.
+bool isstoredkind(int kind)
+{
+    return (kind >= game_ballkind_empty && kind <= game_ballkind_lastcolour) ||
+           (kind >= game_ballkind_exit && kind <= game_ballkind_rndporp);
+}
+
+// A reader may hand over fewer bytes than asked before its end.
+bool readfull(fio_reader& r, void* buffer, int length)
+{
+    auto* p = static_cast<char*>(buffer);
+    while (length > 0) {
+        const int got = r.read(p, length);
+        if (got <= 0)
+            return false;
+        p += got;
+        length -= got;
+    }
+    return true;
+}
+
+} // namespace
+
 int CLevelBallGrid::load(fio_reader& r)
 {
     char magic[8] = {};
-    r.read(magic, 8);
+    readfull(r, magic, 8);
     int version;
     if (game_magicequal(magic, "MLVL1.00"))
         version = 0;
@@ -105,35 +134,94 @@ int CLevelBallGrid::load(fio_reader& r)
         uti_log(3, "\nCLevelBallGrid::load: not a level grid record.");
         return -1;
     }
-    r.readstring(firsttext);
-    r.readstring(name);
-    r.readstring(fourthtext);
+    // Read into locals and take them over only once the whole record is there.
+    uti_string first, levelname, fourth, second;
+    bool complete = r.readstring(first) == 0 && r.readstring(levelname) == 0 &&
+                    r.readstring(fourth) == 0 && (version < 2 || r.readstring(second) == 0);
+    int w = 0;
+    int h = 0;
+    complete = complete && r.readint(w) == 0 && r.readint(h) == 0;
+    if (complete && (w < 1 || w > maxsize || h < 1 || h > maxsize)) {
+        uti_log(3, "\nCLevelBallGrid::load: bad size %dx%d.", w, h);
+        return -1;
+    }
+    std::vector<cell> cells;
+    int badkind = 0;
+    bool hasbadkind = false;
+    if (complete) {
+        cells.resize(static_cast<size_t>(w) * h);
+        char reserved[8];
+        for (int c = 0; complete && c < w; ++c) {
+            for (int row = 0; complete && row < h; ++row) {
+                cell& k = cells[static_cast<size_t>(c) + static_cast<size_t>(row) * w];
+                complete = r.readint(k.fixed) == 0 && r.readint(k.extra) == 0 &&
+                           r.readint(k.kind) == 0 && readfull(r, reserved, 8);
+                if (complete && !hasbadkind && !isstoredkind(k.kind)) {
+                    hasbadkind = true;
+                    badkind = k.kind;
+                }
+            }
+        }
+    }
+    int32_t dropvalues[4] = {0, 0, dropdelayb, dropdelaya};
+    for (int i = 0; complete && i < (version == 0 ? 0 : version == 1 ? 2 : 4); ++i)
+        complete = r.readint(dropvalues[i]) == 0;
+    if (!complete) {
+        uti_log(3, "\nCLevelBallGrid::load: the record ends early.");
+        return -1;
+    }
+    if (hasbadkind) {
+        uti_log(3, "\nCLevelBallGrid::load: a cell holds the unknown kind %d.", badkind);
+        return -1;
+    }
+    firsttext = first;
+    name = levelname;
+    fourthtext = fourth;
     if (version == 2)
-        r.readstring(secondtext);
-    int w = width;
-    int h = height;
-    r.readint(w);
-    r.readint(h);
-    setsize(w, h);
-    char reserved[8];
+        secondtext = second;
+    cells_ = std::move(cells);
+    width = w;
+    height = h;
+    dropcolumn = dropvalues[0];
+    dropcolumnend = dropvalues[1];
+    dropdelayb = dropvalues[2];
+    dropdelaya = dropvalues[3];
+    return 0;
+}
+
+void CLevelBallGrid::resolve(game_rules& rules)
+{
+    // The colour count as stored, within what there are images for; 0 is a case of its own.
+    const int colours = std::clamp<int>(rules.colours, 0, game_maxcolours);
     for (int c = 0; c < width; ++c) {
         for (int row = 0; row < height; ++row) {
             cell* k = getcell(c, row);
-            r.readint(k->fixed);
-            r.readint(k->extra);
-            r.readint(k->kind);
-            r.read(reserved, 8);
+            if (!k)
+                continue;
+            switch (k->kind) {
+            case game_ballkind_rndpwr:
+                k->kind = game_pickanypowerup(rules);
+                break;
+            case game_ballkind_rndbpwr:
+                k->kind = game_pickbenevolentpowerup(rules);
+                break;
+            case game_ballkind_rndmpwr:
+                k->kind = game_pickmalevolentpowerup(rules);
+                break;
+            case game_ballkind_rndpiece:
+                k->kind = colours == 1 ? 1 : rules.random(colours - 1) + 1;
+                break;
+            case game_ballkind_rndporp:
+                if (rules.random(2) == 0) // the parity of one table entry
+                    k->kind = game_pickanypowerup(rules);
+                else
+                    k->kind = colours > 0 ? rules.random(colours) : 0;
+                break;
+            default:
+                break;
+            }
         }
     }
-    dropcolumn = 0;
-    dropcolumnend = 0;
-    if (version >= 1) {
-        r.readint(dropcolumn);
-        r.readint(dropcolumnend);
-    }
-    if (version == 2) {
-        r.readint(dropdelayb);
-        r.readint(dropdelaya);
-    }
-    return 0;
+    for (auto& k : cells_)
+        k.kind = game_embeddedkind(k.kind);
 }

@@ -6,6 +6,8 @@
 
 // A rectangular layout of cells with a name and a few settings: a fixed piece of a piece
 // order, the starting board of a level, or a drop shape. Stored as an "MLVL1.0x" record.
+class game_rules;
+
 class CLevelBallGrid : public CPieceOrderableItem {
 public:
     struct cell {
@@ -39,10 +41,14 @@ public:
     // Size, texts (but not the rules-file name), drop values and cells.
     void copy(const CLevelBallGrid& other);
     uti_string getname() const { return name; }
+    // Replaces the random placeholders (127..131) with kinds drawn from the rules' table, then
+    // the Wildcard and Blocker powerups with the balls they stand for.
+    void resolve(game_rules& rules);
 
     // Writes format 1.02.
     int save(fio_writer& writer) const override;
-    // Reads formats 1.00, 1.01 and 1.02.
+    // Reads formats 1.00, 1.01 and 1.02. A record that ends early, has a size outside 1..99 or
+    // a cell of no known kind is refused (-1, logged) and leaves the layout as it was.
     int load(fio_reader& reader) override;
 
 private:

@@ -159,11 +159,8 @@ int game_piece::place(game_ballarray* grid)
             game_ball* src = getcell(i, j);
             if (src->isempty())
                 continue;
-            if (y < 0 && !over) {
+            if (y < 0)
                 over = true; // once per piece, however many balls stick out
-                if (host)
-                    host->gameover(false);
-            }
             const int c = c0 + i;
             int r = r0 + j;
             game_ball* dst = grid->getcell(c, r);
@@ -196,6 +193,9 @@ int game_piece::place(game_ballarray* grid)
     for (auto& b : cells_)
         b->clearball();
     grid->settleflag = 1;
+    // Last: ending the game empties the players' pieces, this one among them.
+    if (over && host)
+        host->gameover(false);
     return 0;
 }
 

@@ -40,4 +40,26 @@ public:
     void save(fio_writer& writer) const;
     // Items, pool and reading state duplicated; the rules binding stays.
     void copy(const game_rule_pieceorder& other);
+
+    // Produces the next piece into result, its placeholders resolved. Read with wrapping an
+    // order repeats for ever and always yields a piece (a random one when its items cannot make
+    // any). Without wrapping it stops at its end: -1, result untouched, once no piece is left.
+    int getnextpiece(CLevelBallGrid& result, bool nowrap);
+    // An empty 3 x 3 piece with one ball in the centre and perhaps a second one beside it.
+    void randompiece(CLevelBallGrid& result);
+
+    // Steps an order may take in one call without producing a piece (an endless loop of no
+    // pieces); after that the order is taken to yield nothing.
+    static constexpr int maxsteps = 65536;
+    // Most pieces a pool holds, whatever the loops inside it say.
+    static constexpr size_t maxpoolsize = 256;
+
+private:
+    int draw(int n);
+    int countfrom(int p1, int p2);
+    bool canproduce() const;
+    int produce(CLevelBallGrid& result, bool nowrap);
+    int nothingleft(CLevelBallGrid& result, bool nowrap);
+
+    int steps_ = 0; // advances taken in the current call
 };

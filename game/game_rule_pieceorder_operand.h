@@ -24,4 +24,16 @@ public:
 
     int save(fio_writer& writer) const override;
     int load(fio_reader& reader) override;
+
+    // What a rules editor may enter for a parameter: its range and label.
+    struct parameterinfo {
+        int type;
+        int parameter; // 1 = p1, 2 = p2
+        int minimum;
+        int maximum;
+        const char* label;
+    };
+    // The description of one parameter of a type, or null for a parameter without meaning
+    // (loop end, pool end, random piece, p3..p5).
+    static const parameterinfo* describeparameter(int type, int parameter);
 };

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     make_fonts(ctx);
     make_widgets(ctx);
     make_worlds(ctx);
+    make_rules(ctx);
+    make_levels(ctx);
     if (ctx.errors) {
         std::fprintf(stderr, "mkdata: %d error(s)\n", ctx.errors);
         return 1;

@@ -37,3 +37,7 @@ void make_fonts(MkContext& ctx);   // system.fnt
 void make_widgets(MkContext& ctx); // widgets.s16
 // World files, one per source in data/worlds/.
 void make_worlds(MkContext& ctx);
+// Rules files (".rul") from data/rules and custom levels (".med") from data/levels; the levels
+// after the rules they name.
+void make_rules(MkContext& ctx);
+void make_levels(MkContext& ctx);

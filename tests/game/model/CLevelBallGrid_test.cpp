@@ -132,11 +132,11 @@ TEST(CLevelBallGrid, sizes_stay_within_99)
         EXPECT_EQ(g.getcell(t.wantw, 0), nullptr);
         EXPECT_EQ(g.getcell(0, -1), nullptr);
     }
-    // A stored size far out of range reads as the clamped size, the cells from what follows.
+    // A stored size out of range is a damaged record: refused, the layout left as it was.
     CLevelBallGrid g;
-    ASSERT_EQ(loadbytes(g, cat({text("MLVL1.00"), le({0, 0, 0}), le({1 << 30, -7})})), 0);
-    EXPECT_EQ(g.width, 99);
-    EXPECT_EQ(g.height, 1);
+    EXPECT_EQ(loadbytes(g, cat({text("MLVL1.00"), le({0, 0, 0}), le({1 << 30, -7})})), -1);
+    EXPECT_EQ(g.width, 10);
+    EXPECT_EQ(g.height, 10);
 }
 
 TEST(CLevelBallGrid, copy_leaves_out_the_rules_file_name)

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class game_ball;
+class game_grid;
+class game_gridpowerup;
+class game_player;
+
+// The game a grid plays in, as the grid sees it: the application's game type and flags, the
+// team list, the team's sounds, the network and the statistics. The team list implements it;
+// every operation has a quiet default, so a grid without a session plays on its own.
+class game_gridsession {
+public:
+    virtual ~game_gridsession() = default;
+
+    // 0 practice and quick games, 1 adventure, 2 network, 3 custom level, 4 custom world.
+    virtual int gametype() { return 0; }
+    virtual bool arcade() { return false; }
+    // A network session runs: a paused grid goes on playing.
+    virtual bool networkactive() { return false; }
+    virtual bool highdetail() { return false; }
+    // The grid of the first local player.
+    virtual bool islocalgrid(const game_grid&) { return true; }
+    // Every grid of the game, in the team list's order.
+    virtual std::vector<game_grid*> grids() { return {}; }
+    // A grid's game-over sequence has run its 6000 ms.
+    virtual void checkgameend() {}
+    virtual void setlevelwon(bool) {}
+    // A slot of the grid's team sound table.
+    virtual void playsound(game_grid&, int) {}
+
+    // Messages to the other machines (network games, local grids only).
+    virtual void sendstate(game_grid&) {}
+    virtual void sendcells(game_grid&, const std::vector<const game_ball*>&) {}
+
+    // Pays a ball's owner; the amount actually added.
+    virtual int addscore(game_player*, int points) { return points; }
+    // The powerup object for a kind, or null for a kind without one.
+    virtual std::unique_ptr<game_gridpowerup> createpowerup(int) { return nullptr; }
+    // Statistics: a powerup activated, a ball entering play.
+    virtual void countpowerup(game_grid&, int) {}
+    virtual void countball(game_grid&, int) {}
+    // The current saved adventure's 64 powerup counts; false without one.
+    virtual bool getadventureinventory(int32_t (&)[64]) { return false; }
+};
