@@ -1,4 +1,5 @@
 #include "music/alMpxLayer3.h"
+#include "music/alMpxTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -707,9 +708,7 @@ typedef float v8 __attribute__((vector_size(32)));
 
 // IMDCT of long blocks with overlap-add and frequency inversion, one subband per vector lane,
 // 8 subbands at a time (AVX2 where present; the same arithmetic either way).
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+AL_MPX_HOT
 void longimdct(const float* xr, const float (*dct4)[20], const float* w, float (*ov)[32],
                float (*out)[32], int work)
 {

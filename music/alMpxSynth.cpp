@@ -1,4 +1,5 @@
 #include "music/alMpxSynth.h"
+#include "music/alMpxTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +38,7 @@ typedef float v8 __attribute__((vector_size(32)));
 
 // The full-rate windowing: 32 outputs from the 16 newest slots of the ring. Built for AVX2 as
 // well where the processor has it; the arithmetic is the same (no fused multiply-add).
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+AL_MPX_HOT
 void window32(const float (*ring)[64], int cur, const float* d, float* out)
 {
     v8 acc[4] = {};
@@ -111,9 +110,7 @@ __attribute__((always_inline)) inline void dct2v(const v8* x, v8* X)
 }
 
 // The 32-point DCT of up to 8 slots at once: C[m][slot].
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+AL_MPX_HOT
 void batchdct32(const float (*in)[32], int n, float (*C)[8])
 {
     v8 x[32], X[32];

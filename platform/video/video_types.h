@@ -87,6 +87,17 @@ enum class VideoOp {
     set_gamma_ramp,
     query_texture,
     flip_to_gdi,
+    // The 3D rasteriser.
+    query_direct3d,
+    create_device3d,
+    create_viewport3d,
+    create_material3d,
+    set_viewport3d,
+    set_texture3d,
+    begin_scene,
+    end_scene,
+    draw_primitive,
+    get_caps3d,
     count_
 };
 const char* video_op_name(VideoOp op);
