@@ -29,6 +29,9 @@ struct constants {
     alignas(16) float dct4[18][20];
     // The four 36-point windows (block types 0 to 3; type 2 unused here).
     float win[4][36];
+    // The same by vector lane for eight subbands, [mixed][type]: with the mixed flag the
+    // lowest two subbands take the normal window, whatever the block type.
+    alignas(32) float winlow[2][4][36][8];
     // Short IMDCT with its window folded in: [k][n], n from 0 to 11.
     float shortm[6][12];
     float cs[8], ca[8];
@@ -69,6 +72,11 @@ struct constants {
             win[3][i] = float(w3);
             win[2][i] = 0.0f;
         }
+        for (int mixed = 0; mixed < 2; mixed++)
+            for (int t = 0; t < 4; t++)
+                for (int i = 0; i < 36; i++)
+                    for (int l = 0; l < 8; l++)
+                        winlow[mixed][t][i][l] = win[mixed && l < 2 ? 0 : t][i];
         for (int k = 0; k < 6; k++)
             for (int n = 0; n < 12; n++)
                 shortm[k][n] = float(std::cos(M_PI / 24.0 * (2 * n + 1 + 6) * (2 * k + 1)) *
@@ -183,8 +191,6 @@ bool alMpxLayer3::readsideinfo(alMpxBits& b, const alMpxHeader& h)
                 else
                     g.region1 = sl[8];
                 g.region2 = 576;
-                if (g.blocktype != 2)
-                    g.mixed = 0;
             } else {
                 g.blocktype = 0;
                 g.mixed = 0;
@@ -710,11 +716,13 @@ typedef float v8 __attribute__((vector_size(32)));
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void longimdct(const float* xr, const float (*dct4)[20], const float* w, float (*ov)[32],
-               float (*out)[32], int work)
+void longimdct(const float* xr, const float (*dct4)[20], const float (*w)[8],
+               const float (*wlow)[8], float (*ov)[32], float (*out)[32], int work)
 {
     const v8 invert = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
     for (int sb0 = 0; sb0 < work; sb0 += 8) {
+        // Windows by lane: the lowest two subbands of a mixed block differ from the others.
+        const float (*wn)[8] = sb0 == 0 ? wlow : w;
         v8 X[18], t[18];
         const float* x0 = xr + 18 * sb0;
         for (int kk = 0; kk < 18; kk++)
@@ -736,13 +744,17 @@ void longimdct(const float* xr, const float (*dct4)[20], const float* w, float (
         for (int n = 0; n < 18; n++) {
             v8 o;
             std::memcpy(&o, &ov[n][sb0], sizeof o);
-            v8 r = (n < 9 ? t[9 + n] : -t[26 - n]) * w[n] + o;
+            v8 wv;
+            std::memcpy(&wv, wn[n], sizeof wv);
+            v8 r = (n < 9 ? t[9 + n] : -t[26 - n]) * wv + o;
             if (n & 1)
                 r *= invert;
             std::memcpy(&out[n][sb0], &r, sizeof r);
         }
         for (int n = 18; n < 36; n++) {
-            v8 y = (n < 27 ? -t[26 - n] : -t[n - 27]) * w[n];
+            v8 wv;
+            std::memcpy(&wv, wn[n], sizeof wv);
+            v8 y = (n < 27 ? -t[26 - n] : -t[n - 27]) * wv;
             std::memcpy(&ov[n - 18][sb0], &y, sizeof y);
         }
     }
@@ -812,7 +824,8 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
     float (*ov)[32] = overlap_[ch];
     if (!shortblock) {
         // Eight subbands at a time; subbands past `bands` hold zeros.
-        longimdct(xr, k.dct4, k.win[g.blocktype], ov, out[ch] + slot0, work);
+        longimdct(xr, k.dct4, k.winlow[0][g.blocktype], k.winlow[g.mixed][g.blocktype], ov,
+                  out[ch] + slot0, work);
     } else {
         for (int sb = 0; sb < work; sb++) {
             float res[18];
