@@ -46,6 +46,8 @@ const stream streams[] = {
     {"l3-hecommon", 2, 44100, ABSOLUTE, 0, 0, 0},
     {"l3-si", 1, 44100, ABSOLUTE, 0, 0, 0},
     {"l3-si_block", 1, 44100, ABSOLUTE, 0, 0, 0},
+    // Codes values up to about 18 dB past full scale: the window's relative error of that
+    // unclipped signal shows as differences of up to about 180 where the output leaves the clip.
     {"l3-si_huff", 1, 44100, RELATIVE, 0, 0, 0},
     // Begins with 215 zero bytes, and its first two frames refer to reservoir bytes that are
     // not there: they come out silent, and the reference leaves them out.
