@@ -29,9 +29,9 @@ struct constants {
     alignas(16) float dct4[18][20];
     // The four 36-point windows (block types 0 to 3; type 2 unused here).
     float win[4][36];
-    // The same by vector lane for eight subbands, [mixed][type]: with the mixed flag the
-    // lowest two subbands take the normal window, whatever the block type.
-    alignas(32) float winlow[2][4][36][8];
+    // With the mixed flag, by line and subband for the lowest eight subbands: the lowest two
+    // take the normal window whatever the block type.
+    alignas(32) float winmixed[4][36][8];
     // Short IMDCT with its window folded in: [k][n], n from 0 to 11.
     float shortm[6][12];
     float cs[8], ca[8];
@@ -72,11 +72,10 @@ struct constants {
             win[3][i] = float(w3);
             win[2][i] = 0.0f;
         }
-        for (int mixed = 0; mixed < 2; mixed++)
-            for (int t = 0; t < 4; t++)
-                for (int i = 0; i < 36; i++)
-                    for (int l = 0; l < 8; l++)
-                        winlow[mixed][t][i][l] = win[mixed && l < 2 ? 0 : t][i];
+        for (int t = 0; t < 4; t++)
+            for (int i = 0; i < 36; i++)
+                for (int l = 0; l < 8; l++)
+                    winmixed[t][i][l] = win[l < 2 ? 0 : t][i];
         for (int k = 0; k < 6; k++)
             for (int n = 0; n < 12; n++)
                 shortm[k][n] = float(std::cos(M_PI / 24.0 * (2 * n + 1 + 6) * (2 * k + 1)) *
@@ -711,52 +710,69 @@ namespace {
 
 typedef float v8 __attribute__((vector_size(32)));
 
+// One group of eight subbands: the window is one value per line for all lanes, or with LANES
+// one value per line and lane ([36][8]).
+template <bool LANES>
+__attribute__((always_inline)) inline void longgroup(const float* x0, const float (*dct4)[20],
+                                                     const float* w, float (*ov)[32],
+                                                     float (*out)[32], int sb0)
+{
+    const v8 invert = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
+    v8 X[18], t[18];
+    for (int kk = 0; kk < 18; kk++)
+        for (int l = 0; l < 8; l++)
+            X[kk][l] = x0[18 * l + kk];
+    // DCT-IV of 18 in two halves of nine accumulators, kept in registers.
+    for (int half = 0; half < 18; half += 9) {
+        v8 acc[9] = {};
+#pragma GCC unroll 18
+        for (int kk = 0; kk < 18; kk++) {
+            const float* c = dct4[kk] + half;
+#pragma GCC unroll 9
+            for (int m = 0; m < 9; m++)
+                acc[m] += X[kk] * c[m];
+        }
+        for (int m = 0; m < 9; m++)
+            t[half + m] = acc[m];
+    }
+    for (int n = 0; n < 18; n++) {
+        v8 o;
+        std::memcpy(&o, &ov[n][sb0], sizeof o);
+        v8 wv;
+        if constexpr (LANES)
+            std::memcpy(&wv, w + 8 * n, sizeof wv);
+        else
+            wv = v8{} + w[n];
+        v8 r = (n < 9 ? t[9 + n] : -t[26 - n]) * wv + o;
+        if (n & 1)
+            r *= invert;
+        std::memcpy(&out[n][sb0], &r, sizeof r);
+    }
+    for (int n = 18; n < 36; n++) {
+        v8 wv;
+        if constexpr (LANES)
+            std::memcpy(&wv, w + 8 * n, sizeof wv);
+        else
+            wv = v8{} + w[n];
+        v8 y = (n < 27 ? -t[26 - n] : -t[n - 27]) * wv;
+        std::memcpy(&ov[n - 18][sb0], &y, sizeof y);
+    }
+}
+
 // IMDCT of long blocks with overlap-add and frequency inversion, one subband per vector lane,
-// 8 subbands at a time (AVX2 where present; the same arithmetic either way).
+// 8 subbands at a time (AVX2 where present; the same arithmetic either way). With the mixed
+// flag the first group takes its window lane by lane (wlow, [36][8]), else wlow is null.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void longimdct(const float* xr, const float (*dct4)[20], const float (*w)[8],
-               const float (*wlow)[8], float (*ov)[32], float (*out)[32], int work)
+void longimdct(const float* xr, const float (*dct4)[20], const float* w, const float* wlow,
+               float (*ov)[32], float (*out)[32], int work)
 {
-    const v8 invert = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
     for (int sb0 = 0; sb0 < work; sb0 += 8) {
-        // Windows by lane: the lowest two subbands of a mixed block differ from the others.
-        const float (*wn)[8] = sb0 == 0 ? wlow : w;
-        v8 X[18], t[18];
-        const float* x0 = xr + 18 * sb0;
-        for (int kk = 0; kk < 18; kk++)
-            for (int l = 0; l < 8; l++)
-                X[kk][l] = x0[18 * l + kk];
-        // DCT-IV of 18 in two halves of nine accumulators, kept in registers.
-        for (int half = 0; half < 18; half += 9) {
-            v8 acc[9] = {};
-#pragma GCC unroll 18
-            for (int kk = 0; kk < 18; kk++) {
-                const float* c = dct4[kk] + half;
-#pragma GCC unroll 9
-                for (int m = 0; m < 9; m++)
-                    acc[m] += X[kk] * c[m];
-            }
-            for (int m = 0; m < 9; m++)
-                t[half + m] = acc[m];
-        }
-        for (int n = 0; n < 18; n++) {
-            v8 o;
-            std::memcpy(&o, &ov[n][sb0], sizeof o);
-            v8 wv;
-            std::memcpy(&wv, wn[n], sizeof wv);
-            v8 r = (n < 9 ? t[9 + n] : -t[26 - n]) * wv + o;
-            if (n & 1)
-                r *= invert;
-            std::memcpy(&out[n][sb0], &r, sizeof r);
-        }
-        for (int n = 18; n < 36; n++) {
-            v8 wv;
-            std::memcpy(&wv, wn[n], sizeof wv);
-            v8 y = (n < 27 ? -t[26 - n] : -t[n - 27]) * wv;
-            std::memcpy(&ov[n - 18][sb0], &y, sizeof y);
-        }
+        if (sb0 == 0 && wlow)
+            longgroup<true>(xr, dct4, wlow, ov, out, 0);
+        else
+            longgroup<false>(xr + 18 * sb0, dct4, w, ov, out, sb0);
     }
 }
 
@@ -824,8 +840,8 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
     float (*ov)[32] = overlap_[ch];
     if (!shortblock) {
         // Eight subbands at a time; subbands past `bands` hold zeros.
-        longimdct(xr, k.dct4, k.winlow[0][g.blocktype], k.winlow[g.mixed][g.blocktype], ov,
-                  out[ch] + slot0, work);
+        longimdct(xr, k.dct4, k.win[g.blocktype], g.mixed ? k.winmixed[g.blocktype][0] : nullptr,
+                  ov, out[ch] + slot0, work);
     } else {
         for (int sb = 0; sb < work; sb++) {
             float res[18];
