@@ -30,6 +30,9 @@ struct constants {
     alignas(16) float dct4[18][20];
     // The four 36-point windows (block types 0 to 3; type 2 unused here).
     float win[4][36];
+    // With the mixed flag, by line and subband for the lowest eight subbands: the lowest two
+    // take the normal window whatever the block type.
+    alignas(32) float winmixed[4][36][8];
     // Short IMDCT with its window folded in: [k][n], n from 0 to 11.
     float shortm[6][12];
     float cs[8], ca[8];
@@ -70,6 +73,10 @@ struct constants {
             win[3][i] = float(w3);
             win[2][i] = 0.0f;
         }
+        for (int t = 0; t < 4; t++)
+            for (int i = 0; i < 36; i++)
+                for (int l = 0; l < 8; l++)
+                    winmixed[t][i][l] = win[l < 2 ? 0 : t][i];
         for (int k = 0; k < 6; k++)
             for (int n = 0; n < 12; n++)
                 shortm[k][n] = float(std::cos(M_PI / 24.0 * (2 * n + 1 + 6) * (2 * k + 1)) *
@@ -184,8 +191,6 @@ bool alMpxLayer3::readsideinfo(alMpxBits& b, const alMpxHeader& h)
                 else
                     g.region1 = sl[8];
                 g.region2 = 576;
-                if (g.blocktype != 2)
-                    g.mixed = 0;
             } else {
                 g.blocktype = 0;
                 g.mixed = 0;
@@ -706,44 +711,67 @@ namespace {
 
 typedef float v8 __attribute__((vector_size(32)));
 
-// IMDCT of long blocks with overlap-add and frequency inversion, one subband per vector lane,
-// 8 subbands at a time (AVX2 where present; the same arithmetic either way).
-AL_MPX_HOT
-void longimdct(const float* xr, const float (*dct4)[20], const float* w, float (*ov)[32],
-               float (*out)[32], int work)
+// One group of eight subbands: the window is one value per line for all lanes, or with LANES
+// one value per line and lane ([36][8]).
+template <bool LANES>
+__attribute__((always_inline)) inline void longgroup(const float* x0, const float (*dct4)[20],
+                                                     const float* w, float (*ov)[32],
+                                                     float (*out)[32], int sb0)
 {
     const v8 invert = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
-    for (int sb0 = 0; sb0 < work; sb0 += 8) {
-        v8 X[18], t[18];
-        const float* x0 = xr + 18 * sb0;
-        for (int kk = 0; kk < 18; kk++)
-            for (int l = 0; l < 8; l++)
-                X[kk][l] = x0[18 * l + kk];
-        // DCT-IV of 18 in two halves of nine accumulators, kept in registers.
-        for (int half = 0; half < 18; half += 9) {
-            v8 acc[9] = {};
+    v8 X[18], t[18];
+    for (int kk = 0; kk < 18; kk++)
+        for (int l = 0; l < 8; l++)
+            X[kk][l] = x0[18 * l + kk];
+    // DCT-IV of 18 in two halves of nine accumulators, kept in registers.
+    for (int half = 0; half < 18; half += 9) {
+        v8 acc[9] = {};
 #pragma GCC unroll 18
-            for (int kk = 0; kk < 18; kk++) {
-                const float* c = dct4[kk] + half;
+        for (int kk = 0; kk < 18; kk++) {
+            const float* c = dct4[kk] + half;
 #pragma GCC unroll 9
-                for (int m = 0; m < 9; m++)
-                    acc[m] += X[kk] * c[m];
-            }
             for (int m = 0; m < 9; m++)
-                t[half + m] = acc[m];
+                acc[m] += X[kk] * c[m];
         }
-        for (int n = 0; n < 18; n++) {
-            v8 o;
-            std::memcpy(&o, &ov[n][sb0], sizeof o);
-            v8 r = (n < 9 ? t[9 + n] : -t[26 - n]) * w[n] + o;
-            if (n & 1)
-                r *= invert;
-            std::memcpy(&out[n][sb0], &r, sizeof r);
-        }
-        for (int n = 18; n < 36; n++) {
-            v8 y = (n < 27 ? -t[26 - n] : -t[n - 27]) * w[n];
-            std::memcpy(&ov[n - 18][sb0], &y, sizeof y);
-        }
+        for (int m = 0; m < 9; m++)
+            t[half + m] = acc[m];
+    }
+    for (int n = 0; n < 18; n++) {
+        v8 o;
+        std::memcpy(&o, &ov[n][sb0], sizeof o);
+        v8 wv;
+        if constexpr (LANES)
+            std::memcpy(&wv, w + 8 * n, sizeof wv);
+        else
+            wv = v8{} + w[n];
+        v8 r = (n < 9 ? t[9 + n] : -t[26 - n]) * wv + o;
+        if (n & 1)
+            r *= invert;
+        std::memcpy(&out[n][sb0], &r, sizeof r);
+    }
+    for (int n = 18; n < 36; n++) {
+        v8 wv;
+        if constexpr (LANES)
+            std::memcpy(&wv, w + 8 * n, sizeof wv);
+        else
+            wv = v8{} + w[n];
+        v8 y = (n < 27 ? -t[26 - n] : -t[n - 27]) * wv;
+        std::memcpy(&ov[n - 18][sb0], &y, sizeof y);
+    }
+}
+
+// IMDCT of long blocks with overlap-add and frequency inversion, one subband per vector lane,
+// 8 subbands at a time (AVX2 where present; the same arithmetic either way). With the mixed
+// flag the first group takes its window lane by lane (wlow, [36][8]), else wlow is null.
+AL_MPX_HOT
+void longimdct(const float* xr, const float (*dct4)[20], const float* w, const float* wlow,
+               float (*ov)[32], float (*out)[32], int work)
+{
+    for (int sb0 = 0; sb0 < work; sb0 += 8) {
+        if (sb0 == 0 && wlow)
+            longgroup<true>(xr, dct4, wlow, ov, out, 0);
+        else
+            longgroup<false>(xr + 18 * sb0, dct4, w, ov, out, sb0);
     }
 }
 
@@ -811,7 +839,8 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
     float (*ov)[32] = overlap_[ch];
     if (!shortblock) {
         // Eight subbands at a time; subbands past `bands` hold zeros.
-        longimdct(xr, k.dct4, k.win[g.blocktype], ov, out[ch] + slot0, work);
+        longimdct(xr, k.dct4, k.win[g.blocktype], g.mixed ? k.winmixed[g.blocktype][0] : nullptr,
+                  ov, out[ch] + slot0, work);
     } else {
         for (int sb = 0; sb < work; sb++) {
             float res[18];

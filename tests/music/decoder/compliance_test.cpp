@@ -45,6 +45,9 @@ const stream streams[] = {
     {"l3-he_44khz", 1, 44100, ABSOLUTE, 0, 0, 0},
     {"l3-hecommon", 2, 44100, ABSOLUTE, 0, 0, 0},
     {"l3-si", 1, 44100, ABSOLUTE, 0, 0, 0},
+    {"l3-si_block", 1, 44100, ABSOLUTE, 0, 0, 0},
+    // Codes values up to about 18 dB past full scale: the window's relative error of that
+    // unclipped signal shows as differences of up to about 180 where the output leaves the clip.
     {"l3-si_huff", 1, 44100, RELATIVE, 0, 0, 0},
     // Begins with 215 zero bytes, and its first two frames refer to reservoir bytes that are
     // not there: they come out silent, and the reference leaves them out.
@@ -114,51 +117,57 @@ INSTANTIATE_TEST_SUITE_P(streams, compliance, ::testing::ValuesIn(streams),
                              return n;
                          });
 
-TEST(compliancemixed, blockswithoutmixedgranules)
+TEST(compliancemixed, mixedgranulesandtheblocksafterthem)
 {
-    // The side-information stream switches between long, start, mixed and stop blocks. The
-    // granules with mixed blocks (long lowest subbands, short above) still differ from the
-    // reference in the lowest subband and are left out here, with the block after each (its
-    // overlap); every other block meets the bound.
+    // The side-information stream switches between long, start, short and stop blocks, some
+    // with the mixed flag: on a short block the lowest two subbands are long, and on a start
+    // or stop block they take the normal window. Each block holding such a granule, and the
+    // block after it (its overlap and the synthesis filter's memory), meets the bound with
+    // no sample far off.
     std::vector<uint8_t> bits = loadfile(datapath("l3-si_block.bit"));
     std::vector<int16_t> ref = loadpcm(datapath("l3-si_block.pcm"));
     decoded d = decodeall(bits);
     ASSERT_EQ(d.result, 0);
-    // Frames holding a mixed granule: block type 2 with the mixed flag in the side information.
-    std::vector<bool> mixed;
+    enum { SHORTMIXED = 1, STARTSTOPMIXED = 2 };
+    // By frame, which kinds of mixed granules it holds (read from the side information).
+    std::vector<int> kinds;
     size_t i = 0;
     while (i + 40 <= bits.size() && bits[i] == 0xFF) {
         alMpxHeader h;
         h.parse(uint32_t(bits[i]) << 24 | uint32_t(bits[i + 1]) << 16 | uint32_t(bits[i + 2]) << 8 | bits[i + 3]);
         alMpxBits b(bits.data(), bits.size() * 8, (i + 4 + (h.crc ? 2 : 0)) * 8);
         b.get(9 + 5 + 4);  // main data start, private bits, scfsi (mono)
-        bool any = false;
+        int kind = 0;
         for (int gr = 0; gr < 2; gr++) {
             b.get(12 + 9);
             b.get(8 + 4);
             if (b.get(1)) {
                 int type = int(b.get(2));
-                int mix = int(b.get(1));
-                any |= type == 2 && mix;
+                if (b.get(1))
+                    kind |= type == 2 ? SHORTMIXED : STARTSTOPMIXED;
                 b.get(10 + 9);
             } else {
                 b.get(15 + 7);
             }
             b.get(3);
         }
-        mixed.push_back(any);
+        kinds.push_back(kind);
         i += size_t(h.framebytes());
     }
-    ASSERT_GT(std::count(mixed.begin(), mixed.end(), true), 2);
+    ASSERT_GT(std::count_if(kinds.begin(), kinds.end(), [](int k) { return k & SHORTMIXED; }), 2);
+    ASSERT_GT(std::count_if(kinds.begin(), kinds.end(), [](int k) { return k & STARTSTOPMIXED; }), 2);
     size_t checked = 0;
-    for (size_t k = 0; k + 1 < mixed.size() && (k + 1) * 1152 <= ref.size(); k++) {
-        if (mixed[k] || (k > 0 && mixed[k - 1]))
+    for (size_t k = 0; k < kinds.size() && (k + 1) * 1152 <= std::min(ref.size(), d.pcm.size()); k++) {
+        int kind = kinds[k] | (k > 0 ? kinds[k - 1] : 0);
+        if (!kind)
             continue;
         pcmdiff diff = compare(d.pcm.data() + k * 1152, ref.data() + k * 1152, 1152, 1);
-        EXPECT_LT(diff.rms, limitedaccuracy()) << "block " << k;
+        const char* what = kind == SHORTMIXED ? "short mixed" : kind == STARTSTOPMIXED ? "start/stop mixed" : "both";
+        EXPECT_LT(diff.rms, limitedaccuracy()) << what << ", block " << k;
+        EXPECT_LE(diff.largest, 4) << what << ", block " << k;
         checked++;
     }
-    EXPECT_GT(checked, 20u);
+    EXPECT_GT(checked, 8u);
 }
 
 TEST(compliancemodes, stereoclassframesfromthetwentiethon)
