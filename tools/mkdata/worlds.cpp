@@ -115,14 +115,14 @@ Bytes levelbytes(const WorldSource::Level& l) {
     return blobbytes(b);
 }
 
-Bytes rulesbytes(const WorldSource::Rules& spec) {
+Bytes rulesbytes(const WorldSource::Rules& src) {
     game_rules r;
-    r.name = spec.name.c_str();
-    r.width = spec.width;
-    r.height = spec.height;
-    r.colours = spec.colours;
-    r.fillpercent = spec.fill;
-    r.startspeedlevel = spec.speed;
+    r.name = src.name.c_str();
+    r.width = src.width;
+    r.height = src.height;
+    r.colours = src.colours;
+    r.fillpercent = src.fill;
+    r.startspeedlevel = src.speed;
     uti_byteblob b;
     r.save(b);
     return blobbytes(b);
