@@ -70,6 +70,8 @@ function(mt_gtest name)
     set_property(GLOBAL APPEND PROPERTY MT_TSAN_SUITES ${name})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  # The code under test keeps its optimisation; the suites themselves build faster without it.
+  target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     MT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
