@@ -13,6 +13,7 @@
 #include "engine/uti/uti_byteblob.h"
 #include "engine/uti/uti_log.h"
 #include "game/game_recordreader.h"
+#include "platform/core/fdio.h"
 #include "platform/core/localdate.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
@@ -56,16 +57,8 @@ bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& ex
     }
     if (ok) {
         out.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        out.resize(got);
+        const ssize_t got = plat::read_full(fd, out.data(), out.size());
+        out.resize(got > 0 ? static_cast<size_t>(got) : 0);
     }
     ::close(fd);
     return ok;

@@ -4,6 +4,8 @@
 #include <climits>
 #include <unistd.h>
 
+#include "platform/core/fdio.h"
+
 fio_diskserializer::~fio_diskserializer() {
     if (m_handle != -1 && !m_attached)
         ::close(m_handle);
@@ -12,33 +14,13 @@ fio_diskserializer::~fio_diskserializer() {
 int fio_diskserializer::write(const void* buffer, int length) {
     if (length <= 0)
         return 0;
-    int total = 0;
-    while (total < length) {
-        ssize_t r = ::write(m_handle, static_cast<const char*>(buffer) + total, static_cast<size_t>(length - total));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return -1;
-        total += static_cast<int>(r);
-    }
-    return total;
+    return static_cast<int>(plat::write_full(m_handle, buffer, static_cast<size_t>(length)));
 }
 
 int fio_diskserializer::read(void* buffer, int length) {
     if (length <= 0)
         return 0;
-    int total = 0;
-    while (total < length) {
-        ssize_t r = ::read(m_handle, static_cast<char*>(buffer) + total, static_cast<size_t>(length - total));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return total > 0 ? total : -1;
-        if (r == 0)
-            break;
-        total += static_cast<int>(r);
-    }
-    return total;
+    return static_cast<int>(plat::read_full(m_handle, buffer, static_cast<size_t>(length)));
 }
 
 int fio_diskserializer::seek(int offset, int whence) {

@@ -1,8 +1,8 @@
 #include "engine/uti/uti_rect.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
+
+#include "platform/core/fdio.h"
 
 namespace {
 
@@ -16,16 +16,7 @@ int writeints(int fd, const int32_t* v, int count) {
         for (int k = 0; k < 4; ++k)
             buf[i * 4 + k] = static_cast<unsigned char>(u >> (8 * k));
     }
-    size_t total = 0, want = static_cast<size_t>(count) * 4;
-    while (total < want) {
-        ssize_t r = ::write(fd, buf + total, want - total);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return -1;
-        total += static_cast<size_t>(r);
-    }
-    return 0;
+    return plat::write_full(fd, buf, static_cast<size_t>(count) * 4) < 0 ? -1 : 0;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/uti/uti_string.h"
 
+#include "platform/core/fdio.h"
+
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
 
@@ -43,34 +45,10 @@ int checkedsum(int a, int b) {
 
 unsigned char lowerascii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
-// Reads up to n bytes, going on after partial reads and interruptions; the bytes read, or -1
-// when the first read failed.
-int fdreadfull(int fd, void* buf, int n) {
-    int total = 0;
-    while (total < n) {
-        ssize_t r = ::read(fd, static_cast<char*>(buf) + total, static_cast<size_t>(n - total));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return total > 0 ? total : -1;
-        if (r == 0)
-            break;
-        total += static_cast<int>(r);
-    }
-    return total;
-}
+int fdreadfull(int fd, void* buf, int n) { return static_cast<int>(plat::read_full(fd, buf, static_cast<size_t>(n))); }
 
 int fdwritefull(int fd, const void* buf, int n) {
-    int total = 0;
-    while (total < n) {
-        ssize_t r = ::write(fd, static_cast<const char*>(buf) + total, static_cast<size_t>(n - total));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return -1;
-        total += static_cast<int>(r);
-    }
-    return total;
+    return static_cast<int>(plat::write_full(fd, buf, static_cast<size_t>(n)));
 }
 
 void putle32(unsigned char* b, int v) {
