@@ -13,8 +13,7 @@ int main(int argc, char** argv) {
     uti_loginitbuffer();
     // Switches are matched anywhere in the upper-cased text.
     std::string upper = plat::command_line();
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
     if (upper.find("/DEBUG") != std::string::npos) {
         uti_setfilelogging(true);

@@ -6,47 +6,37 @@
 #include "game/game_recordreader.h"
 #include "platform/core/localdate.h"
 
-game_advsavegame::game_advsavegame()
-{
-    reset();
-}
+game_advsavegame::game_advsavegame() { reset(); }
 
-void game_advsavegame::reset()
-{
+void game_advsavegame::reset() {
     name = plat::local_date().c_str();
     description = uti_string();
     funds = 0;
     currentworld = -1;
-    for (auto& p : powerups)
-        p = 0;
+    for (auto& p : powerups) p = 0;
 }
 
-int game_advsavegame::save(fio_writer& w) const
-{
+int game_advsavegame::save(fio_writer& w) const {
     bool ok = w.writestring(name) >= 0;
     ok &= w.writestring(description) >= 0;
     ok &= game_serializetable64(w, powerups) >= 0;
     ok &= w.writeint(funds) >= 0;
     ok &= w.writeint(currentworld) >= 0;
-    for (const auto& world : worlds)
-        ok &= world.save(w) >= 0;
+    for (const auto& world : worlds) ok &= world.save(w) >= 0;
     return ok ? 0 : -1;
 }
 
-int game_advsavegame::savetofile(int handle) const
-{
+int game_advsavegame::savetofile(int handle) const {
     fio_diskserializer file(handle, true);
     return save(file);
 }
 
-int game_advsavegame::load(fio_reader& reader)
-{
+int game_advsavegame::load(fio_reader& reader) {
     // Strings cut short count as the end of the data.
     game_recordreader r(reader);
     auto readstr = [&r](uti_string& field) {
         uti_string s;
-        if (r.readstring(s) < 0)
-            return false;
+        if (r.readstring(s) < 0) return false;
         field = s;
         return true;
     };
@@ -55,47 +45,37 @@ int game_advsavegame::load(fio_reader& reader)
     ok = ok && game_serializetable64(r, powerups) >= 0;
     ok = ok && r.readint(funds) >= 0;
     ok = ok && r.readint(currentworld) >= 0;
-    for (auto& world : worlds)
-        ok = ok && world.load(r) >= 0;
+    for (auto& world : worlds) ok = ok && world.load(r) >= 0;
     return ok ? 0 : -1;
 }
 
-int game_advsavegame::loadfromfile(int handle)
-{
+int game_advsavegame::loadfromfile(int handle) {
     fio_diskserializer file(handle, true);
     return load(file);
 }
 
-void game_advsavegame::copyfrom(const game_advsavegame& o)
-{
-    if (&o == this)
-        return;
+void game_advsavegame::copyfrom(const game_advsavegame& o) {
+    if (&o == this) return;
     name = o.name;
     description = o.description;
     funds = o.funds;
     game_copyinventory(powerups, o.powerups);
-    for (int i = 0; i < worldcount; ++i)
-        worlds[i] = o.worlds[i];
+    for (int i = 0; i < worldcount; ++i) worlds[i] = o.worlds[i];
     currentworld = o.currentworld;
 }
 
-int game_advsavegame::countdoneworlds() const
-{
+int game_advsavegame::countdoneworlds() const {
     int n = 0;
     for (int i = 0; i < adventureworlds; ++i)
-        if (worlds[i].completed != 0)
-            ++n;
+        if (worlds[i].completed != 0) ++n;
     return n;
 }
 
-game_advworldrecord* game_advsavegame::getcurrentworldrecord()
-{
-    if (currentworld < 0 || currentworld >= worldcount)
-        return nullptr;
+game_advworldrecord* game_advsavegame::getcurrentworldrecord() {
+    if (currentworld < 0 || currentworld >= worldcount) return nullptr;
     return &worlds[currentworld];
 }
 
-const game_advworldrecord* game_advsavegame::getcurrentworldrecord() const
-{
+const game_advworldrecord* game_advsavegame::getcurrentworldrecord() const {
     return const_cast<game_advsavegame*>(this)->getcurrentworldrecord();
 }

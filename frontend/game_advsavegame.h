@@ -11,12 +11,11 @@ class fio_writer;
 // asked for, so that copies of a record never point into one another.
 class game_advsavegame {
 public:
-    static constexpr int worldcount = 16;   // stored; the adventure uses the first six
+    static constexpr int worldcount = 16; // stored; the adventure uses the first six
     static constexpr int adventureworlds = 6;
     static constexpr int powerupkinds = 64; // indexed by powerup kind - 100
     // Stored bytes besides the characters of the name and the description.
-    static constexpr int fixedsize = 4 + 4 + powerupkinds * 4 + 4 + 4 +
-                                     worldcount * game_advworldrecord::storedsize;
+    static constexpr int fixedsize = 4 + 4 + powerupkinds * 4 + 4 + 4 + worldcount * game_advworldrecord::storedsize;
 
     // A fresh adventure: fresh world records, then reset.
     game_advsavegame();

@@ -6,55 +6,43 @@
 
 namespace {
 
-void put32(unsigned char* p, int32_t v)
-{
+void put32(unsigned char* p, int32_t v) {
     const uint32_t u = static_cast<uint32_t>(v);
-    for (int b = 0; b < 4; ++b)
-        p[b] = static_cast<unsigned char>(u >> (8 * b));
+    for (int b = 0; b < 4; ++b) p[b] = static_cast<unsigned char>(u >> (8 * b));
 }
 
-int32_t get32(const unsigned char* p)
-{
+int32_t get32(const unsigned char* p) {
     uint32_t u = 0;
-    for (int b = 0; b < 4; ++b)
-        u |= static_cast<uint32_t>(p[b]) << (8 * b);
+    for (int b = 0; b < 4; ++b) u |= static_cast<uint32_t>(p[b]) << (8 * b);
     return static_cast<int32_t>(u);
 }
 
 } // namespace
 
-int game_advworldrecord::save(fio_writer& w) const
-{
+int game_advworldrecord::save(fio_writer& w) const {
     unsigned char block[storedsize] = {};
     block[0] = completed;
-    for (int i = 0; i < maxnodes; ++i)
-        put32(block + 4 + 4 * i, marks[i]);
+    for (int i = 0; i < maxnodes; ++i) put32(block + 4 + 4 * i, marks[i]);
     put32(block + 4 + 4 * maxnodes, currentnode);
     return w.write(block, storedsize) < 0 ? -1 : 0;
 }
 
-int game_advworldrecord::load(fio_reader& r)
-{
+int game_advworldrecord::load(fio_reader& r) {
     unsigned char block[storedsize];
     int got = 0;
     while (got < storedsize) {
         const int n = r.read(block + got, storedsize - got);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         got += n;
     }
-    if (got != storedsize)
-        return -1;
+    if (got != storedsize) return -1;
     completed = block[0]; // bytes 1 to 3 carry nothing
-    for (int i = 0; i < maxnodes; ++i)
-        marks[i] = get32(block + 4 + 4 * i);
+    for (int i = 0; i < maxnodes; ++i) marks[i] = get32(block + 4 + 4 * i);
     currentnode = get32(block + 4 + 4 * maxnodes);
     return 0;
 }
 
-void game_advworldrecord::applytograph(map_worldmap& graph) const
-{
+void game_advworldrecord::applytograph(map_worldmap& graph) const {
     const int n = std::min(graph.getnodecount(), maxnodes);
-    for (int i = 0; i < n; ++i)
-        graph.getnode(i).done = marks[i] != 0;
+    for (int i = 0; i < n; ++i) graph.getnode(i).done = marks[i] != 0;
 }

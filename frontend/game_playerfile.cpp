@@ -25,25 +25,20 @@ static_assert(sizeof game_playerfile::magic == game_playerfile::magiclength + 1)
 namespace {
 
 // No write permission for anyone: what the program treats as a read-only file.
-bool isreadonly(const struct stat& st)
-{
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
+bool isreadonly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
-bool readonlyfile(const std::string& native)
-{
+bool readonlyfile(const std::string& native) {
     struct stat st {};
     return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && isreadonly(st);
 }
 
 // The whole file, opened for reading and writing as a player file is. Logs why not.
-bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& exists)
-{
+bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& exists) {
     exists = plat::file_exists(name.c_str());
     const int fd = plat::open_file(name.c_str(), plat::OpenMode::read_write);
     if (fd < 0) {
-        uti_log(3, "\ngame_playerfile::load: cannot open %s for reading and writing (%s).",
-                name.c_str(), std::strerror(errno));
+        uti_log(3, "\ngame_playerfile::load: cannot open %s for reading and writing (%s).", name.c_str(),
+                std::strerror(errno));
         return false;
     }
     struct stat st {};
@@ -66,36 +61,25 @@ bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& ex
 
 } // namespace
 
-game_playerfile::game_playerfile() : magictext(magic)
-{
-    clear();
-}
+game_playerfile::game_playerfile() : magictext(magic) { clear(); }
 
-game_playerfile::~game_playerfile()
-{
-    clear();
-}
+game_playerfile::~game_playerfile() { clear(); }
 
-void game_playerfile::freeportrait()
-{
-    if (m_portrait && m_portraitmanager)
-        m_portraitmanager->deletesprite(m_portrait);
+void game_playerfile::freeportrait() {
+    if (m_portrait && m_portraitmanager) m_portraitmanager->deletesprite(m_portrait);
     m_portrait = nullptr;
     m_portraitmanager = nullptr;
 }
 
-int game_playerfile::loadportrait(spr_manager& sprites)
-{
+int game_playerfile::loadportrait(spr_manager& sprites) {
     freeportrait();
     m_portraitmanager = &sprites;
     m_portrait = sprites.loadsprite(portraitfile, SPR_LOAD_SYSMEM, &fio_globalarchive());
-    if (!m_portrait)
-        m_portrait = sprites.loadsprite("port0000.s16", SPR_LOAD_SYSMEM, &fio_globalarchive());
+    if (!m_portrait) m_portrait = sprites.loadsprite("port0000.s16", SPR_LOAD_SYSMEM, &fio_globalarchive());
     return 0;
 }
 
-void game_playerfile::clear()
-{
+void game_playerfile::clear() {
     freeportrait();
     adventures.clear();
     results.clear();
@@ -105,8 +89,7 @@ void game_playerfile::clear()
     portraitfile = uti_string();
 }
 
-int game_playerfile::load(fio_reader& reader, int64_t available)
-{
+int game_playerfile::load(fio_reader& reader, int64_t available) {
     game_recordreader r(reader, available);
     char head[64] = {};
     if (r.read(head, magiclength) != magiclength || std::memcmp(head, magic, magiclength) != 0) {
@@ -117,8 +100,7 @@ int game_playerfile::load(fio_reader& reader, int64_t available)
         uti_log(3, "\ngame_playerfile::load: the record ends after its magic.");
         return -1;
     }
-    if (profile.load(r) < 0)
-        return -1;
+    if (profile.load(r) < 0) return -1;
     int n = 0;
     if (r.readcount(n, game_advsavegame::fixedsize, INT32_MAX) < 0) {
         uti_log(3, "\ngame_playerfile::load: bad saved-adventure count.");
@@ -148,11 +130,9 @@ int game_playerfile::load(fio_reader& reader, int64_t available)
     return r.failed() ? -1 : 0;
 }
 
-int game_playerfile::load(const uti_string& name)
-{
+int game_playerfile::load(const uti_string& name) {
     clear();
-    if (name.getlength() > 0)
-        filename = name;
+    if (name.getlength() > 0) filename = name;
     const uti_string path = filename;
     std::vector<unsigned char> bytes;
     bool exists = false;
@@ -161,8 +141,7 @@ int game_playerfile::load(const uti_string& name)
         uti_byteblob blob;
         blob.setdata(bytes.data(), static_cast<int>(bytes.size()));
         ok = load(blob, static_cast<int64_t>(bytes.size())) == 0;
-        if (!ok)
-            uti_log(3, "\ngame_playerfile::load: %s is damaged; it is left as it is.", path.c_str());
+        if (!ok) uti_log(3, "\ngame_playerfile::load: %s is damaged; it is left as it is.", path.c_str());
     }
     if (ok) {
         m_refused.clear();
@@ -171,38 +150,31 @@ int game_playerfile::load(const uti_string& name)
     // What was read of a damaged file goes; the defaults and the name stay.
     clear();
     filename = path;
-    if (exists)
-        m_refused = plat::resolve_path(path.c_str());
+    if (exists) m_refused = plat::resolve_path(path.c_str());
     return -1;
 }
 
-int game_playerfile::save(fio_writer& w) const
-{
+int game_playerfile::save(fio_writer& w) const {
     bool ok = w.write(magic, magiclength) >= 0;
     ok &= w.writestring(creationdate) >= 0;
     ok &= w.writestring(portraitfile) >= 0;
     ok &= profile.save(w) >= 0;
     ok &= w.writeint(static_cast<int>(adventures.size())) >= 0;
-    for (const auto& a : adventures)
-        ok &= a->save(w) >= 0;
+    for (const auto& a : adventures) ok &= a->save(w) >= 0;
     ok &= w.writeint(static_cast<int>(results.size())) >= 0;
-    for (const auto& g : results)
-        ok &= g->save(w) >= 0;
+    for (const auto& g : results) ok &= g->save(w) >= 0;
     return ok ? 0 : -1;
 }
 
-int game_playerfile::save(const uti_string& name)
-{
-    if (name.getlength() > 0)
-        filename = name;
+int game_playerfile::save(const uti_string& name) {
+    if (name.getlength() > 0) filename = name;
     if (filename.getlength() == 0) {
         uti_log(3, "\ngame_playerfile::save: no file name.");
         return -1;
     }
     const std::string native = plat::resolve_path(filename.c_str());
     if (!m_refused.empty() && native == m_refused) {
-        uti_log(3, "\ngame_playerfile::save: %s did not load; it is not written over.",
-                filename.c_str());
+        uti_log(3, "\ngame_playerfile::save: %s did not load; it is not written over.", filename.c_str());
         return -1;
     }
     if (readonlyfile(native)) {
@@ -214,21 +186,17 @@ int game_playerfile::save(const uti_string& name)
         uti_log(3, "\ngame_playerfile::save: out of memory for %s.", filename.c_str());
         return -1;
     }
-    if (!plat::save_file_atomically(filename.c_str(), blob.getdataptr(),
-                                    static_cast<size_t>(blob.getsize()))) {
-        uti_log(3, "\ngame_playerfile::save: cannot write %s; the file is as it was.",
-                filename.c_str());
+    if (!plat::save_file_atomically(filename.c_str(), blob.getdataptr(), static_cast<size_t>(blob.getsize()))) {
+        uti_log(3, "\ngame_playerfile::save: cannot write %s; the file is as it was.", filename.c_str());
         return -1;
     }
     return 0;
 }
 
-int game_playerfile::appendresult(const uti_string& name, const game_gameresult& result)
-{
+int game_playerfile::appendresult(const uti_string& name, const game_gameresult& result) {
     game_playerfile file;
     if (file.load(name) < 0) {
-        uti_log(3, "\ngame_playerfile::appendresult: %s did not load; the result is not added.",
-                name.c_str());
+        uti_log(3, "\ngame_playerfile::appendresult: %s did not load; the result is not added.", name.c_str());
         return -1;
     }
     auto copy = std::make_unique<game_gameresult>();
@@ -237,12 +205,10 @@ int game_playerfile::appendresult(const uti_string& name, const game_gameresult&
     return file.save(name);
 }
 
-void game_playerfile::makenewfilename()
-{
+void game_playerfile::makenewfilename() {
     std::set<std::string> taken;
     for (std::string n : plat::scan_directory("P?????.PLR")) {
-        for (char& c : n)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         taken.insert(n);
     }
     char candidate[24];

@@ -37,7 +37,7 @@ public:
     uti_string filename;     // where the record was last loaded from or saved to
     uti_string portraitfile; // a sprite of the title archive, "port0000.s16"
     game_playerprofile profile;
-    std::vector<std::unique_ptr<game_gameresult>> results;      // oldest first
+    std::vector<std::unique_ptr<game_gameresult>> results;     // oldest first
     std::vector<std::unique_ptr<game_advsavegame>> adventures; // in file order
 
     // Deletes the adventures and results; creation date today; profile defaults; file name and

@@ -15,9 +15,9 @@ struct defaultbinding {
 };
 
 constexpr defaultbinding defaultbindings[] = {
-    {"Up Arrow", "Move Up"},          {"Left Arrow", "Move Left"}, {"Right Arrow", "Move Right"},
-    {"Down Arrow", "Move Down"},      {"Right Control", "OK/Rotate"},
-    {"Numeric Pad 0", "Cancel"},      {"Right Shift", "Pwrup Sel"},
+    {"Up Arrow", "Move Up"},      {"Left Arrow", "Move Left"},    {"Right Arrow", "Move Right"},
+    {"Down Arrow", "Move Down"},  {"Right Control", "OK/Rotate"}, {"Numeric Pad 0", "Cancel"},
+    {"Right Shift", "Pwrup Sel"},
 };
 
 // Smallest stored binding: two bytes, two int32 and an empty action name.
@@ -25,13 +25,9 @@ constexpr int bindingsize = 1 + 4 + 1 + 4 + 4;
 
 } // namespace
 
-game_playerprofile::game_playerprofile()
-{
-    setdefaults();
-}
+game_playerprofile::game_playerprofile() { setdefaults(); }
 
-void game_playerprofile::setdefaults()
-{
+void game_playerprofile::setdefaults() {
     selectedcontrolset = 0;
     comment = "Insert your comment here.";
     deathsaying = "Insert your death saying here.";
@@ -43,53 +39,40 @@ void game_playerprofile::setdefaults()
     adddefaultcontrolset();
 }
 
-kjm_controlset* game_playerprofile::adddefaultcontrolset()
-{
+kjm_controlset* game_playerprofile::adddefaultcontrolset() {
     auto set = std::make_unique<kjm_controlset>();
     set->setname("Keyboard controls");
     for (const auto& b : defaultbindings)
         set->addcontrol(b.action, KJM_KEYBOARD, 0, KJM_BUTTON, kjm_getkeybyname(b.key));
     controlsets.push_back(std::move(set));
-    if (controlsets.size() == 1)
-        selectedcontrolset = 0;
+    if (controlsets.size() == 1) selectedcontrolset = 0;
     return controlsets.back().get();
 }
 
-int game_playerprofile::removecontrolset(int index)
-{
-    if (index < 0 || index >= getcontrolsetcount())
-        return -1;
+int game_playerprofile::removecontrolset(int index) {
+    if (index < 0 || index >= getcontrolsetcount()) return -1;
     controlsets.erase(controlsets.begin() + index);
     if (index == selectedcontrolset)
         selectedcontrolset = 0;
     else if (index < selectedcontrolset)
         --selectedcontrolset; // the same set, one place down
-    if (selectedcontrolset < 0 || selectedcontrolset >= getcontrolsetcount())
-        selectedcontrolset = 0;
+    if (selectedcontrolset < 0 || selectedcontrolset >= getcontrolsetcount()) selectedcontrolset = 0;
     return 0;
 }
 
-void game_playerprofile::clearcontrolsets()
-{
-    controlsets.clear();
-}
+void game_playerprofile::clearcontrolsets() { controlsets.clear(); }
 
-kjm_controlset* game_playerprofile::getcontrolset(int index) const
-{
-    if (index < 0 || index >= getcontrolsetcount())
-        return nullptr;
+kjm_controlset* game_playerprofile::getcontrolset(int index) const {
+    if (index < 0 || index >= getcontrolsetcount()) return nullptr;
     return controlsets[static_cast<size_t>(index)].get();
 }
 
-kjm_controlset* game_playerprofile::getselectedcontrolset() const
-{
-    if (kjm_controlset* set = getcontrolset(selectedcontrolset))
-        return set;
+kjm_controlset* game_playerprofile::getselectedcontrolset() const {
+    if (kjm_controlset* set = getcontrolset(selectedcontrolset)) return set;
     return getcontrolset(0);
 }
 
-int game_playerprofile::load(fio_reader& reader)
-{
+int game_playerprofile::load(fio_reader& reader) {
     game_recordreader checked(reader);
     fio_reader& in = checked;
 
@@ -132,29 +115,25 @@ int game_playerprofile::load(fio_reader& reader)
     return checked.failed() ? -1 : 0;
 }
 
-int game_playerprofile::load(int handle)
-{
+int game_playerprofile::load(int handle) {
     fio_diskserializer file(handle, true);
     return load(file);
 }
 
-int game_playerprofile::save(fio_writer& w) const
-{
+int game_playerprofile::save(fio_writer& w) const {
     bool ok = w.writestring(comment) >= 0;
     ok &= w.writestring(deathsaying) >= 0;
     ok &= w.writestring(name) >= 0;
     ok &= w.writestring(skinfile) >= 0;
     ok &= w.writestring(teamname) >= 0;
     ok &= w.writeint(getcontrolsetcount()) >= 0;
-    for (const auto& set : controlsets)
-        ok &= set->save(w) >= 0;
+    for (const auto& set : controlsets) ok &= set->save(w) >= 0;
     ok &= rules.save(w) >= 0;
     ok &= w.writeint(selectedcontrolset) >= 0;
     return ok ? 0 : -1;
 }
 
-int game_playerprofile::save(int handle) const
-{
+int game_playerprofile::save(int handle) const {
     fio_diskserializer file(handle, true);
     return save(file);
 }

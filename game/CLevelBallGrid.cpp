@@ -7,13 +7,9 @@
 #include "game/game_poweruppicks.h"
 #include "game/game_rules.h"
 
-CLevelBallGrid::CLevelBallGrid()
-{
-    setsize(10, 10);
-}
+CLevelBallGrid::CLevelBallGrid() { setsize(10, 10); }
 
-void CLevelBallGrid::setsize(int w, int h)
-{
+void CLevelBallGrid::setsize(int w, int h) {
     w = std::clamp(w, 1, maxsize);
     h = std::clamp(h, 1, maxsize);
     freecells();
@@ -27,29 +23,23 @@ void CLevelBallGrid::setsize(int w, int h)
     }
 }
 
-void CLevelBallGrid::freecells()
-{
+void CLevelBallGrid::freecells() {
     cells_.clear();
     cells_.shrink_to_fit();
 }
 
-CLevelBallGrid::cell* CLevelBallGrid::getcell(int column, int row)
-{
-    if (column < 0 || row < 0 || column >= width || row >= height)
-        return nullptr;
+CLevelBallGrid::cell* CLevelBallGrid::getcell(int column, int row) {
+    if (column < 0 || row < 0 || column >= width || row >= height) return nullptr;
     const size_t i = static_cast<size_t>(column) + static_cast<size_t>(row) * width;
     return i < cells_.size() ? &cells_[i] : nullptr;
 }
 
-const CLevelBallGrid::cell* CLevelBallGrid::getcell(int column, int row) const
-{
+const CLevelBallGrid::cell* CLevelBallGrid::getcell(int column, int row) const {
     return const_cast<CLevelBallGrid*>(this)->getcell(column, row);
 }
 
-void CLevelBallGrid::copy(const CLevelBallGrid& o)
-{
-    if (&o == this)
-        return;
+void CLevelBallGrid::copy(const CLevelBallGrid& o) {
+    if (&o == this) return;
     setsize(o.width, o.height);
     firsttext = o.firsttext;
     name = o.name;
@@ -60,12 +50,10 @@ void CLevelBallGrid::copy(const CLevelBallGrid& o)
     dropdelaya = o.dropdelaya;
     for (int c = 0; c < width; ++c)
         for (int r = 0; r < height; ++r)
-            if (const cell* src = o.getcell(c, r))
-                *getcell(c, r) = *src;
+            if (const cell* src = o.getcell(c, r)) *getcell(c, r) = *src;
 }
 
-int CLevelBallGrid::save(fio_writer& w) const
-{
+int CLevelBallGrid::save(fio_writer& w) const {
     w.write("MLVL1.02", 8);
     w.writestring(firsttext);
     w.writestring(name);
@@ -78,8 +66,7 @@ int CLevelBallGrid::save(fio_writer& w) const
         for (int r = 0; r < height; ++r) {
             const cell* k = getcell(c, r);
             const cell empty;
-            if (!k)
-                k = &empty; // cells freed: the record still holds width x height of them
+            if (!k) k = &empty; // cells freed: the record still holds width x height of them
             w.writeint(k->fixed);
             w.writeint(k->extra);
             w.writeint(k->kind);
@@ -97,20 +84,17 @@ namespace {
 
 // Kinds a stored cell may hold: empty, the colours, the special balls, the powerups, the two
 // inert kinds and the placeholders.
-bool isstoredkind(int kind)
-{
+bool isstoredkind(int kind) {
     return (kind >= game_ballkind_empty && kind <= game_ballkind_lastcolour) ||
            (kind >= game_ballkind_exit && kind <= game_ballkind_rndporp);
 }
 
 // A reader may hand over fewer bytes than asked before its end.
-bool readfull(fio_reader& r, void* buffer, int length)
-{
+bool readfull(fio_reader& r, void* buffer, int length) {
     auto* p = static_cast<char*>(buffer);
     while (length > 0) {
         const int got = r.read(p, length);
-        if (got <= 0)
-            return false;
+        if (got <= 0) return false;
         p += got;
         length -= got;
     }
@@ -119,8 +103,7 @@ bool readfull(fio_reader& r, void* buffer, int length)
 
 } // namespace
 
-int CLevelBallGrid::load(fio_reader& r)
-{
+int CLevelBallGrid::load(fio_reader& r) {
     char magic[8] = {};
     readfull(r, magic, 8);
     int version;
@@ -136,8 +119,8 @@ int CLevelBallGrid::load(fio_reader& r)
     }
     // Read into locals and take them over only once the whole record is there.
     uti_string first, levelname, fourth, second;
-    bool complete = r.readstring(first) == 0 && r.readstring(levelname) == 0 &&
-                    r.readstring(fourth) == 0 && (version < 2 || r.readstring(second) == 0);
+    bool complete = r.readstring(first) == 0 && r.readstring(levelname) == 0 && r.readstring(fourth) == 0 &&
+                    (version < 2 || r.readstring(second) == 0);
     int w = 0;
     int h = 0;
     complete = complete && r.readint(w) == 0 && r.readint(h) == 0;
@@ -154,8 +137,8 @@ int CLevelBallGrid::load(fio_reader& r)
         for (int c = 0; complete && c < w; ++c) {
             for (int row = 0; complete && row < h; ++row) {
                 cell& k = cells[static_cast<size_t>(c) + static_cast<size_t>(row) * w];
-                complete = r.readint(k.fixed) == 0 && r.readint(k.extra) == 0 &&
-                           r.readint(k.kind) == 0 && readfull(r, reserved, 8);
+                complete = r.readint(k.fixed) == 0 && r.readint(k.extra) == 0 && r.readint(k.kind) == 0 &&
+                           readfull(r, reserved, 8);
                 if (complete && !hasbadkind && !isstoredkind(k.kind)) {
                     hasbadkind = true;
                     badkind = k.kind;
@@ -177,8 +160,7 @@ int CLevelBallGrid::load(fio_reader& r)
     firsttext = first;
     name = levelname;
     fourthtext = fourth;
-    if (version == 2)
-        secondtext = second;
+    if (version == 2) secondtext = second;
     cells_ = std::move(cells);
     width = w;
     height = h;
@@ -189,39 +171,27 @@ int CLevelBallGrid::load(fio_reader& r)
     return 0;
 }
 
-void CLevelBallGrid::resolve(game_rules& rules)
-{
+void CLevelBallGrid::resolve(game_rules& rules) {
     // The colour count as stored, within what there are images for; 0 is a case of its own.
     const int colours = std::clamp<int>(rules.colours, 0, game_maxcolours);
     for (int c = 0; c < width; ++c) {
         for (int row = 0; row < height; ++row) {
             cell* k = getcell(c, row);
-            if (!k)
-                continue;
+            if (!k) continue;
             switch (k->kind) {
-            case game_ballkind_rndpwr:
-                k->kind = game_pickanypowerup(rules);
-                break;
-            case game_ballkind_rndbpwr:
-                k->kind = game_pickbenevolentpowerup(rules);
-                break;
-            case game_ballkind_rndmpwr:
-                k->kind = game_pickmalevolentpowerup(rules);
-                break;
-            case game_ballkind_rndpiece:
-                k->kind = colours == 1 ? 1 : rules.random(colours - 1) + 1;
-                break;
+            case game_ballkind_rndpwr: k->kind = game_pickanypowerup(rules); break;
+            case game_ballkind_rndbpwr: k->kind = game_pickbenevolentpowerup(rules); break;
+            case game_ballkind_rndmpwr: k->kind = game_pickmalevolentpowerup(rules); break;
+            case game_ballkind_rndpiece: k->kind = colours == 1 ? 1 : rules.random(colours - 1) + 1; break;
             case game_ballkind_rndporp:
                 if (rules.random(2) == 0) // the parity of one table entry
                     k->kind = game_pickanypowerup(rules);
                 else
                     k->kind = colours > 0 ? rules.random(colours) : 0;
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     }
-    for (auto& k : cells_)
-        k.kind = game_embeddedkind(k.kind);
+    for (auto& k : cells_) k.kind = game_embeddedkind(k.kind);
 }

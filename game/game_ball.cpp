@@ -4,8 +4,7 @@
 #include "game/game_ballhost.h"
 #include "game/game_ballkind.h"
 
-void game_ball::reset()
-{
+void game_ball::reset() {
     erasersowned = 0;
     shimmeron = 0;
     screenrect = uti_rect();
@@ -17,8 +16,7 @@ void game_ball::reset()
     clearball();
 }
 
-void game_ball::clearball()
-{
+void game_ball::clearball() {
     shimmerframe = 0;
     decoy = 0;
     poweruptimer = 0;
@@ -35,10 +33,8 @@ void game_ball::clearball()
     fixed = 0;
 }
 
-void game_ball::copyball(const game_ball& s)
-{
-    if (&s == this)
-        return;
+void game_ball::copyball(const game_ball& s) {
+    if (&s == this) return;
     shimmerframe = s.shimmerframe;
     decoy = s.decoy;
     poweruptimer = s.poweruptimer;
@@ -53,14 +49,11 @@ void game_ball::copyball(const game_ball& s)
     fallspeed = s.fallspeed;
     visited = s.visited;
     fixed = s.fixed;
-    if (powerup)
-        powerup->cell = this;
+    if (powerup) powerup->cell = this;
 }
 
-void game_ball::swapball(game_ball& o)
-{
-    if (&o == this)
-        return;
+void game_ball::swapball(game_ball& o) {
+    if (&o == this) return;
     std::swap(shimmerframe, o.shimmerframe);
     std::swap(decoy, o.decoy);
     std::swap(poweruptimer, o.poweruptimer);
@@ -75,34 +68,26 @@ void game_ball::swapball(game_ball& o)
     std::swap(fallspeed, o.fallspeed);
     std::swap(visited, o.visited);
     std::swap(fixed, o.fixed);
-    if (powerup)
-        powerup->cell = this;
-    if (o.powerup)
-        o.powerup->cell = &o;
+    if (powerup) powerup->cell = this;
+    if (o.powerup) o.powerup->cell = &o;
 }
 
-void game_ball::releaseball()
-{
-    if (powerup && powerup->cell == this)
-        powerup->cell = nullptr;
+void game_ball::releaseball() {
+    if (powerup && powerup->cell == this) powerup->cell = nullptr;
     clearball();
 }
 
-void game_ball::tick(game_ballhost* host)
-{
+void game_ball::tick(game_ballhost* host) {
     const bool advance = explodecountdown != 0 && !(locked && explodeframe != 0);
-    if (explodeframe != 0)
-        markredraw();
-    if (!advance)
-        return;
+    if (explodeframe != 0) markredraw();
+    if (!advance) return;
     if (explodecountdown == 1 && host) {
         host->addexplosion(column, row, xoffset, yoffset);
         host->playsound(1); // "Piece Explo"
     }
     --explodecountdown;
     markredraw();
-    if (explodecountdown != 0)
-        return;
+    if (explodecountdown != 0) return;
     if (host) {
         if (owner && points != 0) {
             const int added = host->addscore(owner, points);
@@ -110,20 +95,16 @@ void game_ball::tick(game_ballhost* host)
         }
         if (game_isplainball(kind)) {
             // The bound is drawn anew before each fragment.
-            for (int n = 0; n < uti_random(5) + 3; ++n)
-                host->addshrapnel(column, row, xoffset, yoffset, kind);
+            for (int n = 0; n < uti_random(5) + 3; ++n) host->addshrapnel(column, row, xoffset, yoffset, kind);
         }
     }
     releaseball();
 }
 
-void game_ball::activatepowerup(game_ballhost* host)
-{
-    if (!host)
-        return;
+void game_ball::activatepowerup(game_ballhost* host) {
+    if (!host) return;
     game_cellpowerup* p = host->createpowerup(kind);
-    if (!p)
-        return; // Speeder and Slower have no object: the ball stays inert
+    if (!p) return; // Speeder and Slower have no object: the ball stays inert
     powerup = p;
     powerupcreated = 1;
     p->cell = this;

@@ -6,8 +6,7 @@
 #include "game/game_ballhost.h"
 #include "game/game_ballkind.h"
 
-int game_ballarray::create(int columns, int rows, bool witherasers)
-{
+int game_ballarray::create(int columns, int rows, bool witherasers) {
     (void)witherasers; // eraser pairs are made by the drawing passes
     clear();
     columns = std::clamp(columns, 0, maxcolumns);
@@ -32,118 +31,89 @@ int game_ballarray::create(int columns, int rows, bool witherasers)
     return 0;
 }
 
-void game_ballarray::clear()
-{
+void game_ballarray::clear() {
     cells_.clear();
     cells_.shrink_to_fit();
     columns_ = 0;
     rows_ = 0;
 }
 
-game_ball* game_ballarray::getcell(int column, int row) const
-{
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_)
-        return nullptr;
+game_ball* game_ballarray::getcell(int column, int row) const {
+    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return nullptr;
     return cells_[static_cast<size_t>(column) + static_cast<size_t>(row) * columns_].get();
 }
 
-int game_ballarray::setcellfrom(int column, int row, const game_ball& source)
-{
+int game_ballarray::setcellfrom(int column, int row, const game_ball& source) {
     game_ball* cell = getcell(column, row);
-    if (!cell)
-        return -1;
+    if (!cell) return -1;
     cell->copyball(source);
     cell->yoffset = 0;
     return 0;
 }
 
-void game_ballarray::copyfrom(const game_ballarray& other)
-{
-    if (&other == this)
-        return;
+void game_ballarray::copyfrom(const game_ballarray& other) {
+    if (&other == this) return;
     images = other.images;
-    if (create(other.columns_, other.rows_, true) < 0)
-        return;
+    if (create(other.columns_, other.rows_, true) < 0) return;
     for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < columns_; ++c)
-            setcellfrom(c, r, *other.getcell(c, r));
+        for (int c = 0; c < columns_; ++c) setcellfrom(c, r, *other.getcell(c, r));
 }
 
-bool game_ballarray::isstill(bool countexplosions) const
-{
+bool game_ballarray::isstill(bool countexplosions) const {
     for (const auto& b : cells_) {
-        if (b->isempty())
-            continue;
-        if (b->ismoving())
-            return false;
-        if (countexplosions && (b->explodecountdown != 0 || b->explodeframe != 0))
-            return false;
+        if (b->isempty()) continue;
+        if (b->ismoving()) return false;
+        if (countexplosions && (b->explodecountdown != 0 || b->explodeframe != 0)) return false;
     }
     return true;
 }
 
-bool game_ballarray::isempty() const
-{
+bool game_ballarray::isempty() const {
     for (const auto& b : cells_)
-        if (!b->isempty())
-            return false;
+        if (!b->isempty()) return false;
     return true;
 }
 
-void game_ballarray::setalpha(int value)
-{
-    for (auto& b : cells_)
-        b->alpha = value;
+void game_ballarray::setalpha(int value) {
+    for (auto& b : cells_) b->alpha = value;
 }
 
-int game_ballarray::setrowalpha(int row, int value)
-{
-    if (row < 0 || row >= rows_)
-        return -1;
-    for (int c = 0; c < columns_; ++c)
-        getcell(c, row)->alpha = value;
+int game_ballarray::setrowalpha(int row, int value) {
+    if (row < 0 || row >= rows_) return -1;
+    for (int c = 0; c < columns_; ++c) getcell(c, row)->alpha = value;
     return 0;
 }
 
-int game_ballarray::setrandomball(game_player* owner, int column, int row, int colours)
-{
+int game_ballarray::setrandomball(game_player* owner, int column, int row, int colours) {
     game_ball* cell = getcell(column, row);
-    if (!cell)
-        return -1;
+    if (!cell) return -1;
     cell->kind = uti_random(game_clampcolours(colours)) + 1;
     cell->owner = owner;
     return 0;
 }
 
-void game_ballarray::markredraw()
-{
+void game_ballarray::markredraw() {
     for (auto& b : cells_)
-        if (!b->isempty())
-            b->markredraw();
+        if (!b->isempty()) b->markredraw();
 }
 
-void game_ballarray::markaround(int column, int row)
-{
+void game_ballarray::markaround(int column, int row) {
     for (int dr = -1; dr <= 1; ++dr) {
         for (int dc = -1; dc <= 1; ++dc) {
             game_ball* b = getcell(column + dc, row + dr);
-            if (b && (!b->isempty() || (dc == 0 && dr == 0)))
-                b->markredraw();
+            if (b && (!b->isempty() || (dc == 0 && dr == 0))) b->markredraw();
         }
     }
 }
 
 // Every walk starts on clear marks. Only the cells the last walk marked need clearing, which
 // keeps the search of a full grid linear in its size.
-void game_ballarray::clearvisited()
-{
-    for (game_ball* b : walked_)
-        b->visited = 0;
+void game_ballarray::clearvisited() {
+    for (game_ball* b : walked_) b->visited = 0;
     walked_.clear();
 }
 
-void game_ballarray::explodeblackneighbours(int column, int row)
-{
+void game_ballarray::explodeblackneighbours(int column, int row) {
     static const int dc[4] = {-1, 1, 0, 0};
     static const int dr[4] = {0, 0, -1, 1};
     for (int i = 0; i < 4; ++i) {
@@ -158,31 +128,21 @@ void game_ballarray::explodeblackneighbours(int column, int row)
 
 // One recursive walk over a group: `follow` is the kind followed (-1 at the start cell), `value`
 // the path value the cell is reached with (score and explode modes).
-int game_ballarray::walk(int column, int row, int follow, walkmode mode, int value, int chain)
-{
+int game_ballarray::walk(int column, int row, int follow, walkmode mode, int value, int chain) {
     game_ball* b = getcell(column, row);
-    if (!b)
-        return 0;
-    if (follow == -1)
-        follow = b->kind; // a walk that starts at a wildcard follows wildcards only
-    if (follow == game_ballkind_exit || follow == game_ballkind_black)
-        return 0;
-    if (b->kind != follow && b->kind != game_ballkind_wildcard)
-        return 0;
-    if (b->explodecountdown != 0 || b->ismoving() || game_ispowerupkind(b->kind) || b->visited)
-        return 0;
+    if (!b) return 0;
+    if (follow == -1) follow = b->kind; // a walk that starts at a wildcard follows wildcards only
+    if (follow == game_ballkind_exit || follow == game_ballkind_black) return 0;
+    if (b->kind != follow && b->kind != game_ballkind_wildcard) return 0;
+    if (b->explodecountdown != 0 || b->ismoving() || game_ispowerupkind(b->kind) || b->visited) return 0;
     b->visited = 1;
     walked_.push_back(b);
 
     int result = 0;
     int next = value;
     switch (mode) {
-    case walk_count:
-        result = 1;
-        break;
-    case walk_placed:
-        result = b->owner != nullptr;
-        break;
+    case walk_count: result = 1; break;
+    case walk_placed: result = b->owner != nullptr; break;
     case walk_score:
         if (b->kind != game_ballkind_wildcard) {
             b->column = column;
@@ -211,27 +171,20 @@ int game_ballarray::walk(int column, int row, int follow, walkmode mode, int val
     return result;
 }
 
-void game_ballarray::settle()
-{
-    if (!isstill(false))
-        return; // wait until every ball has come to rest
+void game_ballarray::settle() {
+    if (!isstill(false)) return; // wait until every ball has come to rest
     bool exploded = false;
     walked_.clear();
-    for (auto& b : cells_)
-        b->visited = 0;
+    for (auto& b : cells_) b->visited = 0;
     for (int c = 0; c < columns_; ++c) {
         for (int r = 0; r < rows_; ++r) {
             game_ball* b = getcell(c, r);
-            if (game_ispowerupkind(b->kind) && !b->powerupcreated && !b->fixed)
-                b->activatepowerup(host_);
-            if (b->isempty() || b->fixed)
-                continue;
+            if (game_ispowerupkind(b->kind) && !b->powerupcreated && !b->fixed) b->activatepowerup(host_);
+            if (b->isempty() || b->fixed) continue;
             clearvisited();
-            if (walk(c, r, -1, walk_count, 0, chainlevel) < 4)
-                continue;
+            if (walk(c, r, -1, walk_count, 0, chainlevel) < 4) continue;
             clearvisited();
-            if (!walk(c, r, -1, walk_placed, 0, chainlevel))
-                continue;
+            if (!walk(c, r, -1, walk_placed, 0, chainlevel)) continue;
             clearvisited();
             walk(c, r, -1, walk_score, 2, chainlevel);
             clearvisited();
@@ -243,35 +196,30 @@ void game_ballarray::settle()
     settleflag = 0;
     if (exploded) {
         const int old = chainlevel++;
-        if (host_)
-            host_->playsound(old >= 5 ? 22 : 17 + old);
+        if (host_) host_->playsound(old >= 5 ? 22 : 17 + old);
     } else {
         chainlevel = 1;
     }
 }
 
-void game_ballarray::gravity(int ms)
-{
+void game_ballarray::gravity(int ms) {
     const bool shimmer = host_ && host_->highdetail();
     bool dropplayed = false;
     for (int r = rows_ - 1; r >= 0; --r) {
         for (int c = 0; c < columns_; ++c) {
             game_ball* b = getcell(c, r);
-            if (b->isempty())
-                continue;
+            if (b->isempty()) continue;
             if (shimmer && uti_random(300) == 0) {
                 b->shimmeron = 1;
                 b->markredraw();
             }
             b->tick(host_);
-            if (b->isempty() || b->locked)
-                continue;
+            if (b->isempty() || b->locked) continue;
             if (b->yoffset < 0) {
                 b->fallspeed = std::max(b->fallspeed + static_cast<int>(ms * 0.5), 1);
                 b->yoffset += b->fallspeed;
                 markaround(c, r);
-                if (b->yoffset < 0)
-                    continue; // still on its way to this slot
+                if (b->yoffset < 0) continue; // still on its way to this slot
             }
             game_ball* below = getcell(c, r + 1);
             if (!b->fixed && below && below->isempty()) {
@@ -285,10 +233,8 @@ void game_ballarray::gravity(int ms)
                 b->fallspeed = 0;
                 settleflag = 1;
                 markaround(c, r);
-                if (below && below->kind == game_ballkind_exit)
-                    exitflag = 1;
-                if (below && game_ispowerupkind(below->kind))
-                    below->fixed = 0; // the next settle pass activates it
+                if (below && below->kind == game_ballkind_exit) exitflag = 1;
+                if (below && game_ispowerupkind(below->kind)) below->fixed = 0; // the next settle pass activates it
                 if (!dropplayed && host_) {
                     host_->playsound(2); // "Piece Drop"
                     dropplayed = true;
@@ -298,11 +244,9 @@ void game_ballarray::gravity(int ms)
     }
 }
 
-void game_ballarray::update(int frametime)
-{
+void game_ballarray::update(int frametime) {
     const int ms = std::max(frametime, 1);
     clock = static_cast<int32_t>(static_cast<uint32_t>(clock) + static_cast<uint32_t>(ms));
-    if (settleflag)
-        settle();
+    if (settleflag) settle();
     gravity(ms);
 }

@@ -27,43 +27,29 @@ enum game_ballkind : int32_t {
 constexpr int game_maxcolours = 7;
 
 // A ball colour 1..7.
-constexpr bool game_iscolour(int kind)
-{
-    return kind >= game_ballkind_firstcolour && kind <= game_ballkind_lastcolour;
-}
+constexpr bool game_iscolour(int kind) { return kind >= game_ballkind_firstcolour && kind <= game_ballkind_lastcolour; }
 
 // A plain ball: a colour, an exit space, a black ball or a wildcard. Only these throw shrapnel.
-constexpr bool game_isplainball(int kind)
-{
+constexpr bool game_isplainball(int kind) {
     return game_iscolour(kind) || kind == game_ballkind_exit || kind == game_ballkind_black ||
            kind == game_ballkind_wildcard;
 }
 
 // Kinds 100 and above: powerups, the two inert named kinds and the level placeholders.
-constexpr bool game_ispowerupkind(int kind)
-{
-    return kind >= game_ballkind_firstpowerup;
-}
+constexpr bool game_ispowerupkind(int kind) { return kind >= game_ballkind_firstpowerup; }
 
 // Kinds 127..131, replaced when a level or piece is resolved.
-constexpr bool game_isplaceholder(int kind)
-{
-    return kind >= game_ballkind_rndpwr && kind <= game_ballkind_rndporp;
-}
+constexpr bool game_isplaceholder(int kind) { return kind >= game_ballkind_rndpwr && kind <= game_ballkind_rndporp; }
 
 // The number of colours a rules value stands for, brought into the range the game can draw.
-constexpr int game_clampcolours(int colours)
-{
+constexpr int game_clampcolours(int colours) {
     return colours < 1 ? 1 : (colours > game_maxcolours ? game_maxcolours : colours);
 }
 
 // How a placed or embedded ball is held in a cell: the Wildcard and Blocker powerups are plain
 // wildcard and black balls once they are in play.
-constexpr int game_embeddedkind(int kind)
-{
-    if (kind == game_ballkind_pwrwildcard)
-        return game_ballkind_wildcard;
-    if (kind == game_ballkind_pwrblocker)
-        return game_ballkind_black;
+constexpr int game_embeddedkind(int kind) {
+    if (kind == game_ballkind_pwrwildcard) return game_ballkind_wildcard;
+    if (kind == game_ballkind_pwrblocker) return game_ballkind_black;
     return kind;
 }

@@ -10,35 +10,28 @@
 namespace {
 
 // The int32 fields after the table, in stored order.
-template <class R> auto storedints(R& r)
-{
+template <class R>
+auto storedints(R& r) {
     return std::to_array<decltype(&r.ballsplaced)>(
-        {&r.ballsplaced, &r.benevolentused, &r.malevolentused, &r.otherused, &r.highestlevel,
-         &r.totalplayers, &r.piecesdropped, &r.pointsspent, &r.rank, &r.score, &r.startingscore,
-         &r.startinglevel, &r.totalairtime, &r.gametype, &r.startingrowsfilled, &r.width,
-         &r.height, &r.colours});
+        {&r.ballsplaced, &r.benevolentused, &r.malevolentused, &r.otherused, &r.highestlevel, &r.totalplayers,
+         &r.piecesdropped, &r.pointsspent, &r.rank, &r.score, &r.startingscore, &r.startinglevel, &r.totalairtime,
+         &r.gametype, &r.startingrowsfilled, &r.width, &r.height, &r.colours});
 }
 
 } // namespace
 
-game_gameresult::game_gameresult()
-{
-    reset();
-}
+game_gameresult::game_gameresult() { reset(); }
 
-void game_gameresult::reset()
-{
+void game_gameresult::reset() {
     date = plat::local_date().c_str();
     gamename = uti_string();
     gamecomment = uti_string();
     hours = minutes = seconds = 0;
-    for (int32_t* v : storedints(*this))
-        *v = 0;
+    for (int32_t* v : storedints(*this)) *v = 0;
     std::memset(table, 0, sizeof table);
 }
 
-int game_gameresult::save(fio_writer& w) const
-{
+int game_gameresult::save(fio_writer& w) const {
     bool ok = w.writestring(date) >= 0;
     ok &= w.writeint(hours) >= 0;
     ok &= w.writeint(minutes) >= 0;
@@ -46,20 +39,17 @@ int game_gameresult::save(fio_writer& w) const
     ok &= w.writestring(gamename) >= 0;
     ok &= w.writestring(gamecomment) >= 0;
     ok &= game_serializetable64(w, table) >= 0;
-    for (const int32_t* v : storedints(*this))
-        ok &= w.writeint(*v) >= 0;
+    for (const int32_t* v : storedints(*this)) ok &= w.writeint(*v) >= 0;
     return ok ? 0 : -1;
 }
 
-int game_gameresult::load(fio_reader& reader)
-{
+int game_gameresult::load(fio_reader& reader) {
     // Strings cut short count as the end of the data.
     game_recordreader r(reader);
     // Strings are read into temporaries so that a string cut short leaves the field as it was.
     auto readstr = [&r](uti_string& field) {
         uti_string s;
-        if (r.readstring(s) < 0)
-            return false;
+        if (r.readstring(s) < 0) return false;
         field = s;
         return true;
     };
@@ -70,22 +60,18 @@ int game_gameresult::load(fio_reader& reader)
     ok = ok && readstr(gamename);
     ok = ok && readstr(gamecomment);
     ok = ok && game_serializetable64(r, table) >= 0;
-    for (int32_t* v : storedints(*this))
-        ok = ok && r.readint(*v) >= 0;
+    for (int32_t* v : storedints(*this)) ok = ok && r.readint(*v) >= 0;
     return ok ? 0 : -1;
 }
 
-void game_gameresult::copy(const game_gameresult& o)
-{
-    if (&o == this)
-        return;
+void game_gameresult::copy(const game_gameresult& o) {
+    if (&o == this) return;
     const uti_string keep = scenarioname;
     *this = o;
     scenarioname = keep;
 }
 
-void game_gameresult::setrules(const game_rules& rules)
-{
+void game_gameresult::setrules(const game_rules& rules) {
     scenarioname = rules.name;
     startinglevel = rules.startspeedlevel;
     startingrowsfilled = rules.fillpercent;
@@ -94,46 +80,37 @@ void game_gameresult::setrules(const game_rules& rules)
     colours = rules.colours;
 }
 
-uti_string game_gameresult::formatplaytime() const
-{
+uti_string game_gameresult::formatplaytime() const {
     uti_string s;
     s.format("%d hrs, %d mins, %d secs", hours, minutes, seconds);
     return s;
 }
 
-void game_copyinventory(int32_t* destination, const int32_t* source)
-{
-    if (destination != source)
-        std::memmove(destination, source, game_gameresult::tablesize * sizeof(int32_t));
+void game_copyinventory(int32_t* destination, const int32_t* source) {
+    if (destination != source) std::memmove(destination, source, game_gameresult::tablesize * sizeof(int32_t));
 }
 
-int game_serializetable64(fio_writer& w, const int32_t* table)
-{
+int game_serializetable64(fio_writer& w, const int32_t* table) {
     unsigned char block[game_gameresult::tablesize * 4];
     for (int i = 0; i < game_gameresult::tablesize; ++i) {
         const uint32_t u = static_cast<uint32_t>(table[i]);
-        for (int b = 0; b < 4; ++b)
-            block[i * 4 + b] = static_cast<unsigned char>(u >> (8 * b));
+        for (int b = 0; b < 4; ++b) block[i * 4 + b] = static_cast<unsigned char>(u >> (8 * b));
     }
     return w.write(block, sizeof block) < 0 ? -1 : 0;
 }
 
-int game_serializetable64(fio_reader& r, int32_t* table)
-{
+int game_serializetable64(fio_reader& r, int32_t* table) {
     unsigned char block[game_gameresult::tablesize * 4];
     int got = 0;
     while (got < static_cast<int>(sizeof block)) {
         const int n = r.read(block + got, static_cast<int>(sizeof block) - got);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         got += n;
     }
-    if (got != static_cast<int>(sizeof block))
-        return -1;
+    if (got != static_cast<int>(sizeof block)) return -1;
     for (int i = 0; i < game_gameresult::tablesize; ++i) {
         uint32_t u = 0;
-        for (int b = 0; b < 4; ++b)
-            u |= static_cast<uint32_t>(block[i * 4 + b]) << (8 * b);
+        for (int b = 0; b < 4; ++b) u |= static_cast<uint32_t>(block[i * 4 + b]) << (8 * b);
         table[i] = static_cast<int32_t>(u);
     }
     return 0;

@@ -17,9 +17,9 @@ public:
 
     game_gameresult();
 
-    uti_string gamename;    // nothing in the game writes it
-    uti_string gamecomment; // nothing in the game writes it
-    uti_string date;        // "MM/DD/YY", the day of the reset
+    uti_string gamename;     // nothing in the game writes it
+    uti_string gamecomment;  // nothing in the game writes it
+    uti_string date;         // "MM/DD/YY", the day of the reset
     uti_string scenarioname; // the rules' name; neither stored nor copied
     int32_t gametype;
     int32_t score;

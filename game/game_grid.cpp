@@ -9,35 +9,26 @@
 
 namespace {
 
-constexpr int heldlife = 9999;   // limit lines, refreshed every frame
+constexpr int heldlife = 9999; // limit lines, refreshed every frame
 constexpr int attractlife = 1000;
 constexpr int networkgame = 2;
 
 // What a grid without a session or a view falls back on: nothing around it.
-game_gridsession& nosession()
-{
+game_gridsession& nosession() {
     static game_gridsession session;
     return session;
 }
 
-game_gridview& noview()
-{
+game_gridview& noview() {
     static game_gridview view;
     return view;
 }
 
-void logstep(const char* text)
-{
-    uti_log(4, "\ngame_grid::applyenvironment: %s", text);
-}
+void logstep(const char* text) { uti_log(4, "\ngame_grid::applyenvironment: %s", text); }
 
-const char* plural(int n, const char* one, const char* many)
-{
-    return n == 1 ? one : many;
-}
+const char* plural(int n, const char* one, const char* many) { return n == 1 ? one : many; }
 
-uti_string timetext(int ms)
-{
+uti_string timetext(int ms) {
     const int seconds = std::max(ms, 0) / 1000;
     uti_string s;
     s.format("Time left: %d:%02d", seconds / 60, seconds % 60);
@@ -46,32 +37,18 @@ uti_string timetext(int ms)
 
 } // namespace
 
-game_grid::game_grid() : guid(plat::create_guid()), session_(&nosession()), view_(&noview())
-{
-    sethost(this);
-}
+game_grid::game_grid() : guid(plat::create_guid()), session_(&nosession()), view_(&noview()) { sethost(this); }
 
-game_grid::~game_grid()
-{
-    deletepowerups();
-}
+game_grid::~game_grid() { deletepowerups(); }
 
-void game_grid::setsession(game_gridsession* session)
-{
-    session_ = session ? session : &nosession();
-}
+void game_grid::setsession(game_gridsession* session) { session_ = session ? session : &nosession(); }
 
-void game_grid::setview(game_gridview* view)
-{
-    view_ = view ? view : &noview();
-}
+void game_grid::setview(game_gridview* view) { view_ = view ? view : &noview(); }
 
 // ---- players ----
 
-game_gridplayer* game_grid::addplayer(std::unique_ptr<game_gridplayer> player)
-{
-    if (!player)
-        return nullptr;
+game_gridplayer* game_grid::addplayer(std::unique_ptr<game_gridplayer> player) {
+    if (!player) return nullptr;
     try {
         players.push_back(std::move(player));
     } catch (...) {
@@ -81,55 +58,39 @@ game_gridplayer* game_grid::addplayer(std::unique_ptr<game_gridplayer> player)
     return players.back().get();
 }
 
-int game_grid::removeplayer(const game_gridplayer* player)
-{
+int game_grid::removeplayer(const game_gridplayer* player) {
     const int i = findplayer(player);
-    if (i < 0)
-        return -1;
+    if (i < 0) return -1;
     players.erase(players.begin() + i);
     return 0;
 }
 
-int game_grid::findplayer(const game_gridplayer* player) const
-{
+int game_grid::findplayer(const game_gridplayer* player) const {
     for (size_t i = 0; i < players.size(); ++i)
-        if (players[i].get() == player)
-            return static_cast<int>(i);
+        if (players[i].get() == player) return static_cast<int>(i);
     return -1;
 }
 
-void game_grid::deleteplayers()
-{
-    players.clear();
-}
+void game_grid::deleteplayers() { players.clear(); }
 
-int game_grid::countlocalplayers() const
-{
-    if (remote)
-        return 0;
+int game_grid::countlocalplayers() const {
+    if (remote) return 0;
     int n = 0;
-    for (const auto& p : players)
-        n += !p->remote;
+    for (const auto& p : players) n += !p->remote;
     return n;
 }
 
 // ---- states ----
 
-bool game_grid::isnetworklocal() const
-{
-    return !remote && session_->gametype() == networkgame;
-}
+bool game_grid::isnetworklocal() const { return !remote && session_->gametype() == networkgame; }
 
-void game_grid::setstate(int newstate)
-{
+void game_grid::setstate(int newstate) {
     state = newstate;
-    if ((newstate == game_gridstate_finished || newstate == game_gridstate_waiting) &&
-        isnetworklocal())
+    if ((newstate == game_gridstate_finished || newstate == game_gridstate_waiting) && isnetworklocal())
         session_->sendstate(*this);
 }
 
-void game_grid::pause()
-{
+void game_grid::pause() {
     if (state != game_gridstate_paused) {
         savedstate = state;
         state = game_gridstate_paused;
@@ -137,38 +98,30 @@ void game_grid::pause()
     view_->redrawdesktop();
 }
 
-void game_grid::resume()
-{
+void game_grid::resume() {
     // Only a paused grid has a saved state to go back to; one that was ended meanwhile is in
     // state 1 and stays there.
-    if (state == game_gridstate_paused)
-        state = savedstate;
+    if (state == game_gridstate_paused) state = savedstate;
     view_->redrawdesktop();
 }
 
-bool game_grid::isrunning(bool finishednow) const
-{
+bool game_grid::isrunning(bool finishednow) const {
     const int s = state == game_gridstate_paused ? savedstate : state;
-    if (finishednow)
-        return s != game_gridstate_finished;
+    if (finishednow) return s != game_gridstate_finished;
     return !(s == game_gridstate_finished && gameoverclock > sequencelength - 1);
 }
 
-int game_grid::setcell(int column, int row, int kind)
-{
+int game_grid::setcell(int column, int row, int kind) {
     game_ball* cell = getcell(column, row);
-    if (!cell)
-        return -1;
+    if (!cell) return -1;
     cell->kind = kind;
-    if (isnetworklocal())
-        session_->sendcells(*this, {cell});
+    if (isnetworklocal()) session_->sendcells(*this, {cell});
     return 0;
 }
 
 // ---- the frame ----
 
-void game_grid::step(int frametime)
-{
+void game_grid::step(int frametime) {
     switch (state) {
     case game_gridstate_finished:
         if (isrunning(false)) {
@@ -186,24 +139,18 @@ void game_grid::step(int frametime)
         view_->drawwaitinglist(waitinglist());
         break;
     case game_gridstate_paused:
-        if (session_->networkactive())
-            playstep(frametime);
+        if (session_->networkactive()) playstep(frametime);
         break;
     case game_gridstate_playing:
-    case game_gridstate_attract:
-        playstep(frametime);
-        break;
-    default:
-        break;
+    case game_gridstate_attract: playstep(frametime); break;
+    default: break;
     }
 }
 
-void game_grid::playstep(int frametime)
-{
+void game_grid::playstep(int frametime) {
     view_->tickfx();
     view_->erase();
-    if (!remote)
-        updateplayers(frametime);
+    if (!remote) updateplayers(frametime);
     update(frametime);
     powerupstep();
     messagelinestep(frametime);
@@ -212,61 +159,50 @@ void game_grid::playstep(int frametime)
     view_->draw();
 }
 
-void game_grid::updateplayers(int frametime)
-{
-    if (state == game_gridstate_attract && attractline)
-        attractline->life = attractlife;
+void game_grid::updateplayers(int frametime) {
+    if (state == game_gridstate_attract && attractline) attractline->life = attractlife;
     // By index: an update may set the grid up anew (arcade), which leaves the players in place.
     for (size_t i = 0; i < players.size(); ++i)
-        if (!players[i]->remote)
-            players[i]->update(state == game_gridstate_attract, frametime);
+        if (!players[i]->remote) players[i]->update(state == game_gridstate_attract, frametime);
     if (piecelimitline) {
         piecelimitline->life = heldlife;
-        const bool waiting = std::any_of(players.begin(), players.end(), [](const auto& p) {
-            return p->state == 0 || p->state == 2;
-        });
+        const bool waiting =
+            std::any_of(players.begin(), players.end(), [](const auto& p) { return p->state == 0 || p->state == 2; });
         if (waiting) {
             const int left = rules.piecelimit - piecesplaced;
             piecelimitline->text.format("%d %s remaining.", left, plural(left, "piece", "pieces"));
         }
     }
-    if (scorelimitline)
-        scorelimitline->life = heldlife;
+    if (scorelimitline) scorelimitline->life = heldlife;
     if (rules.timelimit > 0) {
         timeleft -= std::max(frametime, 1);
         if (timelimitline) {
             timelimitline->life = heldlife;
             timelimitline->text = timetext(timeleft);
         }
-        if (timeleft < 0)
-            gameover(false);
+        if (timeleft < 0) gameover(false);
     }
 }
 
-void game_grid::powerupstep()
-{
+void game_grid::powerupstep() {
     const int now = clock / 1000;
     for (size_t n = powerups.size(); n-- > 0;) {
-        if (n >= powerups.size())
-            continue;
+        if (n >= powerups.size()) continue;
         game_gridpowerup* p = powerups[n].get();
         p->idle();
         if (p->decoy) {
-            if (!p->done && p->timerexpired(now))
-                p->finish();
+            if (!p->done && p->timerexpired(now)) p->finish();
         } else if (!p->done) {
             p->tick();
         }
         if (p->done) {
-            if (p->cell && p->cell->powerup == p)
-                p->cell->powerup = nullptr;
+            if (p->cell && p->cell->powerup == p) p->cell->powerup = nullptr;
             powerups.erase(powerups.begin() + static_cast<std::ptrdiff_t>(n));
         }
     }
 }
 
-void game_grid::messagelinestep(int frametime)
-{
+void game_grid::messagelinestep(int frametime) {
     for (size_t i = 0; i < messagelines.size();) {
         if (messagelines[i]->update(frametime))
             ++i;
@@ -275,25 +211,19 @@ void game_grid::messagelinestep(int frametime)
     }
 }
 
-void game_grid::landingcountdowns()
-{
+void game_grid::landingcountdowns() {
     for (auto& p : players) {
-        if (p->state != 2)
-            continue;
-        if (--p->landingcountdown < 0)
-            p->state = 0;
+        if (p->state != 2) continue;
+        if (--p->landingcountdown < 0) p->state = 0;
     }
 }
 
-void game_grid::endexplosions(int frametime)
-{
+void game_grid::endexplosions(int frametime) {
     const int ms = std::max(frametime, 1);
     for (auto& b : cells_) {
-        if (b->explodeframe == 0)
-            continue;
-        const int length = b->isempty() || !game_isplainball(b->kind)
-                               ? 0
-                               : std::max(view_->explosionlength(b->kind), 0);
+        if (b->explodeframe == 0) continue;
+        const int length =
+            b->isempty() || !game_isplainball(b->kind) ? 0 : std::max(view_->explosionlength(b->kind), 0);
         if (b->explodeframe > length)
             b->explodeframe = 0;
         else
@@ -304,14 +234,11 @@ void game_grid::endexplosions(int frametime)
 
 // ---- game over, intro, restart ----
 
-void game_grid::gameover(bool won)
-{
+void game_grid::gameover(bool won) {
     // The first outcome stands: a game ends once, whoever else asks in the same frame.
-    if (state == game_gridstate_finished ||
-        (state == game_gridstate_paused && savedstate == game_gridstate_finished))
+    if (state == game_gridstate_finished || (state == game_gridstate_paused && savedstate == game_gridstate_finished))
         return;
-    for (auto& p : players)
-        p->setstate(3);
+    for (auto& p : players) p->setstate(3);
     view_->clearfx();
     setstate(game_gridstate_finished);
     gameoverclock = 0;
@@ -321,11 +248,9 @@ void game_grid::gameover(bool won)
     session_->setlevelwon(won);
 }
 
-void game_grid::updategameover(int frametime)
-{
+void game_grid::updategameover(int frametime) {
     int t = gameoverclock;
-    if (t == gameoverendmark)
-        return;
+    if (t == gameoverendmark) return;
     t += std::max(frametime, 1);
     gameoverclock = t;
     if (t >= sequencelength) {
@@ -343,15 +268,13 @@ void game_grid::updategameover(int frametime)
     const int rows = getrows();
     const int top = std::min(static_cast<int>(t * 0.0005 * rows), rows - 1);
     for (int r = std::max(top, 0); r < rows; ++r)
-        for (int c = 0; c < getcolumns(); ++c)
-            getcell(c, r)->markredraw();
+        for (int c = 0; c < getcolumns(); ++c) getcell(c, r)->markredraw();
     if (t < 2000) {
         // The board is blown away from the top within two seconds.
         for (int r = 0; r <= top; ++r) {
             for (int c = 0; c < getcolumns(); ++c) {
                 game_ball* b = getcell(c, r);
-                if (b->isempty())
-                    continue;
+                if (b->isempty()) continue;
                 view_->addexplosion(c, r, b->xoffset, b->yoffset);
                 b->releaseball();
                 b->markredraw();
@@ -361,8 +284,7 @@ void game_grid::updategameover(int frametime)
     view_->drawgameover(t);
 }
 
-void game_grid::intro(int frametime)
-{
+void game_grid::intro(int frametime) {
     int t = introclock;
     if (t == 0) {
         setalpha(0);
@@ -376,8 +298,7 @@ void game_grid::intro(int frametime)
         // The rows fade in from the bottom.
         const int rows = getrows();
         const int d = t < 1000 ? (100 - t / 10) * rows / 100 : -((t / 10 - 100) * rows / 100);
-        for (int i = 0; i < rows; ++i)
-            setrowalpha(i, std::clamp(10 * (i - d), 0, 100));
+        for (int i = 0; i < rows; ++i) setrowalpha(i, std::clamp(10 * (i - d), 0, 100));
     } else if (t - 2000 > 3000 && !beginvoiceplayed) {
         beginvoiceplayed = 1;
         session_->playsound(*this, 11); // "Voice: Begin"
@@ -392,11 +313,9 @@ void game_grid::intro(int frametime)
     }
 }
 
-void game_grid::restart()
-{
+void game_grid::restart() {
     view_->showgamewindows(true);
-    for (auto& p : players)
-        p->reset();
+    for (auto& p : players) p->reset();
     view_->resetstats();
     rules.playerorder.rewind();
     rules.droporder.rewind();
@@ -406,11 +325,9 @@ void game_grid::restart()
 
 // ---- queries and message lines ----
 
-int game_grid::fillpercent() const
-{
+int game_grid::fillpercent() const {
     const int rows = getrows();
-    if (rows <= 0)
-        return 0;
+    if (rows <= 0) return 0;
     int used = 0;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < getcolumns(); ++c) {
@@ -423,14 +340,11 @@ int game_grid::fillpercent() const
     return used * 100 / rows;
 }
 
-bool game_grid::haspowerup(int kind) const
-{
-    return std::any_of(powerups.begin(), powerups.end(),
-                       [kind](const auto& p) { return p->getkind() == kind; });
+bool game_grid::haspowerup(int kind) const {
+    return std::any_of(powerups.begin(), powerups.end(), [kind](const auto& p) { return p->getkind() == kind; });
 }
 
-game_messageline* game_grid::addmessageline(const uti_string& text)
-{
+game_messageline* game_grid::addmessageline(const uti_string& text) {
     try {
         messagelines.push_back(std::make_unique<game_messageline>(text));
     } catch (...) {
@@ -440,36 +354,28 @@ game_messageline* game_grid::addmessageline(const uti_string& text)
     return messagelines.back().get();
 }
 
-bool game_grid::hasmessageline(const game_messageline* line) const
-{
-    return std::any_of(messagelines.begin(), messagelines.end(),
-                       [line](const auto& l) { return l.get() == line; });
+bool game_grid::hasmessageline(const game_messageline* line) const {
+    return std::any_of(messagelines.begin(), messagelines.end(), [line](const auto& l) { return l.get() == line; });
 }
 
-void game_grid::removemessageline(size_t index)
-{
+void game_grid::removemessageline(size_t index) {
     const game_messageline* line = messagelines[index].get();
     for (game_messageline** held : {&piecelimitline, &scorelimitline, &timelimitline, &attractline})
-        if (*held == line)
-            *held = nullptr;
+        if (*held == line) *held = nullptr;
     messagelines.erase(messagelines.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void game_grid::deletemessagelines()
-{
+void game_grid::deletemessagelines() {
     messagelines.clear();
     piecelimitline = scorelimitline = timelimitline = attractline = nullptr;
 }
 
-std::vector<uti_string> game_grid::waitinglist() const
-{
+std::vector<uti_string> game_grid::waitinglist() const {
     std::vector<uti_string> lines{uti_string("Waiting for:")};
     for (const game_grid* g : session_->grids()) {
-        if (!g || g->state != game_gridstate_netsetup)
-            continue;
+        if (!g || g->state != game_gridstate_netsetup) continue;
         for (const auto& p : g->players) {
-            if (lines.size() > 5)
-                return lines;
+            if (lines.size() > 5) return lines;
             lines.push_back(p->getname());
         }
     }
@@ -477,19 +383,16 @@ std::vector<uti_string> game_grid::waitinglist() const
 }
 
 // Active powerups go with the cells they came from: none may outlive its ball's array.
-void game_grid::deletepowerups()
-{
+void game_grid::deletepowerups() {
     for (auto& p : powerups)
-        if (p->cell && p->cell->powerup == p.get())
-            p->cell->powerup = nullptr;
+        if (p->cell && p->cell->powerup == p.get()) p->cell->powerup = nullptr;
     powerups.clear();
     pending_.reset();
 }
 
 // ---- setting up ----
 
-void game_grid::applyenvironment(bool skipattract)
-{
+void game_grid::applyenvironment(bool skipattract) {
     logstep("entered function.");
     clock = 0;
     introclock = 0;
@@ -518,8 +421,7 @@ void game_grid::applyenvironment(bool skipattract)
         levelname = levelboard.name;
         applylevel();
     } else {
-        uti_log(4, "\ngame_grid::applyenvironment: not adventure mode! gridsize: %dx%d.",
-                rules.width, rules.height);
+        uti_log(4, "\ngame_grid::applyenvironment: not adventure mode! gridsize: %dx%d.", rules.width, rules.height);
         create(rules.getwidth(), rules.getheight(), true);
     }
 
@@ -529,8 +431,10 @@ void game_grid::applyenvironment(bool skipattract)
     const int rows = getrows();
     const int percent = rules.getfillpercent();
     const int filled = rows * percent / 100;
-    uti_log(4, "\ngame_grid::applyenvironment: applying initial fill level: %d percent = %d of %d "
-               "rows.", percent, filled, rows);
+    uti_log(4,
+            "\ngame_grid::applyenvironment: applying initial fill level: %d percent = %d of %d "
+            "rows.",
+            percent, filled, rows);
     const int colours = rules.getcolours();
     for (int r = rows - 1; r >= rows - filled; --r) {
         for (int c = 0; c < getcolumns(); ++c) {
@@ -542,8 +446,7 @@ void game_grid::applyenvironment(bool skipattract)
 
     logstep("applying starting speed levels.");
     uti_log(4, "\ngame_grid::applyenvironment: total players: %d.", static_cast<int>(players.size()));
-    for (auto& p : players)
-        p->speedlevel = rules.getstartspeedlevel();
+    for (auto& p : players) p->speedlevel = rules.getstartspeedlevel();
 
     logstep("setting up piece limit if appropriate.");
     piecesplaced = 0;
@@ -577,8 +480,7 @@ void game_grid::applyenvironment(bool skipattract)
     logstep("setting up first falling piece.");
     nextdrop();
 
-    if (levelname.getlength() == 0)
-        levelname = rules.name;
+    if (levelname.getlength() == 0) levelname = rules.name;
 
     logstep("setting up starting scores.");
     if (!players.empty()) {
@@ -596,8 +498,7 @@ void game_grid::applyenvironment(bool skipattract)
     logstep("done!");
 }
 
-void game_grid::applylevel()
-{
+void game_grid::applylevel() {
     CLevelBallGrid board;
     board.copy(levelboard);
     board.resolve(rules);
@@ -605,8 +506,7 @@ void game_grid::applylevel()
     for (int c = 0; c < getcolumns(); ++c) {
         for (int r = 0; r < getrows(); ++r) {
             const CLevelBallGrid::cell* src = board.getcell(c, r);
-            if (!src)
-                continue;
+            if (!src) continue;
             game_ball* b = getcell(c, r);
             b->kind = src->kind;
             b->fixed = src->fixed > 0;
@@ -614,40 +514,31 @@ void game_grid::applylevel()
     }
 }
 
-void game_grid::loadinventory()
-{
+void game_grid::loadinventory() {
     int32_t counts[inventorysize];
-    if (session_->getadventureinventory(counts))
-        game_copyinventory(startinventory, counts);
+    if (session_->getadventureinventory(counts)) game_copyinventory(startinventory, counts);
 }
 
-int game_grid::getprice(int kind, bool decoy) const
-{
+int game_grid::getprice(int kind, bool decoy) const {
     const int i = kind - game_ballkind_firstpowerup;
-    if (i < 0 || i >= inventorysize)
-        return 0;
+    if (i < 0 || i >= inventorysize) return 0;
     const int price = prices[i].currentprice;
     return decoy ? price / 10 : price;
 }
 
-void game_grid::nextdrop()
-{
+void game_grid::nextdrop() {
     dropshape.freecells();
     dropshape.dropdelayb = -1;
     dropshape.dropdelaya = -1;
-    if (rules.droporder.atend())
-        return;
+    if (rules.droporder.atend()) return;
     CLevelBallGrid next;
-    if (rules.droporder.getnextpiece(next, true) == 0)
-        dropshape.copy(next);
+    if (rules.droporder.getnextpiece(next, true) == 0) dropshape.copy(next);
 }
 
-void game_grid::dropstep(game_gridplayer& player)
-{
+void game_grid::dropstep(game_gridplayer& player) {
     const long long b = dropshape.dropdelayb;
     const long long a = dropshape.dropdelaya;
-    if (b == -1 || a == -1)
-        return;
+    if (b == -1 || a == -1) return;
     if (a - std::max(a - b, 1LL) > 0) {
         --dropshape.dropdelayb;
         --dropshape.dropdelaya;
@@ -669,46 +560,31 @@ void game_grid::dropstep(game_gridplayer& player)
 
 // ---- game_ballhost ----
 
-bool game_grid::highdetail()
-{
-    return session_->highdetail();
-}
+bool game_grid::highdetail() { return session_->highdetail(); }
 
-void game_grid::playsound(int slot)
-{
-    session_->playsound(*this, slot);
-}
+void game_grid::playsound(int slot) { session_->playsound(*this, slot); }
 
-void game_grid::addexplosion(int column, int row, int xoffset, int yoffset)
-{
+void game_grid::addexplosion(int column, int row, int xoffset, int yoffset) {
     view_->addexplosion(column, row, xoffset, yoffset);
 }
 
-void game_grid::addshrapnel(int column, int row, int xoffset, int yoffset, int kind)
-{
+void game_grid::addshrapnel(int column, int row, int xoffset, int yoffset, int kind) {
     view_->addshrapnel(column, row, xoffset, yoffset, kind);
 }
 
-void game_grid::addfloatingscore(int column, int row, int xoffset, int yoffset, int value)
-{
+void game_grid::addfloatingscore(int column, int row, int xoffset, int yoffset, int value) {
     view_->addfloatingscore(column, row, xoffset, yoffset, value);
 }
 
-int game_grid::addscore(game_player* owner, int points)
-{
-    return session_->addscore(owner, points);
-}
+int game_grid::addscore(game_player* owner, int points) { return session_->addscore(owner, points); }
 
-game_cellpowerup* game_grid::createpowerup(int kind)
-{
+game_cellpowerup* game_grid::createpowerup(int kind) {
     pending_ = session_->createpowerup(kind);
     return pending_.get();
 }
 
-void game_grid::poweruplinked(game_ball& cell, game_cellpowerup* powerup)
-{
-    if (!pending_ || powerup != pending_.get())
-        return;
+void game_grid::poweruplinked(game_ball& cell, game_cellpowerup* powerup) {
+    if (!pending_ || powerup != pending_.get()) return;
     game_gridpowerup* p = pending_.get();
     p->decoy = cell.decoy;
     p->delaytimer = cell.poweruptimer;
@@ -716,23 +592,14 @@ void game_grid::poweruplinked(game_ball& cell, game_cellpowerup* powerup)
     p->grid = this;
     session_->countpowerup(*this, p->getkind());
     powerups.push_back(std::move(pending_));
-    if (!p->decoy)
-        p->activate();
+    if (!p->decoy) p->activate();
 }
 
-void game_grid::countball(int kind)
-{
-    session_->countball(*this, kind);
-}
+void game_grid::countball(int kind) { session_->countball(*this, kind); }
 
-void game_grid::cellplaced(game_ball& cell)
-{
-    placed_.push_back(&cell);
-}
+void game_grid::cellplaced(game_ball& cell) { placed_.push_back(&cell); }
 
-void game_grid::placefinished()
-{
-    if (isnetworklocal())
-        session_->sendcells(*this, placed_);
+void game_grid::placefinished() {
+    if (isnetworklocal()) session_->sendcells(*this, placed_);
     placed_.clear();
 }

@@ -29,7 +29,7 @@ class game_team;
 // no explosion can hold its ball for ever.
 class game_grid : public game_ballarray, public game_ballhost {
 public:
-    static constexpr int inventorysize = 64; // indexed by powerup kind - 100
+    static constexpr int inventorysize = 64;    // indexed by powerup kind - 100
     static constexpr int sequencelength = 6000; // ms of the intro and of the game-over sequence
     static constexpr int gameoverendmark = 15999;
 

@@ -11,14 +11,13 @@ public:
     // Frames a dead line is still erased before it goes.
     static constexpr int fadeframes = 4;
 
-    explicit game_messageline(const uti_string& text, int life = defaultlife)
-        : text(text), life(life) {}
+    explicit game_messageline(const uti_string& text, int life = defaultlife) : text(text), life(life) {}
 
     int32_t fadecount = 0;
     uti_string text;
     int32_t x = 0, y = 0; // screen position of the text's top-left, set by the layout
     int32_t width = 0;
-    int32_t life;         // ms; drawn while above 0
+    int32_t life; // ms; drawn while above 0
 
     bool isalive() const { return life > 0; }
     // One frame (at least 1 ms counts). False once the line has faded out and must be removed.

@@ -9,38 +9,29 @@
 
 namespace {
 
-int floordiv1000(int v)
-{
-    return static_cast<int>(std::floor(v / 1000.0));
-}
+int floordiv1000(int v) { return static_cast<int>(std::floor(v / 1000.0)); }
 
 } // namespace
 
-void game_piece::setfromlevelgrid(const CLevelBallGrid& level, game_player* owner, bool witherasers)
-{
+void game_piece::setfromlevelgrid(const CLevelBallGrid& level, game_player* owner, bool witherasers) {
     create(level.width, level.height, witherasers);
     // A level grid may be larger than an array can be: take the part that fits.
     for (int c = 0; c < columns_; ++c) {
         for (int r = 0; r < rows_; ++r) {
             const CLevelBallGrid::cell* src = level.getcell(c, r);
-            if (!src)
-                continue;
+            if (!src) continue;
             game_ball* b = getcell(c, r);
             b->kind = src->kind;
-            if (!b->isempty())
-                b->owner = owner;
+            if (!b->isempty()) b->owner = owner;
         }
     }
     x = y = targetx = targety = 0;
 }
 
-int game_piece::newrandom(game_player* owner, int colours, int singleball)
-{
-    if (!owner)
-        return -1;
+int game_piece::newrandom(game_player* owner, int colours, int singleball) {
+    if (!owner) return -1;
     colours = game_clampcolours(colours);
-    for (auto& b : cells_)
-        b->clearball();
+    for (auto& b : cells_) b->clearball();
     const int cc = (columns_ - 1) / 2;
     const int cr = (rows_ - 1) / 2;
     if (game_ball* centre = getcell(cc, cr)) {
@@ -61,14 +52,12 @@ int game_piece::newrandom(game_player* owner, int colours, int singleball)
         b->kind = second;
         b->owner = owner;
     }
-    if (singleball != 0 && uti_random(singleball) == 1 && b)
-        b->clearball();
+    if (singleball != 0 && uti_random(singleball) == 1 && b) b->clearball();
     x = y = targetx = targety = 0;
     return 0;
 }
 
-int game_piece::embedpowerup(int kind, game_player* owner, int decoy, int timer)
-{
+int game_piece::embedpowerup(int kind, game_player* owner, int decoy, int timer) {
     kind = game_embeddedkind(kind);
     const int mc = (columns_ - 1) / 2;
     const int mr = (rows_ - 1) / 2;
@@ -90,8 +79,7 @@ int game_piece::embedpowerup(int kind, game_player* owner, int decoy, int timer)
             }
         }
     }
-    if (!target)
-        return -1;
+    if (!target) return -1;
     target->kind = kind;
     target->owner = owner;
     target->decoy = decoy;
@@ -99,37 +87,28 @@ int game_piece::embedpowerup(int kind, game_player* owner, int decoy, int timer)
     return 0;
 }
 
-int game_piece::countballs() const
-{
+int game_piece::countballs() const {
     int n = 0;
-    for (const auto& b : cells_)
-        n += !b->isempty();
+    for (const auto& b : cells_) n += !b->isempty();
     return n;
 }
 
-int game_piece::lowestrow() const
-{
+int game_piece::lowestrow() const {
     for (int r = rows_ - 1; r >= 0; --r)
         for (int c = 0; c < columns_; ++c)
-            if (!getcell(c, r)->isempty())
-                return r;
+            if (!getcell(c, r)->isempty()) return r;
     return 0;
 }
 
-bool game_piece::isfree(const game_ballarray* grid, int column, int row) const
-{
-    if (column < 0 || column >= grid->getcolumns() || row >= grid->getrows())
-        return false;
-    if (row < 0)
-        return true;
+bool game_piece::isfree(const game_ballarray* grid, int column, int row) const {
+    if (column < 0 || column >= grid->getcolumns() || row >= grid->getrows()) return false;
+    if (row < 0) return true;
     const game_ball* b = grid->getcell(column, row);
     return !b || b->ismoving() || b->isempty();
 }
 
-bool game_piece::collides(const game_ballarray* grid) const
-{
-    if (!grid)
-        return false;
+bool game_piece::collides(const game_ballarray* grid) const {
+    if (!grid) return false;
     const int x0 = floordiv1000(x);
     const int x1 = floordiv1000(x + 999);
     const int y0 = floordiv1000(y);
@@ -138,18 +117,15 @@ bool game_piece::collides(const game_ballarray* grid) const
     for (const auto& k : corners) {
         for (int i = 0; i < columns_; ++i) {
             for (int j = 0; j < rows_; ++j) {
-                if (!getcell(i, j)->isempty() && !isfree(grid, k[0] + i, k[1] + j))
-                    return true;
+                if (!getcell(i, j)->isempty() && !isfree(grid, k[0] + i, k[1] + j)) return true;
             }
         }
     }
     return false;
 }
 
-int game_piece::place(game_ballarray* grid)
-{
-    if (!grid)
-        return -1;
+int game_piece::place(game_ballarray* grid) {
+    if (!grid) return -1;
     game_ballhost* host = grid->gethost();
     bool over = false;
     const int c0 = x / 1000; // truncation, unlike the collision test
@@ -157,17 +133,13 @@ int game_piece::place(game_ballarray* grid)
     for (int i = 0; i < columns_; ++i) {
         for (int j = 0; j < rows_; ++j) {
             game_ball* src = getcell(i, j);
-            if (src->isempty())
-                continue;
-            if (y < 0)
-                over = true; // once per piece, however many balls stick out
+            if (src->isempty()) continue;
+            if (y < 0) over = true; // once per piece, however many balls stick out
             const int c = c0 + i;
             int r = r0 + j;
             game_ball* dst = grid->getcell(c, r);
-            while (dst && !dst->isempty())
-                dst = grid->getcell(c, --r); // onto the stack; lost when it reaches the top
-            if (!dst)
-                continue;
+            while (dst && !dst->isempty()) dst = grid->getcell(c, --r); // onto the stack; lost when it reaches the top
+            if (!dst) continue;
             dst->copyball(*src);
             dst->xoffset = 0;
             dst->yoffset = -1; // gravity lets it land and settle
@@ -175,8 +147,7 @@ int game_piece::place(game_ballarray* grid)
             dst->row = r;
             for (int dr = -1; dr <= 1; ++dr)
                 for (int dc = -1; dc <= 1; ++dc)
-                    if (game_ball* n = grid->getcell(c + dc, r + dr))
-                        n->markredraw();
+                    if (game_ball* n = grid->getcell(c + dc, r + dr)) n->markredraw();
             if (host) {
                 if (dst->kind == game_ballkind_black)
                     host->countball(game_ballkind_pwrblocker);
@@ -188,19 +159,15 @@ int game_piece::place(game_ballarray* grid)
             }
         }
     }
-    if (host)
-        host->placefinished();
-    for (auto& b : cells_)
-        b->clearball();
+    if (host) host->placefinished();
+    for (auto& b : cells_) b->clearball();
     grid->settleflag = 1;
     // Last: ending the game empties the players' pieces, this one among them.
-    if (over && host)
-        host->gameover(false);
+    if (over && host) host->gameover(false);
     return 0;
 }
 
-void game_piece::rotate()
-{
+void game_piece::rotate() {
     // (i, j) -> (R - 1 - j, i): the same turn as around the centre cell for odd squares, and it
     // keeps every ball inside the turned array for any other size.
     const int oc = columns_;
@@ -222,8 +189,7 @@ void game_piece::rotate()
     rows_ = oc;
 }
 
-void game_piece::slide(int speed, int frametime)
-{
+void game_piece::slide(int speed, int frametime) {
     markredraw();
     const long long step = static_cast<long long>(speed) * std::max(frametime, 1);
     const long long distance = static_cast<long long>(targetx) - x;
@@ -233,21 +199,17 @@ void game_piece::slide(int speed, int frametime)
         x += static_cast<int32_t>(distance > 0 ? step : -step);
 }
 
-int game_piece::turnangle(double turnspersecond, bool wrap, int frametime)
-{
+int game_piece::turnangle(double turnspersecond, bool wrap, int frametime) {
     angle += static_cast<int>(std::trunc(frametime * 0.001 * turnspersecond * 360));
     if (wrap) {
         angle %= 360;
-        if (angle < 0)
-            angle += 360;
+        if (angle < 0) angle += 360;
     }
     return angle;
 }
 
-void game_piece::copyfrompiece(const game_piece& other)
-{
-    if (&other == this)
-        return;
+void game_piece::copyfrompiece(const game_piece& other) {
+    if (&other == this) return;
     copyfrom(other);
     timebase = other.timebase;
     dropping = other.dropping;

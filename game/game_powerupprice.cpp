@@ -1,7 +1,6 @@
 #include "game/game_powerupprice.h"
 
-int game_powerupprice::set(int lower, int upper, int base, int stepvalue)
-{
+int game_powerupprice::set(int lower, int upper, int base, int stepvalue) {
     baseprice = base;
     currentprice = base;
     lowerbound = lower;

@@ -2,51 +2,39 @@
 #include <algorithm>
 #include <string>
 
-game_recordreader::game_recordreader(fio_reader& inner, int64_t available)
-    : m_inner(inner), m_available(available)
-{
+game_recordreader::game_recordreader(fio_reader& inner, int64_t available) : m_inner(inner), m_available(available) {
     // Inside another checking reader the bytes left are the ones it has left.
     m_wrapped = dynamic_cast<game_recordreader*>(&inner);
-    if (m_available < 0 && m_wrapped)
-        m_available = m_wrapped->remaining();
+    if (m_available < 0 && m_wrapped) m_available = m_wrapped->remaining();
     m_start = inner.seek(0, 1);
 }
 
-int64_t game_recordreader::remaining() const
-{
-    if (m_available < 0)
-        return -1;
+int64_t game_recordreader::remaining() const {
+    if (m_available < 0) return -1;
     return std::max<int64_t>(0, m_available - m_pos);
 }
 
-int game_recordreader::read(void* buffer, int length)
-{
-    if (length <= 0)
-        return 0;
+int game_recordreader::read(void* buffer, int length) {
+    if (length <= 0) return 0;
     int want = length;
     const int64_t left = remaining();
-    if (left >= 0 && want > left)
-        want = static_cast<int>(left);
+    if (left >= 0 && want > left) want = static_cast<int>(left);
     int got = 0;
     auto* out = static_cast<unsigned char*>(buffer);
     while (got < want) {
         const int r = m_inner.read(out + got, want - got);
-        if (r <= 0)
-            break;
+        if (r <= 0) break;
         got += std::min(r, want - got);
     }
     m_pos += got;
-    if (got < length)
-        fail();
+    if (got < length) fail();
     return got;
 }
 
-int game_recordreader::readstring(uti_string& s)
-{
+int game_recordreader::readstring(uti_string& s) {
     s = uti_string();
     int n = 0;
-    if (readint(n) < 0)
-        return -1;
+    if (readint(n) < 0) return -1;
     const int64_t left = remaining();
     if (n < 0 || (left >= 0 && n > left)) {
         fail();
@@ -58,27 +46,22 @@ int game_recordreader::readstring(uti_string& s)
         const int ask = std::min<int>(n, sizeof chunk);
         const int got = read(chunk, ask);
         text.append(chunk, static_cast<size_t>(got));
-        if (got < ask)
-            return -1;
+        if (got < ask) return -1;
         n -= got;
     }
     s = uti_string(text.c_str());
     return 0;
 }
 
-int game_recordreader::seek(int offset, int whence)
-{
+int game_recordreader::seek(int offset, int whence) {
     const int r = m_inner.seek(offset, whence);
-    if (r >= 0)
-        m_pos = r - m_start;
+    if (r >= 0) m_pos = r - m_start;
     return r;
 }
 
-int game_recordreader::readcount(int& n, int minbytes, int limit)
-{
+int game_recordreader::readcount(int& n, int minbytes, int limit) {
     int v = 0;
-    if (readint(v) < 0)
-        return -1;
+    if (readint(v) < 0) return -1;
     const int64_t left = remaining();
     if (v < 0 || v > limit || (left >= 0 && static_cast<int64_t>(v) * std::max(minbytes, 0) > left)) {
         fail();
@@ -88,9 +71,7 @@ int game_recordreader::readcount(int& n, int minbytes, int limit)
     return 0;
 }
 
-void game_recordreader::fail()
-{
+void game_recordreader::fail() {
     m_failed = true;
-    if (m_wrapped)
-        m_wrapped->fail(); // the record it is part of is damaged too
+    if (m_wrapped) m_wrapped->fail(); // the record it is part of is damaged too
 }

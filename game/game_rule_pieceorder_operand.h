@@ -16,8 +16,7 @@ public:
     };
 
     game_rule_pieceorder_operand() = default;
-    explicit game_rule_pieceorder_operand(int type, int p1 = 0, int p2 = 0)
-        : type(type), p1(p1), p2(p2) {}
+    explicit game_rule_pieceorder_operand(int type, int p1 = 0, int p2 = 0) : type(type), p1(p1), p2(p2) {}
 
     int32_t type = 0;
     int32_t p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0; // p3..p5 carried without meaning

@@ -13,42 +13,35 @@
 namespace {
 
 constexpr int32_t defaultfallspeeds[game_rules::speedlevels] = {1000, 1500, 2000, 2500, 3000,
-                                                                 3500, 4000, 4500, 5000, 6000};
-constexpr int32_t defaultthresholds[game_rules::speedlevels] = {0,   10,  20,  40,  70,
-                                                                 100, 150, 200, 300, 500};
+                                                                3500, 4000, 4500, 5000, 6000};
+constexpr int32_t defaultthresholds[game_rules::speedlevels] = {0, 10, 20, 40, 70, 100, 150, 200, 300, 500};
 constexpr int reservedints = 16;
 
 // Reads an int32 field; a read that runs short leaves the field and marks the record short.
-void readfield(fio_reader& r, int32_t& v, bool& isshort)
-{
-    if (r.readint(v) < 0)
-        isshort = true;
+void readfield(fio_reader& r, int32_t& v, bool& isshort) {
+    if (r.readint(v) < 0) isshort = true;
 }
 
-template <size_t N> void readall(fio_reader& r, int32_t (&values)[N], bool& isshort)
-{
-    for (auto& v : values)
-        readfield(r, v, isshort);
+template <size_t N>
+void readall(fio_reader& r, int32_t (&values)[N], bool& isshort) {
+    for (auto& v : values) readfield(r, v, isshort);
 }
 
-template <size_t N> void writeall(fio_writer& w, const int32_t (&values)[N])
-{
-    for (auto v : values)
-        w.writeint(v);
+template <size_t N>
+void writeall(fio_writer& w, const int32_t (&values)[N]) {
+    for (auto v : values) w.writeint(v);
 }
 
 } // namespace
 
-game_rules::game_rules()
-{
+game_rules::game_rules() {
     playerorder.rules = this;
     droporder.rules = this;
     randomize();
     setdefaults();
 }
 
-void game_rules::setdefaults()
-{
+void game_rules::setdefaults() {
     startspeedlevel = 0;
     fillpercent = 0;
     singleballpercent = 10;
@@ -72,13 +65,12 @@ void game_rules::setdefaults()
     droporder.clear();
     playerorder.rules = this;
     droporder.rules = this;
-    playerorder.items.push_back(std::make_unique<game_rule_pieceorder_operand>(
-        game_rule_pieceorder_operand::type_randompiece));
+    playerorder.items.push_back(
+        std::make_unique<game_rule_pieceorder_operand>(game_rule_pieceorder_operand::type_randompiece));
     randomindex = 0;
 }
 
-int game_rules::save(fio_writer& w) const
-{
+int game_rules::save(fio_writer& w) const {
     w.writeint(singleballpercent);
     w.writestring(secondtext);
     droporder.save(w);
@@ -102,28 +94,23 @@ int game_rules::save(fio_writer& w) const
     w.writeint(startspeedlevel);
     w.writeint(startscore);
     w.writeint(timelimit);
-    for (int i = 0; i < reservedints; ++i)
-        w.writeint(0);
+    for (int i = 0; i < reservedints; ++i) w.writeint(0);
     return 0;
 }
 
-int game_rules::savetofile(int handle) const
-{
+int game_rules::savetofile(int handle) const {
     fio_diskserializer file(handle, true);
     return save(file);
 }
 
-int game_rules::load(fio_reader& r)
-{
+int game_rules::load(fio_reader& r) {
     bool isshort = false;
     try {
         readfield(r, singleballpercent, isshort);
-        if (r.readstring(secondtext) < 0)
-            isshort = true;
+        if (r.readstring(secondtext) < 0) isshort = true;
         droporder.load(r);
         readfield(r, fillpercent, isshort);
-        if (r.readstring(name) < 0)
-            isshort = true;
+        if (r.readstring(name) < 0) isshort = true;
         readfield(r, colours, isshort);
         readall(r, fallspeeds, isshort);
         readall(r, levelthresholds, isshort);
@@ -158,16 +145,13 @@ int game_rules::load(fio_reader& r)
     return 0;
 }
 
-int game_rules::loadfromfile(int handle)
-{
+int game_rules::loadfromfile(int handle) {
     fio_diskserializer file(handle, true);
     return load(file);
 }
 
-void game_rules::copy(const game_rules& o)
-{
-    if (&o == this)
-        return;
+void game_rules::copy(const game_rules& o) {
+    if (&o == this) return;
     randomindex = o.randomindex;
     secondtext = o.secondtext;
     playerorder.copy(o.playerorder);
@@ -195,25 +179,20 @@ void game_rules::copy(const game_rules& o)
     std::memcpy(randomtable, o.randomtable, sizeof randomtable);
 }
 
-uti_string game_rules::describe() const
-{
+uti_string game_rules::describe() const {
     uti_string s;
-    s.format("%dx%dx%d, spd=%d, fill=%d%c, 1balls=%d%c", width, height, colours, startspeedlevel,
-             fillpercent, '%', singleballpercent, '%');
+    s.format("%dx%dx%d, spd=%d, fill=%d%c, 1balls=%d%c", width, height, colours, startspeedlevel, fillpercent, '%',
+             singleballpercent, '%');
     return s;
 }
 
-int game_rules::randomize()
-{
-    for (auto& v : randomtable)
-        v = plat::rt_rand() % 2000000;
+int game_rules::randomize() {
+    for (auto& v : randomtable) v = plat::rt_rand() % 2000000;
     return 0;
 }
 
-int game_rules::random(int n)
-{
-    if (n <= 0)
-        return 0;
+int game_rules::random(int n) {
+    if (n <= 0) return 0;
     // The index keeps counting up; read it unsigned so that it stays a valid position even
     // after it has wrapped.
     const auto index = static_cast<uint32_t>(randomindex);
@@ -222,37 +201,16 @@ int game_rules::random(int n)
     return entry % n;
 }
 
-int game_rules::getcolours() const
-{
-    return game_clampcolours(colours);
-}
+int game_rules::getcolours() const { return game_clampcolours(colours); }
 
-int game_rules::getwidth() const
-{
-    return std::clamp<int>(width, 1, game_ballarray::maxcolumns);
-}
+int game_rules::getwidth() const { return std::clamp<int>(width, 1, game_ballarray::maxcolumns); }
 
-int game_rules::getheight() const
-{
-    return std::clamp<int>(height, 1, game_ballarray::maxrows);
-}
+int game_rules::getheight() const { return std::clamp<int>(height, 1, game_ballarray::maxrows); }
 
-int game_rules::getstartspeedlevel() const
-{
-    return std::clamp<int>(startspeedlevel, 0, speedlevels - 1);
-}
+int game_rules::getstartspeedlevel() const { return std::clamp<int>(startspeedlevel, 0, speedlevels - 1); }
 
-int game_rules::getfillpercent() const
-{
-    return std::clamp<int>(fillpercent, 0, 100);
-}
+int game_rules::getfillpercent() const { return std::clamp<int>(fillpercent, 0, 100); }
 
-int game_rules::getfallspeed(int level) const
-{
-    return fallspeeds[std::clamp(level, 0, speedlevels - 1)];
-}
+int game_rules::getfallspeed(int level) const { return fallspeeds[std::clamp(level, 0, speedlevels - 1)]; }
 
-int game_rules::getlevelthreshold(int level) const
-{
-    return levelthresholds[std::clamp(level, 0, speedlevels - 1)];
-}
+int game_rules::getlevelthreshold(int level) const { return levelthresholds[std::clamp(level, 0, speedlevels - 1)]; }

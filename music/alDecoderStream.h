@@ -27,13 +27,11 @@ public:
     // Decodes from `source` (not owned). 16-bit output when `sixteenbit` is 1, float when 0;
     // downsampling 0 to 2 (clamped); requested channels 0 as the stream has, 1 mono, 2 stereo,
     // -2 stereo with the mono mix on both. 0, or -1 when the first block cannot be decoded.
-    int open(alStream* source, int* outrate, int* outstereo, int sixteenbit, int downsampling,
-             int requested);
+    int open(alStream* source, int* outrate, int* outstereo, int sixteenbit, int downsampling, int requested);
 
     // 1 when `stream` starts with a usable frame header, else 0; for Layer III on a seekable
     // stream the bitrate is the mean of the first 8 frames. The stream's position is kept.
-    static int probeheader(alStream* stream, int* layer, int* version, int* samplerate,
-                           int* stereo, int* bitrate);
+    static int probeheader(alStream* stream, int* layer, int* version, int* samplerate, int* stereo, int* bitrate);
 
     int64_t control(int code, void* pointer, int64_t value) override;
 

@@ -5,16 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-alFileStream::~alFileStream()
-{
-    close();
-}
+alFileStream::~alFileStream() { close(); }
 
-int alFileStream::open(const char* path, int mode)
-{
+int alFileStream::open(const char* path, int mode) {
     close();
-    if (!path || !*path)
-        return -1;
+    if (!path || !*path) return -1;
     int access = mode & 3;
     int creation = mode & 12;
     int oflags = O_CLOEXEC | O_NOCTTY;
@@ -48,8 +43,7 @@ int alFileStream::open(const char* path, int mode)
     do {
         fd = ::open(path, oflags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -58,8 +52,7 @@ int alFileStream::open(const char* path, int mode)
     int64_t length = 0;
     if (access != MODE_APPEND) {
         off_t end = lseek(fd, 0, SEEK_END);
-        if (end > 0)
-            length = end;
+        if (end > 0) length = end;
         lseek(fd, 0, SEEK_SET);
     }
     fd_ = fd;
@@ -68,80 +61,62 @@ int alFileStream::open(const char* path, int mode)
     return 0;
 }
 
-int alFileStream::rawclose()
-{
+int alFileStream::rawclose() {
     int r = alStream::rawclose();
     if (fd_ >= 0) {
-        if (truncateonclose_ && ftruncate(fd_, off_t(position_)) != 0)
-            r = -1;
-        if (::close(fd_) != 0 && errno != EINTR)
-            r = -1;
+        if (truncateonclose_ && ftruncate(fd_, off_t(position_)) != 0) r = -1;
+        if (::close(fd_) != 0 && errno != EINTR) r = -1;
     }
     fd_ = -1;
     truncateonclose_ = 0;
     return r;
 }
 
-int alFileStream::rawread(void* buffer, int length)
-{
-    if (fd_ < 0 || length <= 0)
-        return 0;
+int alFileStream::rawread(void* buffer, int length) {
+    if (fd_ < 0 || length <= 0) return 0;
     char* out = static_cast<char*>(buffer);
     int done = 0;
     while (done < length) {
         ssize_t r = ::read(fd_, out + done, size_t(length - done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
         done += int(r);
     }
     return done;
 }
 
-int alFileStream::rawpeek(void* buffer, int length)
-{
+int alFileStream::rawpeek(void* buffer, int length) {
     int got = rawread(buffer, length);
-    if (got > 0)
-        lseek(fd_, -off_t(got), SEEK_CUR);
+    if (got > 0) lseek(fd_, -off_t(got), SEEK_CUR);
     return got;
 }
 
-int alFileStream::rawwrite(const void* buffer, int length)
-{
-    if (fd_ < 0 || length <= 0)
-        return 0;
+int alFileStream::rawwrite(const void* buffer, int length) {
+    if (fd_ < 0 || length <= 0) return 0;
     const char* in = static_cast<const char*>(buffer);
     int done = 0;
     while (done < length) {
         ssize_t r = ::write(fd_, in + done, size_t(length - done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
         done += int(r);
     }
     return done;
 }
 
-int64_t alFileStream::rawseek(int64_t position)
-{
-    if (fd_ < 0)
-        return 0;
+int64_t alFileStream::rawseek(int64_t position) {
+    if (fd_ < 0) return 0;
     off_t r = lseek(fd_, off_t(position < 0 ? 0 : position), SEEK_SET);
-    if (r < 0)
-        r = lseek(fd_, 0, SEEK_CUR);
+    if (r < 0) r = lseek(fd_, 0, SEEK_CUR);
     return r < 0 ? 0 : int64_t(r);
 }
 
-int64_t alFileStream::control(int code, void* pointer, int64_t value)
-{
+int64_t alFileStream::control(int code, void* pointer, int64_t value) {
     if (code == 36) {
         int old = truncateonclose_;
         truncateonclose_ = ((getflags() & FLAG_RWFILE) && value != 0) ? 1 : 0;
         return old;
     }
-    if (code == 37)
-        return truncateonclose_;
+    if (code == 37) return truncateonclose_;
     return alStream::control(code, pointer, value);
 }

@@ -30,15 +30,15 @@ enum : int {
 
 constexpr int kSlots = 64;
 constexpr int kMixBlocks = 8;
-constexpr int kMixSamples = 1024;  // 2,048 bytes: the pump's unit
+constexpr int kMixSamples = 1024; // 2,048 bytes: the pump's unit
 constexpr int kMixBytes = kMixSamples * 2;
 
 struct Slot {
     int32_t count = 0;
     int32_t type = TYPE_FREE;
-    int32_t link[2] = {0, 0};  // 0 the redirection target, 1 the decoder's source
+    int32_t link[2] = {0, 0}; // 0 the redirection target, 1 the decoder's source
     float bytespersecond = 0;
-    int32_t framebytes = 0;    // bytes of one output frame of a decoder
+    int32_t framebytes = 0; // bytes of one output frame of a decoder
     alStream* stream = nullptr;
 };
 
@@ -49,7 +49,7 @@ struct Library {
     Slot slots[kSlots];
 
     std::atomic<bool> running{false};
-    std::mutex timermutex;  // guards `timer` only; never held while waiting for a pass
+    std::mutex timermutex; // guards `timer` only; never held while waiting for a pass
     std::unique_ptr<plat::PeriodicTimer> timer;
 
     // The pump's mix area: sums are kept wide and saturated into the blocks written.
@@ -58,34 +58,26 @@ struct Library {
     int16_t input[kMixSamples];
 };
 
-Library& lib()
-{
+Library& lib() {
     static Library* l = new Library;
     return *l;
 }
 
-bool valid(int h)
-{
+bool valid(int h) {
     Library& L = lib();
-    if (!L.initialised.load() || h < 1 || h >= kSlots)
-        return false;
+    if (!L.initialised.load() || h < 1 || h >= kSlots) return false;
     const Slot& s = L.slots[h];
     return s.type != 0 && s.type != TYPE_FREE && s.stream && s.count > 0;
 }
 
-void reference(int h)
-{
-    if (valid(h))
-        ++lib().slots[h].count;
+void reference(int h) {
+    if (valid(h)) ++lib().slots[h].count;
 }
 
-void release(int h)
-{
-    if (!valid(h))
-        return;
+void release(int h) {
+    if (!valid(h)) return;
     Slot& s = lib().slots[h];
-    if (--s.count > 0)
-        return;
+    if (--s.count > 0) return;
     alStream* stream = s.stream;
     s.stream = nullptr;
     delete stream;
@@ -100,8 +92,7 @@ void release(int h)
 }
 
 // True when `to` can be reached from `from` through links.
-bool reaches(int from, int to)
-{
+bool reaches(int from, int to) {
     bool seen[kSlots] = {};
     int stack[kSlots];
     int n = 0;
@@ -109,8 +100,7 @@ bool reaches(int from, int to)
     seen[from] = true;
     while (n > 0) {
         int h = stack[--n];
-        if (h == to)
-            return true;
+        if (h == to) return true;
         for (int l : lib().slots[h].link) {
             if (l > 0 && l < kSlots && !seen[l]) {
                 seen[l] = true;
@@ -124,31 +114,24 @@ bool reaches(int from, int to)
 // Points link `which` of `holder` at `target`, keeping the target open while it is linked.
 // Clearing (target 0) succeeds; an invalid target, or one whose links lead back to the holder,
 // fails and leaves the link cleared. Setting the link it already has changes nothing.
-bool setlink(int holder, int which, int target)
-{
-    if (!valid(holder))
-        return false;
+bool setlink(int holder, int which, int target) {
+    if (!valid(holder)) return false;
     Slot& s = lib().slots[holder];
     const int old = s.link[which];
-    if (target != 0 && target == old)
-        return true;
+    if (target != 0 && target == old) return true;
     const bool ok = target != 0 && valid(target) && !reaches(target, holder);
-    if (ok)
-        reference(target);
+    if (ok) reference(target);
     s.link[which] = 0;
     release(old);
-    if (!ok)
-        return target == 0;
+    if (!ok) return target == 0;
     s.link[which] = target;
     return true;
 }
 
 // First free slot made ready for `stream` (count 1), or 0; the stream is deleted on failure.
-int newhandle(int type, alStream* stream)
-{
+int newhandle(int type, alStream* stream) {
     Library& L = lib();
-    if (!stream)
-        return 0;
+    if (!stream) return 0;
     for (int h = 1; h < kSlots; ++h) {
         Slot& s = L.slots[h];
         if (s.type == TYPE_FREE) {
@@ -164,22 +147,16 @@ int newhandle(int type, alStream* stream)
 }
 
 template <class T>
-T* make()
-{
+T* make() {
     return new (std::nothrow) T;
 }
 
-bool initialised()
-{
-    return lib().initialised.load();
-}
+bool initialised() { return lib().initialised.load(); }
 
 // Bytes of `seconds` of a decoder's output, whole frames, 0 when it is not a number.
-int64_t secondsbytes(const Slot& s, double seconds)
-{
+int64_t secondsbytes(const Slot& s, double seconds) {
     double bytes = seconds * double(s.bytespersecond);
-    if (!std::isfinite(bytes))
-        return 0;
+    if (!std::isfinite(bytes)) return 0;
     bytes = std::clamp(bytes, -9.0e15, 9.0e15);
     int64_t b = int64_t(bytes);
     int64_t frame = s.framebytes > 0 ? s.framebytes : 1;
@@ -188,12 +165,10 @@ int64_t secondsbytes(const Slot& s, double seconds)
 
 // One pass of the pump: moves 2,048 bytes from every redirected handle into its target,
 // adding the sources that share a target. 1 when something was moved.
-int pumppass()
-{
+int pumppass() {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
-    if (!L.initialised.load())
-        return 0;
+    if (!L.initialised.load()) return 0;
 
     int index[kSlots];
     bool asked[kSlots] = {};
@@ -201,35 +176,26 @@ int pumppass()
     int targets = 0;
     for (int h = 1; h < kSlots; ++h) {
         int t = L.slots[h].link[0];
-        if (!valid(h) || !valid(t) || asked[t])
-            continue;
+        if (!valid(h) || !valid(t) || asked[t]) continue;
         asked[t] = true;
         // Up to 8 targets are served in a pass; further ones wait until these are full.
-        if (targets < kMixBlocks && L.slots[t].stream->control(14, nullptr, 0) >= 1024)
-            index[t] = targets++;
+        if (targets < kMixBlocks && L.slots[t].stream->control(14, nullptr, 0) >= 1024) index[t] = targets++;
     }
-    if (targets == 0)
-        return 0;
+    if (targets == 0) return 0;
 
-    for (int i = 0; i < targets; ++i)
-        std::fill(L.sums[i], L.sums[i] + kMixSamples, 0);
+    for (int i = 0; i < targets; ++i) std::fill(L.sums[i], L.sums[i] + kMixSamples, 0);
     for (int h = 1; h < kSlots; ++h) {
         int t = L.slots[h].link[0];
-        if (t <= 0 || t >= kSlots || index[t] < 0 || !valid(h))
-            continue;
+        if (t <= 0 || t >= kSlots || index[t] < 0 || !valid(h)) continue;
         int got = alRead(h, L.input, kMixBytes);
         int32_t* sum = L.sums[index[t]];
-        for (int k = 0; k < got / 2; ++k)
-            sum[k] += L.input[k];
-        if (got < kMixBytes)
-            alSetRedirection(h, 0);  // the source has ended
+        for (int k = 0; k < got / 2; ++k) sum[k] += L.input[k];
+        if (got < kMixBytes) alSetRedirection(h, 0); // the source has ended
     }
     for (int t = 1; t < kSlots; ++t) {
-        if (index[t] < 0 || L.slots[t].type == TYPE_FREE)
-            continue;
+        if (index[t] < 0 || L.slots[t].type == TYPE_FREE) continue;
         const int32_t* sum = L.sums[index[t]];
-        for (int k = 0; k < kMixSamples; ++k)
-            L.block[k] = int16_t(std::clamp<int32_t>(sum[k], -32768, 32767));
+        for (int k = 0; k < kMixSamples; ++k) L.block[k] = int16_t(std::clamp<int32_t>(sum[k], -32768, 32767));
         alWrite(t, L.block, kMixBytes);
     }
     return 1;
@@ -239,47 +205,38 @@ int pumppass()
 
 extern "C" {
 
-void alInitLibrary(void)
-{
+void alInitLibrary(void) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
-    if (L.initialised.load())
-        return;
-    for (Slot& s : L.slots)
-        s = Slot();
+    if (L.initialised.load()) return;
+    for (Slot& s : L.slots) s = Slot();
     L.initialised.store(true);
 }
 
-void alEndLibrary(void)
-{
+void alEndLibrary(void) {
     Library& L = lib();
     for (;;) {
         // The pump is stopped and its thread joined without the lock, so a pass that waits for
         // the lock can finish.
         alDisableRedirection();
         plat::ScopedLock guard(L.lock);
-        if (!L.initialised.load())
-            return;
+        if (!L.initialised.load()) return;
         {
             std::lock_guard<std::mutex> timerguard(L.timermutex);
-            if (L.timer)
-                continue;  // enabled again meanwhile
+            if (L.timer) continue; // enabled again meanwhile
         }
         // A handle that is still a link's target goes with its holder: links never loop.
         for (int h = 0; h < kSlots; ++h) {
-            if (L.slots[h].type != TYPE_FREE)
-                alClose(h);
+            if (L.slots[h].type != TYPE_FREE) alClose(h);
         }
         L.initialised.store(false);
         return;
     }
 }
 
-int alOpenInputFile(const char* path)
-{
+int alOpenInputFile(const char* path) {
     plat::ScopedLock guard(lib().lock);
-    if (!initialised() || !path)
-        return 0;
+    if (!initialised() || !path) return 0;
     alFileStream* f = make<alFileStream>();
     int h = newhandle(TYPE_INPUT, f);
     if (h && f->open(path, alFileStream::MODE_READSEEK) != 0) {
@@ -289,11 +246,9 @@ int alOpenInputFile(const char* path)
     return h;
 }
 
-int alOpenOutputFile(const char* path)
-{
+int alOpenOutputFile(const char* path) {
     plat::ScopedLock guard(lib().lock);
-    if (!initialised() || !path)
-        return 0;
+    if (!initialised() || !path) return 0;
     alFileStream* f = make<alFileStream>();
     int h = newhandle(TYPE_OUTPUT, f);
     if (h && f->open(path, alFileStream::MODE_READWRITE | alFileStream::CREATE_TRUNCATE) != 0) {
@@ -303,11 +258,9 @@ int alOpenOutputFile(const char* path)
     return h;
 }
 
-int alOpenHttpFile(const char* url, const char* proxy)
-{
+int alOpenHttpFile(const char* url, const char* proxy) {
     plat::ScopedLock guard(lib().lock);
-    if (!initialised() || !url)
-        return 0;
+    if (!initialised() || !url) return 0;
     alHttpStream* s = make<alHttpStream>();
     int h = newhandle(TYPE_HTTP, s);
     if (h && s->open(url, proxy, 0, 0) != 0) {
@@ -317,19 +270,15 @@ int alOpenHttpFile(const char* url, const char* proxy)
     return h;
 }
 
-int alOpenDecoder(int source)
-{
+int alOpenDecoder(int source) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
-    if (!valid(source) || (L.slots[source].type != TYPE_INPUT && L.slots[source].type != TYPE_HTTP))
-        return 0;
+    if (!valid(source) || (L.slots[source].type != TYPE_INPUT && L.slots[source].type != TYPE_HTTP)) return 0;
     alDecoderStream* d = make<alDecoderStream>();
     int h = newhandle(TYPE_DECODER, d);
-    if (!h)
-        return 0;
+    if (!h) return 0;
     int rate = 0, stereo = 0;
-    if (!setlink(h, 1, source) || d->open(L.slots[source].stream, &rate, &stereo, 1, 0, 2) != 0 ||
-        rate <= 0) {
+    if (!setlink(h, 1, source) || d->open(L.slots[source].stream, &rate, &stereo, 1, 0, 2) != 0 || rate <= 0) {
         alClose(h);
         return 0;
     }
@@ -338,41 +287,30 @@ int alOpenDecoder(int source)
     return h;
 }
 
-int alGetMPXHeader(int handle, int* layer, int* version, int* samplerate, int* stereo, int* bitrate)
-{
+int alGetMPXHeader(int handle, int* layer, int* version, int* samplerate, int* stereo, int* bitrate) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
-    if (!valid(handle) || (L.slots[handle].type != TYPE_INPUT && L.slots[handle].type != TYPE_HTTP))
-        return 0;
+    if (!valid(handle) || (L.slots[handle].type != TYPE_INPUT && L.slots[handle].type != TYPE_HTTP)) return 0;
     // The probe keeps the source's position: a decoder may already be reading it.
     int l = 0, v = 0, r = 0, st = 0, b = 0;
     int found = alDecoderStream::probeheader(L.slots[handle].stream, &l, &v, &r, &st, &b);
-    if (layer)
-        *layer = l;
-    if (version)
-        *version = v;
-    if (samplerate)
-        *samplerate = r;
-    if (stereo)
-        *stereo = st;
-    if (bitrate)
-        *bitrate = b;
+    if (layer) *layer = l;
+    if (version) *version = v;
+    if (samplerate) *samplerate = r;
+    if (stereo) *stereo = st;
+    if (bitrate) *bitrate = b;
     return found;
 }
 
-int alDescribePlayerDevice(int device, char* buffer, int length)
-{
+int alDescribePlayerDevice(int device, char* buffer, int length) {
     return alPlayerStream::describedevice(device, buffer, length);
 }
 
-int alOpenPlayer(int device, int samplerate, int stereo, float seconds)
-{
+int alOpenPlayer(int device, int samplerate, int stereo, float seconds) {
     plat::ScopedLock guard(lib().lock);
-    if (!initialised())
-        return 0;
+    if (!initialised()) return 0;
     // Past ten seconds of buffering (or for a time that is not a number) the request is refused.
-    if (!(seconds >= 0.0f && seconds <= 10.0f))
-        return 0;
+    if (!(seconds >= 0.0f && seconds <= 10.0f)) return 0;
     const int channels = stereo ? 2 : 1;
     double blocks = std::ceil(double(channels) * double(samplerate) * double(seconds) / 1024.0);
     // At least one block: without any a blocking write would wait for ever.
@@ -386,43 +324,33 @@ int alOpenPlayer(int device, int samplerate, int stereo, float seconds)
     return h;
 }
 
-int alClose(int handle)
-{
+int alClose(int handle) {
     plat::ScopedLock guard(lib().lock);
-    if (!valid(handle))
-        return 0;
+    if (!valid(handle)) return 0;
     release(handle);
     return 1;
 }
 
-int alRead(int handle, void* buffer, int length)
-{
+int alRead(int handle, void* buffer, int length) {
     plat::ScopedLock guard(lib().lock);
-    if (!valid(handle))
-        return 0;
+    if (!valid(handle)) return 0;
     return lib().slots[handle].stream->read(buffer, length);
 }
 
-int alWrite(int handle, const void* buffer, int length)
-{
+int alWrite(int handle, const void* buffer, int length) {
     plat::ScopedLock guard(lib().lock);
-    if (!valid(handle))
-        return 0;
+    if (!valid(handle)) return 0;
     return lib().slots[handle].stream->write(buffer, length);
 }
 
-int alEnableRedirection(float period)
-{
+int alEnableRedirection(float period) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
-    if (!L.initialised.load())
-        return 0;
+    if (!L.initialised.load()) return 0;
     std::lock_guard<std::mutex> timerguard(L.timermutex);
-    if (L.timer)
-        return 0;
+    if (L.timer) return 0;
     const double ms = double(period) * 1000.0;
-    if (!(ms >= 1.0 && ms <= double(plat::PeriodicTimer::max_period_ms)))
-        return 0;
+    if (!(ms >= 1.0 && ms <= double(plat::PeriodicTimer::max_period_ms))) return 0;
     auto timer = std::make_unique<plat::PeriodicTimer>();
     plat::PeriodicTimer* t = timer.get();
     L.running.store(true);
@@ -439,8 +367,7 @@ int alEnableRedirection(float period)
     return 1;
 }
 
-void alDisableRedirection(void)
-{
+void alDisableRedirection(void) {
     Library& L = lib();
     L.running.store(false);
     std::unique_ptr<plat::PeriodicTimer> timer;
@@ -448,49 +375,40 @@ void alDisableRedirection(void)
         std::lock_guard<std::mutex> timerguard(L.timermutex);
         timer = std::move(L.timer);
     }
-    if (timer)
-        timer->stop();  // waits for a running pass
+    if (timer) timer->stop(); // waits for a running pass
 }
 
-int alSetRedirection(int source, int target)
-{
+int alSetRedirection(int source, int target) {
     plat::ScopedLock guard(lib().lock);
     return setlink(source, 0, target) ? 1 : 0;
 }
 
-int alGetRedirection(int source)
-{
+int alGetRedirection(int source) {
     plat::ScopedLock guard(lib().lock);
     return valid(source) ? lib().slots[source].link[0] : 0;
 }
 
-int alDecSetVolume(int decoder, float gain)
-{
+int alDecSetVolume(int decoder, float gain) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
-    if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || !std::isfinite(gain))
-        return 0;
+    if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || !std::isfinite(gain)) return 0;
     L.slots[decoder].stream->control(4096, &gain, 0);
     return 1;
 }
 
-int alDecSeekAbs(int decoder, float seconds)
-{
+int alDecSeekAbs(int decoder, float seconds) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
-    if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || !std::isfinite(seconds))
-        return 0;
+    if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || !std::isfinite(seconds)) return 0;
     const Slot& s = L.slots[decoder];
     s.stream->seek(std::max<int64_t>(0, secondsbytes(s, seconds)));
     return 1;
 }
 
-int alDecSeekRel(int decoder, float seconds)
-{
+int alDecSeekRel(int decoder, float seconds) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
-    if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || !std::isfinite(seconds))
-        return 0;
+    if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || !std::isfinite(seconds)) return 0;
     const Slot& s = L.slots[decoder];
     int64_t position = s.stream->control(0, nullptr, 0);
     int64_t frame = s.framebytes > 0 ? s.framebytes : 1;
@@ -499,22 +417,18 @@ int alDecSeekRel(int decoder, float seconds)
     return 1;
 }
 
-float alDecGetPos(int decoder)
-{
+float alDecGetPos(int decoder) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
-    if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || L.slots[decoder].bytespersecond <= 0)
-        return 0.0f;
+    if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || L.slots[decoder].bytespersecond <= 0) return 0.0f;
     const Slot& s = L.slots[decoder];
     return float(double(s.stream->control(0, nullptr, 0)) / double(s.bytespersecond));
 }
 
-float alDecGetLen(int decoder)
-{
+float alDecGetLen(int decoder) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
-    if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || L.slots[decoder].bytespersecond <= 0)
-        return 0.0f;
+    if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || L.slots[decoder].bytespersecond <= 0) return 0.0f;
     const Slot& s = L.slots[decoder];
     int64_t length = s.stream->control(4, nullptr, 0);
     return length > 0 ? float(double(length) / double(s.bytespersecond)) : 0.0f;

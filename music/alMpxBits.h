@@ -13,23 +13,19 @@ public:
         : data_(data), limit_(limitbits), pos_(position) {}
 
     // The next 32 bits without consuming them.
-    uint32_t peek32() const
-    {
+    uint32_t peek32() const {
         size_t p = pos_ < limit_ ? pos_ : limit_;
         uint64_t v;
         std::memcpy(&v, data_ + (p >> 3), 8);
         v = __builtin_bswap64(v);
         uint32_t r = uint32_t((v << (p & 7)) >> 32);
         // Bits at or past the limit read as zero.
-        if (limit_ - p < 32)
-            r &= limit_ == p ? 0u : ~0u << (32 - (limit_ - p));
+        if (limit_ - p < 32) r &= limit_ == p ? 0u : ~0u << (32 - (limit_ - p));
         return r;
     }
     // n from 0 to 25.
-    uint32_t get(int n)
-    {
-        if (n == 0)
-            return 0;
+    uint32_t get(int n) {
+        if (n == 0) return 0;
         uint32_t v = peek32() >> (32 - n);
         pos_ += n;
         return v;

@@ -5,42 +5,30 @@
 
 namespace {
 
-uint32_t be32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 // The checks of the probe on four header bytes.
-bool probecheck(const uint8_t* b, alMpxHeader& h)
-{
-    if (b[0] != 0xFF || b[1] < 0xE0)
-        return false;
-    if (!h.parse(be32(b)))
-        return false;
-    if (h.version == 2 && h.layer != 2)
-        return false;
+bool probecheck(const uint8_t* b, alMpxHeader& h) {
+    if (b[0] != 0xFF || b[1] < 0xE0) return false;
+    if (!h.parse(be32(b))) return false;
+    if (h.version == 2 && h.layer != 2) return false;
     return h.samplerate() != 0 && h.bitrate() != 0;
 }
 
 const float defaultmatrix[9] = {1, 0, 1, 0, 1, 1, 0.5f, 0.5f, 1};
 
-}  // namespace
+} // namespace
 
-alMpxDecoder::alMpxDecoder()
-{
+alMpxDecoder::alMpxDecoder() {
     std::memset(in_, 0, sizeof in_);
     std::memset(block_, 0, sizeof block_);
     std::memset(sb_, 0, sizeof sb_);
-    for (int i = 0; i < 32; i++)
-        eq_[i] = eqr_[i] = 1.0f;
-    for (int i = 0; i < 576; i++)
-        eqline_[i] = eqliner_[i] = 1.0f;
-    for (int i = 0; i < 192; i++)
-        eqshort_[i] = 1.0f;
+    for (int i = 0; i < 32; i++) eq_[i] = eqr_[i] = 1.0f;
+    for (int i = 0; i < 576; i++) eqline_[i] = eqliner_[i] = 1.0f;
+    for (int i = 0; i < 192; i++) eqshort_[i] = 1.0f;
 }
 
-void alMpxDecoder::close()
-{
+void alMpxDecoder::close() {
     src_ = nullptr;
     opened_ = false;
     havefirst_ = false;
@@ -54,24 +42,18 @@ void alMpxDecoder::close()
     heldvalid_ = false;
 }
 
-int alMpxDecoder::probeheader(alMpxSource* s, int* layer, int* version, int* samplerate,
-                              int* stereo, int* bitrate)
-{
-    if (!s)
-        return 0;
+int alMpxDecoder::probeheader(alMpxSource* s, int* layer, int* version, int* samplerate, int* stereo, int* bitrate) {
+    if (!s) return 0;
     bool seekable = s->seekable();
     int64_t saved = seekable ? s->position() : 0;
     auto done = [&](int r) {
-        if (seekable)
-            s->seek(saved);
+        if (seekable) s->seek(saved);
         return r;
     };
-    if (seekable)
-        s->seek(0);
+    if (seekable) s->seek(0);
     uint8_t b[4];
     alMpxHeader h;
-    if (s->peek(b, 4) < 4 || !probecheck(b, h))
-        return done(0);
+    if (s->peek(b, 4) < 4 || !probecheck(b, h)) return done(0);
     int rate = h.samplerate();
     int br = h.bitrate();
     if (seekable && h.layer == 2) {
@@ -79,45 +61,34 @@ int alMpxDecoder::probeheader(alMpxSource* s, int* layer, int* version, int* sam
         alMpxHeader cur = h;
         for (int i = 0; i < 8; i++) {
             sum += cur.bitrate();
-            if (i == 7)
-                break;
+            if (i == 7) break;
             int skip = cur.padding + cur.bitrate() * (cur.version ? 72 : 144) / cur.samplerate();
             s->seek(s->position() + skip);
             alMpxHeader next;
-            if (s->peek(b, 4) < 4)
-                continue;  // the data ended: the last header counts again
-            if (!probecheck(b, next))
-                return done(0);
+            if (s->peek(b, 4) < 4) continue; // the data ended: the last header counts again
+            if (!probecheck(b, next)) return done(0);
             cur = next;
         }
         br = int(sum / 8);
     }
-    if (layer)
-        *layer = h.layer;
-    if (version)
-        *version = h.version;
-    if (samplerate)
-        *samplerate = rate;
-    if (stereo)
-        *stereo = h.mode != 3;
-    if (bitrate)
-        *bitrate = br;
+    if (layer) *layer = h.layer;
+    if (version) *version = h.version;
+    if (samplerate) *samplerate = rate;
+    if (stereo) *stereo = h.mode != 3;
+    if (bitrate) *bitrate = br;
     return done(1);
 }
 
-int alMpxDecoder::open(alMpxSource* source, int* outrate, int* outstereo, int sixteenbit,
-                       int downsampling, int requested)
-{
+int alMpxDecoder::open(alMpxSource* source, int* outrate, int* outstereo, int sixteenbit, int downsampling,
+                       int requested) {
     close();
-    if (!source)
-        return -1;
+    if (!source) return -1;
     src_ = source;
     downsampling_ = std::clamp(downsampling, 0, 2);
     bytespersample_ = sixteenbit ? 2 : 4;
     requested_ = requested;
     synth_.reset();
-    if (!layer3_)
-        layer3_ = std::make_unique<alMpxLayer3>();
+    if (!layer3_) layer3_ = std::make_unique<alMpxLayer3>();
     layer3_->reset();
     fill_ = 0;
     bitpos_ = 0;
@@ -130,8 +101,7 @@ int alMpxDecoder::open(alMpxSource* source, int* outrate, int* outstereo, int si
         close();
         return -1;
     }
-    if (!unseekable_)
-        src_->seek(0);
+    if (!unseekable_) src_->seek(0);
     probebitrate_ = unseekable_ ? 0 : bitrate;
     ended_ = false;
     curblock_ = 0;
@@ -143,23 +113,19 @@ int alMpxDecoder::open(alMpxSource* source, int* outrate, int* outstereo, int si
     posinblock_ = 0;
     heldvalid_ = true;
     opened_ = true;
-    if (outrate)
-        *outrate = outrate_;
-    if (outstereo)
-        *outstereo = outchannels_ == 2;
+    if (outrate) *outrate = outrate_;
+    if (outstereo) *outstereo = outchannels_ == 2;
     return 0;
 }
 
-void alMpxDecoder::refill()
-{
+void alMpxDecoder::refill() {
     size_t byte = bitpos_ >> 3;
     if (byte > size_t(fill_)) {
         byte = size_t(fill_);
         bitpos_ = byte * 8;
     }
     int unread = fill_ - int(byte);
-    if (unread > threshold_)
-        return;
+    if (unread > threshold_) return;
     if (byte > 0) {
         std::memmove(in_, in_ + byte, size_t(unread));
         fill_ = unread;
@@ -168,27 +134,22 @@ void alMpxDecoder::refill()
     }
     while (fill_ < INPUT) {
         int got = src_->read(in_ + fill_, INPUT - fill_);
-        if (got > 0)
-            fill_ += std::min(got, INPUT - fill_);
-        if (fill_ >= 2048 || got <= 0 || src_->ended())
-            break;
+        if (got > 0) fill_ += std::min(got, INPUT - fill_);
+        if (fill_ >= 2048 || got <= 0 || src_->ended()) break;
     }
     std::memset(in_ + fill_, 0, size_t(INPUT + 16 - fill_));
 }
 
-bool alMpxDecoder::nextframe(alMpxHeader& h)
-{
+bool alMpxDecoder::nextframe(alMpxHeader& h) {
     for (;;) {
         bitpos_ = (bitpos_ + 7) & ~size_t(7);
         refill();
         int pos = int(bitpos_ >> 3);
-        if (fill_ - pos < 4)
-            return false;
+        if (fill_ - pos < 4) return false;
         int found = -1;
         for (int i = pos; i + 1 < fill_; i++) {
             if (in_[i] == 0xFF && in_[i + 1] >= 0xE0) {
-                while (i + 2 < fill_ && in_[i + 1] == 0xFF && in_[i + 2] >= 0xE0)
-                    i++;
+                while (i + 2 < fill_ && in_[i + 1] == 0xFF && in_[i + 2] >= 0xE0) i++;
                 found = i;
                 break;
             }
@@ -197,8 +158,7 @@ bool alMpxDecoder::nextframe(alMpxHeader& h)
             // Keep the last byte: it may be the first half of a sync word.
             bitpos_ = size_t(fill_ - 1) * 8;
             refill();
-            if (fill_ - int(bitpos_ >> 3) < 4)
-                return false;
+            if (fill_ - int(bitpos_ >> 3) < 4) return false;
             continue;
         }
         framestart_ = int64_t(found) * 8;
@@ -209,15 +169,12 @@ bool alMpxDecoder::nextframe(alMpxHeader& h)
         bitpos_ = b.position();
         alMpxHeader c;
         bool ok = c.parse(bits);
-        if (ok && c.version == 2 && c.layer != 2)
-            ok = false;
+        if (ok && c.version == 2 && c.layer != 2) ok = false;
         if (ok && havefirst_) {
             ok = c.version == first_.version && c.layer == first_.layer &&
-                 c.samplerateindex == first_.samplerateindex &&
-                 c.modeclass() == first_.modeclass();
+                 c.samplerateindex == first_.samplerateindex && c.modeclass() == first_.modeclass();
         }
-        if (ok && (c.bitrateindex == 0 || c.bitrateindex == 15 || c.samplerate() == 0))
-            ok = false;
+        if (ok && (c.bitrateindex == 0 || c.bitrateindex == 15 || c.samplerate() == 0)) ok = false;
         if (!ok) {
             bitpos_ -= 20;
             continue;
@@ -226,16 +183,14 @@ bool alMpxDecoder::nextframe(alMpxHeader& h)
             first_ = c;
             havefirst_ = true;
         }
-        if (c.crc)
-            bitpos_ += 16;
+        if (c.crc) bitpos_ += 16;
         h = c;
         last_ = c;
         return true;
     }
 }
 
-void alMpxDecoder::setoutput()
-{
+void alMpxDecoder::setoutput() {
     streamchannels_ = first_.channels();
     int r = requested_;
     duplicate_ = (r == -2) || (streamchannels_ == 1 && r == 2);
@@ -252,33 +207,28 @@ void alMpxDecoder::setoutput()
     reduceequalisers();
 }
 
-void alMpxDecoder::reduceequalisers()
-{
+void alMpxDecoder::reduceequalisers() {
     int d = downsampling_;
     int n = 1 << d;
     for (int i = 0; i < (32 >> d); i++) {
         float s = 0;
-        for (int k = 0; k < n; k++)
-            s += eq_[i * n + k];
+        for (int k = 0; k < n; k++) s += eq_[i * n + k];
         eqr_[i] = s / float(n);
     }
     for (int i = 0; i < (576 >> d); i++) {
         float s = 0;
-        for (int k = 0; k < n; k++)
-            s += eqline_[i * n + k];
+        for (int k = 0; k < n; k++) s += eqline_[i * n + k];
         eqliner_[i] = s / float(n);
     }
     for (int j = 0; j < (192 >> d); j++)
         eqshort_[j] = (eqliner_[3 * j] + eqliner_[3 * j + 1] + eqliner_[3 * j + 2]) / 3.0f;
 }
 
-bool alMpxDecoder::primeblock()
-{
+bool alMpxDecoder::primeblock() {
     int frames = first_.version ? 2 : 1;
     for (int f = 0; f < frames; f++) {
         alMpxHeader h;
-        if (!nextframe(h))
-            return false;
+        if (!nextframe(h)) return false;
         size_t end = size_t(framestart_ + int64_t(h.framebytes()) * 8);
         alMpxBits b(in_, size_t(fill_) * 8, bitpos_);
         layer3_->primeframe(b, end, h);
@@ -287,18 +237,15 @@ bool alMpxDecoder::primeblock()
     return true;
 }
 
-bool alMpxDecoder::decodeblock(uint8_t* dest, bool output)
-{
-    if (ended_)
-        return false;
+bool alMpxDecoder::decodeblock(uint8_t* dest, bool output) {
+    if (ended_) return false;
     bool firstblock = curblock_ == 0 && !opened_;
     int sblimit = 32 >> downsampling_;
     const float* eql = eqlineon_ ? eqliner_ : nullptr;
     const float* eqs = eqlineon_ ? eqshort_ : nullptr;
     alMpxHeader h;
     if (!nextframe(h)) {
-        if (firstblock)
-            return false;
+        if (firstblock) return false;
         // The data has ended: one more block lets the held state out.
         ended_ = true;
         std::memset(sb_, 0, sizeof sb_);
@@ -320,15 +267,13 @@ bool alMpxDecoder::decodeblock(uint8_t* dest, bool output)
                 rem_ = int(int64_t(br) * 144 % rate_);
             }
             priming_ = 0;
-            if (h.layer == 2)
-                priming_ = whole_ > 38 ? (h.version ? 254 : 510) / (whole_ - 38) + 3 : 3;
+            if (h.layer == 2) priming_ = whole_ > 38 ? (h.version ? 254 : 510) / (whole_ - 38) + 3 : 3;
             blockcount_ = 0;
             if (br > 0 && !unseekable_) {
                 int64_t len = src_->length();
                 int64_t num = (len + unit_) * rate_;
                 int64_t den = int64_t(unit_) * (int64_t(rate_) * whole_ + rem_);
-                if (den > 0 && len > 0)
-                    blockcount_ = int(std::min<int64_t>((2 * num + den) / (2 * den), 0x7fffffff));
+                if (den > 0 && len > 0) blockcount_ = int(std::min<int64_t>((2 * num + den) / (2 * den), 0x7fffffff));
             }
         }
         auto frameend = [&](const alMpxHeader& f) {
@@ -338,8 +283,7 @@ bool alMpxDecoder::decodeblock(uint8_t* dest, bool output)
             for (int f = 0; f < 3; f++) {
                 if (f > 0 && !nextframe(h)) {
                     for (int ch = 0; ch < 2; ch++)
-                        for (int s = 12 * f; s < 36; s++)
-                            std::memset(sb_[ch][s], 0, sizeof sb_[ch][s]);
+                        for (int s = 12 * f; s < 36; s++) std::memset(sb_[ch][s], 0, sizeof sb_[ch][s]);
                     break;
                 }
                 alMpxBits b(in_, size_t(fill_) * 8, bitpos_);
@@ -364,15 +308,13 @@ bool alMpxDecoder::decodeblock(uint8_t* dest, bool output)
             }
         }
     }
-    if (firstblock)
-        setoutput();
+    if (firstblock) setoutput();
     process();
     synthesise(output ? dest : nullptr);
     return true;
 }
 
-void alMpxDecoder::process()
-{
+void alMpxDecoder::process() {
     int n = 32 >> downsampling_;
     const float* m = matrix_;
     for (int s = 0; s < 36; s++) {
@@ -380,8 +322,7 @@ void alMpxDecoder::process()
         float* R = sb_[1][s];
         if (matrixon_) {
             if (downmix_) {
-                for (int i = 0; i < n; i++)
-                    L[i] = m[7] * R[i] + m[6] * L[i];
+                for (int i = 0; i < n; i++) L[i] = m[7] * R[i] + m[6] * L[i];
             } else if (streamchannels_ == 2) {
                 for (int i = 0; i < n; i++) {
                     float l = L[i], r = R[i];
@@ -389,26 +330,20 @@ void alMpxDecoder::process()
                     R[i] = m[3] * l + m[4] * r;
                 }
             } else {
-                for (int i = 0; i < n; i++)
-                    L[i] *= m[8];
+                for (int i = 0; i < n; i++) L[i] *= m[8];
             }
         } else if (downmix_) {
-            for (int i = 0; i < n; i++)
-                L[i] = (L[i] + R[i]) * 0.5f;
+            for (int i = 0; i < n; i++) L[i] = (L[i] + R[i]) * 0.5f;
         }
         if (gain_ != 1.0f) {
-            for (int i = 0; i < n; i++)
-                L[i] *= gain_;
+            for (int i = 0; i < n; i++) L[i] *= gain_;
             if (synthchannels_ == 2)
-                for (int i = 0; i < n; i++)
-                    R[i] *= gain_;
+                for (int i = 0; i < n; i++) R[i] *= gain_;
         }
         if (eqon_) {
-            for (int i = 0; i < n; i++)
-                L[i] *= eqr_[i];
+            for (int i = 0; i < n; i++) L[i] *= eqr_[i];
             if (synthchannels_ == 2)
-                for (int i = 0; i < n; i++)
-                    R[i] *= eqr_[i];
+                for (int i = 0; i < n; i++) R[i] *= eqr_[i];
         }
     }
 }
@@ -419,16 +354,14 @@ typedef float v4 __attribute__((vector_size(16)));
 typedef int32_t v4i __attribute__((vector_size(16)));
 typedef int16_t v4s __attribute__((vector_size(8)));
 
-inline v4 load4(const float* p)
-{
+inline v4 load4(const float* p) {
     v4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
 // To 16 bits: clipped in float first (NaN goes to the bottom), then truncated toward zero.
-inline v4i clip16(v4 v)
-{
+inline v4i clip16(v4 v) {
     const v4 lo = {-32768.0f, -32768.0f, -32768.0f, -32768.0f};
     const v4 hi = {32767.0f, 32767.0f, 32767.0f, 32767.0f};
     v = v >= lo ? v : lo;
@@ -436,16 +369,13 @@ inline v4i clip16(v4 v)
     return __builtin_convertvector(v, v4i);
 }
 
-}  // namespace
+} // namespace
 
-void alMpxDecoder::synthesise(uint8_t* dest)
-{
+void alMpxDecoder::synthesise(uint8_t* dest) {
     int n = 32 >> downsampling_;
     int count = 36 * n;
-    for (int ch = 0; ch < synthchannels_; ch++)
-        synth_.run(ch, downsampling_, sb_[ch], 36, pcm_[ch]);
-    if (!dest)
-        return;
+    for (int ch = 0; ch < synthchannels_; ch++) synth_.run(ch, downsampling_, sb_[ch], 36, pcm_[ch]);
+    if (!dest) return;
     const float* a = pcm_[0];
     const float* b = synthchannels_ == 2 ? pcm_[1] : pcm_[0];
     v4 fa = {1, 1, 1, 1}, fb = {1, 1, 1, 1};
@@ -490,17 +420,14 @@ void alMpxDecoder::synthesise(uint8_t* dest)
     }
 }
 
-int alMpxDecoder::read(void* buffer, int length)
-{
-    if (!opened_ || !buffer || length <= 0)
-        return 0;
+int alMpxDecoder::read(void* buffer, int length) {
+    if (!opened_ || !buffer || length <= 0) return 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     int done = 0;
     while (done < length) {
         if (posinblock_ >= blockbytes_ || !heldvalid_) {
             if (length - done >= blockbytes_) {
-                if (!decodeblock(out + done, true))
-                    break;
+                if (!decodeblock(out + done, true)) break;
                 // The held block stays the one just delivered, for peeks and seeks into it.
                 std::memcpy(block_, out + done, size_t(blockbytes_));
                 heldvalid_ = true;
@@ -509,8 +436,7 @@ int alMpxDecoder::read(void* buffer, int length)
                 done += blockbytes_;
                 continue;
             }
-            if (!decodeblock(block_, true))
-                break;
+            if (!decodeblock(block_, true)) break;
             heldvalid_ = true;
             curblock_++;
             posinblock_ = 0;
@@ -523,13 +449,10 @@ int alMpxDecoder::read(void* buffer, int length)
     return done;
 }
 
-int alMpxDecoder::peek(void* buffer, int length)
-{
-    if (!opened_ || !buffer || length <= 0)
-        return 0;
+int alMpxDecoder::peek(void* buffer, int length) {
+    if (!opened_ || !buffer || length <= 0) return 0;
     if (posinblock_ >= blockbytes_ || !heldvalid_) {
-        if (!decodeblock(block_, true))
-            return 0;
+        if (!decodeblock(block_, true)) return 0;
         heldvalid_ = true;
         curblock_++;
         posinblock_ = 0;
@@ -539,19 +462,14 @@ int alMpxDecoder::peek(void* buffer, int length)
     return take;
 }
 
-int alMpxDecoder::atend() const
-{
-    if (posinblock_ >= blockbytes_ && ended_)
-        return 1;
-    if (blockcount_ == 0)
-        return 0;  // length not known: only the end of the data counts
+int alMpxDecoder::atend() const {
+    if (posinblock_ >= blockbytes_ && ended_) return 1;
+    if (blockcount_ == 0) return 0; // length not known: only the end of the data counts
     return -1;
 }
 
-int64_t alMpxDecoder::seek(int64_t p)
-{
-    if (!opened_ || unseekable_)
-        return 0;
+int64_t alMpxDecoder::seek(int64_t p) {
+    if (!opened_ || unseekable_) return 0;
     int64_t total = length();
     p = std::clamp<int64_t>(p, 0, total);
     int frame = bytespersample_ * outchannels_;
@@ -564,8 +482,7 @@ int64_t alMpxDecoder::seek(int64_t p)
     }
     int64_t s = t - priming_ - (fastseek_ ? 0 : 1);
     int64_t g = s < 0 ? -s : 0;
-    if (s < 0)
-        s = 0;
+    if (s < 0) s = 0;
     src_->seek(int64_t(unit_) * (s * rem_ / rate_ + s * whole_));
     fill_ = 0;
     bitpos_ = 0;
@@ -574,8 +491,7 @@ int64_t alMpxDecoder::seek(int64_t p)
     heldvalid_ = false;
     if (first_.layer == 2) {
         layer3_->resetreservoir();
-        if (!fastseek_ && g >= priming_)
-            layer3_->clearoverlap();
+        if (!fastseek_ && g >= priming_) layer3_->clearoverlap();
         for (int64_t b = g; b < priming_; b++) {
             if (!fastseek_ && b == priming_ - 1)
                 decodeblock(block_, false);
@@ -605,13 +521,9 @@ int64_t alMpxDecoder::seek(int64_t p)
     return position();
 }
 
-void alMpxDecoder::setvolume(const float* gain)
-{
-    gain_ = gain ? *gain : 1.0f;
-}
+void alMpxDecoder::setvolume(const float* gain) { gain_ = gain ? *gain : 1.0f; }
 
-void alMpxDecoder::setmatrix(const float* m)
-{
+void alMpxDecoder::setmatrix(const float* m) {
     if (!m || std::equal(m, m + 9, defaultmatrix)) {
         matrixon_ = 0;
         std::copy(defaultmatrix, defaultmatrix + 9, matrix_);
@@ -621,30 +533,24 @@ void alMpxDecoder::setmatrix(const float* m)
     matrixon_ = 1;
 }
 
-void alMpxDecoder::setequaliser(const float* gains)
-{
+void alMpxDecoder::setequaliser(const float* gains) {
     bool off = !gains || std::all_of(gains, gains + 32, [](float g) { return g == 1.0f; });
-    for (int i = 0; i < 32; i++)
-        eq_[i] = off ? 1.0f : gains[i];
+    for (int i = 0; i < 32; i++) eq_[i] = off ? 1.0f : gains[i];
     eqon_ = off ? 0 : 1;
-    if (first_.layer == 2)
-        eqlineon_ = 0;
+    if (first_.layer == 2) eqlineon_ = 0;
     reduceequalisers();
 }
 
-void alMpxDecoder::setlineequaliser(const float* gains)
-{
+void alMpxDecoder::setlineequaliser(const float* gains) {
     bool off = !gains || std::all_of(gains, gains + 576, [](float g) { return g == 1.0f; });
     if (first_.layer == 2) {
-        for (int i = 0; i < 576; i++)
-            eqline_[i] = off ? 1.0f : gains[i];
+        for (int i = 0; i < 576; i++) eqline_[i] = off ? 1.0f : gains[i];
         eqlineon_ = off ? 0 : 1;
     } else {
         float means[32];
         for (int i = 0; i < 32; i++) {
             float s = 0;
-            for (int k = 0; k < 18; k++)
-                s += off ? 1.0f : gains[18 * i + k];
+            for (int k = 0; k < 18; k++) s += off ? 1.0f : gains[18 * i + k];
             means[i] = s / 18.0f;
         }
         setequaliser(off ? nullptr : means);

@@ -21,14 +21,12 @@ public:
 
     // 0, or -1 when the first block cannot be decoded. Reports the output rate and whether
     // the output is stereo.
-    int open(alMpxSource* source, int* outrate, int* outstereo, int sixteenbit,
-             int downsampling, int requested);
+    int open(alMpxSource* source, int* outrate, int* outstereo, int sixteenbit, int downsampling, int requested);
     void close();
 
     // 1 when the stream starts with a usable frame header, else 0. The position of a
     // seekable source is kept.
-    static int probeheader(alMpxSource* source, int* layer, int* version, int* samplerate,
-                           int* stereo, int* bitrate);
+    static int probeheader(alMpxSource* source, int* layer, int* version, int* samplerate, int* stereo, int* bitrate);
 
     int read(void* buffer, int length);
     int peek(void* buffer, int length);
@@ -46,8 +44,7 @@ public:
     void setmatrix(const float* m);
     void setequaliser(const float* gains);
     void setlineequaliser(const float* gains);
-    int setfastseek(int on)
-    {
+    int setfastseek(int on) {
         int old = fastseek_;
         fastseek_ = on ? 1 : 0;
         return old;
@@ -80,7 +77,7 @@ private:
     int fill_ = 0;
     size_t bitpos_ = 0;
     int threshold_ = 2048;
-    int64_t framestart_ = 0;  // bit position of the current frame's first byte (may be < 0)
+    int64_t framestart_ = 0; // bit position of the current frame's first byte (may be < 0)
 
     alMpxHeader first_;
     alMpxHeader last_;

@@ -5,14 +5,12 @@
 
 #include "music/alMpxTables.h"
 
-const alMpxHuffman& alMpxHuffman::get()
-{
+const alMpxHuffman& alMpxHuffman::get() {
     static const alMpxHuffman instance;
     return instance;
 }
 
-alMpxHuffman::alMpxHuffman()
-{
+alMpxHuffman::alMpxHuffman() {
     // Offsets first (storage may move while it grows), pointers at the end.
     int offsets[32];
     const alMpxHuffman::table none{};
@@ -20,8 +18,7 @@ alMpxHuffman::alMpxHuffman()
         pairs[t] = none;
         offsets[t] = -1;
         const alMpxTables::huffsource& src = alMpxTables::hufftables[t];
-        if (!src.size)
-            continue;
+        if (!src.size) continue;
         // Tables that share codes share their lookup as well.
         for (int u = 0; u < t; u++)
             if (alMpxTables::hufftables[u].codes == src.codes && offsets[u] >= 0) {
@@ -29,8 +26,7 @@ alMpxHuffman::alMpxHuffman()
                 break;
             }
         pairs[t].linbits = src.linbits;
-        if (offsets[t] >= 0)
-            continue;
+        if (offsets[t] >= 0) continue;
         int base = int(storage_.size());
         offsets[t] = base;
         storage_.resize(base + (1 << ROOT), 0);
@@ -48,8 +44,7 @@ alMpxHuffman::alMpxHuffman()
             } else {
                 uint32_t prefix = code >> (len - ROOT);
                 int& l = longest[prefix];
-                if (len - ROOT > l)
-                    l = len - ROOT;
+                if (len - ROOT > l) l = len - ROOT;
             }
         }
         for (auto& [prefix, subbits] : longest) {
@@ -59,8 +54,7 @@ alMpxHuffman::alMpxHuffman()
             for (int i = 0; i < n; i++) {
                 int len = src.lengths[i];
                 uint32_t code = src.codes[i];
-                if (len <= ROOT || (code >> (len - ROOT)) != prefix)
-                    continue;
+                if (len <= ROOT || (code >> (len - ROOT)) != prefix) continue;
                 int rest = len - ROOT;
                 uint32_t tail = code & ((1u << rest) - 1);
                 uint32_t first = tail << (subbits - rest);
@@ -71,15 +65,12 @@ alMpxHuffman::alMpxHuffman()
         }
     }
     for (int t = 0; t < 32; t++)
-        if (offsets[t] >= 0)
-            pairs[t].lut = storage_.data() + offsets[t];
+        if (offsets[t] >= 0) pairs[t].lut = storage_.data() + offsets[t];
 
-    for (int i = 0; i < 64; i++)
-        quada[i] = 0;
+    for (int i = 0; i < 64; i++) quada[i] = 0;
     for (int v = 0; v < 16; v++) {
         int len = alMpxTables::quadalengths[v];
         uint32_t first = uint32_t(alMpxTables::quadacodes[v]) << (6 - len);
-        for (uint32_t k = 0; k < (1u << (6 - len)); k++)
-            quada[first + k] = uint8_t(len << 4 | v);
+        for (uint32_t k = 0; k < (1u << (6 - len)); k++) quada[first + k] = uint8_t(len << 4 | v);
     }
 }

@@ -10,7 +10,7 @@ public:
     // Entry: leaf (bit 31 clear): code length in bits 8..12, x in bits 4..7, y in bits 0..3;
     // node (bit 31 set): sub-table bits in bits 16..20, sub-table offset in bits 0..15.
     struct table {
-        const uint32_t* lut = nullptr;  // null for tables 0, 4 and 14
+        const uint32_t* lut = nullptr; // null for tables 0, 4 and 14
         int linbits = 0;
     };
 

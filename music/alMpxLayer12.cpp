@@ -3,16 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-alMpxLayer12::alMpxLayer12()
-{
-    for (int i = 0; i < 63; i++)
-        scale[i] = float(2.0 * std::pow(2.0, -i / 3.0));
+alMpxLayer12::alMpxLayer12() {
+    for (int i = 0; i < 63; i++) scale[i] = float(2.0 * std::pow(2.0, -i / 3.0));
     scale[63] = 0.0f;
 }
 
-void alMpxLayer12::decodelayer1(alMpxBits& bits, const alMpxHeader& h, float (*out)[36][32],
-                                int slot0)
-{
+void alMpxLayer12::decodelayer1(alMpxBits& bits, const alMpxHeader& h, float (*out)[36][32], int slot0) {
     int nch = h.channels();
     int bound = h.mode == 1 ? 4 * (h.modeextension + 1) : 32;
     for (int sb = 0; sb < 32; sb++)
@@ -23,8 +19,7 @@ void alMpxLayer12::decodelayer1(alMpxBits& bits, const alMpxHeader& h, float (*o
                 alloc_[ch][sb] = alloc_[0][sb];
         }
     for (int sb = 0; sb < 32; sb++)
-        for (int ch = 0; ch < nch; ch++)
-            scf_[ch][sb][0] = alloc_[ch][sb] ? int(bits.get(6)) : 63;
+        for (int ch = 0; ch < nch; ch++) scf_[ch][sb][0] = alloc_[ch][sb] ? int(bits.get(6)) : 63;
     for (int s = 0; s < 12; s++) {
         for (int sb = 0; sb < 32; sb++) {
             int shared = 0;
@@ -50,16 +45,13 @@ void alMpxLayer12::decodelayer1(alMpxBits& bits, const alMpxHeader& h, float (*o
     }
 }
 
-void alMpxLayer12::decodelayer2(alMpxBits& bits, const alMpxHeader& h, float (*out)[36][32])
-{
+void alMpxLayer12::decodelayer2(alMpxBits& bits, const alMpxHeader& h, float (*out)[36][32]) {
     int nch = h.channels();
     const alMpxTables::l2alloc& table =
-        alMpxTables::l2tables[alMpxTables::l2select(h.lsf(), h.samplerateindex,
-                                                    h.bitrate() / 1000, nch)];
+        alMpxTables::l2tables[alMpxTables::l2select(h.lsf(), h.samplerateindex, h.bitrate() / 1000, nch)];
     int sblimit = table.sblimit;
     int bound = h.mode == 1 ? 4 * h.modeextension + 4 : sblimit;
-    if (bound > sblimit)
-        bound = sblimit;
+    if (bound > sblimit) bound = sblimit;
     for (int sb = 0; sb < sblimit; sb++)
         for (int ch = 0; ch < nch; ch++) {
             if (sb < bound || ch == 0)
@@ -68,8 +60,7 @@ void alMpxLayer12::decodelayer2(alMpxBits& bits, const alMpxHeader& h, float (*o
                 alloc_[ch][sb] = alloc_[0][sb];
         }
     for (int sb = 0; sb < sblimit; sb++)
-        for (int ch = 0; ch < nch; ch++)
-            scfsi_[ch][sb] = alloc_[ch][sb] >= 0 ? int(bits.get(2)) : 0;
+        for (int ch = 0; ch < nch; ch++) scfsi_[ch][sb] = alloc_[ch][sb] >= 0 ? int(bits.get(2)) : 0;
     for (int sb = 0; sb < sblimit; sb++)
         for (int ch = 0; ch < nch; ch++) {
             int* s = scf_[ch][sb];
@@ -87,9 +78,7 @@ void alMpxLayer12::decodelayer2(alMpxBits& bits, const alMpxHeader& h, float (*o
                 s[0] = s[1] = int(bits.get(6));
                 s[2] = int(bits.get(6));
                 break;
-            case 2:
-                s[0] = s[1] = s[2] = int(bits.get(6));
-                break;
+            case 2: s[0] = s[1] = s[2] = int(bits.get(6)); break;
             default:
                 s[0] = int(bits.get(6));
                 s[1] = s[2] = int(bits.get(6));
@@ -133,7 +122,6 @@ void alMpxLayer12::decodelayer2(alMpxBits& bits, const alMpxHeader& h, float (*o
         }
         for (int ch = 0; ch < nch; ch++)
             for (int k = 0; k < 3; k++)
-                for (int sb = sblimit; sb < 32; sb++)
-                    out[ch][gr * 3 + k][sb] = 0.0f;
+                for (int sb = sblimit; sb < 32; sb++) out[ch][gr * 3 + k][sb] = 0.0f;
     }
 }

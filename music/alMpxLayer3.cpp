@@ -11,16 +11,15 @@ namespace {
 
 typedef float v4 __attribute__((vector_size(16)));
 
-inline v4 load4(const float* p)
-{
+inline v4 load4(const float* p) {
     v4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 inline void store4(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
 
-constexpr int POW43 = 8207;   // 15 + 2^13 - 1 is the largest quantised value
-constexpr int QLOW = -400;    // quarter-step gain exponents from QLOW to QHIGH
+constexpr int POW43 = 8207; // 15 + 2^13 - 1 is the largest quantised value
+constexpr int QLOW = -400;  // quarter-step gain exponents from QLOW to QHIGH
 constexpr int QHIGH = 64;
 
 struct constants {
@@ -36,21 +35,16 @@ struct constants {
     // Short IMDCT with its window folded in: [k][n], n from 0 to 11.
     float shortm[6][12];
     float cs[8], ca[8];
-    float iskl[7], iskr[7];   // MPEG-1 intensity ratios by position
-    float lsfk[2][32];        // LSF intensity factors io^n by scale
-    constants()
-    {
-        for (int i = 0; i < POW43; i++)
-            pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
-        for (int q = QLOW; q <= QHIGH; q++)
-            pow2q[q - QLOW] = float(std::pow(2.0, q / 4.0));
+    float iskl[7], iskr[7]; // MPEG-1 intensity ratios by position
+    float lsfk[2][32];      // LSF intensity factors io^n by scale
+    constants() {
+        for (int i = 0; i < POW43; i++) pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
+        for (int q = QLOW; q <= QHIGH; q++) pow2q[q - QLOW] = float(std::pow(2.0, q / 4.0));
         for (int k = 0; k < 18; k++) {
-            for (int m = 0; m < 18; m++)
-                dct4[k][m] = float(std::cos(M_PI / 18.0 * (m + 0.5) * (k + 0.5)));
+            for (int m = 0; m < 18; m++) dct4[k][m] = float(std::cos(M_PI / 18.0 * (m + 0.5) * (k + 0.5)));
             dct4[k][18] = dct4[k][19] = 0.0f;
         }
-        for (int i = 0; i < 36; i++)
-            win[0][i] = float(std::sin(M_PI / 36.0 * (i + 0.5)));
+        for (int i = 0; i < 36; i++) win[0][i] = float(std::sin(M_PI / 36.0 * (i + 0.5)));
         for (int i = 0; i < 36; i++) {
             double w1, w3;
             if (i < 18)
@@ -75,12 +69,11 @@ struct constants {
         }
         for (int t = 0; t < 4; t++)
             for (int i = 0; i < 36; i++)
-                for (int l = 0; l < 8; l++)
-                    winmixed[t][i][l] = win[l < 2 ? 0 : t][i];
+                for (int l = 0; l < 8; l++) winmixed[t][i][l] = win[l < 2 ? 0 : t][i];
         for (int k = 0; k < 6; k++)
             for (int n = 0; n < 12; n++)
-                shortm[k][n] = float(std::cos(M_PI / 24.0 * (2 * n + 1 + 6) * (2 * k + 1)) *
-                                     std::sin(M_PI / 12.0 * (n + 0.5)));
+                shortm[k][n] =
+                    float(std::cos(M_PI / 24.0 * (2 * n + 1 + 6) * (2 * k + 1)) * std::sin(M_PI / 12.0 * (n + 0.5)));
         static const double ci[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
         for (int i = 0; i < 8; i++) {
             double s = std::sqrt(1.0 + ci[i] * ci[i]);
@@ -93,13 +86,11 @@ struct constants {
             iskr[p] = float(c / (s + c));
         }
         for (int sc = 0; sc < 2; sc++)
-            for (int n = 0; n < 32; n++)
-                lsfk[sc][n] = float(std::pow(sc ? std::sqrt(0.5) : std::pow(2.0, -0.25), n));
+            for (int n = 0; n < 32; n++) lsfk[sc][n] = float(std::pow(sc ? std::sqrt(0.5) : std::pow(2.0, -0.25), n));
     }
 };
 
-const constants& K()
-{
+const constants& K() {
     static const constants k;
     return k;
 }
@@ -108,20 +99,16 @@ const uint8_t slen1[16] = {0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4};
 const uint8_t slen2[16] = {0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3};
 // Bands per partition for the low sampling frequencies: [row][long, short, mixed][4].
 const uint8_t lsfbands[6][3][4] = {
-    {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},
-    {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
-    {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}},
-    {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
-    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},
-    {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
+    {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},       {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+    {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
+    {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},     {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
 };
 
 inline bool isshort(int blocktype) { return blocktype == 2; }
 
-}  // namespace
+} // namespace
 
-alMpxLayer3::alMpxLayer3()
-{
+alMpxLayer3::alMpxLayer3() {
     K();
     alMpxHuffman::get();
     std::memset(gr_, 0, sizeof gr_);
@@ -134,20 +121,17 @@ alMpxLayer3::alMpxLayer3()
     reset();
 }
 
-void alMpxLayer3::reset()
-{
+void alMpxLayer3::reset() {
     resfill_ = 0;
     clearoverlap();
 }
 
-void alMpxLayer3::clearoverlap()
-{
+void alMpxLayer3::clearoverlap() {
     std::memset(overlap_, 0, sizeof overlap_);
     overlapbands_[0] = overlapbands_[1] = 0;
 }
 
-bool alMpxLayer3::readsideinfo(alMpxBits& b, const alMpxHeader& h)
-{
+bool alMpxLayer3::readsideinfo(alMpxBits& b, const alMpxHeader& h) {
     channels_ = h.channels();
     sfbi_ = h.sfbindex();
     lsf_ = h.lsf();
@@ -162,8 +146,7 @@ bool alMpxLayer3::readsideinfo(alMpxBits& b, const alMpxHeader& h)
         maindatabegin_ = int(b.get(9));
         b.get(channels_ == 1 ? 5 : 3);
         for (int ch = 0; ch < channels_; ch++)
-            for (int g = 0; g < 4; g++)
-                scfsi_[ch][g] = int(b.get(1));
+            for (int g = 0; g < 4; g++) scfsi_[ch][g] = int(b.get(1));
     } else {
         grcount_ = 1;
         maindatabegin_ = int(b.get(8));
@@ -183,8 +166,7 @@ bool alMpxLayer3::readsideinfo(alMpxBits& b, const alMpxHeader& h)
                 g.table[0] = int(b.get(5));
                 g.table[1] = int(b.get(5));
                 g.table[2] = 0;
-                for (int w = 0; w < 3; w++)
-                    g.subgain[w] = int(b.get(3));
+                for (int w = 0; w < 3; w++) g.subgain[w] = int(b.get(3));
                 // A short block without mixing starts region 1 at the fourth short band.
                 if (g.blocktype == 2 && !g.mixed)
                     g.region1 = 3 * ss[3];
@@ -194,8 +176,7 @@ bool alMpxLayer3::readsideinfo(alMpxBits& b, const alMpxHeader& h)
             } else {
                 g.blocktype = 0;
                 g.mixed = 0;
-                for (int t = 0; t < 3; t++)
-                    g.table[t] = int(b.get(5));
+                for (int t = 0; t < 3; t++) g.table[t] = int(b.get(5));
                 int r0 = int(b.get(4));
                 int r1 = int(b.get(3));
                 g.subgain[0] = g.subgain[1] = g.subgain[2] = 0;
@@ -211,65 +192,53 @@ bool alMpxLayer3::readsideinfo(alMpxBits& b, const alMpxHeader& h)
 
 // Appends the frame's main data to the reservoir; returns the byte where this frame's main
 // data starts in the reservoir, or -1 when the reservoir does not hold what it refers to.
-int alMpxLayer3::takemaindata(alMpxBits& b, size_t frameend)
-{
+int alMpxLayer3::takemaindata(alMpxBits& b, size_t frameend) {
     size_t from = (b.position() + 7) >> 3;
     size_t to = std::min(frameend, b.limit()) >> 3;
     int n = to > from ? int(to - from) : 0;
     int start = maindatabegin_ <= resfill_ ? resfill_ - maindatabegin_ : -1;
     int keep = start >= 0 ? maindatabegin_ : std::min(resfill_, 511);
-    if (n > RESCAP - keep)
-        n = RESCAP - keep;
+    if (n > RESCAP - keep) n = RESCAP - keep;
     if (resfill_ + n > RESCAP) {
         std::memmove(res_, res_ + resfill_ - keep, size_t(keep));
         resfill_ = keep;
-        if (start >= 0)
-            start = 0;
+        if (start >= 0) start = 0;
     }
-    if (n > 0)
-        std::memcpy(res_ + resfill_, b.data() + from, size_t(n));
+    if (n > 0) std::memcpy(res_ + resfill_, b.data() + from, size_t(n));
     resfill_ += n;
     std::memset(res_ + resfill_, 0, 16);
     return start;
 }
 
-void alMpxLayer3::primeframe(alMpxBits& bits, size_t frameend, const alMpxHeader& h)
-{
+void alMpxLayer3::primeframe(alMpxBits& bits, size_t frameend, const alMpxHeader& h) {
     readsideinfo(bits, h);
     takemaindata(bits, frameend);
 }
 
-void alMpxLayer3::scalefactors1(alMpxBits& b, int gr, int ch)
-{
+void alMpxLayer3::scalefactors1(alMpxBits& b, int gr, int ch) {
     const granule& g = gr_[gr][ch];
     int s1 = slen1[g.sfcompress], s2 = slen2[g.sfcompress];
     int* l = sfl_[ch];
     if (isshort(g.blocktype)) {
         int first = 0;
         if (g.mixed) {
-            for (int sfb = 0; sfb < 8; sfb++)
-                l[sfb] = int(b.get(s1));
+            for (int sfb = 0; sfb < 8; sfb++) l[sfb] = int(b.get(s1));
             first = 3;
         }
         for (int sfb = first; sfb < 12; sfb++)
-            for (int w = 0; w < 3; w++)
-                sfs_[ch][sfb][w] = int(b.get(sfb < 6 ? s1 : s2));
-        for (int w = 0; w < 3; w++)
-            sfs_[ch][12][w] = 0;
+            for (int w = 0; w < 3; w++) sfs_[ch][sfb][w] = int(b.get(sfb < 6 ? s1 : s2));
+        for (int w = 0; w < 3; w++) sfs_[ch][12][w] = 0;
         return;
     }
     static const int groups[5] = {0, 6, 11, 16, 21};
     for (int k = 0; k < 4; k++) {
-        if (gr == 1 && scfsi_[ch][k])
-            continue;
-        for (int sfb = groups[k]; sfb < groups[k + 1]; sfb++)
-            l[sfb] = int(b.get(k < 2 ? s1 : s2));
+        if (gr == 1 && scfsi_[ch][k]) continue;
+        for (int sfb = groups[k]; sfb < groups[k + 1]; sfb++) l[sfb] = int(b.get(k < 2 ? s1 : s2));
     }
     l[21] = l[22] = 0;
 }
 
-void alMpxLayer3::scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch)
-{
+void alMpxLayer3::scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch) {
     granule& g = gr_[0][ch];
     int slen[4] = {0, 0, 0, 0};
     int row;
@@ -291,7 +260,7 @@ void alMpxLayer3::scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch)
             row = 1;
         } else {
             sfc -= 500;
-            if (sfc > 11)  // damage: the table ends at 511 - 500 = 11
+            if (sfc > 11) // damage: the table ends at 511 - 500 = 11
                 sfc = 11;
             slen[0] = sfc / 3;
             slen[1] = sfc % 3;
@@ -330,8 +299,7 @@ void alMpxLayer3::scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch)
             maxes[n] = (1 << slen[p]) - 1;
             n++;
         }
-    for (int i = n; i < 40; i++)
-        values[i] = maxes[i] = 0;
+    for (int i = n; i < 40; i++) values[i] = maxes[i] = 0;
     int k = 0;
     if (col == 0) {
         for (int sfb = 0; sfb < 21; sfb++, k++) {
@@ -362,8 +330,7 @@ void alMpxLayer3::scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch)
     }
 }
 
-void alMpxLayer3::linegains(const granule& g, int ch, float* gains)
-{
+void alMpxLayer3::linegains(const granule& g, int ch, float* gains) {
     const constants& k = K();
     const int16_t* sl = alMpxTables::sfblong[sfbi_];
     const int16_t* ss = alMpxTables::sfbshort[sfbi_];
@@ -371,14 +338,12 @@ void alMpxLayer3::linegains(const granule& g, int ch, float* gains)
     int base = g.globalgain - 210;
     auto fill = [&](int from, int to, int q) {
         float f = k.pow2q[std::clamp(q, QLOW, QHIGH) - QLOW];
-        for (int i = from; i < to; i++)
-            gains[i] = f;
+        for (int i = from; i < to; i++) gains[i] = f;
     };
     const int* l = sfl_[ch];
     if (!isshort(g.blocktype)) {
         for (int sfb = 0; sfb < 22; sfb++)
-            fill(sl[sfb], sl[sfb + 1],
-                 base - mult * (l[sfb] + (g.preflag ? alMpxTables::pretab[sfb] : 0)));
+            fill(sl[sfb], sl[sfb + 1], base - mult * (l[sfb] + (g.preflag ? alMpxTables::pretab[sfb] : 0)));
         return;
     }
     int first = 0;
@@ -406,11 +371,10 @@ namespace {
 struct bitcache {
     const uint8_t* data;
     size_t limitbytes;
-    size_t pos;  // bit position of the cache's first bit
+    size_t pos; // bit position of the cache's first bit
     uint64_t cache;
     int avail;
-    void load()
-    {
+    void load() {
         size_t byte = pos >> 3;
         if (byte >= limitbytes) {
             cache = 0;
@@ -424,13 +388,10 @@ struct bitcache {
         cache = v << shift;
         avail = 64 - shift;
     }
-    void topup()
-    {
-        if (avail < 48)
-            load();
+    void topup() {
+        if (avail < 48) load();
     }
-    void skip(int n)
-    {
+    void skip(int n) {
         cache <<= n;
         avail -= n;
         pos += size_t(n);
@@ -438,8 +399,7 @@ struct bitcache {
     uint32_t top32() const { return uint32_t(cache >> 32); }
 };
 
-inline float withsign(float v, uint32_t negative)
-{
+inline float withsign(float v, uint32_t negative) {
     uint32_t u;
     std::memcpy(&u, &v, 4);
     u ^= negative << 31;
@@ -448,9 +408,8 @@ inline float withsign(float v, uint32_t negative)
 }
 
 template <bool LINBITS>
-inline int pairs(bitcache& c, size_t end, const uint32_t* lut, int linbits, int from, int to,
-                 const float* gains, const float* pow43, float* xr)
-{
+inline int pairs(bitcache& c, size_t end, const uint32_t* lut, int linbits, int from, int to, const float* gains,
+                 const float* pow43, float* xr) {
     int i = from;
     for (; i < to; i += 2) {
         c.topup();
@@ -494,31 +453,27 @@ inline int pairs(bitcache& c, size_t end, const uint32_t* lut, int linbits, int 
             xr[i] = withsign(pow43[x] * gains[i], sx);
             xr[i + 1] = withsign(pow43[y] * gains[i + 1], sy);
         }
-        if (c.pos > end)
-            return -(i + 2);  // damage: the codes ran past this granule's bits
+        if (c.pos > end) return -(i + 2); // damage: the codes ran past this granule's bits
     }
     return i;
 }
 
-}  // namespace
+} // namespace
 
-int alMpxLayer3::huffman(alMpxBits& b, size_t end, const granule& g, const float* gains, float* xr)
-{
+int alMpxLayer3::huffman(alMpxBits& b, size_t end, const granule& g, const float* gains, float* xr) {
     const alMpxHuffman& hf = alMpxHuffman::get();
     const constants& k = K();
     bitcache c{b.data(), b.limit() >> 3, b.position(), 0, 0};
     c.load();
     int bigv = g.bigvalues * 2;
     int bounds[3] = {std::min(g.region1, bigv), std::min(g.region2, bigv), bigv};
-    if (bounds[1] < bounds[0])
-        bounds[1] = bounds[0];
+    if (bounds[1] < bounds[0]) bounds[1] = bounds[0];
     int i = 0;
     for (int r = 0; r < 3 && i < bigv; r++) {
         const alMpxHuffman::table& t = hf.pairs[g.table[r]];
         int stop = bounds[r];
         if (!t.lut) {
-            for (; i < stop; i++)
-                xr[i] = 0.0f;
+            for (; i < stop; i++) xr[i] = 0.0f;
             continue;
         }
         int got = t.linbits ? pairs<true>(c, end, t.lut, t.linbits, i, stop, gains, k.pow43, xr)
@@ -554,23 +509,20 @@ int alMpxLayer3::huffman(alMpxBits& b, size_t end, const granule& g, const float
             q[n] = withsign(gains[i + n] * float(nz), negative);
         }
         c.skip(used);
-        if (c.pos > end)
-            break;  // the last quadruple overran: it is not part of the data
+        if (c.pos > end) break; // the last quadruple overran: it is not part of the data
         xr[i] = q[0];
         xr[i + 1] = q[1];
         xr[i + 2] = q[2];
         xr[i + 3] = q[3];
         i += 4;
     }
-    if (i < 576)
-        std::memset(xr + i, 0, sizeof(float) * size_t(576 - i));
+    if (i < 576) std::memset(xr + i, 0, sizeof(float) * size_t(576 - i));
     return i;
 }
 
 namespace {
 
-inline void midside(float* l, float* r, int from, int to)
-{
+inline void midside(float* l, float* r, int from, int to) {
     const float s = float(M_SQRT1_2);
     int i = from;
     for (; i + 4 <= to; i += 4) {
@@ -585,26 +537,22 @@ inline void midside(float* l, float* r, int from, int to)
     }
 }
 
-inline bool anynonzero(const float* x, int from, int to)
-{
+inline bool anynonzero(const float* x, int from, int to) {
     for (int i = from; i < to; i++)
-        if (x[i] != 0.0f)
-            return true;
+        if (x[i] != 0.0f) return true;
     return false;
 }
 
-}  // namespace
+} // namespace
 
-void alMpxLayer3::stereo(int gr)
-{
+void alMpxLayer3::stereo(int gr) {
     const constants& k = K();
     float* L = xr_[0];
     float* R = xr_[1];
     int top = std::max(nonzero_[0], nonzero_[1]);
     bool ms = (modeext_ & 2) != 0;
     if (!(modeext_ & 1)) {
-        if (ms)
-            midside(L, R, 0, top);
+        if (ms) midside(L, R, 0, top);
         nonzero_[0] = nonzero_[1] = top;
         return;
     }
@@ -614,21 +562,18 @@ void alMpxLayer3::stereo(int gr)
     // One band of intensity positions: illegal ones fall back to mid/side when it is on.
     auto apply = [&](int from, int to, int pos, int illegal) {
         to = std::min(to, 576);
-        if (from >= to)
-            return;
+        if (from >= to) return;
         float kl, kr;
         if (!lsf_) {
             if (pos >= 7) {
-                if (ms)
-                    midside(L, R, from, to);
+                if (ms) midside(L, R, from, to);
                 return;
             }
             kl = k.iskl[pos];
             kr = k.iskr[pos];
         } else {
             if (pos == illegal) {
-                if (ms)
-                    midside(L, R, from, to);
+                if (ms) midside(L, R, from, to);
                 return;
             }
             if (pos == 0) {
@@ -663,8 +608,7 @@ void alMpxLayer3::stereo(int gr)
                 int width = ss[sfb + 1] - ss[sfb];
                 int from = 3 * ss[sfb] + w * width;
                 if (sfb < start) {
-                    if (ms)
-                        midside(L, R, from, from + width);
+                    if (ms) midside(L, R, from, from + width);
                 } else {
                     int b = std::min(sfb, 11);
                     apply(from, from + width, sfs_[1][b][w], ismaxs_[b][w]);
@@ -674,13 +618,10 @@ void alMpxLayer3::stereo(int gr)
     };
     auto longbands = [&](int bands, int end) {
         int last = std::min(nonzero_[1], end);
-        while (last > 0 && R[last - 1] == 0.0f)
-            last--;
+        while (last > 0 && R[last - 1] == 0.0f) last--;
         int start = 0;
-        while (start < bands && sl[start] < last)
-            start++;
-        if (ms)
-            midside(L, R, 0, std::min<int>(sl[start], end));
+        while (start < bands && sl[start] < last) start++;
+        if (ms) midside(L, R, 0, std::min<int>(sl[start], end));
         for (int sfb = start; sfb < bands; sfb++) {
             int b = std::min(sfb, 20);
             apply(sl[sfb], std::min<int>(sl[sfb + 1], end), sfl_[1][b], ismaxl_[b]);
@@ -691,8 +632,7 @@ void alMpxLayer3::stereo(int gr)
     } else if (!g.mixed) {
         shortbands(0);
     } else if (anynonzero(R, shortstart_, std::max(nonzero_[1], shortstart_))) {
-        if (ms)
-            midside(L, R, 0, shortstart_);
+        if (ms) midside(L, R, 0, shortstart_);
         shortbands(3);
     } else {
         longbands(longbands_, shortstart_);
@@ -714,15 +654,12 @@ typedef float v8 __attribute__((vector_size(32)));
 // One group of eight subbands: the window is one value per line for all lanes, or with LANES
 // one value per line and lane ([36][8]).
 template <bool LANES>
-__attribute__((always_inline)) inline void longgroup(const float* x0, const float (*dct4)[20],
-                                                     const float* w, float (*ov)[32],
-                                                     float (*out)[32], int sb0)
-{
+__attribute__((always_inline)) inline void longgroup(const float* x0, const float (*dct4)[20], const float* w,
+                                                     float (*ov)[32], float (*out)[32], int sb0) {
     const v8 invert = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
     v8 X[18], t[18];
     for (int kk = 0; kk < 18; kk++)
-        for (int l = 0; l < 8; l++)
-            X[kk][l] = x0[18 * l + kk];
+        for (int l = 0; l < 8; l++) X[kk][l] = x0[18 * l + kk];
     // DCT-IV of 18 in two halves of nine accumulators, kept in registers.
     for (int half = 0; half < 18; half += 9) {
         v8 acc[9] = {};
@@ -730,11 +667,9 @@ __attribute__((always_inline)) inline void longgroup(const float* x0, const floa
         for (int kk = 0; kk < 18; kk++) {
             const float* c = dct4[kk] + half;
 #pragma GCC unroll 9
-            for (int m = 0; m < 9; m++)
-                acc[m] += X[kk] * c[m];
+            for (int m = 0; m < 9; m++) acc[m] += X[kk] * c[m];
         }
-        for (int m = 0; m < 9; m++)
-            t[half + m] = acc[m];
+        for (int m = 0; m < 9; m++) t[half + m] = acc[m];
     }
     for (int n = 0; n < 18; n++) {
         v8 o;
@@ -745,8 +680,7 @@ __attribute__((always_inline)) inline void longgroup(const float* x0, const floa
         else
             wv = v8{} + w[n];
         v8 r = (n < 9 ? t[9 + n] : -t[26 - n]) * wv + o;
-        if (n & 1)
-            r *= invert;
+        if (n & 1) r *= invert;
         std::memcpy(&out[n][sb0], &r, sizeof r);
     }
     for (int n = 18; n < 36; n++) {
@@ -764,9 +698,8 @@ __attribute__((always_inline)) inline void longgroup(const float* x0, const floa
 // 8 subbands at a time (AVX2 where present; the same arithmetic either way). With the mixed
 // flag the first group takes its window lane by lane (wlow, [36][8]), else wlow is null.
 AL_MPX_HOT
-void longimdct(const float* xr, const float (*dct4)[20], const float* w, const float* wlow,
-               float (*ov)[32], float (*out)[32], int work)
-{
+void longimdct(const float* xr, const float (*dct4)[20], const float* w, const float* wlow, float (*ov)[32],
+               float (*out)[32], int work) {
     for (int sb0 = 0; sb0 < work; sb0 += 8) {
         if (sb0 == 0 && wlow)
             longgroup<true>(xr, dct4, wlow, ov, out, 0);
@@ -775,11 +708,10 @@ void longimdct(const float* xr, const float (*dct4)[20], const float* w, const f
     }
 }
 
-}  // namespace
+} // namespace
 
-void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slot0, int sblimit,
-                         const float* eqline, const float* eqshort)
-{
+void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slot0, int sblimit, const float* eqline,
+                         const float* eqshort) {
     const constants& k = K();
     const int16_t* ss = alMpxTables::sfbshort[sfbi_];
     float* xr = xr_[ch];
@@ -795,14 +727,11 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
         for (int sfb = first; sfb < 13 && 3 * ss[sfb] < lines; sfb++) {
             int a = ss[sfb], width = ss[sfb + 1] - ss[sfb];
             for (int w = 0; w < 3; w++)
-                for (int j = 0; j < width; j++)
-                    tmp[3 * (a + j) + w] = xr[3 * a + w * width + j];
+                for (int j = 0; j < width; j++) tmp[3 * (a + j) + w] = xr[3 * a + w * width + j];
             to = 3 * ss[sfb + 1];
         }
-        if (to > from)
-            std::memcpy(xr + from, tmp + from, sizeof(float) * size_t(to - from));
-        if (to > lines)
-            lines = to;
+        if (to > from) std::memcpy(xr + from, tmp + from, sizeof(float) * size_t(to - from));
+        if (to > lines) lines = to;
     }
     int bands = std::min((lines + 17) / 18, 32);
     // Alias reduction between long subbands.
@@ -822,8 +751,7 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
             store4(dn - 8, __builtin_shufflevector(nu1, nu1, 3, 2, 1, 0));
         }
     }
-    if (aliasbounds >= bands && bands < 32)
-        bands++;
+    if (aliasbounds >= bands && bands < 32) bands++;
     if (eqline) {
         for (int sb = 0; sb < bands; sb++) {
             bool longsb = !shortblock || (g.mixed && sb < 2);
@@ -836,11 +764,11 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
     }
 
     int work = std::min(std::max(bands, overlapbands_[ch]), sblimit);
-    float (*ov)[32] = overlap_[ch];
+    float(*ov)[32] = overlap_[ch];
     if (!shortblock) {
         // Eight subbands at a time; subbands past `bands` hold zeros.
-        longimdct(xr, k.dct4, k.win[g.blocktype], g.mixed ? k.winmixed[g.blocktype][0] : nullptr,
-                  ov, out[ch] + slot0, work);
+        longimdct(xr, k.dct4, k.win[g.blocktype], g.mixed ? k.winmixed[g.blocktype][0] : nullptr, ov, out[ch] + slot0,
+                  work);
     } else {
         for (int sb = 0; sb < work; sb++) {
             float res[18];
@@ -856,13 +784,10 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
                     float y[12] = {0};
                     for (int kk = 0; kk < 6; kk++) {
                         float c = x[3 * kk + w];
-                        if (c == 0.0f)
-                            continue;
-                        for (int n = 0; n < 12; n++)
-                            y[n] += c * k.shortm[kk][n];
+                        if (c == 0.0f) continue;
+                        for (int n = 0; n < 12; n++) y[n] += c * k.shortm[kk][n];
                     }
-                    for (int n = 0; n < 12; n++)
-                        z[6 + 6 * w + n] += y[n];
+                    for (int n = 0; n < 12; n++) z[6 + 6 * w + n] += y[n];
                 }
                 for (int i = 0; i < 18; i++) {
                     res[i] = z[i] + ov[i][sb];
@@ -872,32 +797,24 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
                 // The long subbands of a mixed block: normal window.
                 float tt[18] = {0};
                 for (int kk = 0; kk < 18; kk++)
-                    for (int m = 0; m < 18; m++)
-                        tt[m] += x[kk] * k.dct4[kk][m];
+                    for (int m = 0; m < 18; m++) tt[m] += x[kk] * k.dct4[kk][m];
                 const float* w = k.win[0];
-                for (int n = 0; n < 18; n++)
-                    res[n] = (n < 9 ? tt[9 + n] : -tt[26 - n]) * w[n] + ov[n][sb];
-                for (int n = 18; n < 36; n++)
-                    ov[n - 18][sb] = (n < 27 ? -tt[26 - n] : -tt[n - 27]) * w[n];
+                for (int n = 0; n < 18; n++) res[n] = (n < 9 ? tt[9 + n] : -tt[26 - n]) * w[n] + ov[n][sb];
+                for (int n = 18; n < 36; n++) ov[n - 18][sb] = (n < 27 ? -tt[26 - n] : -tt[n - 27]) * w[n];
             }
             if (sb & 1)
-                for (int i = 1; i < 18; i += 2)
-                    res[i] = -res[i];
-            for (int i = 0; i < 18; i++)
-                out[ch][slot0 + i][sb] = res[i];
+                for (int i = 1; i < 18; i += 2) res[i] = -res[i];
+            for (int i = 0; i < 18; i++) out[ch][slot0 + i][sb] = res[i];
         }
     }
     int written = shortblock ? work : std::min((work + 7) & ~7, 32);
     for (int sb = written; sb < sblimit; sb++)
-        for (int i = 0; i < 18; i++)
-            out[ch][slot0 + i][sb] = 0.0f;
+        for (int i = 0; i < 18; i++) out[ch][slot0 + i][sb] = 0.0f;
     overlapbands_[ch] = std::min(bands, sblimit);
 }
 
-void alMpxLayer3::decodeframe(alMpxBits& bits, size_t frameend, const alMpxHeader& h,
-                              float (*out)[36][32], int slot0, int sblimit, const float* eqline,
-                              const float* eqshort)
-{
+void alMpxLayer3::decodeframe(alMpxBits& bits, size_t frameend, const alMpxHeader& h, float (*out)[36][32], int slot0,
+                              int sblimit, const float* eqline, const float* eqshort) {
     readsideinfo(bits, h);
     int start = takemaindata(bits, frameend);
     size_t pos = start >= 0 ? size_t(start) * 8 : 0;
@@ -926,15 +843,12 @@ void alMpxLayer3::decodeframe(alMpxBits& bits, size_t frameend, const alMpxHeade
             nonzero_[ch] = lines;
             pos = end;
         }
-        if (channels_ == 2 && mode_ == 1 && start >= 0)
-            stereo(gr);
-        for (int ch = 0; ch < channels_; ch++)
-            hybrid(gr_[gr][ch], ch, out, slot0 + 18 * gr, sblimit, eqline, eqshort);
+        if (channels_ == 2 && mode_ == 1 && start >= 0) stereo(gr);
+        for (int ch = 0; ch < channels_; ch++) hybrid(gr_[gr][ch], ch, out, slot0 + 18 * gr, sblimit, eqline, eqshort);
     }
 }
 
-void alMpxLayer3::flushgranule(int channels, float (*out)[36][32], int slot0, int sblimit)
-{
+void alMpxLayer3::flushgranule(int channels, float (*out)[36][32], int slot0, int sblimit) {
     for (int ch = 0; ch < channels; ch++) {
         for (int sb = 0; sb < sblimit; sb++)
             for (int i = 0; i < 18; i++) {

@@ -20,9 +20,8 @@ public:
     // One frame (2 granules for MPEG-1, 1 otherwise) into 18 slots per granule from slot0 on.
     // The bits stand after the header and CRC; frameend is the bit position of the frame's end.
     // eqline (576 gains) and eqshort (192) are null when the line equaliser is off.
-    void decodeframe(alMpxBits& bits, size_t frameend, const alMpxHeader& h,
-                     float (*out)[36][32], int slot0, int sblimit, const float* eqline,
-                     const float* eqshort);
+    void decodeframe(alMpxBits& bits, size_t frameend, const alMpxHeader& h, float (*out)[36][32], int slot0,
+                     int sblimit, const float* eqline, const float* eqshort);
     // Side information and main data only: fills the reservoir.
     void primeframe(alMpxBits& bits, size_t frameend, const alMpxHeader& h);
     // A granule made from the stored overlap alone; the overlap is cleared.
@@ -45,8 +44,8 @@ private:
     // Huffman decoding and requantisation into xr; returns the lines that may be non-zero.
     int huffman(alMpxBits& b, size_t end, const granule& g, const float* gains, float* xr);
     void stereo(int gr);
-    void hybrid(const granule& g, int ch, float (*out)[36][32], int slot0, int sblimit,
-                const float* eqline, const float* eqshort);
+    void hybrid(const granule& g, int ch, float (*out)[36][32], int slot0, int sblimit, const float* eqline,
+                const float* eqshort);
 
     static constexpr int RESCAP = 4096;
 
@@ -59,8 +58,8 @@ private:
     int lsf_ = 0;
     int mode_ = 0;
     int modeext_ = 0;
-    int shortstart_ = 36;  // first line of the short part of a mixed block
-    int longbands_ = 8;    // long bands of a mixed block
+    int shortstart_ = 36; // first line of the short part of a mixed block
+    int longbands_ = 8;   // long bands of a mixed block
 
     uint8_t res_[RESCAP + 16];
     int resfill_ = 0;
@@ -75,7 +74,7 @@ private:
 
     alignas(16) float gains_[576];
     alignas(16) float xr_[2][576 + 8];
-    int nonzero_[2];  // lines that may be non-zero
-    alignas(16) float overlap_[2][18][32];  // by time slot, then subband
-    int overlapbands_[2];  // subbands whose overlap may be non-zero
+    int nonzero_[2];                       // lines that may be non-zero
+    alignas(16) float overlap_[2][18][32]; // by time slot, then subband
+    int overlapbands_[2];                  // subbands whose overlap may be non-zero
 };

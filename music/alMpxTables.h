@@ -36,7 +36,7 @@ struct alMpxTables {
 
     // Layer III Huffman code tables: codes and lengths in x * size + y order.
     struct huffsource {
-        int size;            // values per coordinate (0 for an unused table)
+        int size; // values per coordinate (0 for an unused table)
         int linbits;
         const uint16_t* codes;
         const uint8_t* lengths;

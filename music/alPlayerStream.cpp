@@ -20,8 +20,7 @@ public:
         : device_(device), played_(device.played()), since_(std::chrono::steady_clock::now()) {}
 
     // Sleeps `ms`; false once the device has stalled.
-    bool wait(int ms)
-    {
+    bool wait(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         auto now = std::chrono::steady_clock::now();
         uint64_t played = device_.played();
@@ -39,23 +38,16 @@ private:
     std::chrono::steady_clock::time_point since_;
 };
 
-alPlayerStream::~alPlayerStream()
-{
-    close();
-}
+alPlayerStream::~alPlayerStream() { close(); }
 
-int alPlayerStream::open(int rate, int stereo, int bits16, int samplesperblock, int blockcount,
-                         int device)
-{
+int alPlayerStream::open(int rate, int stereo, int bits16, int samplesperblock, int blockcount, int device) {
     close();
-    if (rate < plat::PcmFormat::min_rate || rate > plat::PcmFormat::max_rate || samplesperblock < 1 ||
-        blockcount < 1)
+    if (rate < plat::PcmFormat::min_rate || rate > plat::PcmFormat::max_rate || samplesperblock < 1 || blockcount < 1)
         return -1;
     const int channels = stereo ? 2 : 1;
     const int bits = bits16 ? 16 : 8;
     const int64_t blockbytes = int64_t(samplesperblock) * channels * (bits / 8);
-    if (blockbytes > kMaxBytes || blockbytes * blockcount > kMaxBytes)
-        return -1;
+    if (blockbytes > kMaxBytes || blockbytes * blockcount > kMaxBytes) return -1;
     try {
         headers_.assign(size_t(blockcount), Header());
         memory_.assign(size_t(blockbytes * blockcount), 0);
@@ -79,32 +71,25 @@ int alPlayerStream::open(int rate, int stereo, int bits16, int samplesperblock, 
     return 0;
 }
 
-void alPlayerStream::unpreparedone()
-{
+void alPlayerStream::unpreparedone() {
     for (Header& h : headers_) {
-        if (h.prepared && device_->done(h.ticket))
-            h.prepared = false;
+        if (h.prepared && device_->done(h.ticket)) h.prepared = false;
     }
 }
 
-int alPlayerStream::firstfree() const
-{
+int alPlayerStream::firstfree() const {
     for (size_t i = 0; i < headers_.size(); ++i) {
-        if (!headers_[i].prepared)
-            return int(i);
+        if (!headers_[i].prepared) return int(i);
     }
     return -1;
 }
 
-int alPlayerStream::queued() const
-{
+int alPlayerStream::queued() const {
     return int(std::count_if(headers_.begin(), headers_.end(), [](const Header& h) { return h.prepared; }));
 }
 
-int alPlayerStream::rawwrite(const void* buffer, int length)
-{
-    if (!device_ || !buffer || length <= 0)
-        return 0;
+int alPlayerStream::rawwrite(const void* buffer, int length) {
+    if (!device_ || !buffer || length <= 0) return 0;
     const unsigned char* src = static_cast<const unsigned char*>(buffer);
     std::optional<Watch> watch;
     int taken = 0;
@@ -113,12 +98,9 @@ int alPlayerStream::rawwrite(const void* buffer, int length)
             unpreparedone();
             int free = firstfree();
             if (free < 0) {
-                if (!blocking_)
-                    break;
-                if (!watch)
-                    watch.emplace(*device_);
-                if (!watch->wait(1))
-                    break;  // the device stopped playing: a short write, not a hang
+                if (!blocking_) break;
+                if (!watch) watch.emplace(*device_);
+                if (!watch->wait(1)) break; // the device stopped playing: a short write, not a hang
                 continue;
             }
             current_ = free;
@@ -137,16 +119,14 @@ int alPlayerStream::rawwrite(const void* buffer, int length)
     return taken;
 }
 
-int alPlayerStream::rawclose()
-{
+int alPlayerStream::rawclose() {
     int r = alStream::rawclose();
     if (device_) {
         if (drain_ < 0) {
             Watch watch(*device_);
             for (;;) {
                 unpreparedone();
-                if (queued() == 0 || !watch.wait(50))
-                    break;
+                if (queued() == 0 || !watch.wait(50)) break;
             }
         }
         // A partly filled block is dropped.
@@ -160,36 +140,29 @@ int alPlayerStream::rawclose()
     return r;
 }
 
-int64_t alPlayerStream::control(int code, void* pointer, int64_t value)
-{
+int64_t alPlayerStream::control(int code, void* pointer, int64_t value) {
     int64_t old;
     switch (code) {
     case 14:
-        if (!device_)
-            return 0;
+        if (!device_) return 0;
         unpreparedone();
         return int64_t(blockbytes_) * (int64_t(headers_.size()) - queued());
     case 38:
         old = blocking_;
         blocking_ = value != 0;
         return old;
-    case 39:
-        return blocking_;
+    case 39: return blocking_;
     case 40:
         old = drain_;
         drain_ = int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
         return old;
-    case 41:
-        return drain_;
-    default:
-        return alStream::control(code, pointer, value);
+    case 41: return drain_;
+    default: return alStream::control(code, pointer, value);
     }
 }
 
-int alPlayerStream::describedevice(int device, char* buffer, int size)
-{
-    if (!buffer || size < 1)
-        return 0;
+int alPlayerStream::describedevice(int device, char* buffer, int size) {
+    if (!buffer || size < 1) return 0;
     std::string name;
     if (!plat::WaveOut::device_name(device, &name)) {
         buffer[0] = 0;

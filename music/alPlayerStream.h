@@ -42,7 +42,7 @@ protected:
 
 private:
     struct Header {
-        bool prepared = false;  // queued to the device and not yet seen done
+        bool prepared = false; // queued to the device and not yet seen done
         uint64_t ticket = 0;
     };
 
@@ -57,7 +57,7 @@ private:
     std::vector<unsigned char> memory_;
     int blockbytes_ = 0;
     int current_ = 0;
-    int fill_ = 0;  // bytes already in the current block; 0 = no block being filled
+    int fill_ = 0; // bytes already in the current block; 0 = no block being filled
     int blocking_ = 1;
     int drain_ = -1;
 };

@@ -22,16 +22,13 @@ namespace {
 std::atomic<int> g_count{0};
 std::atomic<alSocketStream::Resolver> g_resolver{nullptr};
 
-uint32_t systemresolve(const char* name)
-{
-    if (!name || !*name)
-        return 0;
+uint32_t systemresolve(const char* name) {
+    if (!name || !*name) return 0;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
-        return 0;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) return 0;
     uint32_t addr = 0;
     for (addrinfo* a = found; a; a = a->ai_next) {
         if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in)) {
@@ -44,83 +41,58 @@ uint32_t systemresolve(const char* name)
 }
 
 // Four decimal numbers 0 to 255 separated by dots, and nothing else.
-bool parsedotted(const std::string& host, uint32_t& out)
-{
+bool parsedotted(const std::string& host, uint32_t& out) {
     uint32_t addr = 0;
     size_t i = 0;
     for (int part = 0; part < 4; ++part) {
         if (part > 0) {
-            if (i >= host.size() || host[i] != '.')
-                return false;
+            if (i >= host.size() || host[i] != '.') return false;
             ++i;
         }
         size_t start = i;
         uint32_t v = 0;
         while (i < host.size() && host[i] >= '0' && host[i] <= '9' && i - start < 4)
             v = v * 10 + uint32_t(host[i++] - '0');
-        if (i == start || v > 255)
-            return false;
+        if (i == start || v > 255) return false;
         addr = (addr << 8) | v;
     }
-    if (i != host.size())
-        return false;
+    if (i != host.size()) return false;
     out = addr;
     return true;
 }
 
-bool setint(int fd, int level, int name, int value)
-{
-    return setsockopt(fd, level, name, &value, sizeof value) == 0;
-}
+bool setint(int fd, int level, int name, int value) { return setsockopt(fd, level, name, &value, sizeof value) == 0; }
 
-int64_t getint(int fd, int level, int name)
-{
+int64_t getint(int fd, int level, int name) {
     int value = 0;
     socklen_t len = sizeof value;
-    if (getsockopt(fd, level, name, &value, &len) != 0)
-        return -1;
+    if (getsockopt(fd, level, name, &value, &len) != 0) return -1;
     return value;
 }
 
-bool wouldblock(int err)
-{
-    return err == EAGAIN || err == EWOULDBLOCK;
-}
+bool wouldblock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
 } // namespace
 
-alSocketStream::alSocketStream()
-{
-    ++g_count;
-}
+alSocketStream::alSocketStream() { ++g_count; }
 
-alSocketStream::~alSocketStream()
-{
+alSocketStream::~alSocketStream() {
     close();
     --g_count;
 }
 
-int alSocketStream::count()
-{
-    return g_count.load();
-}
+int alSocketStream::count() { return g_count.load(); }
 
-void alSocketStream::setresolver(Resolver resolver)
-{
-    g_resolver.store(resolver);
-}
+void alSocketStream::setresolver(Resolver resolver) { g_resolver.store(resolver); }
 
-int64_t alSocketStream::monotonicms()
-{
+int64_t alSocketStream::monotonicms() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int alSocketStream::connect(const char* address, int defaultport)
-{
-    if (!address)
-        return -1;
+int alSocketStream::connect(const char* address, int defaultport) {
+    if (!address) return -1;
     const std::string text(address);
     const size_t colon = text.find(':');
     const size_t slash = text.find('/');
@@ -130,30 +102,24 @@ int alSocketStream::connect(const char* address, int defaultport)
         port = 0;
         for (size_t i = colon + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
             port = port * 10 + (text[i] - '0');
-            if (port > 65535)
-                return -1;
+            if (port > 65535) return -1;
         }
     }
-    if (port <= 0 || port > 65535)
-        return -1;
+    if (port <= 0 || port > 65535) return -1;
     uint32_t addr = 0;
     if (!parsedotted(host, addr)) {
         Resolver r = g_resolver.load();
         addr = r ? r(host.c_str()) : systemresolve(host.c_str());
     }
-    if (addr == 0)
-        return -1;
+    if (addr == 0) return -1;
     return connectto(addr, int(port));
 }
 
-int alSocketStream::connectto(uint32_t host, int port)
-{
+int alSocketStream::connectto(uint32_t host, int port) {
     close();
-    if (g_count.load() <= 0 || port <= 0 || port > 65535)
-        return -1;
+    if (g_count.load() <= 0 || port <= 0 || port > 65535) return -1;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     setint(fd, SOL_SOCKET, SO_REUSEADDR, 1);
     setint(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
     linger off{};
@@ -188,62 +154,43 @@ int alSocketStream::connectto(uint32_t host, int port)
     return 0;
 }
 
-bool alSocketStream::wait(short events)
-{
-    if (fd_ < 0)
-        return false;
-    if (!blocking_)
-        return true;
+bool alSocketStream::wait(short events) {
+    if (fd_ < 0) return false;
+    if (!blocking_) return true;
     const int64_t until = monotonicms() + timeoutms_;
     for (;;) {
         int64_t now = monotonicms();
         int64_t left = until - now;
-        if (deadline_ > 0)
-            left = std::min(left, deadline_ - now);
-        if (left <= 0)
-            return false;
+        if (deadline_ > 0) left = std::min(left, deadline_ - now);
+        if (left <= 0) return false;
         pollfd p{fd_, events, 0};
         int r = ::poll(&p, 1, int(std::min<int64_t>(left, INT_MAX)));
-        if (r > 0)
-            return true;
-        if (r < 0 && errno != EINTR)
-            return true;  // let the call itself report the error
+        if (r > 0) return true;
+        if (r < 0 && errno != EINTR) return true; // let the call itself report the error
     }
 }
 
-int alSocketStream::receive(void* buffer, int length, int flags)
-{
-    if (fd_ < 0 || readend_ || length <= 0)
-        return 0;
+int alSocketStream::receive(void* buffer, int length, int flags) {
+    if (fd_ < 0 || readend_ || length <= 0) return 0;
     if (!wait(POLLIN)) {
-        readend_ = true;  // a peer silent past the time limit has ended
+        readend_ = true; // a peer silent past the time limit has ended
         return 0;
     }
     ssize_t r;
     do {
         r = ::recv(fd_, buffer, size_t(length), flags);
     } while (r < 0 && errno == EINTR);
-    if (r > 0)
-        return int(r);
-    if (r == 0 || !wouldblock(errno))
-        readend_ = true;
+    if (r > 0) return int(r);
+    if (r == 0 || !wouldblock(errno)) readend_ = true;
     return 0;
 }
 
-int alSocketStream::rawread(void* buffer, int length)
-{
-    return receive(buffer, length, 0);
-}
+int alSocketStream::rawread(void* buffer, int length) { return receive(buffer, length, 0); }
 
-int alSocketStream::rawpeek(void* buffer, int length)
-{
-    return receive(buffer, length, MSG_PEEK);
-}
+int alSocketStream::rawpeek(void* buffer, int length) { return receive(buffer, length, MSG_PEEK); }
 
-int alSocketStream::rawwrite(const void* buffer, int length)
-{
-    if (fd_ < 0 || writeend_ || length <= 0)
-        return 0;
+int alSocketStream::rawwrite(const void* buffer, int length) {
+    if (fd_ < 0 || writeend_ || length <= 0) return 0;
     const char* in = static_cast<const char*>(buffer);
     int done = 0;
     while (done < length) {
@@ -252,11 +199,9 @@ int alSocketStream::rawwrite(const void* buffer, int length)
             break;
         }
         ssize_t r = ::send(fd_, in + done, size_t(length - done), MSG_NOSIGNAL);
-        if (r < 0 && errno == EINTR)
-            continue;
+        if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
-            if (!wouldblock(errno))
-                writeend_ = true;
+            if (!wouldblock(errno)) writeend_ = true;
             break;
         }
         done += int(r);
@@ -264,42 +209,34 @@ int alSocketStream::rawwrite(const void* buffer, int length)
     return done;
 }
 
-int alSocketStream::rawclose()
-{
+int alSocketStream::rawclose() {
     int r = alStream::rawclose();
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     return r;
 }
 
-int64_t alSocketStream::control(int code, void* pointer, int64_t value)
-{
+int64_t alSocketStream::control(int code, void* pointer, int64_t value) {
     switch (code) {
     case 13: {
         int pending = 0;
-        if (fd_ < 0 || ioctl(fd_, FIONREAD, &pending) != 0)
-            pending = 0;
+        if (fd_ < 0 || ioctl(fd_, FIONREAD, &pending) != 0) pending = 0;
         return int64_t(pending) + unread();
     }
     case 38: {
         int64_t old = blocking_;
         blocking_ = value != 0;
         int nb = blocking_ ? 0 : 1;
-        if (fd_ >= 0)
-            ioctl(fd_, FIONBIO, &nb);
+        if (fd_ >= 0) ioctl(fd_, FIONBIO, &nb);
         return old;
     }
-    case 39:
-        return blocking_;
+    case 39: return blocking_;
     case 40:
     case 41: {
-        if (fd_ < 0)
-            return -1;
+        if (fd_ < 0) return -1;
         linger l{};
         socklen_t len = sizeof l;
-        if (getsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, &len) != 0)
-            return -1;
+        if (getsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, &len) != 0) return -1;
         int64_t old = l.l_onoff ? int64_t(l.l_linger) * 1000 : -1;
         if (code == 40) {
             linger set{};
@@ -314,44 +251,35 @@ int64_t alSocketStream::control(int code, void* pointer, int64_t value)
     case 42:
     case 43:
     case 44: {
-        if (alStream::control(code, pointer, value) == 0)
-            return 0;
-        if (fd_ >= 0)
-            ::shutdown(fd_, code == 42 ? SHUT_RD : SHUT_WR);
+        if (alStream::control(code, pointer, value) == 0) return 0;
+        if (fd_ >= 0) ::shutdown(fd_, code == 42 ? SHUT_RD : SHUT_WR);
         (code == 42 ? readend_ : writeend_) = true;
         return 1;
     }
     case 45:
     case 47: {
-        if (fd_ < 0)
-            return -1;
+        if (fd_ < 0) return -1;
         int name = code == 45 ? SO_RCVBUF : SO_SNDBUF;
         int64_t old = getint(fd_, SOL_SOCKET, name);
         setint(fd_, SOL_SOCKET, name, int(std::clamp<int64_t>(value, 0, INT_MAX / 2)));
         return old;
     }
-    case 46:
-        return fd_ < 0 ? -1 : getint(fd_, SOL_SOCKET, SO_RCVBUF);
-    case 48:
-        return fd_ < 0 ? -1 : getint(fd_, SOL_SOCKET, SO_SNDBUF);
+    case 46: return fd_ < 0 ? -1 : getint(fd_, SOL_SOCKET, SO_RCVBUF);
+    case 48: return fd_ < 0 ? -1 : getint(fd_, SOL_SOCKET, SO_SNDBUF);
     case 49:
-        if (fd_ < 0)
-            return 1;
+        if (fd_ < 0) return 1;
         if (!readend_) {
             unsigned char b;
             receive(&b, 1, MSG_PEEK);
         }
         return readend_;
-    case 50:
-        return writeend_;
+    case 50: return writeend_;
     case 52: {
         int64_t old = timeoutms_;
         timeoutms_ = int(std::clamp<int64_t>(value, 1, kMaxTimeoutMs));
         return old;
     }
-    case 53:
-        return timeoutms_;
-    default:
-        return alStream::control(code, pointer, value);
+    case 53: return timeoutms_;
+    default: return alStream::control(code, pointer, value);
     }
 }

@@ -11,41 +11,31 @@ constexpr int64_t kMaxBuffer = int64_t(1) << 30;
 
 // A raw operation that reports more than it was asked for, or an error, counts as what it
 // could have moved.
-int64_t clampcount(int64_t got, int64_t asked)
-{
-    return got < 0 ? 0 : (got > asked ? asked : got);
-}
+int64_t clampcount(int64_t got, int64_t asked) { return got < 0 ? 0 : (got > asked ? asked : got); }
 
 } // namespace
 
 alStream::alStream() = default;
 
-alStream::~alStream()
-{
+alStream::~alStream() {
     close();
     releasebuffers();
 }
 
-alStream* alStream::last()
-{
+alStream* alStream::last() {
     alStream* s = this;
-    while (s->chained_)
-        s = s->chained_;
+    while (s->chained_) s = s->chained_;
     return s;
 }
 
-bool alStream::reaches(const alStream* target) const
-{
-    if (this == target)
-        return true;
+bool alStream::reaches(const alStream* target) const {
+    if (this == target) return true;
     return (chained_ && chained_->reaches(target)) || (tee_ && tee_->reaches(target));
 }
 
-void alStream::open(int flags, int64_t position, int64_t length)
-{
+void alStream::open(int flags, int64_t position, int64_t length) {
     if (chained_) {
-        if (owned_)
-            delete chained_;
+        if (owned_) delete chained_;
         chained_ = nullptr;
         owned_ = false;
     }
@@ -68,12 +58,9 @@ void alStream::open(int flags, int64_t position, int64_t length)
     tee_ = nullptr;
 }
 
-int alStream::chain(alStream* stream, bool owned, int clearflags, int64_t position, int64_t length)
-{
-    if (!stream || stream->reaches(this))
-        return -1;
-    if (chained_ && chained_ != stream && owned_)
-        delete chained_;
+int alStream::chain(alStream* stream, bool owned, int clearflags, int64_t position, int64_t length) {
+    if (!stream || stream->reaches(this)) return -1;
+    if (chained_ && chained_ != stream && owned_) delete chained_;
     chained_ = stream;
     owned_ = owned;
     alStream* other = stream->last();
@@ -81,24 +68,20 @@ int alStream::chain(alStream* stream, bool owned, int clearflags, int64_t positi
         other->position_ = position;
         other->rstart_ = position - other->rpos_;
     }
-    if (length != -1)
-        other->length_ = length;
+    if (length != -1) other->length_ = length;
     other->flags_ &= ~clearflags;
     return 0;
 }
 
-int alStream::close()
-{
+int alStream::close() {
     if (chained_) {
         int r = chained_->close();
-        if (owned_)
-            delete chained_;
+        if (owned_) delete chained_;
         chained_ = nullptr;
         owned_ = false;
         return r;
     }
-    if (!(flags_ & FLAG_OPEN))
-        return 0;
+    if (!(flags_ & FLAG_OPEN)) return 0;
     int r = rawclose();
     if (r >= 0) {
         flags_ = 0;
@@ -108,28 +91,22 @@ int alStream::close()
     return r;
 }
 
-int alStream::getflags()
-{
-    return last()->flags_;
-}
+int alStream::getflags() { return last()->flags_; }
 
 // ---------------------------------------------------------------- raw operations of the base
 
-int alStream::rawclose()
-{
+int alStream::rawclose() {
     bool ok = flushbits();
     ok = flushread(FLUSH_DROP) && ok;
     rfill_ = rpos_ = 0;
-    if (rbuf_ && rbuf_ != rinline_)
-        delete[] rbuf_;
+    if (rbuf_ && rbuf_ != rinline_) delete[] rbuf_;
     rbuf_ = nullptr;
     rsize_ = 0;
     if (flags_ & FLAG_SEEK) {
         rawseek(position_);
     } else {
         ok = flushwrite(FLUSH_DROP) && ok;
-        if (wbuf_ && wbuf_ != winline_)
-            delete[] wbuf_;
+        if (wbuf_ && wbuf_ != winline_) delete[] wbuf_;
         wbuf_ = nullptr;
         wsize_ = 0;
     }
@@ -143,67 +120,51 @@ int64_t alStream::rawseek(int64_t) { return 0; }
 
 // ---------------------------------------------------------------- buffers
 
-void alStream::releasebuffers()
-{
-    if (rbuf_ && rbuf_ != rinline_)
-        delete[] rbuf_;
+void alStream::releasebuffers() {
+    if (rbuf_ && rbuf_ != rinline_) delete[] rbuf_;
     rbuf_ = nullptr;
     rsize_ = rfill_ = rpos_ = 0;
-    if (wbuf_ && wbuf_ != winline_)
-        delete[] wbuf_;
+    if (wbuf_ && wbuf_ != winline_) delete[] wbuf_;
     wbuf_ = nullptr;
     wsize_ = wpending_ = 0;
 }
 
-bool alStream::setreadbuffer(int64_t size)
-{
-    if (unread() > 0 || dirty_)
-        return false;
-    if (size < 0)
-        size = 0;
-    if (size > kMaxBuffer)
-        return false;
+bool alStream::setreadbuffer(int64_t size) {
+    if (unread() > 0 || dirty_) return false;
+    if (size < 0) size = 0;
+    if (size > kMaxBuffer) return false;
     if (size != rsize_) {
         unsigned char* nb = nullptr;
         if (size > int64_t(sizeof rinline_)) {
             nb = new (std::nothrow) unsigned char[size_t(size)];
-            if (!nb)
-                return false;
+            if (!nb) return false;
         } else if (size > 0) {
             nb = rinline_;
         }
-        if (rbuf_ && rbuf_ != rinline_)
-            delete[] rbuf_;
+        if (rbuf_ && rbuf_ != rinline_) delete[] rbuf_;
         rbuf_ = nb;
         rsize_ = size;
     }
     rfill_ = rpos_ = 0;
     rstart_ = position_;
-    if ((flags_ & FLAG_SEEK) && rawmoved_)
-        rawseek(position_);
+    if ((flags_ & FLAG_SEEK) && rawmoved_) rawseek(position_);
     rawmoved_ = false;
     return true;
 }
 
-bool alStream::setwritebuffer(int64_t size)
-{
-    if (wpending_ > 0)
-        return false;
-    if (size < 0)
-        size = 0;
-    if (size > kMaxBuffer)
-        return false;
+bool alStream::setwritebuffer(int64_t size) {
+    if (wpending_ > 0) return false;
+    if (size < 0) size = 0;
+    if (size > kMaxBuffer) return false;
     if (size != wsize_) {
         unsigned char* nb = nullptr;
         if (size > int64_t(sizeof winline_)) {
             nb = new (std::nothrow) unsigned char[size_t(size)];
-            if (!nb)
-                return false;
+            if (!nb) return false;
         } else if (size > 0) {
             nb = winline_;
         }
-        if (wbuf_ && wbuf_ != winline_)
-            delete[] wbuf_;
+        if (wbuf_ && wbuf_ != winline_) delete[] wbuf_;
         wbuf_ = nb;
         wsize_ = size;
     }
@@ -212,18 +173,15 @@ bool alStream::setwritebuffer(int64_t size)
 
 // Empties the read buffer; its stream position becomes the current position. On a seekable
 // stream the raw position follows, so that dropped read-ahead is read again later.
-void alStream::emptyreadbuffer()
-{
+void alStream::emptyreadbuffer() {
     bool seekable = flags_ & FLAG_SEEK;
-    if (seekable && rsize_ > 0 && (rawmoved_ || rstart_ + rfill_ != position_))
-        rawseek(position_);
+    if (seekable && rsize_ > 0 && (rawmoved_ || rstart_ + rfill_ != position_)) rawseek(position_);
     rawmoved_ = false;
     rfill_ = rpos_ = 0;
     rstart_ = position_;
 }
 
-bool alStream::flushread(int mode)
-{
+bool alStream::flushread(int mode) {
     bool ok = true;
     if (dirty_) {
         rawseek(rstart_);
@@ -244,8 +202,7 @@ bool alStream::flushread(int mode)
             writeshort_ = 1;
             if (rstart_ + rfill_ >= length_) {
                 length_ = rstart_ + got;
-                if (position_ > length_)
-                    position_ = length_;
+                if (position_ > length_) position_ = length_;
             }
             ok = false;
             rawmoved_ = true;
@@ -268,12 +225,9 @@ bool alStream::flushread(int mode)
     return ok;
 }
 
-bool alStream::flushwrite(int mode)
-{
-    if (flags_ & FLAG_SEEK)
-        return flushread(mode);
-    if (wpending_ == 0)
-        return true;
+bool alStream::flushwrite(int mode) {
+    if (flags_ & FLAG_SEEK) return flushread(mode);
+    if (wpending_ == 0) return true;
     if (mode == FLUSH_DISCARD) {
         wpending_ = 0;
         return false;
@@ -284,8 +238,7 @@ bool alStream::flushwrite(int mode)
         std::memmove(wbuf_, wbuf_ + got, size_t(wpending_ - got));
         wpending_ -= got;
     } else {
-        if (!all)
-            writeshort_ = 1;
+        if (!all) writeshort_ = 1;
         wpending_ = 0;
     }
     return all;
@@ -293,8 +246,7 @@ bool alStream::flushwrite(int mode)
 
 // ---------------------------------------------------------------- reading
 
-int alStream::bufferedread(void* buffer, int length)
-{
+int alStream::bufferedread(void* buffer, int length) {
     unsigned char* out = static_cast<unsigned char*>(buffer);
     const int64_t n = length;
     int64_t got = 0;
@@ -338,23 +290,18 @@ int alStream::bufferedread(void* buffer, int length)
     }
     if (got < n) {
         readshort_ = 1;
-        if (fillbyte_ >= 0)
-            std::memset(out + got, fillbyte_, size_t(n - got));
+        if (fillbyte_ >= 0) std::memset(out + got, fillbyte_, size_t(n - got));
     }
     return int(got);
 }
 
-int alStream::read(void* buffer, int length)
-{
+int alStream::read(void* buffer, int length) {
     alStream* s = last();
-    if (s != this)
-        return s->read(buffer, length);
-    if (!(flags_ & FLAG_READ) || length <= 0)
-        return 0;
+    if (s != this) return s->read(buffer, length);
+    if (!(flags_ & FLAG_READ) || length <= 0) return 0;
     if (buffer) {
         int got = bufferedread(buffer, length);
-        if (tee_ && got > 0)
-            tee_->write(buffer, got);
+        if (tee_ && got > 0) tee_->write(buffer, got);
         return got;
     }
     unsigned char piece[256];
@@ -363,19 +310,15 @@ int alStream::read(void* buffer, int length)
         int want = std::min(length - total, int(sizeof piece));
         int got = read(piece, want);
         total += got;
-        if (got < want)
-            break;
+        if (got < want) break;
     }
     return total;
 }
 
-int alStream::peek(void* buffer, int length)
-{
+int alStream::peek(void* buffer, int length) {
     alStream* s = last();
-    if (s != this)
-        return s->peek(buffer, length);
-    if (!(flags_ & FLAG_READ) || length <= 0 || !buffer)
-        return 0;
+    if (s != this) return s->peek(buffer, length);
+    if (!(flags_ & FLAG_READ) || length <= 0 || !buffer) return 0;
     unsigned char* out = static_cast<unsigned char*>(buffer);
     if (flags_ & FLAG_SEEK) {
         int64_t at = position_;
@@ -400,25 +343,20 @@ int alStream::peek(void* buffer, int length)
     }
     if (got < length) {
         readshort_ = 1;
-        if (fillbyte_ >= 0)
-            std::memset(out + got, fillbyte_, size_t(length - got));
+        if (fillbyte_ >= 0) std::memset(out + got, fillbyte_, size_t(length - got));
     }
     return int(got);
 }
 
-int alStream::readbyte()
-{
+int alStream::readbyte() {
     unsigned char b = 0;
     return read(&b, 1) == 1 ? b : 0;
 }
 
-int alStream::readline(char* buffer, int size, int terminator)
-{
+int alStream::readline(char* buffer, int size, int terminator) {
     alStream* s = last();
-    if (s != this)
-        return s->readline(buffer, size, terminator);
-    if (!buffer || size < 1)
-        return 0;
+    if (s != this) return s->readline(buffer, size, terminator);
+    if (!buffer || size < 1) return 0;
     const unsigned char term = static_cast<unsigned char>(terminator);
     int stored = 0;
     for (;;) {
@@ -427,10 +365,8 @@ int alStream::readline(char* buffer, int size, int terminator)
             // No room but for the zero byte: the rest of the line is dropped. A terminator
             // right here means the line did fit.
             buffer[stored] = 0;
-            if (read(&c, 1) != 1)
-                return 0;
-            if (c == term)
-                return 1;
+            if (read(&c, 1) != 1) return 0;
+            if (c == term) return 1;
             while (read(&c, 1) == 1 && c != term) {
             }
             return 0;
@@ -449,13 +385,10 @@ int alStream::readline(char* buffer, int size, int terminator)
 
 // ---------------------------------------------------------------- writing
 
-int alStream::write(const void* buffer, int length)
-{
+int alStream::write(const void* buffer, int length) {
     alStream* s = last();
-    if (s != this)
-        return s->write(buffer, length);
-    if (!(flags_ & FLAG_WRITE) || length < 1 || !buffer)
-        return 0;
+    if (s != this) return s->write(buffer, length);
+    if (!(flags_ & FLAG_WRITE) || length < 1 || !buffer) return 0;
     const unsigned char* in = static_cast<const unsigned char*>(buffer);
     const int64_t n = length;
     const bool seekable = flags_ & FLAG_SEEK;
@@ -484,8 +417,7 @@ int alStream::write(const void* buffer, int length)
                 done += k;
                 continue;
             }
-            if (!flushread(FLUSH_KEEP) || rfill_ != 0)
-                break;
+            if (!flushread(FLUSH_KEEP) || rfill_ != 0) break;
             int64_t rest = n - done;
             if (rest >= rsize_) {
                 int64_t got = clampcount(rawwrite(in + done, int(rest)), rest);
@@ -504,52 +436,43 @@ int alStream::write(const void* buffer, int length)
                 wpending_ += k;
                 done += k;
             }
-            if (done == n)
-                break;
+            if (done == n) break;
             flushwrite(FLUSH_KEEP);
             int64_t rest = n - done;
             if (wpending_ == 0 && rest > wsize_) {
                 done += clampcount(rawwrite(in + done, int(rest)), rest);
                 break;
             }
-            if (wpending_ == wsize_)
-                break;
+            if (wpending_ == wsize_) break;
         }
         written_ += done;
     }
-    if (done < n)
-        writeshort_ = 1;
+    if (done < n) writeshort_ = 1;
     return int(done);
 }
 
-bool alStream::writebyte(int value)
-{
+bool alStream::writebyte(int value) {
     unsigned char b = static_cast<unsigned char>(value);
     return write(&b, 1) == 1;
 }
 
-bool alStream::writestring(const char* text)
-{
-    if (!text)
-        return false;
+bool alStream::writestring(const char* text) {
+    if (!text) return false;
     size_t n = std::strlen(text);
     size_t done = 0;
     while (done < n) {
         int piece = int(std::min<size_t>(n - done, 1u << 30));
         int got = write(text + done, piece);
         done += size_t(got);
-        if (got < piece)
-            return false;
+        if (got < piece) return false;
     }
     return true;
 }
 
 // ---------------------------------------------------------------- seeking
 
-int64_t alStream::seekinternal(int64_t p)
-{
-    if (p < 0)
-        p = 0;
+int64_t alStream::seekinternal(int64_t p) {
+    if (p < 0) p = 0;
     if (rfill_ > 0 && p >= rstart_ && p <= rstart_ + rfill_) {
         rpos_ = p - rstart_;
         position_ = p;
@@ -565,38 +488,28 @@ int64_t alStream::seekinternal(int64_t p)
     return position_;
 }
 
-int64_t alStream::seek(int64_t position)
-{
+int64_t alStream::seek(int64_t position) {
     alStream* s = last();
-    if (s != this)
-        return s->seek(position);
-    if (!(flags_ & FLAG_SEEK))
-        return position_;
+    if (s != this) return s->seek(position);
+    if (!(flags_ & FLAG_SEEK)) return position_;
     int64_t p = seekinternal(position);
-    if (tee_)
-        tee_->seek(p);
+    if (tee_) tee_->seek(p);
     return p;
 }
 
-int64_t alStream::seekrel(int64_t offset)
-{
+int64_t alStream::seekrel(int64_t offset) {
     alStream* s = last();
-    if (s != this)
-        return s->seekrel(offset);
+    if (s != this) return s->seekrel(offset);
     return seek(position_ + offset);
 }
 
 // ---------------------------------------------------------------- bits
 
-bool alStream::skipbits(int64_t n)
-{
+bool alStream::skipbits(int64_t n) {
     alStream* s = last();
-    if (s != this)
-        return s->skipbits(n);
-    if (n < 0)
-        return false;
-    if (n == 0)
-        return true;
+    if (s != this) return s->skipbits(n);
+    if (n < 0) return false;
+    if (n == 0) return true;
     if (flags_ & FLAG_SEEK) {
         int64_t total = bitoffset_ + n;
         bitoffset_ = int(total % 8);
@@ -616,37 +529,30 @@ bool alStream::skipbits(int64_t n)
     int newoffset = int(total % 8);
     if (newoffset != 0 && (!held || bytes > 0)) {
         unsigned char b = 0;
-        if (read(&b, 1) != 1)
-            ok = false;
+        if (read(&b, 1) != 1) ok = false;
         curbyte_ = b;
     }
     bitoffset_ = newoffset;
     return ok;
 }
 
-bool alStream::alignbits()
-{
+bool alStream::alignbits() {
     alStream* s = last();
-    if (s != this)
-        return s->alignbits();
+    if (s != this) return s->alignbits();
     return skipbits((8 - bitoffset_) % 8);
 }
 
-int alStream::readbits(int n)
-{
+int alStream::readbits(int n) {
     alStream* s = last();
-    if (s != this)
-        return s->readbits(n);
-    if (n < 1 || n > 24)
-        return -1;
+    if (s != this) return s->readbits(n);
+    if (n < 1 || n > 24) return -1;
     uint32_t value = 0;
     const bool msb = rbitorder_ != 0;
     if (flags_ & FLAG_SEEK) {
         unsigned char bytes[4] = {};
         int want = (bitoffset_ + n + 7) / 8;
         int got = peek(bytes, want);
-        for (int i = got; i < want; ++i)
-            bytes[i] = 0;
+        for (int i = got; i < want; ++i) bytes[i] = 0;
         for (int i = 0; i < n; ++i) {
             int at = bitoffset_ + i;
             int shift = msb ? 7 - at % 8 : at % 8;
@@ -670,13 +576,10 @@ int alStream::readbits(int n)
     return int(value);
 }
 
-bool alStream::writebits(uint32_t value, int n)
-{
+bool alStream::writebits(uint32_t value, int n) {
     alStream* s = last();
-    if (s != this)
-        return s->writebits(value, n);
-    if (n < 1 || n > 24 || !(flags_ & FLAG_WRITE))
-        return false;
+    if (s != this) return s->writebits(value, n);
+    if (n < 1 || n > 24 || !(flags_ & FLAG_WRITE)) return false;
     value &= (1u << n) - 1u;
     if (flags_ & FLAG_SEEK) {
         const bool msb = rbitorder_ != 0;
@@ -685,8 +588,7 @@ bool alStream::writebits(uint32_t value, int n)
         int shortflag = readshort_;
         int got = (flags_ & FLAG_READ) ? peek(bytes, want) : 0;
         readshort_ = shortflag;
-        for (int i = got; i < want; ++i)
-            bytes[i] = pad_ ? 0xFF : 0x00;
+        for (int i = got; i < want; ++i) bytes[i] = pad_ ? 0xFF : 0x00;
         for (int i = 0; i < n; ++i) {
             int at = bitoffset_ + i;
             int shift = msb ? 7 - at % 8 : at % 8;
@@ -695,8 +597,7 @@ bool alStream::writebits(uint32_t value, int n)
         }
         int put = write(bytes, want);
         bitoffset_ = (bitoffset_ + n) % 8;
-        if (bitoffset_ != 0)
-            seek(position_ - 1);
+        if (bitoffset_ != 0) seek(position_ - 1);
         return put == want;
     }
     unsigned char bytes[4];
@@ -721,11 +622,9 @@ bool alStream::writebits(uint32_t value, int n)
     return count == 0 || write(bytes, count) == count;
 }
 
-bool alStream::flushbits()
-{
+bool alStream::flushbits() {
     alStream* s = last();
-    if (s != this)
-        return s->flushbits();
+    if (s != this) return s->flushbits();
     if (flags_ & FLAG_SEEK) {
         if (bitoffset_ != 0) {
             bitoffset_ = 0;
@@ -733,13 +632,11 @@ bool alStream::flushbits()
         }
         return true;
     }
-    if (wbits_ == 0)
-        return true;
+    if (wbits_ == 0) return true;
     int padbits = 8 - wbits_;
     uint32_t ones = pad_ ? (1u << padbits) - 1u : 0u;
-    unsigned char b = wbitorder_ == 0
-        ? static_cast<unsigned char>((wacc_ | (ones << wbits_)) & 0xFF)
-        : static_cast<unsigned char>(((wacc_ << padbits) | ones) & 0xFF);
+    unsigned char b = wbitorder_ == 0 ? static_cast<unsigned char>((wacc_ | (ones << wbits_)) & 0xFF)
+                                      : static_cast<unsigned char>(((wacc_ << padbits) | ones) & 0xFF);
     wbits_ = 0;
     wacc_ = 0;
     return writebyte(b);
@@ -747,70 +644,50 @@ bool alStream::flushbits()
 
 // ---------------------------------------------------------------- controls
 
-int64_t alStream::control(int code, void* pointer, int64_t value)
-{
-    if (chained_)
-        return last()->control(code, pointer, value);
+int64_t alStream::control(int code, void* pointer, int64_t value) {
+    if (chained_) return last()->control(code, pointer, value);
     const bool seekable = flags_ & FLAG_SEEK;
     int64_t old;
     switch (code) {
-    case 0:
-        return position_;
-    case 1:
-        return seekable ? position_ : written_;
+    case 0: return position_;
+    case 1: return seekable ? position_ : written_;
     case 2:
-        if (!(flags_ & FLAG_READ))
-            return 1;
-        if (unread() > 0)
-            return 0;
+        if (!(flags_ & FLAG_READ)) return 1;
+        if (unread() > 0) return 0;
         return control(49, nullptr, 0);
     case 3:
-        if (!(flags_ & FLAG_WRITE))
-            return 1;
-        if (!seekable)
-            return control(50, nullptr, 0);
+        if (!(flags_ & FLAG_WRITE)) return 1;
+        if (!seekable) return control(50, nullptr, 0);
         return position_ == length_ && !(flags_ & FLAG_RWFILE) ? 1 : 0;
-    case 4:
-        return length_;
-    case 9:
-        return readshort_;
+    case 4: return length_;
+    case 9: return readshort_;
     case 10:
         old = readshort_;
         readshort_ = 0;
         return old;
-    case 11:
-        return writeshort_;
+    case 11: return writeshort_;
     case 12:
         old = writeshort_;
         writeshort_ = 0;
         return old;
     case 13:
-    case 14:
-        return length_ - position_;
-    case 15:
-        return setreadbuffer(value) ? 1 : 0;
-    case 16:
-        return rsize_;
-    case 17:
-        return unread();
-    case 18:
-        return (seekable ? setreadbuffer(value) : setwritebuffer(value)) ? 1 : 0;
-    case 19:
-        return seekable ? rsize_ : wsize_;
-    case 20:
-        return rpos_;
+    case 14: return length_ - position_;
+    case 15: return setreadbuffer(value) ? 1 : 0;
+    case 16: return rsize_;
+    case 17: return unread();
+    case 18: return (seekable ? setreadbuffer(value) : setwritebuffer(value)) ? 1 : 0;
+    case 19: return seekable ? rsize_ : wsize_;
+    case 20: return rpos_;
     case 21:
         old = fillbyte_;
         fillbyte_ = value < 0 ? -1 : int(value & 0xFF);
         return old;
-    case 22:
-        return fillbyte_;
+    case 22: return fillbyte_;
     case 23:
         old = rbitorder_;
         rbitorder_ = value != 0;
         return old;
-    case 24:
-        return rbitorder_;
+    case 24: return rbitorder_;
     case 25:
         if (seekable) {
             old = rbitorder_;
@@ -820,37 +697,30 @@ int64_t alStream::control(int code, void* pointer, int64_t value)
             wbitorder_ = value != 0;
         }
         return old;
-    case 26:
-        return seekable ? rbitorder_ : wbitorder_;
+    case 26: return seekable ? rbitorder_ : wbitorder_;
     case 27:
         old = pad_;
         pad_ = value != 0;
         return old;
-    case 28:
-        return pad_;
+    case 28: return pad_;
     case 29:
     case 30:
-    case 31:
-        return flushread(code - 29) ? 1 : 0;
+    case 31: return flushread(code - 29) ? 1 : 0;
     case 32:
     case 33:
-    case 34:
-        return flushwrite(code - 32) ? 1 : 0;
+    case 34: return flushwrite(code - 32) ? 1 : 0;
     case 42:
         if (flags_ & FLAG_READ) {
             alignbits();
-            if (!flushread(FLUSH_DISCARD))
-                return 0;
-            if (!seekable)
-                flags_ &= ~FLAG_READ;
+            if (!flushread(FLUSH_DISCARD)) return 0;
+            if (!seekable) flags_ &= ~FLAG_READ;
         }
         return 1;
     case 43:
         if (flags_ & FLAG_WRITE) {
             bool ok = flushbits();
             ok = flushwrite(FLUSH_KEEP) && ok;
-            if (!ok)
-                return 0;
+            if (!ok) return 0;
             flags_ &= ~FLAG_WRITE;
         }
         return 1;
@@ -860,16 +730,13 @@ int64_t alStream::control(int code, void* pointer, int64_t value)
             flushwrite(FLUSH_DROP);
         }
         return 1;
-    case 49:
-        return position_ == length_ ? 1 : 0;
+    case 49: return position_ == length_ ? 1 : 0;
     case 51: {
         alStream* t = static_cast<alStream*>(pointer);
-        if (t && t->reaches(this))
-            return -1;
+        if (t && t->reaches(this)) return -1;
         tee_ = t;
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

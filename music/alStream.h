@@ -46,7 +46,7 @@ public:
     int64_t seekrel(int64_t offset);
     int getflags();
 
-    int readbyte();            // 0 when nothing could be read
+    int readbyte(); // 0 when nothing could be read
     bool writebyte(int value);
     // 1 when the terminator was read; 0 at the end of data or when the line did not fit.
     // The stored text always ends with a zero byte; the terminator is not stored.
@@ -56,7 +56,7 @@ public:
     // Bit access, 1 to 24 bits at a time, in the order set by controls 23 and 25.
     bool skipbits(int64_t n);
     bool alignbits();
-    int readbits(int n);       // -1 when n is outside 1..24; missing bits read as 0
+    int readbits(int n); // -1 when n is outside 1..24; missing bits read as 0
     bool writebits(uint32_t value, int n);
     bool flushbits();
 
@@ -98,11 +98,11 @@ private:
     unsigned char rinline_[8] = {};
     unsigned char* rbuf_ = nullptr;
     int64_t rsize_ = 0;
-    int64_t rfill_ = 0;   // bytes held
-    int64_t rpos_ = 0;    // consumed position inside the buffer
-    int64_t rstart_ = 0;  // stream position of the buffer's first byte
+    int64_t rfill_ = 0;  // bytes held
+    int64_t rpos_ = 0;   // consumed position inside the buffer
+    int64_t rstart_ = 0; // stream position of the buffer's first byte
     bool dirty_ = false;
-    bool rawmoved_ = false;  // the raw position is not at rstart_ + rfill_
+    bool rawmoved_ = false; // the raw position is not at rstart_ + rfill_
 
     // Write buffer of streams that cannot seek.
     unsigned char winline_[8] = {};
@@ -111,13 +111,13 @@ private:
     int64_t wpending_ = 0;
 
     // Bit state.
-    int rbitorder_ = 0;   // 0 least significant bit first, 1 most significant first
+    int rbitorder_ = 0; // 0 least significant bit first, 1 most significant first
     int bitoffset_ = 0;
-    int curbyte_ = 0;     // partial byte of a stream that cannot seek
+    int curbyte_ = 0; // partial byte of a stream that cannot seek
     int wbitorder_ = 0;
-    int wbits_ = 0;       // pending write bits
+    int wbits_ = 0; // pending write bits
     uint32_t wacc_ = 0;
-    int pad_ = 0;         // 0 or 1 (all ones)
+    int pad_ = 0; // 0 or 1 (all ones)
 
     int fillbyte_ = -1;
 

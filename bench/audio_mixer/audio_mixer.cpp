@@ -14,8 +14,7 @@
 
 namespace {
 
-void BM_MixBlock(benchmark::State& state)
-{
+void BM_MixBlock(benchmark::State& state) {
     const int effects = int(state.range(0));
     const bool resample = state.range(1) != 0;
     plat::set_backend(plat::Backend::headless);
@@ -28,8 +27,7 @@ void BM_MixBlock(benchmark::State& state)
         auto b = dev->create_buffer(plat::PcmFormat::pcm(rate, 1 + i % 2, 16), 1u << 20);
         uint32_t size = 0;
         auto* p = static_cast<uint8_t*>(b->lock(&size));
-        for (uint32_t k = 0; k < size; ++k)
-            p[k] = uint8_t(k * 7 + uint32_t(i));
+        for (uint32_t k = 0; k < size; ++k) p[k] = uint8_t(k * 7 + uint32_t(i));
         b->unlock();
         buffers.push_back(std::move(b));
     }
@@ -40,11 +38,9 @@ void BM_MixBlock(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         for (auto& b : buffers) {
-            if (!b->playing())
-                b->play();
+            if (!b->playing()) b->play();
         }
-        while (music->pending() < 4 * block.size())
-            music->queue(block.data(), uint32_t(block.size()));
+        while (music->pending() < 4 * block.size()) music->queue(block.data(), uint32_t(block.size()));
         state.ResumeTiming();
         mixer.render(out.data(), 1024);
         benchmark::DoNotOptimize(out.data());

@@ -23,8 +23,8 @@ Files& files(int entries, int entrysize) {
     for (Files* f : made)
         if (f->entries == entries && f->bytes == size_t(entries) * size_t(entrysize)) return *f;
     auto* f = new Files;
-    std::string base = "/tmp/mt-bench-" + std::to_string(getpid()) + "-" + std::to_string(entries) + "x" +
-                       std::to_string(entrysize);
+    std::string base =
+        "/tmp/mt-bench-" + std::to_string(getpid()) + "-" + std::to_string(entries) + "x" + std::to_string(entrysize);
     f->archive = base + ".brx";
     f->plain = base + ".bin";
     f->entries = entries;

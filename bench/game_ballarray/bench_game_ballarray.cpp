@@ -28,19 +28,16 @@ public:
 game_player* const owner = reinterpret_cast<game_player*>(0x1000);
 
 // A grid filled to the top with placed balls of random colours, about to be searched.
-void fullgrid(game_ballarray& a, int columns, int rows)
-{
+void fullgrid(game_ballarray& a, int columns, int rows) {
     a.create(columns, rows, false);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            a.setrandomball(owner, c, r, 7);
+        for (int c = 0; c < columns; ++c) a.setrandomball(owner, c, r, 7);
     a.settleflag = 1;
 }
 
 // The frame in which a full grid is searched: every ball starts a walk, the groups found are
 // scored and set off, and the gravity pass ticks every ball.
-void BM_update_search(benchmark::State& state)
-{
+void BM_update_search(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     const int rows = static_cast<int>(state.range(1));
     plat::rt_srand(1);
@@ -58,8 +55,7 @@ void BM_update_search(benchmark::State& state)
 BENCHMARK(BM_update_search)->Args({8, 16})->Args({32, 64})->Unit(benchmark::kMicrosecond);
 
 // A frame of a full grid while its exploded groups burn down and the balls above them fall.
-void BM_update_falling(benchmark::State& state)
-{
+void BM_update_falling(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     const int rows = static_cast<int>(state.range(1));
     plat::rt_srand(2);
@@ -77,8 +73,7 @@ void BM_update_falling(benchmark::State& state)
         }
         a.update(16);
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                a.getcell(c, r)->explodeframe = 0; // the draw pass ends each animation
+            for (int c = 0; c < columns; ++c) a.getcell(c, r)->explodeframe = 0; // the draw pass ends each animation
     }
 }
 BENCHMARK(BM_update_falling)->Args({8, 16})->Args({32, 64})->Unit(benchmark::kMicrosecond);

@@ -21,8 +21,7 @@ struct table {
     testplayer* player = nullptr;
     int games = 0;
 
-    table()
-    {
+    table() {
         session.detail = true;
         view.explosionms = 200;
         grid.setsession(&session);
@@ -35,8 +34,7 @@ struct table {
         grid.applyenvironment(false);
         grid.state = game_gridstate_playing;
     }
-    void frame()
-    {
+    void frame() {
         grid.step(16);
         if (!grid.isrunning(false)) {
             ++games;
@@ -46,31 +44,27 @@ struct table {
     }
 };
 
-void BM_four_grids_random_play(benchmark::State& state)
-{
+void BM_four_grids_random_play(benchmark::State& state) {
     plat::rt_srand(7);
     int games = 0;
     int64_t placed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::unique_ptr<table>> tables;
-        for (int i = 0; i < gridcount; ++i)
-            tables.push_back(std::make_unique<table>());
+        for (int i = 0; i < gridcount; ++i) tables.push_back(std::make_unique<table>());
         state.ResumeTiming();
         for (int f = 0; f < framecount; ++f)
-            for (auto& t : tables)
-                t->frame();
+            for (auto& t : tables) t->frame();
         for (auto& t : tables) {
             games += t->games;
             placed += t->player->pieces;
         }
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["frame"] = benchmark::Counter(framecount, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
-    state.counters["grid_frame"] = benchmark::Counter(framecount * gridcount,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["frame"] =
+        benchmark::Counter(framecount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["grid_frame"] = benchmark::Counter(
+        framecount * gridcount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["games"] = games / iterations;
     state.counters["pieces"] = static_cast<double>(placed) / iterations;
 }

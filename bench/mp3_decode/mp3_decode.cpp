@@ -7,8 +7,7 @@
 #include "music/alDecoderStream.h"
 #include "music/alFileStream.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: %s FILE [OUT.pcm]\n", argv[0]);
         return 2;
@@ -19,8 +18,7 @@ int main(int argc, char** argv)
         return 1;
     }
     alFileStream out;
-    if (argc == 3 &&
-        out.open(argv[2], alFileStream::MODE_READWRITE | alFileStream::CREATE_TRUNCATE) < 0) {
+    if (argc == 3 && out.open(argv[2], alFileStream::MODE_READWRITE | alFileStream::CREATE_TRUNCATE) < 0) {
         std::fprintf(stderr, "%s: cannot create %s\n", argv[0], argv[2]);
         return 1;
     }
@@ -33,8 +31,7 @@ int main(int argc, char** argv)
     std::vector<char> buffer(1 << 16);
     for (;;) {
         int n = decoder.read(buffer.data(), int(buffer.size()));
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         if (argc == 3 && out.write(buffer.data(), n) != n) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
             return 1;

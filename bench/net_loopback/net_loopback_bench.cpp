@@ -158,7 +158,8 @@ struct pair_of_managers {
         b = std::make_unique<net_manager>(factory);
         plat::Guid app = plat::create_guid();
         if (a->init(app) || b->init(app)) return;
-        if (a->setserviceprovider(a->getserviceproviders().at(0)) || b->setserviceprovider(b->getserviceproviders().at(0)))
+        if (a->setserviceprovider(a->getserviceproviders().at(0)) ||
+            b->setserviceprovider(b->getserviceproviders().at(0)))
             return;
         net_player pa{0, "A", "", true}, pb{0, "B", "", true};
         if (a->host(8, "bench") || a->addplayer(pa)) return;

@@ -53,8 +53,8 @@ Scene& scene() {
 }
 
 void rate(benchmark::State& state, int64_t pixels) {
-    state.counters["Mpix/s"] = benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6,
-                                                  benchmark::Counter::kIsRate);
+    state.counters["Mpix/s"] =
+        benchmark::Counter(double(pixels) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void blit(benchmark::State& state, plat::Surface& src, uint32_t flags) {
@@ -92,7 +92,8 @@ void memcpy_rows(benchmark::State& state, int w, int h) {
     int x = 0, y = 0;
     for (auto _ : state) {
         for (int r = 0; r < h; ++r)
-            std::memcpy(dst.data() + size_t(y + r) * pitch + size_t(x) * 2, src.data() + size_t(r) * w * 2, size_t(w) * 2);
+            std::memcpy(dst.data() + size_t(y + r) * pitch + size_t(x) * 2, src.data() + size_t(r) * w * 2,
+                        size_t(w) * 2);
         benchmark::ClobberMemory();
         if (w < 800) {
             x = (x + 37) % (800 - w);
@@ -110,7 +111,8 @@ void BM_OpaqueScreen800x600(benchmark::State& st) { blit(st, *scene().picture, 0
 void BM_KeyedScreen800x600(benchmark::State& st) { blit(st, *scene().picture, plat::blt::key_src); }
 void BM_MemcpyScreen800x600(benchmark::State& st) { memcpy_of(st, 800 * 600); }
 void BM_FillScreen800x600(benchmark::State& st) {
-    for (auto _ : st) benchmark::DoNotOptimize(scene().screen->blt(nullptr, nullptr, nullptr, plat::blt::color_fill, 0x1234));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(scene().screen->blt(nullptr, nullptr, nullptr, plat::blt::color_fill, 0x1234));
     rate(st, 800 * 600);
 }
 

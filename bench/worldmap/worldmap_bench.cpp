@@ -8,53 +8,40 @@
 
 namespace {
 
-void load(map_worldmap& m, const mtools::WorldWriter& w)
-{
+void load(map_worldmap& m, const mtools::WorldWriter& w) {
     const mtools::Bytes b = w.graph_bytes();
     uti_byteblob blob;
     blob.setdata(b.data(), static_cast<int>(b.size()));
-    if (m.load(blob, static_cast<int64_t>(b.size())) != 0)
-        abort();
-    for (int i = 0; i < m.getnodecount(); ++i)
-        m.getnode(i).done = true;
+    if (m.load(blob, static_cast<int64_t>(b.size())) != 0) abort();
+    for (int i = 0; i < m.getnodecount(); ++i) m.getnode(i).done = true;
 }
 
 // 16 x 32 nodes, each linked to its right and lower neighbours.
-mtools::WorldWriter grid()
-{
+mtools::WorldWriter grid() {
     mtools::WorldWriter w;
-    for (int i = 0; i < 512; ++i)
-        w.add_node({(i % 16) * 30, (i / 16) * 30, "", "", 0, i == 0 ? 1 : 0});
+    for (int i = 0; i < 512; ++i) w.add_node({(i % 16) * 30, (i / 16) * 30, "", "", 0, i == 0 ? 1 : 0});
     for (int i = 0; i < 512; ++i) {
-        if (i % 16 != 15)
-            w.add_link(i, i + 1);
-        if (i + 16 < 512)
-            w.add_link(i, i + 16);
+        if (i % 16 != 15) w.add_link(i, i + 1);
+        if (i + 16 < 512) w.add_link(i, i + 16);
     }
     return w;
 }
 
-mtools::WorldWriter parallel()
-{
+mtools::WorldWriter parallel() {
     mtools::WorldWriter w;
-    for (int i = 0; i < 512; ++i)
-        w.add_node({0, 0, "", "", 0, 0});
-    for (int i = 0; i < map_worldmap::maxlinks; ++i)
-        w.add_link(0, 1);
+    for (int i = 0; i < 512; ++i) w.add_node({0, 0, "", "", 0, 0});
+    for (int i = 0; i < map_worldmap::maxlinks; ++i) w.add_link(0, 1);
     return w;
 }
 
-void BM_MarkReachableGrid(benchmark::State& state)
-{
+void BM_MarkReachableGrid(benchmark::State& state) {
     map_worldmap m;
     load(m, grid());
-    for (auto _ : state)
-        m.markreachable(0);
+    for (auto _ : state) m.markreachable(0);
 }
 BENCHMARK(BM_MarkReachableGrid)->Unit(benchmark::kMicrosecond);
 
-void BM_FindPathAcrossGrid(benchmark::State& state)
-{
+void BM_FindPathAcrossGrid(benchmark::State& state) {
     map_worldmap m;
     load(m, grid());
     m.markreachable(0);
@@ -66,17 +53,14 @@ void BM_FindPathAcrossGrid(benchmark::State& state)
 }
 BENCHMARK(BM_FindPathAcrossGrid)->Unit(benchmark::kMicrosecond);
 
-void BM_MarkReachableParallelLinks(benchmark::State& state)
-{
+void BM_MarkReachableParallelLinks(benchmark::State& state) {
     map_worldmap m;
     load(m, parallel());
-    for (auto _ : state)
-        m.markreachable(0);
+    for (auto _ : state) m.markreachable(0);
 }
 BENCHMARK(BM_MarkReachableParallelLinks)->Unit(benchmark::kMicrosecond);
 
-void BM_FindPathToAnIsolatedNode(benchmark::State& state)
-{
+void BM_FindPathToAnIsolatedNode(benchmark::State& state) {
     map_worldmap m;
     load(m, parallel());
     m.markreachable(0);

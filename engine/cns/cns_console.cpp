@@ -208,10 +208,10 @@ void cns_console::registerbuiltins() {
         cns_handler handler;
     };
     static const builtin builtins[] = {
-        {"help", cmd_help},         {"?", cmd_help},         {"home", cmd_home},         {"quit", cmd_quit},
-        {"exit", cmd_quit},         {"q", cmd_quit},         {"ver", cmd_ver},           {"god", cmd_god},
-        {"noclip", cmd_noclip},     {"fly", cmd_fly},        {"sprstat", cmd_sprstat},   {"surfstat", cmd_surfstat},
-        {"deletespr", cmd_notyet},  {"loadspr", cmd_notyet}, {"echo", cmd_echo},         {"drawspr", cmd_drawspr},
+        {"help", cmd_help},        {"?", cmd_help},         {"home", cmd_home},       {"quit", cmd_quit},
+        {"exit", cmd_quit},        {"q", cmd_quit},         {"ver", cmd_ver},         {"god", cmd_god},
+        {"noclip", cmd_noclip},    {"fly", cmd_fly},        {"sprstat", cmd_sprstat}, {"surfstat", cmd_surfstat},
+        {"deletespr", cmd_notyet}, {"loadspr", cmd_notyet}, {"echo", cmd_echo},       {"drawspr", cmd_drawspr},
     };
     for (const builtin& b : builtins) addcommand(b.name, b.handler);
 }
@@ -479,8 +479,10 @@ int cns_console::draw() {
             n = std::max(n, ccol + 1);
         }
         text[n] = 0;
-        if (font) font->print(int(x0), int(top), text);
-        else vga.vgaprint(text, int(x0), int(top), 0xFF0000);
+        if (font)
+            font->print(int(x0), int(top), text);
+        else
+            vga.vgaprint(text, int(x0), int(top), 0xFF0000);
     }
 
     m_lastcursorrow = crow;

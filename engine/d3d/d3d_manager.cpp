@@ -13,7 +13,6 @@
 
 namespace {
 
-
 float dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 float length(const float* a) { return std::sqrt(dot(a, a)); }
 
@@ -250,9 +249,12 @@ void logflags(uint32_t word, const flagname* names, size_t n) {
         if (word & names[i].bit) uti_log(3, "\n    %s ", names[i].name);
 }
 
-template <size_t N> void logword(const char* format, const char* label, uint32_t word, const flagname (&names)[N]) {
-    if (label) uti_log(3, format, label, word);
-    else uti_log(3, format, word);
+template <size_t N>
+void logword(const char* format, const char* label, uint32_t word, const flagname (&names)[N]) {
+    if (label)
+        uti_log(3, format, label, word);
+    else
+        uti_log(3, format, word);
     logflags(word, names, N);
 }
 

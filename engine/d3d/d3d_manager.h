@@ -59,4 +59,3 @@ private:
 
 // The default 3D device of the configuration.
 void d3d_gethaldeviceguid(plat::VideoGuid& out);
-

@@ -32,6 +32,6 @@ public:
 private:
     d3d_manager* m_d3d = nullptr;
     float m_leftu = 0, m_topv = 0, m_rightu = 0, m_bottomv = 0;
-    uint32_t m_diffuse = 0;  // 0xAARRGGBB
+    uint32_t m_diffuse = 0; // 0xAARRGGBB
     uint32_t m_specular = 0;
 };

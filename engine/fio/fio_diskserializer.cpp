@@ -7,19 +7,16 @@
 #include "platform/core/fdio.h"
 
 fio_diskserializer::~fio_diskserializer() {
-    if (m_handle != -1 && !m_attached)
-        ::close(m_handle);
+    if (m_handle != -1 && !m_attached) ::close(m_handle);
 }
 
 int fio_diskserializer::write(const void* buffer, int length) {
-    if (length <= 0)
-        return 0;
+    if (length <= 0) return 0;
     return static_cast<int>(plat::write_full(m_handle, buffer, static_cast<size_t>(length)));
 }
 
 int fio_diskserializer::read(void* buffer, int length) {
-    if (length <= 0)
-        return 0;
+    if (length <= 0) return 0;
     return static_cast<int>(plat::read_full(m_handle, buffer, static_cast<size_t>(length)));
 }
 
@@ -40,8 +37,7 @@ int fio_diskserializer::seek(int offset, int whence) {
 }
 
 int fio_diskserializer::close() {
-    if (m_handle == -1)
-        return -1;
+    if (m_handle == -1) return -1;
     int r = ::close(m_handle);
     m_handle = -1;
     return r;

@@ -16,12 +16,10 @@ public:
         int got = 0;
         while (got < 4) {
             int r = read(b + got, 4 - got);
-            if (r <= 0)
-                break;
+            if (r <= 0) break;
             got += r;
         }
-        if (got != 4)
-            return -1;
+        if (got != 4) return -1;
         v = static_cast<int>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
         return 0;

@@ -44,9 +44,12 @@ int kjm_control::evaluate(const kjm_manager* manager) {
         break;
     case KJM_MOUSE: {
         const kjm_mousestate& m = manager->getmousestate();
-        if (m_subtype == KJM_BUTTON) m_value = (m_code >= 0 && m_code < 4) ? m.buttons[m_code] : 0;
-        else if (m_subtype == KJM_XAXIS) m_value = m.x;
-        else if (m_subtype == KJM_YAXIS) m_value = m.y;
+        if (m_subtype == KJM_BUTTON)
+            m_value = (m_code >= 0 && m_code < 4) ? m.buttons[m_code] : 0;
+        else if (m_subtype == KJM_XAXIS)
+            m_value = m.x;
+        else if (m_subtype == KJM_YAXIS)
+            m_value = m.y;
         break;
     }
     case KJM_KEYBOARD:

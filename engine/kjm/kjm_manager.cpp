@@ -19,7 +19,8 @@ constexpr int rightshift = 54;
 // Reads a device's state; a lost or unacquired device is acquired and read again. False when
 // there is no state: quietly when the device cannot be acquired (another program has it),
 // with the failure text and the reason otherwise.
-template <class Device, class State> bool readstate(Device& device, State& st, const char* failtext) {
+template <class Device, class State>
+bool readstate(Device& device, State& st, const char* failtext) {
     plat::IResult rc = device.get_state(st);
     if (rc == plat::ir::input_lost || rc == plat::ir::not_acquired) {
         if (device.acquire() != plat::ir::ok) return false;
@@ -38,10 +39,8 @@ struct charrow {
     const char* shifted;
 };
 const charrow charrows[] = {
-    {2, "1234567890-=", "!@#$%^&*()_+"},
-    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {43, "\\", "|"},
+    {2, "1234567890-=", "!@#$%^&*()_+"},   {16, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"}, {43, "\\", "|"},
     {44, "zxcvbnm,./", "ZXCVBNM<>?"},
 };
 

@@ -113,9 +113,8 @@ int net_manager::init(const plat::Guid& application) {
     uti_log(6, "\nnet_manager::init(): enumerating service providers...");
     m_providers.clear();
     if (m_transport)
-        m_transport->enum_connections(application, [this](const pn::Provider& p) {
-            return net_enumserviceproviders_callback(p, m_providers);
-        });
+        m_transport->enum_connections(
+            application, [this](const pn::Provider& p) { return net_enumserviceproviders_callback(p, m_providers); });
     m_initialised = true;
     uti_log(6, "\nnet_manager::init(): exited function...");
     return 0;
@@ -165,7 +164,8 @@ int net_manager::setserviceprovider(const net_serviceprovider& provider) {
         apx_printreason(3, rc);
         return -2;
     }
-    uti_log(6, "\nnet_manager::setserviceprovider: successfully set service provider to %s!", provider.m_shortname.c_str());
+    uti_log(6, "\nnet_manager::setserviceprovider: successfully set service provider to %s!",
+            provider.m_shortname.c_str());
     m_provider = provider;
     return 0;
 }
@@ -405,7 +405,9 @@ void net_manager::handlereceived(const unsigned char* data, int size, int from, 
     const uint32_t id = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
     // Ids below 4096 are the session's own reports; a player cannot send one.
     if (system != (id < 4096)) {
-        uti_log(3, "\nnet_manager::receivemessage: dropped message ID %d from player %d: only the session sends ids below 4096.",
+        uti_log(3,
+                "\nnet_manager::receivemessage: dropped message ID %d from player %d: only the session sends ids below "
+                "4096.",
                 int(id), from);
         return;
     }

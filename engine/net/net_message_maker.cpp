@@ -88,7 +88,8 @@ net_message* net_message_maker::finish(net_message* message, const unsigned char
 
 net_message* net_message_maker::constructmessage(const unsigned char* buffer, int size) {
     if (!buffer || size < 4) {
-        uti_log(3, "\nnet_message_maker::constructmessage: a message of %d bytes is shorter than its id, dropped.", size);
+        uti_log(3, "\nnet_message_maker::constructmessage: a message of %d bytes is shorter than its id, dropped.",
+                size);
         return nullptr;
     }
     const int id = static_cast<int>(static_cast<uint32_t>(buffer[0]) | static_cast<uint32_t>(buffer[1]) << 8 |
@@ -105,7 +106,9 @@ net_message* net_message_maker::constructmessage(const unsigned char* buffer, in
         m = nullptr;
     }
     if (!m)
-        uti_log(3, "\nnet_message_maker::constructmessage: logic error, I don't know how to (or can't) construct message ID %d!",
+        uti_log(3,
+                "\nnet_message_maker::constructmessage: logic error, I don't know how to (or can't) construct message "
+                "ID %d!",
                 id);
     return m;
 }

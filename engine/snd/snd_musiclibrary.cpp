@@ -4,9 +4,8 @@
 
 const snd_musiclibrary& snd_musiclibrary::exports() {
     static const snd_musiclibrary table = {
-        alInitLibrary,     alEndLibrary,     alOpenInputFile,   alGetMPXHeader, alOpenDecoder,
-        alOpenPlayer,      alClose,          alEnableRedirection, alSetRedirection,
-        alGetRedirection,  alDecSetVolume,   alDecGetPos,       alDecGetLen,
+        alInitLibrary,       alEndLibrary,     alOpenInputFile,  alGetMPXHeader, alOpenDecoder, alOpenPlayer, alClose,
+        alEnableRedirection, alSetRedirection, alGetRedirection, alDecSetVolume, alDecGetPos,   alDecGetLen,
     };
     return table;
 }

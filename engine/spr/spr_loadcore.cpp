@@ -91,8 +91,7 @@ int spr_loadcore(spr_sprite* sprite, fio_file& file, int loadflags) {
         // Every size is checked against what the file still holds before anything is allocated.
         unsigned char fh[kframeheaderbytes];
         if (!readexact(file, fh, kframeheaderbytes)) {
-            uti_log(3, "\nspr_loadcore: frame %d of %u runs past the end of %s.", index, count,
-                    file.getname().c_str());
+            uti_log(3, "\nspr_loadcore: frame %d of %u runs past the end of %s.", index, count, file.getname().c_str());
             return -2;
         }
         const int32_t w = le32(fh), h = le32(fh + 4);
@@ -102,8 +101,7 @@ int spr_loadcore(spr_sprite* sprite, fio_file& file, int loadflags) {
         }
         const int64_t bytes = int64_t(w) * h * 4;
         if (bytes > int64_t(file.getsize()) - file.getposition()) {
-            uti_log(3, "\nspr_loadcore: frame %d of %u runs past the end of %s.", index, count,
-                    file.getname().c_str());
+            uti_log(3, "\nspr_loadcore: frame %d of %u runs past the end of %s.", index, count, file.getname().c_str());
             return -2;
         }
         int sw = w, sh = h;

@@ -26,9 +26,7 @@ bool anyframelost(const spr_sprite* s) {
     return false;
 }
 
-bool displaylost(const spr_sprite* s) {
-    return !s->getvga() || s->getvga()->getfrontbuffer()->islost();
-}
+bool displaylost(const spr_sprite* s) { return !s->getvga() || s->getvga()->getfrontbuffer()->islost(); }
 
 } // namespace
 
@@ -188,8 +186,8 @@ int spr_manager::restoreall(int all) {
             if (i % 10 == 0 && m_vga->isfullscreen()) {
                 m_vga->setactivesurface(m_vga->getfrontbuffer());
                 m_vga->solidrect(0, 0, m_vga->getscreenrect().right, 20, 0);
-                m_vga->vgaprintf(0, 0, 0x00FFFFFF, "Loading... (%02.0f%c complete)",
-                                 double(i) / double(n) * 100.0, '%');
+                m_vga->vgaprintf(0, 0, 0x00FFFFFF, "Loading... (%02.0f%c complete)", double(i) / double(n) * 100.0,
+                                 '%');
                 m_vga->setactivesurface(m_vga->getbackbuffer());
             }
             // The name was kept as the archive layer's full name, so it opens by itself.

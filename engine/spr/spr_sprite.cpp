@@ -215,7 +215,9 @@ int spr_sprite::savebackground(spr_erasearray* erasers) {
     uti_rect r = m_rect;
     if (const spr_spriteframe* f = getframe(m_curframe)) {
         // Offsets come from files: moved in 64 bits and kept inside the int range.
-        auto move = [](int32_t v, int32_t by) { return int32_t(std::clamp<int64_t>(int64_t(v) + by, INT_MIN, INT_MAX)); };
+        auto move = [](int32_t v, int32_t by) {
+            return int32_t(std::clamp<int64_t>(int64_t(v) + by, INT_MIN, INT_MAX));
+        };
         r.left = move(r.left, f->getxoffset());
         r.right = move(r.right, f->getxoffset());
         r.top = move(r.top, f->getyoffset());

@@ -39,8 +39,7 @@ void spr_spriteframe::init(int width, int height, int loadflags, uint32_t colour
 }
 
 int spr_spriteframe::createappropriatesurface(vga_surface& target, int width, int height, int surfacewidth,
-                                              int surfaceheight, int loadflags, vga_manager* vga,
-                                              uint32_t colourkey) {
+                                              int surfaceheight, int loadflags, vga_manager* vga, uint32_t colourkey) {
     uint8_t flags = 0;
     if (loadflags & SPR_LOAD_SYSMEM) flags |= VGA_SURF_SYSMEM;
     if (loadflags & SPR_LOAD_3D) flags |= VGA_SURF_TEXTURE;
@@ -163,9 +162,7 @@ int spr_spriteframe::draw(vga_manager* vga, int drawmode, int opaque) {
         blitat(vga, s, whole, left, top, left + W, top + H, keyflag);
         break;
     }
-    default:
-        blitat(vga, s, whole, rl + ox, rt + oy, rl + ox + W, rt + oy + H, keyflag);
-        break;
+    default: blitat(vga, s, whole, rl + ox, rt + oy, rl + ox + W, rt + oy + H, keyflag); break;
     }
     return 0;
 }

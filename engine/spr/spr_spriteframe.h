@@ -9,10 +9,10 @@ class vga_surface;
 
 // Sprite load flags, kept in the sprite and in each frame.
 enum spr_loadflags : int {
-    SPR_LOAD_PATH = 1,    // the name opens through the archive layer by itself
-    SPR_LOAD_SYSMEM = 2,  // frame surfaces in system memory
-    SPR_LOAD_APPEND = 8,  // append the frames to those already in the sprite
-    SPR_LOAD_3D = 0x10,   // drawn through the 3D layer: power-of-two texture surfaces
+    SPR_LOAD_PATH = 1,   // the name opens through the archive layer by itself
+    SPR_LOAD_SYSMEM = 2, // frame surfaces in system memory
+    SPR_LOAD_APPEND = 8, // append the frames to those already in the sprite
+    SPR_LOAD_3D = 0x10,  // drawn through the 3D layer: power-of-two texture surfaces
 };
 
 // Sprite draw modes; every value not listed draws as DRAWMODE_UPPERLEFT.

@@ -36,9 +36,8 @@ void tim_manager::onsecond() {
     m_fps = m_framesthissecond;
     m_secondscounted = inc(m_secondscounted);
     m_framesthissecond = 0;
-    m_averagefps = m_secondscounted != 0
-                       ? static_cast<float>(m_totalframes) / static_cast<float>(m_secondscounted)
-                       : 0.0f;
+    m_averagefps =
+        m_secondscounted != 0 ? static_cast<float>(m_totalframes) / static_cast<float>(m_secondscounted) : 0.0f;
 }
 
 void tim_manager::countframe() {

@@ -12,11 +12,9 @@ namespace {
 int clampint(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 unsigned char* copybytes(const void* p, int n) {
-    if (n <= 0 || !p)
-        return nullptr;
+    if (n <= 0 || !p) return nullptr;
     auto* copy = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(n)));
-    if (copy)
-        std::memcpy(copy, p, static_cast<size_t>(n));
+    if (copy) std::memcpy(copy, p, static_cast<size_t>(n));
     return copy;
 }
 
@@ -59,8 +57,7 @@ uti_byteblob::~uti_byteblob() { std::free(m_data); }
 // ---- writing ----
 
 bool uti_byteblob::grow(int n) {
-    if (n <= m_capacity - m_size)
-        return true;
+    if (n <= m_capacity - m_size) return true;
     if (n > INT32_MAX - m_size) {
         clear();
         return false;
@@ -78,17 +75,14 @@ bool uti_byteblob::grow(int n) {
 }
 
 int uti_byteblob::writebytes(const void* p, int n) {
-    if (n <= 0 || !p)
-        return 0;
+    if (n <= 0 || !p) return 0;
     // p may point into this blob: keep its offset across a reallocation.
     const auto* src = static_cast<const unsigned char*>(p);
     bool alias = m_data && !std::less<const unsigned char*>()(src, m_data) &&
                  std::less<const unsigned char*>()(src, m_data + m_size);
     std::ptrdiff_t off = alias ? src - m_data : 0;
-    if (!grow(n))
-        return 0;
-    if (alias)
-        src = m_data + off;
+    if (!grow(n)) return 0;
+    if (alias) src = m_data + off;
     std::memmove(m_data + m_size, src, static_cast<size_t>(n));
     m_size += n;
     return 0;
@@ -114,14 +108,12 @@ int uti_byteblob::writestring(const uti_string& s) {
 // ---- reading ----
 
 int uti_byteblob::remaining() const {
-    if (m_pos < 0 || m_pos > m_size)
-        return 0;
+    if (m_pos < 0 || m_pos > m_size) return 0;
     return m_size - m_pos;
 }
 
 int uti_byteblob::read(void* buffer, int length) {
-    if (length <= 0 || !buffer || length > remaining())
-        return 0;
+    if (length <= 0 || !buffer || length > remaining()) return 0;
     std::memcpy(buffer, m_data + m_pos, static_cast<size_t>(length));
     m_pos += length;
     return length;
@@ -129,8 +121,7 @@ int uti_byteblob::read(void* buffer, int length) {
 
 int uti_byteblob::readint(int& v) {
     unsigned char b[4];
-    if (read(b, 4) != 4)
-        return -1;
+    if (read(b, 4) != 4) return -1;
     v = static_cast<int>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                          static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
     return 0;
@@ -141,15 +132,12 @@ int uti_byteblob::readchar(char& c) { return read(&c, 1) == 1 ? 0 : -1; }
 int uti_byteblob::readstring(uti_string& s) {
     s = "";
     int count = 0;
-    if (readint(count) < 0 || count < 0)
-        return -1;
+    if (readint(count) < 0 || count < 0) return -1;
     int take = std::min(count, remaining());
-    if (take <= 0)
-        return 0;
+    if (take <= 0) return 0;
     // Room for what is really there, not for what the count claims.
     s.getbuffer(take);
-    for (int i = 0; i < take; ++i)
-        s.appendchar(static_cast<char>(m_data[m_pos + i]));
+    for (int i = 0; i < take; ++i) s.appendchar(static_cast<char>(m_data[m_pos + i]));
     m_pos += take;
     return 0;
 }
@@ -177,11 +165,9 @@ void uti_byteblob::setdata(const void* p, int n) {
 int uti_byteblob::getdata(unsigned char*& out, int& outsize) const {
     out = nullptr;
     outsize = 0;
-    if (m_size == 0)
-        return 0;
+    if (m_size == 0) return 0;
     out = copybytes(m_data, m_size);
-    if (!out)
-        return -1;
+    if (!out) return -1;
     outsize = m_size;
     return 0;
 }

@@ -24,7 +24,8 @@ public:
     int writeint(int v) override;
     void writechar(char c);
     // A GUID is stored in its memory order (Data1, Data2, Data3 little-endian, then Data4).
-    template <class Guid> void writeguid(const Guid& g) {
+    template <class Guid>
+    void writeguid(const Guid& g) {
         static_assert(sizeof(Guid) == 16 && std::is_trivially_copyable_v<Guid>);
         writebytes(&g, 16);
     }
@@ -36,7 +37,8 @@ public:
     // 0, or -1 (v unchanged, nothing consumed) when fewer than 4 bytes remain.
     int readint(int& v) override;
     int readchar(char& c);
-    template <class Guid> int readguid(Guid& g) {
+    template <class Guid>
+    int readguid(Guid& g) {
         static_assert(sizeof(Guid) == 16 && std::is_trivially_copyable_v<Guid>);
         return read(&g, 16) == 16 ? 0 : -1;
     }

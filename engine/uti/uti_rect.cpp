@@ -13,8 +13,7 @@ int writeints(int fd, const int32_t* v, int count) {
     unsigned char buf[16];
     for (int i = 0; i < count; ++i) {
         uint32_t u = static_cast<uint32_t>(v[i]);
-        for (int k = 0; k < 4; ++k)
-            buf[i * 4 + k] = static_cast<unsigned char>(u >> (8 * k));
+        for (int k = 0; k < 4; ++k) buf[i * 4 + k] = static_cast<unsigned char>(u >> (8 * k));
     }
     return plat::write_full(fd, buf, static_cast<size_t>(count) * 4) < 0 ? -1 : 0;
 }

@@ -29,17 +29,14 @@ namespace {
 using refcount = std::atomic_ref<int32_t>;
 
 int cstrlen(const char* sz) {
-    if (!sz)
-        return 0;
+    if (!sz) return 0;
     size_t n = std::strlen(sz);
-    if (n > static_cast<size_t>(INT32_MAX))
-        throw std::bad_alloc();
+    if (n > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
     return static_cast<int>(n);
 }
 
 int checkedsum(int a, int b) {
-    if (b > INT32_MAX - a)
-        throw std::bad_alloc();
+    if (b > INT32_MAX - a) throw std::bad_alloc();
     return a + b;
 }
 
@@ -96,8 +93,7 @@ char* uti_string::allocate(int capacity) {
 }
 
 void uti_string::release(char* p) {
-    if (p == emptytext())
-        return;
+    if (p == emptytext()) return;
     header* h = hdr(p);
     if (refcount(h->refs).fetch_sub(1, std::memory_order_acq_rel) == 1) {
         h->~header();
@@ -112,8 +108,7 @@ bool uti_string::isown() const {
 void uti_string::reserveown(int capacity, bool slack) {
     header* h = hdr(m_p);
     bool own = isown();
-    if (own && h->capacity >= capacity)
-        return;
+    if (own && h->capacity >= capacity) return;
     int len = h->length;
     int cap = std::max(capacity, len);
     if (slack && own) {
@@ -151,16 +146,14 @@ void uti_string::assign(const char* p, int n) {
 }
 
 void uti_string::appendbytes(const char* p, int n) {
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     int len = getlength();
     int newlen = checkedsum(len, n);
     // Appending a part of this very string: find it again after a reallocation.
     bool alias = pointsinto(p, m_p, m_p + len);
     ptrdiff_t off = alias ? p - m_p : 0;
     reserveown(newlen, true);
-    if (alias)
-        p = m_p + off;
+    if (alias) p = m_p + off;
     std::memmove(m_p + len, p, static_cast<size_t>(n));
     m_p[newlen] = 0;
     hdr(m_p)->length = newlen;
@@ -178,8 +171,7 @@ uti_string::uti_string(const unsigned char* usz) : m_p(emptytext()) {
 }
 
 uti_string::uti_string(char c, int n) : m_p(emptytext()) {
-    if (n <= 0)
-        return;
+    if (n <= 0) return;
     m_p = allocate(n);
     std::memset(m_p, static_cast<unsigned char>(c), static_cast<size_t>(n));
     m_p[n] = 0;
@@ -200,8 +192,7 @@ uti_string::uti_string(uti_string&& s) noexcept : m_p(s.m_p) { s.m_p = emptytext
 uti_string::~uti_string() { release(m_p); }
 
 uti_string& uti_string::operator=(const uti_string& s) {
-    if (m_p == s.m_p)
-        return *this;
+    if (m_p == s.m_p) return *this;
     if (refcount(hdr(s.m_p)->refs).load(std::memory_order_relaxed) < 0) {
         assign(s.m_p, s.getlength());
         return *this;
@@ -262,8 +253,7 @@ int uti_string::comparenocase(const char* sz) const {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(sz ? sz : "");
     for (;; ++a, ++b) {
         int d = lowerascii(*a) - lowerascii(*b);
-        if (d != 0 || *a == 0)
-            return d;
+        if (d != 0 || *a == 0) return d;
     }
 }
 
@@ -288,15 +278,11 @@ uti_string uti_string_concatsz(const uti_string& a, const char* sz) {
 
 uti_string uti_string::mid(int first, int count) const {
     int len = getlength();
-    if (first < 0)
-        first = 0;
-    if (count < 0)
-        count = 0;
-    if (first >= len || count == 0)
-        return uti_string();
+    if (first < 0) first = 0;
+    if (count < 0) count = 0;
+    if (first >= len || count == 0) return uti_string();
     int end = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + count, len));
-    if (first == 0 && end == len)
-        return *this;
+    if (first == 0 && end == len) return *this;
     uti_string r;
     r.assign(m_p + first, end - first);
     return r;
@@ -305,8 +291,7 @@ uti_string uti_string::mid(int first, int count) const {
 uti_string uti_string::mid(int first) const { return mid(first < 0 ? 0 : first, INT32_MAX); }
 
 uti_string uti_string::left(int count) const {
-    if (count < 0)
-        return uti_string();
+    if (count < 0) return uti_string();
     return mid(0, count);
 }
 
@@ -336,10 +321,8 @@ int uti_string::insert(int i, char c) {
 
 int uti_string::deleteat(int i, int n) {
     int len = getlength();
-    if (i < 0)
-        i = 0;
-    if (n <= 0 || i >= len)
-        return len;
+    if (i < 0) i = 0;
+    if (n <= 0 || i >= len) return len;
     n = std::min(n, len - i);
     reserveown(len, false);
     std::memmove(m_p + i, m_p + i + n, static_cast<size_t>(len - i - n) + 1);
@@ -349,19 +332,15 @@ int uti_string::deleteat(int i, int n) {
 
 int uti_string::replace(const char* oldsz, const char* newsz) {
     int oldlen = cstrlen(oldsz);
-    if (oldlen == 0)
-        return 0;
+    if (oldlen == 0) return 0;
     int newlen = cstrlen(newsz);
     std::string_view text(m_p, static_cast<size_t>(getlength()));
     std::string_view from(oldsz, static_cast<size_t>(oldlen));
     int count = 0;
-    for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, at + oldlen))
-        ++count;
-    if (count == 0)
-        return 0;
+    for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, at + oldlen)) ++count;
+    if (count == 0) return 0;
     int64_t total = static_cast<int64_t>(text.size()) + static_cast<int64_t>(count) * (newlen - oldlen);
-    if (total > INT32_MAX)
-        throw std::bad_alloc();
+    if (total > INT32_MAX) throw std::bad_alloc();
     // Built in a fresh block: the new text may point into this one.
     char* np = allocate(static_cast<int>(total));
     char* out = np;
@@ -369,8 +348,7 @@ int uti_string::replace(const char* oldsz, const char* newsz) {
     for (size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, pos)) {
         std::memcpy(out, text.data() + pos, at - pos);
         out += at - pos;
-        if (newlen > 0)
-            std::memcpy(out, newsz, static_cast<size_t>(newlen));
+        if (newlen > 0) std::memcpy(out, newsz, static_cast<size_t>(newlen));
         out += newlen;
         pos = at + oldlen;
     }
@@ -384,13 +362,11 @@ int uti_string::replace(const char* oldsz, const char* newsz) {
 
 void uti_string::makeupper() {
     int len = getlength();
-    if (len == 0)
-        return;
+    if (len == 0) return;
     reserveown(len, false);
     for (int i = 0; i < len; ++i) {
         char c = m_p[i];
-        if (c >= 'a' && c <= 'z')
-            m_p[i] = static_cast<char>(c - ('a' - 'A'));
+        if (c >= 'a' && c <= 'z') m_p[i] = static_cast<char>(c - ('a' - 'A'));
     }
 }
 
@@ -452,37 +428,31 @@ uti_string uti_string::poptoken(const char* sep) {
 int uti_string::counttokens(const char* sep) const {
     int len = getlength();
     int seplen = cstrlen(sep);
-    if (seplen == 0)
-        return len > 0 ? 1 : 0;
+    if (seplen == 0) return len > 0 ? 1 : 0;
     std::string_view text(m_p, static_cast<size_t>(len));
     int count = 0;
     size_t pos = 0;
     while (pos < text.size()) {
         ++count;
         size_t at = text.find(sep, pos, static_cast<size_t>(seplen));
-        if (at == std::string_view::npos)
-            break;
+        if (at == std::string_view::npos) break;
         pos = at + seplen;
     }
     return count;
 }
 
 uti_string uti_string::gettoken(int n, const char* sep) const {
-    if (n < 0)
-        return uti_string();
+    if (n < 0) return uti_string();
     int len = getlength();
     int seplen = cstrlen(sep);
-    if (seplen == 0)
-        return n == 0 ? *this : uti_string();
+    if (seplen == 0) return n == 0 ? *this : uti_string();
     std::string_view text(m_p, static_cast<size_t>(len));
     size_t pos = 0;
     for (int k = 0; pos < text.size(); ++k) {
         size_t at = text.find(sep, pos, static_cast<size_t>(seplen));
         size_t end = at == std::string_view::npos ? text.size() : at;
-        if (k == n)
-            return mid(static_cast<int>(pos), static_cast<int>(end - pos));
-        if (at == std::string_view::npos)
-            break;
+        if (k == n) return mid(static_cast<int>(pos), static_cast<int>(end - pos));
+        if (at == std::string_view::npos) break;
         pos = at + seplen;
     }
     return uti_string();
@@ -490,18 +460,15 @@ uti_string uti_string::gettoken(int n, const char* sep) const {
 
 void uti_string::stripthroughlast(char c) {
     size_t at = std::string_view(m_p, static_cast<size_t>(getlength())).rfind(c);
-    if (at != std::string_view::npos)
-        deleteat(0, static_cast<int>(at) + 1);
+    if (at != std::string_view::npos) deleteat(0, static_cast<int>(at) + 1);
 }
 
 // ---- stored form ----
 
 int uti_string::write(fio_writer& w) const {
     int len = getlength();
-    if (w.writeint(len) < 0)
-        return -1;
-    if (len > 0 && w.write(m_p, len) < 0)
-        return -1;
+    if (w.writeint(len) < 0) return -1;
+    if (len > 0 && w.write(m_p, len) < 0) return -1;
     return 0;
 }
 
@@ -509,17 +476,16 @@ int uti_string::writefd(int fd) const {
     int len = getlength();
     unsigned char head[4];
     putle32(head, len);
-    if (fdwritefull(fd, head, 4) < 0)
-        return -1;
-    if (len > 0 && fdwritefull(fd, m_p, len) < 0)
-        return -1;
+    if (fdwritefull(fd, head, 4) < 0) return -1;
+    if (len > 0 && fdwritefull(fd, m_p, len) < 0) return -1;
     return 0;
 }
 
 // Reads up to n bytes through rd, growing the text only with bytes that really arrive (a stored
 // length can be anything). Chunks shrink after a read that brings nothing, so readers that read
 // all or nothing still give up the bytes they have. Bytes after a zero are consumed, not kept.
-template <class ReadFn> void uti_string::readbody(int n, ReadFn&& rd) {
+template <class ReadFn>
+void uti_string::readbody(int n, ReadFn&& rd) {
     char chunk[4096];
     int remaining = n;
     int want = static_cast<int>(sizeof chunk);
@@ -528,8 +494,7 @@ template <class ReadFn> void uti_string::readbody(int n, ReadFn&& rd) {
         int ask = std::min(want, remaining);
         int got = rd(chunk, ask);
         if (got <= 0) {
-            if (ask == 1)
-                break;
+            if (ask == 1) break;
             want = ask / 2;
             continue;
         }
@@ -546,8 +511,7 @@ template <class ReadFn> void uti_string::readbody(int n, ReadFn&& rd) {
 int uti_string::read(fio_reader& r) {
     assign(nullptr, 0);
     int n = 0;
-    if (r.readint(n) < 0 || n < 0)
-        return -1;
+    if (r.readint(n) < 0 || n < 0) return -1;
     readbody(n, [&r](char* buf, int k) { return r.read(buf, k); });
     return 0;
 }
@@ -555,11 +519,9 @@ int uti_string::read(fio_reader& r) {
 int uti_string::readfd(int fd) {
     assign(nullptr, 0);
     unsigned char head[4];
-    if (fdreadfull(fd, head, 4) != 4)
-        return -1;
+    if (fdreadfull(fd, head, 4) != 4) return -1;
     int n = getle32(head);
-    if (n < 0)
-        return -1;
+    if (n < 0) return -1;
     readbody(n, [fd](char* buf, int k) { return fdreadfull(fd, buf, k); });
     return 0;
 }

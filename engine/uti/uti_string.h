@@ -88,7 +88,8 @@ private:
     void appendbytes(const char* p, int n);
     bool isown() const;
 
-    template <class ReadFn> void readbody(int n, ReadFn&& rd);
+    template <class ReadFn>
+    void readbody(int n, ReadFn&& rd);
 
     char* m_p;
 };

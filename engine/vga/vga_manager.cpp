@@ -145,8 +145,8 @@ int vga_manager::init(int width, int height, int depth, int flags, plat::Window*
             uti_log(3, "vga_manager::init: create failed!");
             return -4;
         }
-        if (m_back.create(m_dd.get(), width, height, (flags & VGA_3DBUFFERS) ? VGA_SURF_3D : 0,
-                          "Window back buffer") < 0) {
+        if (m_back.create(m_dd.get(), width, height, (flags & VGA_3DBUFFERS) ? VGA_SURF_3D : 0, "Window back buffer") <
+            0) {
             uti_log(3, "Can't create the backbuffer!");
             return -5;
         }
@@ -374,16 +374,18 @@ void vga_manager::printsurfacestats(int first, int last) {
     uti_log(6, "\nTotal memory used by surfaces: %d", total);
     uti_log(6, "\nVideo memory used by surfaces: %d", video);
     uti_log(6, "\n#    pointer  memory     xdim ydim cdepth gfxmem bb 3D tx comment");
-    uti_log(6, "\n==== ======== ========== ==== ==== ====== ====== == == == ================================================");
+    uti_log(
+        6,
+        "\n==== ======== ========== ==== ==== ====== ====== == == == ================================================");
     if (first < 0) first = 0;
     const int end = (last < 0 || last >= n) ? n - 1 : last;
     for (int i = first; i <= end; ++i) {
         const vga_surface* s = list[size_t(i)];
         const int bytes = s->getwidth() * s->getheight() * s->getbpp() / 8 + 56;
-        uti_log(6, "\n#%3d %x %10d %04d %04d %d,%d,%d  %s %02d %c  %c  \"%s\"", i,
-                unsigned(uintptr_t(s->getsurface())), bytes, s->getwidth(), s->getheight(), int(s->getredbits()),
-                int(s->getgreenbits()), int(s->getbluebits()), s->isingfxmem() == 1 ? "YES   " : "NO    ",
-                s->getbackbuffercount(), (s->getflags() & VGA_SURF_3D) ? 'Y' : 'N',
-                (s->getflags() & VGA_SURF_TEXTURE) ? 'Y' : 'N', s->getname().c_str());
+        uti_log(6, "\n#%3d %x %10d %04d %04d %d,%d,%d  %s %02d %c  %c  \"%s\"", i, unsigned(uintptr_t(s->getsurface())),
+                bytes, s->getwidth(), s->getheight(), int(s->getredbits()), int(s->getgreenbits()),
+                int(s->getbluebits()), s->isingfxmem() == 1 ? "YES   " : "NO    ", s->getbackbuffercount(),
+                (s->getflags() & VGA_SURF_3D) ? 'Y' : 'N', (s->getflags() & VGA_SURF_TEXTURE) ? 'Y' : 'N',
+                s->getname().c_str());
     }
 }

@@ -12,39 +12,31 @@
 
 namespace {
 
-bool legal(const CLevelBallGrid& g)
-{
-    if (g.width < 1 || g.width > 99 || g.height < 1 || g.height > 99)
-        return false;
+bool legal(const CLevelBallGrid& g) {
+    if (g.width < 1 || g.width > 99 || g.height < 1 || g.height > 99) return false;
     for (int c = 0; c < g.width; ++c) {
         for (int r = 0; r < g.height; ++r) {
             const CLevelBallGrid::cell* k = g.getcell(c, r);
-            if (!k)
-                return false;
+            if (!k) return false;
             const int kind = k->kind;
-            if (kind == 108 || kind == 123 || (kind >= 127 && kind <= 131))
-                return false; // a placeholder left
-            if (!((kind >= 0 && kind <= 7) || (kind >= 97 && kind <= 126)))
-                return false;
+            if (kind == 108 || kind == 123 || (kind >= 127 && kind <= 131)) return false; // a placeholder left
+            if (!((kind >= 0 && kind <= 7) || (kind >= 97 && kind <= 126))) return false;
         }
     }
     return true;
 }
 
-void level(const uint8_t* data, size_t size)
-{
+void level(const uint8_t* data, size_t size) {
     uti_byteblob in;
     in.setdata(data, static_cast<int>(size));
     CLevelBallGrid g;
-    if (g.load(in) != 0)
-        return;
+    if (g.load(in) != 0) return;
     uti_byteblob first;
     g.save(first);
     uti_byteblob again;
     again.setdata(first.getdataptr(), first.getsize());
     CLevelBallGrid back;
-    if (back.load(again) != 0)
-        abort();
+    if (back.load(again) != 0) abort();
     uti_byteblob second;
     back.save(second);
     if (first.getsize() != second.getsize() ||
@@ -52,12 +44,10 @@ void level(const uint8_t* data, size_t size)
         abort();
     game_rules rules;
     g.resolve(rules);
-    if (!legal(g))
-        abort();
+    if (!legal(g)) abort();
 }
 
-void order(const uint8_t* data, size_t size)
-{
+void order(const uint8_t* data, size_t size) {
     uti_byteblob in;
     in.setdata(data, static_cast<int>(size));
     game_rules rules;
@@ -70,17 +60,14 @@ void order(const uint8_t* data, size_t size)
         if (rules.playerorder.getnextpiece(piece, false) != 0 || !legal(piece))
             abort(); // read with wrapping, an order always yields a piece
         CLevelBallGrid dropped;
-        if (!once.atend() && once.getnextpiece(dropped, true) == 0 && !legal(dropped))
-            abort();
+        if (!once.atend() && once.getnextpiece(dropped, true) == 0 && !legal(dropped)) abort();
     }
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size < 1 || size > (1u << 20))
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > (1u << 20)) return 0;
     if (data[0] % 2 == 0)
         level(data + 1, size - 1);
     else

@@ -8,22 +8,16 @@
 
 namespace {
 
-void saveto(const game_rules& r, uti_byteblob& out)
-{
-    r.save(out);
-}
+void saveto(const game_rules& r, uti_byteblob& out) { r.save(out); }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size > (1u << 20))
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
     uti_byteblob in;
     in.setdata(data, static_cast<int>(size));
     game_rules r;
-    if (r.load(in) != 0)
-        abort(); // only a failed allocation may fail a load
+    if (r.load(in) != 0) abort(); // only a failed allocation may fail a load
 
     uti_byteblob first;
     saveto(r, first);
@@ -38,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
 
     // The values the game uses stay in range whatever was stored.
-    if (r.getcolours() < 1 || r.getcolours() > 7 || r.getwidth() < 1 || r.getwidth() > 32 ||
-        r.getheight() < 1 || r.getheight() > 64 || r.getstartspeedlevel() < 0 ||
-        r.getstartspeedlevel() > 9)
+    if (r.getcolours() < 1 || r.getcolours() > 7 || r.getwidth() < 1 || r.getwidth() > 32 || r.getheight() < 1 ||
+        r.getheight() > 64 || r.getstartspeedlevel() < 0 || r.getstartspeedlevel() > 9)
         abort();
     r.getfallspeed(r.startspeedlevel);
     r.describe();

@@ -18,8 +18,7 @@ public:
     chunkreader(const uint8_t* d, int n, int chunk) : m_d(d), m_n(n), m_chunk(chunk) {}
     int read(void* buffer, int length) override {
         int k = std::min({length, m_n - m_pos, m_chunk});
-        if (k <= 0)
-            return 0;
+        if (k <= 0) return 0;
         std::memcpy(buffer, m_d + m_pos, static_cast<size_t>(k));
         m_pos += k;
         return k;
@@ -39,16 +38,14 @@ private:
 };
 
 void check(bool ok) {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 void checkstring(const uti_string& s, int available, bool zerocut) {
     check(s.getlength() >= 0 && s.getlength() <= available);
     check(s.getcapacity() >= s.getlength());
     check(s.c_str()[s.getlength()] == 0);
-    if (zerocut)
-        check(std::memchr(s.c_str(), 0, static_cast<size_t>(s.getlength())) == nullptr);
+    if (zerocut) check(std::memchr(s.c_str(), 0, static_cast<size_t>(s.getlength())) == nullptr);
 }
 
 int le32(const uint8_t* p) { return static_cast<int>(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
@@ -56,8 +53,7 @@ int le32(const uint8_t* p) { return static_cast<int>(p[0] | p[1] << 8 | p[2] << 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1 || size > (1 << 20))
-        return 0;
+    if (size < 1 || size > (1 << 20)) return 0;
     int chunk = 1 + data[0] % 16;
     const uint8_t* body = data + 1;
     int n = static_cast<int>(size - 1);
@@ -70,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             uti_string s("x");
             s.read(r);
             checkstring(s, n - before, true);
-            if (r.pos() == before)
-                break;
+            if (r.pos() == before) break;
         }
     }
 
@@ -85,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             s.read(b);
             checkstring(s, n - before, true);
             check(b.seek(0, 1) >= before && b.seek(0, 1) <= n);
-            if (b.seek(0, 1) == before)
-                break;
+            if (b.seek(0, 1) == before) break;
         }
     }
 
@@ -122,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 2: {
-                struct { uint8_t bytes[16]; } g{};
+                struct {
+                    uint8_t bytes[16];
+                } g{};
                 int r = b.readguid(g);
                 check(b.seek(0, 1) == pos + (r == 0 ? 16 : 0));
                 break;
@@ -142,8 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 5:
             case 6: {
-                if (end - p < 5)
-                    return 0;
+                if (end - p < 5) return 0;
                 int whence = p[0] % 4;
                 int offset = le32(p + 1);
                 p += 5;

@@ -22,8 +22,7 @@ void HeadlessAudio::reset() {
         h.faults = Faults();
         h.capturing = false;
         h.output.clear();
-        for (std::vector<uint8_t>& s : h.streams)
-            s.clear();
+        for (std::vector<uint8_t>& s : h.streams) s.clear();
         h.last_tick = ticks();
         h.remainder = 0;
         m.controls_locked() = MasterVolume::defaults();
@@ -33,16 +32,14 @@ void HeadlessAudio::reset() {
 
 void HeadlessAudio::set_rate(int rate) {
     with_headless([&](Mixer&, Mixer::Headless& h) {
-        if (rate >= PcmFormat::min_rate && rate <= PcmFormat::max_rate)
-            h.rate = rate;
+        if (rate >= PcmFormat::min_rate && rate <= PcmFormat::max_rate) h.rate = rate;
         return 0;
     });
 }
 
 void HeadlessAudio::set_manual(bool manual) {
     with_headless([&](Mixer& m, Mixer::Headless& h) {
-        if (manual)
-            m.catch_up_locked();
+        if (manual) m.catch_up_locked();
         h.manual = manual;
         h.last_tick = ticks();
         h.remainder = 0;
@@ -96,8 +93,7 @@ std::vector<uint8_t> HeadlessAudio::take_stream(int sequence) {
     return with_headless([&](Mixer& m, Mixer::Headless& h) {
         m.catch_up_locked();
         std::vector<uint8_t> out;
-        if (sequence >= 0 && size_t(sequence) < h.streams.size())
-            out.swap(h.streams[size_t(sequence)]);
+        if (sequence >= 0 && size_t(sequence) < h.streams.size()) out.swap(h.streams[size_t(sequence)]);
         return out;
     });
 }

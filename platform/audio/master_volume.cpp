@@ -18,7 +18,7 @@ auto with_controls(F f) {
 } // namespace
 
 std::vector<MasterVolume::Control> MasterVolume::defaults() {
-    Control volume;  // 0..65535 at full
+    Control volume; // 0..65535 at full
     Control mute;
     mute.minimum = 0;
     mute.maximum = 1;
@@ -32,30 +32,24 @@ int MasterVolume::count() {
 
 bool MasterVolume::range(int index, uint32_t* minimum, uint32_t* maximum) {
     return with_controls([&](std::vector<Control>& c) {
-        if (index < 0 || size_t(index) >= c.size())
-            return false;
-        if (minimum)
-            *minimum = c[size_t(index)].minimum;
-        if (maximum)
-            *maximum = c[size_t(index)].maximum;
+        if (index < 0 || size_t(index) >= c.size()) return false;
+        if (minimum) *minimum = c[size_t(index)].minimum;
+        if (maximum) *maximum = c[size_t(index)].maximum;
         return true;
     });
 }
 
 bool MasterVolume::get(int index, uint32_t* value) {
     return with_controls([&](std::vector<Control>& c) {
-        if (index < 0 || size_t(index) >= c.size())
-            return false;
-        if (value)
-            *value = c[size_t(index)].value;
+        if (index < 0 || size_t(index) >= c.size()) return false;
+        if (value) *value = c[size_t(index)].value;
         return true;
     });
 }
 
 bool MasterVolume::set(int index, uint32_t value) {
     return with_controls([&](std::vector<Control>& c) {
-        if (index < 0 || size_t(index) >= c.size())
-            return false;
+        if (index < 0 || size_t(index) >= c.size()) return false;
         Control& k = c[size_t(index)];
         k.value = std::clamp(value, std::min(k.minimum, k.maximum), std::max(k.minimum, k.maximum));
         return true;

@@ -9,12 +9,10 @@ namespace plat {
 
 namespace {
 
-constexpr int kChunk = 1024;       // frames mixed at a time
-constexpr uint32_t kMaxCatchUpMs = 1000;  // a longer gap is lost, like a device underrun
+constexpr int kChunk = 1024;             // frames mixed at a time
+constexpr uint32_t kMaxCatchUpMs = 1000; // a longer gap is lost, like a device underrun
 
-inline int32_t sample16(const uint8_t* p) {
-    return int16_t(uint16_t(p[0] | (p[1] << 8)));
-}
+inline int32_t sample16(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
 
 // One frame as left and right 16-bit values (8-bit samples are unsigned around 128).
 inline void read_frame(const uint8_t* p, const PcmFormat& f, int32_t& l, int32_t& r) {
@@ -27,13 +25,9 @@ inline void read_frame(const uint8_t* p, const PcmFormat& f, int32_t& l, int32_t
     }
 }
 
-inline int32_t lerp(int32_t a, int32_t b, uint32_t frac) {
-    return a + int32_t((int64_t(b - a) * frac) >> 32);
-}
+inline int32_t lerp(int32_t a, int32_t b, uint32_t frac) { return a + int32_t((int64_t(b - a) * frac) >> 32); }
 
-inline int16_t saturate(int64_t v) {
-    return int16_t(std::clamp<int64_t>(v, -32768, 32767));
-}
+inline int16_t saturate(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
 
 } // namespace
 
@@ -55,19 +49,16 @@ bool Mixer::acquire() {
     }
     if (headless_backend()) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (headless_.faults.no_output)
-            return false;
+        if (headless_.faults.no_output) return false;
         rate_ = headless_.rate;
         headless_output_ = true;
         headless_.last_tick = ticks();
         headless_.remainder = 0;
     } else {
         std::unique_ptr<AudioOutput> out = make_sdl_output();
-        if (!out)
-            return false;
+        if (!out) return false;
         int rate = out->open();
-        if (rate <= 0)
-            return false;
+        if (rate <= 0) return false;
         std::lock_guard<std::mutex> lock(mutex_);
         rate_ = rate;
         headless_output_ = false;
@@ -79,8 +70,7 @@ bool Mixer::acquire() {
 
 void Mixer::release() {
     std::lock_guard<std::mutex> out_lock(output_mutex_);
-    if (users_ == 0 || --users_ > 0)
-        return;
+    if (users_ == 0 || --users_ > 0) return;
     std::unique_ptr<AudioOutput> out;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -89,14 +79,12 @@ void Mixer::release() {
         headless_output_ = false;
     }
     // The output's thread takes the mutex to mix: close it without holding that.
-    if (out)
-        out->close();
+    if (out) out->close();
 }
 
 uint64_t Mixer::queued_locked(int sequence) const {
     for (const Voice* v : voices_) {
-        if (v->kind == Voice::Kind::stream && v->capture == sequence && sequence >= 0)
-            return v->queued;
+        if (v->kind == Voice::Kind::stream && v->capture == sequence && sequence >= 0) return v->queued;
     }
     return 0;
 }
@@ -106,9 +94,7 @@ void Mixer::add_locked(Voice* v) {
     voices_.push_back(v);
 }
 
-void Mixer::remove_locked(Voice* v) {
-    voices_.erase(std::remove(voices_.begin(), voices_.end(), v), voices_.end());
-}
+void Mixer::remove_locked(Voice* v) { voices_.erase(std::remove(voices_.begin(), voices_.end(), v), voices_.end()); }
 
 int32_t Mixer::master_gain_locked() const {
     int64_t gain = 65536;
@@ -118,7 +104,7 @@ int32_t Mixer::master_gain_locked() const {
         if (hi - lo > 1) {
             gain = gain * ((int64_t(c.value - lo) << 16) / int64_t(hi - lo)) >> 16;
         } else if (c.value != c.minimum) {
-            return 0;  // a switch that is on mutes
+            return 0; // a switch that is on mutes
         }
     }
     return int32_t(gain);
@@ -131,21 +117,18 @@ void Mixer::mix_voice(Voice& v, int32_t* acc, int frames) {
     int32_t l, r, l1, r1;
 
     if (v.kind == Voice::Kind::buffer) {
-        if (!v.playing || !v.samples || v.samples->locked)
-            return;
+        if (!v.playing || !v.samples || v.samples->locked) return;
         const uint8_t* base = v.samples->bytes.data();
         const size_t total = v.samples->bytes.size() / fb;
         // A buffer that played to its end stops and starts from 0 next time.
         auto ended = [&] {
-            if (v.cursor < total)
-                return false;
+            if (v.cursor < total) return false;
             v.playing = false;
             v.cursor = 0;
             v.frac = 0;
             return true;
         };
-        if (ended())
-            return;
+        if (ended()) return;
         for (int i = 0; i < frames; ++i) {
             read_frame(base + v.cursor * fb, f, l, r);
             if (v.frac) {
@@ -161,8 +144,7 @@ void Mixer::mix_voice(Voice& v, int32_t* acc, int frames) {
             uint64_t t = uint64_t(v.frac) + v.step;
             v.cursor += size_t(t >> 32);
             v.frac = uint32_t(t);
-            if (ended())
-                return;
+            if (ended()) return;
         }
         return;
     }
@@ -204,8 +186,7 @@ void Mixer::mix_voice(Voice& v, int32_t* acc, int frames) {
         v.frac = uint32_t(t);
         for (uint64_t n = t >> 32; n > 0 && v.queued_blocks > 0; --n) {
             const Voice::Block& cur = v.ring[v.head];
-            if (capture)
-                capture->insert(capture->end(), cur.data + v.offset, cur.data + v.offset + fb);
+            if (capture) capture->insert(capture->end(), cur.data + v.offset, cur.data + v.offset + fb);
             v.offset += fb;
             v.played += fb;
             drop_used();
@@ -224,28 +205,22 @@ void Mixer::render_locked(int16_t* out, int frames) {
     while (frames > 0) {
         int n = std::min(frames, kChunk);
         std::fill(acc_, acc_ + 2 * n, 0);
-        for (Voice* v : voices_)
-            mix_voice(*v, acc_, n);
+        for (Voice* v : voices_) mix_voice(*v, acc_, n);
         if (out || capture) {
-            if (capture)
-                headless_.output.reserve(headless_.output.size() + size_t(2 * n));
+            if (capture) headless_.output.reserve(headless_.output.size() + size_t(2 * n));
             for (int k = 0; k < 2 * n; ++k) {
                 int16_t s = saturate((int64_t(acc_[k]) * master) >> 16);
-                if (out)
-                    out[k] = s;
-                if (capture)
-                    headless_.output.push_back(s);
+                if (out) out[k] = s;
+                if (capture) headless_.output.push_back(s);
             }
         }
-        if (out)
-            out += 2 * n;
+        if (out) out += 2 * n;
         frames -= n;
     }
 }
 
 void Mixer::catch_up_locked() {
-    if (!headless_output_ || headless_.manual)
-        return;
+    if (!headless_output_ || headless_.manual) return;
     uint32_t now = ticks();
     uint32_t elapsed = now - headless_.last_tick;
     headless_.last_tick = now;

@@ -14,14 +14,14 @@ namespace plat {
 
 // Failures the headless backend can be told to produce, one per path the callers handle.
 struct AudioFaults {
-    bool no_output = false;      // the output device does not open
-    bool primary = false;        // the primary buffer cannot be created
-    bool primary_play = false;   // the primary buffer does not start
-    bool create_buffer = false;  // static buffers cannot be created
-    bool duplicate = false;      // duplicates cannot be made
-    bool lock = false;           // buffers cannot be locked
-    int play = 0;                // result of every play: 0, SoundBuffer::lost or ::refused
-    bool wave_open = false;      // wave-out streams do not open
+    bool no_output = false;     // the output device does not open
+    bool primary = false;       // the primary buffer cannot be created
+    bool primary_play = false;  // the primary buffer does not start
+    bool create_buffer = false; // static buffers cannot be created
+    bool duplicate = false;     // duplicates cannot be made
+    bool lock = false;          // buffers cannot be locked
+    int play = 0;               // result of every play: 0, SoundBuffer::lost or ::refused
+    bool wave_open = false;     // wave-out streams do not open
 };
 
 // The one software mixer of the process: every voice is resampled to the output rate (linear
@@ -57,13 +57,13 @@ public:
     // State of the headless backend (HeadlessAudio).
     struct Headless {
         int rate = 44100;
-        bool manual = false;      // only HeadlessAudio::render moves the output
+        bool manual = false; // only HeadlessAudio::render moves the output
         AudioFaults faults;
         uint32_t last_tick = 0;
-        uint64_t remainder = 0;   // part of a frame due, in thousandths
+        uint64_t remainder = 0; // part of a frame due, in thousandths
         bool capturing = false;
-        std::vector<int16_t> output;                // captured mix
-        std::vector<std::vector<uint8_t>> streams;  // captured bytes of each stream, by sequence
+        std::vector<int16_t> output;               // captured mix
+        std::vector<std::vector<uint8_t>> streams; // captured bytes of each stream, by sequence
         int live_streams = 0;
         int live_buffers = 0;
     };
@@ -81,7 +81,7 @@ private:
     int32_t master_gain_locked() const;
 
     std::mutex mutex_;
-    std::mutex output_mutex_;  // serialises opening and closing the output
+    std::mutex output_mutex_; // serialises opening and closing the output
     int users_ = 0;
     int rate_ = 0;
     bool headless_output_ = false;

@@ -11,8 +11,8 @@ struct PcmFormat {
     int channels = 2;
     int rate = 44100;
     int bits = 16;
-    int block_align = 4;     // bytes of one frame: channels x bits / 8
-    int avg_bytes = 176400;  // rate x block_align
+    int block_align = 4;    // bytes of one frame: channels x bits / 8
+    int avg_bytes = 176400; // rate x block_align
 
     static constexpr int min_rate = 1000;
     static constexpr int max_rate = 192000;
@@ -29,8 +29,8 @@ struct PcmFormat {
 
     // True when the mixer can play it (the average byte rate is informative and not checked).
     bool playable() const {
-        return tag == 1 && (channels == 1 || channels == 2) && (bits == 8 || bits == 16) &&
-               rate >= min_rate && rate <= max_rate && block_align == channels * bits / 8;
+        return tag == 1 && (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && rate >= min_rate &&
+               rate <= max_rate && block_align == channels * bits / 8;
     }
 };
 

@@ -16,8 +16,7 @@ public:
     ~SdlAudioOutput() override { close(); }
 
     int open() override {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return 0;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
         initialised_ = true;
         SDL_AudioSpec want{};
         want.freq = 44100;
@@ -44,8 +43,7 @@ public:
         if (initialised_) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             // The last SDL user shuts SDL down, as video and input do.
-            if (SDL_WasInit(0) == 0)
-                SDL_Quit();
+            if (SDL_WasInit(0) == 0) SDL_Quit();
             initialised_ = false;
         }
     }

@@ -7,10 +7,8 @@
 namespace plat {
 
 int32_t gain_of_centibels(int centibels) {
-    if (centibels >= SoundBuffer::volume_max)
-        return 65536;
-    if (centibels <= SoundBuffer::volume_min)
-        return 0;
+    if (centibels >= SoundBuffer::volume_max) return 65536;
+    if (centibels <= SoundBuffer::volume_min) return 0;
     return int32_t(std::lround(65536.0 * std::pow(10.0, centibels / 2000.0)));
 }
 
@@ -23,8 +21,7 @@ SoundBuffer::~SoundBuffer() {
         std::lock_guard<std::mutex> lock(m.mutex());
         if (voice_) {
             m.remove_locked(voice_.get());
-            if (locked_)
-                voice_->samples->locked = false;
+            if (locked_) voice_->samples->locked = false;
             --m.headless_locked().live_buffers;
         }
     }
@@ -33,25 +30,20 @@ SoundBuffer::~SoundBuffer() {
 }
 
 void* SoundBuffer::lock(uint32_t* bytes) {
-    if (bytes)
-        *bytes = 0;
-    if (!voice_)
-        return nullptr;
+    if (bytes) *bytes = 0;
+    if (!voice_) return nullptr;
     Mixer& m = Mixer::instance();
     std::lock_guard<std::mutex> lock(m.mutex());
-    if (locked_ || voice_->samples->locked ||
-        (m.headless_output_locked() && m.headless_locked().faults.lock))
+    if (locked_ || voice_->samples->locked || (m.headless_output_locked() && m.headless_locked().faults.lock))
         return nullptr;
     locked_ = true;
     voice_->samples->locked = true;
-    if (bytes)
-        *bytes = uint32_t(voice_->samples->bytes.size());
+    if (bytes) *bytes = uint32_t(voice_->samples->bytes.size());
     return voice_->samples->bytes.data();
 }
 
 void SoundBuffer::unlock() {
-    if (!voice_)
-        return;
+    if (!voice_) return;
     Mixer& m = Mixer::instance();
     std::lock_guard<std::mutex> lock(m.mutex());
     if (locked_) {
@@ -66,19 +58,15 @@ int SoundBuffer::play() {
     m.catch_up_locked();
     if (m.headless_output_locked()) {
         const AudioFaults& f = m.headless_locked().faults;
-        if (!voice_ && f.primary_play)
-            return refused;
-        if (voice_ && f.play != ok)
-            return f.play;
+        if (!voice_ && f.primary_play) return refused;
+        if (voice_ && f.play != ok) return f.play;
     }
-    if (voice_)
-        voice_->playing = true;
+    if (voice_) voice_->playing = true;
     return ok;
 }
 
 void SoundBuffer::stop() {
-    if (!voice_)
-        return;
+    if (!voice_) return;
     Mixer& m = Mixer::instance();
     std::lock_guard<std::mutex> lock(m.mutex());
     m.catch_up_locked();
@@ -86,8 +74,7 @@ void SoundBuffer::stop() {
 }
 
 bool SoundBuffer::playing() {
-    if (!voice_)
-        return true;
+    if (!voice_) return true;
     Mixer& m = Mixer::instance();
     std::lock_guard<std::mutex> lock(m.mutex());
     m.catch_up_locked();
@@ -95,8 +82,7 @@ bool SoundBuffer::playing() {
 }
 
 uint32_t SoundBuffer::position() {
-    if (!voice_)
-        return 0;
+    if (!voice_) return 0;
     Mixer& m = Mixer::instance();
     std::lock_guard<std::mutex> lock(m.mutex());
     m.catch_up_locked();
@@ -104,8 +90,7 @@ uint32_t SoundBuffer::position() {
 }
 
 int SoundBuffer::set_volume(int centibels) {
-    if (centibels < volume_min || centibels > volume_max)
-        return -1;
+    if (centibels < volume_min || centibels > volume_max) return -1;
     Mixer& m = Mixer::instance();
     std::lock_guard<std::mutex> lock(m.mutex());
     if (voice_) {

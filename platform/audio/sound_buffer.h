@@ -17,7 +17,7 @@ public:
     enum : int { ok = 0, lost = -2, refused = -3 };
     // Volumes are in hundredths of a decibel of attenuation.
     static constexpr int volume_max = 0;
-    static constexpr int volume_min = -10000;  // silent
+    static constexpr int volume_min = -10000; // silent
 
     ~SoundBuffer();
     SoundBuffer(const SoundBuffer&) = delete;
@@ -52,7 +52,7 @@ private:
     PcmFormat format_;
     uint32_t bytes_ = 0;
     std::shared_ptr<GroupGain> group_;
-    std::unique_ptr<Voice> voice_;  // null for the primary buffer
+    std::unique_ptr<Voice> voice_; // null for the primary buffer
     bool locked_ = false;
     int primary_centibels_ = 0;
 };

@@ -9,8 +9,7 @@ namespace plat {
 SoundDevice::SoundDevice() : group_(std::make_shared<GroupGain>()) {}
 
 std::unique_ptr<SoundDevice> SoundDevice::create() {
-    if (!Mixer::instance().acquire())
-        return nullptr;
+    if (!Mixer::instance().acquire()) return nullptr;
     return std::unique_ptr<SoundDevice>(new SoundDevice);
 }
 
@@ -20,22 +19,18 @@ std::unique_ptr<SoundBuffer> SoundDevice::create_primary() {
     Mixer& m = Mixer::instance();
     {
         std::lock_guard<std::mutex> lock(m.mutex());
-        if (m.headless_output_locked() && m.headless_locked().faults.primary)
-            return nullptr;
+        if (m.headless_output_locked() && m.headless_locked().faults.primary) return nullptr;
     }
-    if (!m.acquire())
-        return nullptr;
+    if (!m.acquire()) return nullptr;
     return std::unique_ptr<SoundBuffer>(new SoundBuffer(PcmFormat(), 0, group_));
 }
 
 std::unique_ptr<SoundBuffer> SoundDevice::create_buffer(const PcmFormat& format, uint32_t bytes) {
-    if (!format.playable() || bytes < 4 || bytes > max_bytes)
-        return nullptr;
+    if (!format.playable() || bytes < 4 || bytes > max_bytes) return nullptr;
     Mixer& m = Mixer::instance();
     {
         std::lock_guard<std::mutex> lock(m.mutex());
-        if (m.headless_output_locked() && m.headless_locked().faults.create_buffer)
-            return nullptr;
+        if (m.headless_output_locked() && m.headless_locked().faults.create_buffer) return nullptr;
     }
     std::shared_ptr<SampleData> samples;
     try {
@@ -45,8 +40,7 @@ std::unique_ptr<SoundBuffer> SoundDevice::create_buffer(const PcmFormat& format,
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (!m.acquire())
-        return nullptr;
+    if (!m.acquire()) return nullptr;
     std::unique_ptr<SoundBuffer> b(new SoundBuffer(format, bytes, group_));
     b->voice_ = std::make_unique<Voice>(Voice::Kind::buffer, format);
     b->voice_->samples = std::move(samples);
@@ -58,16 +52,13 @@ std::unique_ptr<SoundBuffer> SoundDevice::create_buffer(const PcmFormat& format,
 }
 
 std::unique_ptr<SoundBuffer> SoundDevice::duplicate(const SoundBuffer& original) {
-    if (!original.voice_)
-        return nullptr;
+    if (!original.voice_) return nullptr;
     Mixer& m = Mixer::instance();
     {
         std::lock_guard<std::mutex> lock(m.mutex());
-        if (m.headless_output_locked() && m.headless_locked().faults.duplicate)
-            return nullptr;
+        if (m.headless_output_locked() && m.headless_locked().faults.duplicate) return nullptr;
     }
-    if (!m.acquire())
-        return nullptr;
+    if (!m.acquire()) return nullptr;
     std::unique_ptr<SoundBuffer> b(new SoundBuffer(original.format_, original.bytes_, group_));
     b->voice_ = std::make_unique<Voice>(Voice::Kind::buffer, original.format_);
     b->voice_->group = group_;

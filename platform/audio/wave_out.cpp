@@ -9,28 +9,22 @@ namespace plat {
 int WaveOut::device_count() { return 1; }
 
 bool WaveOut::device_name(int device, std::string* name) {
-    if (device != default_device && (device < 0 || device >= device_count()))
-        return false;
-    if (name)
-        *name = backend() == Backend::headless ? "Headless audio output" : "SDL audio output";
+    if (device != default_device && (device < 0 || device >= device_count())) return false;
+    if (name) *name = backend() == Backend::headless ? "Headless audio output" : "SDL audio output";
     return true;
 }
 
 WaveOut::WaveOut(const PcmFormat& format) : format_(format) {}
 
 std::unique_ptr<WaveOut> WaveOut::open(int device, const PcmFormat& format) {
-    if (device != default_device && (device < 0 || device >= device_count()))
-        return nullptr;
-    if (!format.playable())
-        return nullptr;
+    if (device != default_device && (device < 0 || device >= device_count())) return nullptr;
+    if (!format.playable()) return nullptr;
     Mixer& m = Mixer::instance();
     {
         std::lock_guard<std::mutex> lock(m.mutex());
-        if (m.headless_backend() && m.headless_locked().faults.wave_open)
-            return nullptr;
+        if (m.headless_backend() && m.headless_locked().faults.wave_open) return nullptr;
     }
-    if (!m.acquire())
-        return nullptr;
+    if (!m.acquire()) return nullptr;
     std::unique_ptr<WaveOut> w(new WaveOut(format));
     w->voice_ = std::make_unique<Voice>(Voice::Kind::stream, format);
     w->voice_->ring.resize(8);
@@ -60,8 +54,7 @@ WaveOut::~WaveOut() {
 }
 
 uint64_t WaveOut::queue(const void* data, uint32_t bytes) {
-    if (!data || bytes == 0)
-        return 0;
+    if (!data || bytes == 0) return 0;
     Mixer& m = Mixer::instance();
     std::lock_guard<std::mutex> lock(m.mutex());
     m.catch_up_locked();
@@ -69,8 +62,7 @@ uint64_t WaveOut::queue(const void* data, uint32_t bytes) {
     if (v.queued_blocks == v.ring.size()) {
         // Grow the circular queue, keeping the order.
         std::vector<Voice::Block> grown(v.ring.size() * 2);
-        for (size_t i = 0; i < v.queued_blocks; ++i)
-            grown[i] = v.ring[(v.head + i) % v.ring.size()];
+        for (size_t i = 0; i < v.queued_blocks; ++i) grown[i] = v.ring[(v.head + i) % v.ring.size()];
         v.ring.swap(grown);
         v.head = 0;
     }
@@ -114,8 +106,7 @@ void WaveOut::reset() {
 }
 
 int WaveOut::set_volume(int centibels) {
-    if (centibels < SoundBuffer::volume_min || centibels > SoundBuffer::volume_max)
-        return -1;
+    if (centibels < SoundBuffer::volume_min || centibels > SoundBuffer::volume_max) return -1;
     Mixer& m = Mixer::instance();
     std::lock_guard<std::mutex> lock(m.mutex());
     voice_->centibels = centibels;

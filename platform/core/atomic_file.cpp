@@ -100,7 +100,7 @@ bool AtomicFile::commit() {
         return false;
     }
     // Keep the permissions of the file being replaced.
-    struct stat st{};
+    struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
 
     const char* step = nullptr;
@@ -108,8 +108,10 @@ bool AtomicFile::commit() {
         step = "flushing";
     } else {
         int fd = std::exchange(fd_, -1);
-        if (::close(fd) != 0) step = "closing";
-        else if (::rename(temp_.c_str(), target_.c_str()) != 0) step = "renaming";
+        if (::close(fd) != 0)
+            step = "closing";
+        else if (::rename(temp_.c_str(), target_.c_str()) != 0)
+            step = "renaming";
     }
     if (step) {
         log_line("\nplat::AtomicFile::commit: %s \"%s\" failed: %s; \"%s\" is unchanged", step, temp_.c_str(),

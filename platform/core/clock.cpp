@@ -12,8 +12,7 @@ std::atomic<Clock*> g_clock{nullptr};
 
 uint32_t ticks() {
     if (Clock* c = g_clock.load(std::memory_order_acquire)) return c->now_ms();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now().time_since_epoch())
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
                   .count();
     return static_cast<uint32_t>(ms);
 }

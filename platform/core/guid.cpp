@@ -23,8 +23,8 @@ bool Guid::is_zero() const {
 std::string Guid::to_string() const {
     char buf[40];
     std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(Data1),
-                  unsigned(Data2), unsigned(Data3), Data4[0], Data4[1], Data4[2], Data4[3], Data4[4],
-                  Data4[5], Data4[6], Data4[7]);
+                  unsigned(Data2), unsigned(Data3), Data4[0], Data4[1], Data4[2], Data4[3], Data4[4], Data4[5],
+                  Data4[6], Data4[7]);
     return buf;
 }
 
@@ -47,8 +47,7 @@ Guid Guid::from_bytes(const uint8_t in[16]) {
 }
 
 bool operator==(const Guid& a, const Guid& b) {
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-           std::memcmp(a.Data4, b.Data4, 8) == 0;
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 && std::memcmp(a.Data4, b.Data4, 8) == 0;
 }
 
 bool operator<(const Guid& a, const Guid& b) {

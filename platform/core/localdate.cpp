@@ -18,8 +18,7 @@ std::string local_date() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     char text[16] = {};
-    if (!localtime_r(&now, &tm) || std::strftime(text, sizeof text, "%m/%d/%y", &tm) == 0)
-        return "01/01/00";
+    if (!localtime_r(&now, &tm) || std::strftime(text, sizeof text, "%m/%d/%y", &tm) == 0) return "01/01/00";
     return text;
 }
 

@@ -20,17 +20,14 @@ void MessageQueue::post(uint32_t id, uint64_t wparam, int64_t lparam) {
     posted_.notify_all();
 }
 
-void MessageQueue::post_quit(int exit_code) {
-    post(msg_quit, static_cast<uint64_t>(static_cast<int64_t>(exit_code)));
-}
+void MessageQueue::post_quit(int exit_code) { post(msg_quit, static_cast<uint64_t>(static_cast<int64_t>(exit_code))); }
 
 void MessageQueue::due_timers_locked(uint32_t now) {
     // Oldest due first, so two timers that fell due enter the queue in the order they fell due.
     std::vector<Timer*> due;
     for (Timer& t : timers_)
         if (reached(now, t.due)) due.push_back(&t);
-    std::sort(due.begin(), due.end(),
-              [now](const Timer* a, const Timer* b) { return now - a->due > now - b->due; });
+    std::sort(due.begin(), due.end(), [now](const Timer* a, const Timer* b) { return now - a->due > now - b->due; });
     for (Timer* t : due) {
         if (!t->queued) {
             queue_.push_back(Message{msg_timer, t->id, 0, now});
@@ -73,8 +70,7 @@ bool MessageQueue::peek(Message& out, bool remove, uint32_t only) {
 }
 
 void MessageQueue::take(Message& out) {
-    while (!peek(out, true))
-        wait(wait_forever);
+    while (!peek(out, true)) wait(wait_forever);
 }
 
 bool MessageQueue::wait(uint32_t timeout_ms) {

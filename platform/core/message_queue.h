@@ -16,8 +16,8 @@ enum MessageId : uint32_t {
     msg_size = 4,
     msg_activate = 5, // wparam: non-zero when the window became active
     msg_close = 6,
-    msg_quit = 7,     // wparam: the exit code
-    msg_timer = 8,    // wparam: the timer id
+    msg_quit = 7,  // wparam: the exit code
+    msg_timer = 8, // wparam: the timer id
 };
 
 struct Message {

@@ -118,7 +118,7 @@ bool make_parent_folders(const std::string& path) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0) return true;
     std::string dir = path.substr(0, slash);
-    struct stat st{};
+    struct stat st {};
     if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     if (!make_parent_folders(dir)) return false;
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
@@ -155,8 +155,8 @@ void Settings::load_locked() {
         }
         if (n == 0) break;
         if (text.size() + size_t(n) > max_file_size) {
-            log_line("\nplat::Settings: \"%s\" is larger than %zu bytes; settings will not be saved",
-                     path_.c_str(), max_file_size);
+            log_line("\nplat::Settings: \"%s\" is larger than %zu bytes; settings will not be saved", path_.c_str(),
+                     max_file_size);
             ok = false;
             break;
         }
@@ -213,8 +213,10 @@ void Settings::parse(const std::string& text) {
                 } else if (tag == "dword") {
                     type = Type::dword;
                     uint32_t v = 0;
-                    if (parse_dword(raw, v)) data = dword_bytes(v);
-                    else problem = "not a 32-bit number";
+                    if (parse_dword(raw, v))
+                        data = dword_bytes(v);
+                    else
+                        problem = "not a 32-bit number";
                 } else if (tag == "binary") {
                     type = Type::binary;
                     if (!parse_hex(raw, data)) problem = "bad hex";
@@ -252,12 +254,8 @@ std::string Settings::serialize() const {
             const Entry& e = entries_[j];
             out += escape(e.name, name_special);
             switch (e.type) {
-            case Type::string:
-                out += "=string:" + escape(e.data, text_special);
-                break;
-            case Type::dword:
-                out += "=dword:" + std::to_string(bytes_dword(e.data));
-                break;
+            case Type::string: out += "=string:" + escape(e.data, text_special); break;
+            case Type::dword: out += "=dword:" + std::to_string(bytes_dword(e.data)); break;
             case Type::binary:
                 out += "=binary:";
                 for (char ch : e.data) {

@@ -25,7 +25,7 @@ int open_file(const std::string& windows_path, OpenMode mode) {
     }
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return -1;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
@@ -36,13 +36,13 @@ int open_file(const std::string& windows_path, OpenMode mode) {
 
 bool file_exists(const std::string& windows_path) {
     std::string path = resolve_path(windows_path);
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
 int64_t file_size(const std::string& windows_path) {
     std::string path = resolve_path(windows_path);
-    struct stat st{};
+    struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return int64_t(st.st_size);
 }

@@ -48,7 +48,7 @@ std::string drive_c(const std::string& rest) {
 }
 
 bool exists(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(p.c_str(), &st) == 0;
 }
 
@@ -96,8 +96,10 @@ std::string resolve_native_path(const std::string& native) {
                 }
                 ::closedir(d);
             }
-            if (best.empty()) looking = false; // nothing below a missing folder can exist
-            else part = best;
+            if (best.empty())
+                looking = false; // nothing below a missing folder can exist
+            else
+                part = best;
         }
         out += part;
         if (i + 1 < parts.size() || trailing_slash) out += '/';

@@ -67,7 +67,7 @@ std::vector<std::string> scan_directory(const std::string& windows_pattern) {
         if (name == "." || name == ".." || !wildcard_match(leaf, name)) continue;
         bool regular = e->d_type == DT_REG;
         if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            struct stat st{};
+            struct stat st {};
             regular = ::stat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
         }
         if (regular) names.push_back(std::move(name));

@@ -30,8 +30,7 @@ public:
     bool relative_mouse() const { return relative_; }
 
     // Attaches a joystick; returns its index for the setters below.
-    int attach_joystick(const std::string& instance, const std::string& product,
-                        int type = joystick_type_generic);
+    int attach_joystick(const std::string& instance, const std::string& product, int type = joystick_type_generic);
     // Raw axis values, -32768..32767 (clamped).
     void set_joystick_axes(int index, int32_t x, int32_t y);
     void set_joystick_button(int index, int button, bool down);

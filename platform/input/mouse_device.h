@@ -7,8 +7,7 @@ namespace plat {
 // exclusive mouse switches the backend to relative mode while it is acquired.
 class MouseDevice : public InputDevice {
 public:
-    explicit MouseDevice(std::shared_ptr<InputBackend> backend)
-        : InputDevice(DeviceKind::mouse, std::move(backend)) {}
+    explicit MouseDevice(std::shared_ptr<InputBackend> backend) : InputDevice(DeviceKind::mouse, std::move(backend)) {}
     ~MouseDevice() override;
     // Movement since the previous read and the buttons; out is unchanged when the read fails.
     IResult get_state(MouseState& out);

@@ -50,8 +50,7 @@ void SdlInput::handle(const SDL_Event& e) {
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (uint8_t code = key_from_sdl_scancode(e.key.keysym.scancode))
-            keys_[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+        if (uint8_t code = key_from_sdl_scancode(e.key.keysym.scancode)) keys_[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
         break;
     case SDL_MOUSEMOTION:
         mouse_.dx += e.motion.xrel;
@@ -75,8 +74,7 @@ void SdlInput::handle(const SDL_Event& e) {
         mouse_.dz += y * wheel_delta;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -157,8 +155,10 @@ bool SdlInput::open_joystick(int id) {
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
             if (SDL_JoystickGetDeviceInstanceID(i) == p->instance) index = i;
         if (index < 0) return false;
-        if (p->info.type == joystick_type_controller) p->controller = SDL_GameControllerOpen(index);
-        else p->joystick = SDL_JoystickOpen(index);
+        if (p->info.type == joystick_type_controller)
+            p->controller = SDL_GameControllerOpen(index);
+        else
+            p->joystick = SDL_JoystickOpen(index);
         if (!p->controller && !p->joystick) return false;
     }
     ++p->opens;

@@ -103,8 +103,7 @@ int HubTransport::enum_players(const std::function<bool(const PlayerInfo&)>& cb)
     return ok;
 }
 
-int HubTransport::create_player(PlayerId* id, const std::string& short_name, const std::string& long_name,
-                                Wake wake) {
+int HubTransport::create_player(PlayerId* id, const std::string& short_name, const std::string& long_name, Wake wake) {
     if (!id) return err_invalid_params;
     {
         std::lock_guard<std::mutex> lock(hub_->mutex_);
@@ -177,9 +176,9 @@ void HubTransport::leave_locked() {
     Hub::Session* s = session_;
     if (!s) return;
     session_ = nullptr;
-    s->members.erase(std::remove_if(s->members.begin(), s->members.end(),
-                                    [this](const Hub::Member& m) { return m.id == member_; }),
-                     s->members.end());
+    s->members.erase(
+        std::remove_if(s->members.begin(), s->members.end(), [this](const Hub::Member& m) { return m.id == member_; }),
+        s->members.end());
     std::vector<PlayerInfo> gone;
     for (auto it = s->players.begin(); it != s->players.end();) {
         if (it->owner == member_) {

@@ -36,7 +36,8 @@ public:
 private:
     // With the hub locked.
     void leave_locked();
-    int route_locked(PlayerId from, PlayerId to, bool system, const std::function<std::vector<uint8_t>(PlayerId)>& make);
+    int route_locked(PlayerId from, PlayerId to, bool system,
+                     const std::function<std::vector<uint8_t>(PlayerId)>& make);
 
     std::shared_ptr<Hub> hub_;
     Inbox inbox_;

@@ -34,9 +34,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr uint32_t session_magic = 0x534E544D;   // "MTNS": joins and rejoins
-constexpr uint32_t search_magic = 0x454E544D;    // "MTNE": a session search probe
-constexpr uint32_t answer_magic = 0x524E544D;    // "MTNR": a host's answer
+constexpr uint32_t session_magic = 0x534E544D; // "MTNS": joins and rejoins
+constexpr uint32_t search_magic = 0x454E544D;  // "MTNE": a session search probe
+constexpr uint32_t answer_magic = 0x524E544D;  // "MTNR": a host's answer
 constexpr uint16_t protocol_version = 1;
 constexpr size_t max_name = 256;
 constexpr size_t max_session_name = 1024;
@@ -274,8 +274,8 @@ struct SocketTransport::Impl {
     std::vector<MemberRec> members; // ascending ids
     std::vector<PlayerRec> players; // in order of creation
     std::vector<std::unique_ptr<Conn>> conns;
-    std::map<int32_t, Clock::time_point> expected;                 // members to rejoin this new host
-    std::map<int32_t, std::deque<std::vector<uint8_t>>> held;      // frames for them meanwhile
+    std::map<int32_t, Clock::time_point> expected;            // members to rejoin this new host
+    std::map<int32_t, std::deque<std::vector<uint8_t>>> held; // frames for them meanwhile
     std::map<int32_t, size_t> held_bytes;
     std::map<uint32_t, std::pair<int, PlayerId>> create_done;
     uint32_t create_seq = 0;
@@ -305,7 +305,8 @@ struct SocketTransport::Impl {
         return nullptr;
     }
     size_t players_of(int32_t member) {
-        return size_t(std::count_if(players.begin(), players.end(), [&](const PlayerRec& p) { return p.owner == member; }));
+        return size_t(
+            std::count_if(players.begin(), players.end(), [&](const PlayerRec& p) { return p.owner == member; }));
     }
     Conn* uplink() {
         for (auto& c : conns)
@@ -441,7 +442,8 @@ struct SocketTransport::Impl {
                const std::string& text) {
         auto deliver = [&](int32_t member, PlayerId recipient) {
             if (member == me) {
-                inbox.push(from, recipient, chat ? encode_chat(from, recipient, text) : std::vector<uint8_t>(p, p + n), chat);
+                inbox.push(from, recipient, chat ? encode_chat(from, recipient, text) : std::vector<uint8_t>(p, p + n),
+                           chat);
                 return;
             }
             std::vector<uint8_t> f = chat ? chat_frame(from, recipient, text) : data_frame(from, recipient, p, n);
@@ -549,7 +551,8 @@ struct SocketTransport::Impl {
                 route(me, from, to, false, r.here(), r.left(), std::string());
             } else if (f[4] == f_chat) {
                 std::string text;
-                if (r.i32(from) && r.i32(to) && r.str(text, cfg.max_message)) route(me, from, to, true, nullptr, 0, text);
+                if (r.i32(from) && r.i32(to) && r.str(text, cfg.max_message))
+                    route(me, from, to, true, nullptr, 0, text);
             }
         }
         for (auto& c : conns)
@@ -651,8 +654,7 @@ struct SocketTransport::Impl {
             else if (role == Role::migrating)
                 session_lost("the new host did not take this machine back");
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -747,7 +749,8 @@ struct SocketTransport::Impl {
             if (player(p.id) || players_of(id) >= max_players_per_member) continue;
             // A creation the old host had not passed on before it went.
             add_player(PlayerInfo{p.id, player_type_player, p.short_name, p.long_name}, id, true);
-            inbox.push(all_players, all_players, encode_create_player(players.back().info, int32_t(players.size())), true);
+            inbox.push(all_players, all_players, encode_create_player(players.back().info, int32_t(players.size())),
+                       true);
             to_all_members(created_frame(players.back()), c);
         }
         queue(c, simple_frame(f_rejoin_ack));
@@ -808,11 +811,8 @@ struct SocketTransport::Impl {
         case f_ping:
             if (r.at_end()) return;
             break;
-        case f_leave:
-            drop(c, "it left");
-            return;
-        default:
-            break;
+        case f_leave: drop(c, "it left"); return;
+        default: break;
         }
         kick(c, "it sent a frame that does not parse");
     }
@@ -866,8 +866,9 @@ struct SocketTransport::Impl {
             int32_t id;
             if (!r.i32(id) || !r.at_end()) break;
             if (id != me)
-                members.erase(std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
-                              members.end());
+                members.erase(
+                    std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
+                    members.end());
             return;
         }
         case f_data:
@@ -893,9 +894,7 @@ struct SocketTransport::Impl {
             migrate_to = id;
             return;
         }
-        case f_kick:
-            session_lost("the host removed this machine");
-            return;
+        case f_kick: session_lost("the host removed this machine"); return;
         case f_rejoin_ack:
             if (!c->acked && r.at_end()) {
                 c->acked = true;
@@ -911,8 +910,7 @@ struct SocketTransport::Impl {
                 return;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         session_lost("the host sent a frame that does not parse");
     }
@@ -928,15 +926,9 @@ struct SocketTransport::Impl {
             else
                 drop(c, "it did not join");
             break;
-        case Conn::member:
-            on_member_frame(c, type, r);
-            break;
-        case Conn::uplink:
-            on_host_frame(c, type, r);
-            break;
-        case Conn::rejoin_wait:
-            drop(c, "it did not wait for the answer");
-            break;
+        case Conn::member: on_member_frame(c, type, r); break;
+        case Conn::uplink: on_host_frame(c, type, r); break;
+        case Conn::rejoin_wait: drop(c, "it did not wait for the answer"); break;
         }
     }
 
@@ -995,8 +987,7 @@ struct SocketTransport::Impl {
             uint16_t version;
             Guid app;
             if (size_t(n) < probe_size || !r.u32(magic) || !r.u16(version) || !r.u32(nonce) || !r.guid(app) ||
-                magic != search_magic ||
-                version != protocol_version || role != Role::host || app != desc.application)
+                magic != search_magic || version != protocol_version || role != Role::host || app != desc.application)
                 continue;
             std::vector<uint8_t> out;
             WireWriter w(out);
@@ -1103,7 +1094,8 @@ struct SocketTransport::Impl {
 
     int poll_timeout() const {
         int t = 250;
-        if (desc.flags & session_keepalive) t = int(std::min<uint32_t>(std::min(cfg.keepalive_ms, cfg.drop_after_ms) / 4, 250));
+        if (desc.flags & session_keepalive)
+            t = int(std::min<uint32_t>(std::min(cfg.keepalive_ms, cfg.drop_after_ms) / 4, 250));
         for (const auto& c : conns)
             if (c->closing || c->kind == Conn::pending || !c->acked) t = std::min(t, 20);
         return std::max(t, 2);
@@ -1240,8 +1232,8 @@ struct SocketTransport::Impl {
 
     // ---------------------------------------------------------------- join handshake
 
-    int handshake(const Found& where, std::vector<uint8_t>& leftover, int& fd_out, int& listen_out,
-                  uint16_t& port_out, uint32_t& local_out, std::vector<uint8_t>& ack_bytes) {
+    int handshake(const Found& where, std::vector<uint8_t>& leftover, int& fd_out, int& listen_out, uint16_t& port_out,
+                  uint32_t& local_out, std::vector<uint8_t>& ack_bytes) {
         const auto deadline = Clock::now() + milliseconds(cfg.join_timeout_ms);
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return err_generic;
@@ -1414,8 +1406,8 @@ int SocketTransport::enum_sessions(const Guid& application, uint32_t timeout_ms,
             !r.i32(d.max_players) || !r.i32(d.current_players) || !r.u32(flags) || !r.u16(port) ||
             !r.str(d.name, max_session_name) || !r.at_end())
             continue;
-        if (magic != answer_magic || version != protocol_version || got_nonce != nonce || d.application != application ||
-            port == 0)
+        if (magic != answer_magic || version != protocol_version || got_nonce != nonce ||
+            d.application != application || port == 0)
             continue;
         d.flags = flags;
         if (m.found.count(d.instance)) continue;

@@ -9,17 +9,17 @@ namespace plat::net {
 // The socket transport's settings. Defaults keep everything on 127.0.0.1; from_environment
 // reads the MARBLETIDE_NET_* variables named beside each field.
 struct SocketConfig {
-    uint32_t loopback_address = 0x7F000001;  // MARBLETIDE_NET_LOOPBACK (must lie in 127.0.0.0/8)
-    uint32_t tcpip_address = 0x7F000001;     // MARBLETIDE_NET_ADDRESS: where "TCP/IP" searches
-    uint16_t port_base = 28760;              // MARBLETIDE_NET_PORT_BASE: session search ports
-    uint16_t port_count = 16;                // MARBLETIDE_NET_PORT_COUNT
-    uint32_t search_cap_ms = 0;              // MARBLETIDE_NET_SEARCH_MS: caps a search (0: none)
-    uint32_t join_timeout_ms = 5000;         // MARBLETIDE_NET_JOIN_TIMEOUT_MS: join, create, rejoin
-    uint32_t keepalive_ms = 2000;            // MARBLETIDE_NET_KEEPALIVE_MS: ping period
-    uint32_t drop_after_ms = 10000;          // MARBLETIDE_NET_DROP_AFTER_MS: silence that drops a peer
-    uint32_t max_message = 1u << 20;         // MARBLETIDE_NET_MAX_MESSAGE: largest send
-    uint32_t max_queue = 16u << 20;          // MARBLETIDE_NET_MAX_QUEUE: unsent bytes a peer may hold up
-    uint32_t flood_limit = 32u << 20;        // MARBLETIDE_NET_FLOOD_LIMIT: bytes a second a member may send
+    uint32_t loopback_address = 0x7F000001; // MARBLETIDE_NET_LOOPBACK (must lie in 127.0.0.0/8)
+    uint32_t tcpip_address = 0x7F000001;    // MARBLETIDE_NET_ADDRESS: where "TCP/IP" searches
+    uint16_t port_base = 28760;             // MARBLETIDE_NET_PORT_BASE: session search ports
+    uint16_t port_count = 16;               // MARBLETIDE_NET_PORT_COUNT
+    uint32_t search_cap_ms = 0;             // MARBLETIDE_NET_SEARCH_MS: caps a search (0: none)
+    uint32_t join_timeout_ms = 5000;        // MARBLETIDE_NET_JOIN_TIMEOUT_MS: join, create, rejoin
+    uint32_t keepalive_ms = 2000;           // MARBLETIDE_NET_KEEPALIVE_MS: ping period
+    uint32_t drop_after_ms = 10000;         // MARBLETIDE_NET_DROP_AFTER_MS: silence that drops a peer
+    uint32_t max_message = 1u << 20;        // MARBLETIDE_NET_MAX_MESSAGE: largest send
+    uint32_t max_queue = 16u << 20;         // MARBLETIDE_NET_MAX_QUEUE: unsent bytes a peer may hold up
+    uint32_t flood_limit = 32u << 20;       // MARBLETIDE_NET_FLOOD_LIMIT: bytes a second a member may send
 
     // Values that do not parse, or a loopback address outside 127.0.0.0/8, keep the default.
     static SocketConfig from_environment();

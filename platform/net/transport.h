@@ -86,8 +86,7 @@ public:
     virtual ~Transport() = default;
 
     // One call per provider; a false return stops the listing. Sends nothing.
-    virtual int enum_connections(const Guid& application,
-                                 const std::function<bool(const Provider&)>& cb) = 0;
+    virtual int enum_connections(const Guid& application, const std::function<bool(const Provider&)>& cb) = 0;
     // Selects a provider by its connection bytes.
     virtual int initialize_connection(const std::vector<uint8_t>& connection) = 0;
     // Blocks up to timeout_ms on the caller's thread. One call per session found (for this
@@ -105,8 +104,7 @@ public:
     virtual int enum_players(const std::function<bool(const PlayerInfo&)>& cb) = 0;
     // A player of this machine. wake is called for every message queued from now on (and at once
     // when messages were waiting before this machine had a player).
-    virtual int create_player(PlayerId* id, const std::string& short_name, const std::string& long_name,
-                              Wake wake) = 0;
+    virtual int create_player(PlayerId* id, const std::string& short_name, const std::string& long_name, Wake wake) = 0;
     // The oldest queued message: a player's message as it was sent, or (*system set) one the
     // transport made, in the layouts of system_messages.h, whose sender is all_players except
     // for chat, which names the chatting player. err_buffer_too_small sets *size to the size

@@ -93,8 +93,8 @@ VResult Device3D::draw_quad_strip(const Vertex3D* v, int count) {
     if (current_ && current_->is_set()) {
         const ViewportDesc& d = current_->desc();
         const int64_t r = int64_t(d.x) + d.width, b = int64_t(d.y) + d.height;
-        clip = Rect::intersect(clip, Rect{d.x, d.y, int32_t(std::min<int64_t>(r, INT32_MAX)),
-                                          int32_t(std::min<int64_t>(b, INT32_MAX))});
+        clip = Rect::intersect(
+            clip, Rect{d.x, d.y, int32_t(std::min<int64_t>(r, INT32_MAX)), int32_t(std::min<int64_t>(b, INT32_MAX))});
     }
     return raster_quad(*target_, clip, texture_.get(), states_.raster, q);
 }

@@ -55,8 +55,7 @@ void Presenter::present(const Surface& primary, const GammaRamp& ramp) {
                 out[x] = lut16_[p];
             }
         } else {
-            const int rs = std::countr_zero(f.r_mask), gs = std::countr_zero(f.g_mask),
-                      bs = std::countr_zero(f.b_mask);
+            const int rs = std::countr_zero(f.r_mask), gs = std::countr_zero(f.g_mask), bs = std::countr_zero(f.b_mask);
             for (int32_t x = 0; x < w; ++x) {
                 uint32_t p;
                 std::memcpy(&p, row + 4 * x, 4);

@@ -44,7 +44,8 @@ struct C8888 {
     static uint32_t encode(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
 };
 
-template <int Bytes> inline uint32_t load(const uint8_t* p) {
+template <int Bytes>
+inline uint32_t load(const uint8_t* p) {
     if constexpr (Bytes == 2) {
         uint16_t v;
         std::memcpy(&v, p, 2);
@@ -56,7 +57,8 @@ template <int Bytes> inline uint32_t load(const uint8_t* p) {
     }
 }
 
-template <int Bytes> inline void store(uint8_t* p, uint32_t v) {
+template <int Bytes>
+inline void store(uint8_t* p, uint32_t v) {
     if constexpr (Bytes == 2) {
         const uint16_t w = uint16_t(v);
         std::memcpy(p, &w, 2);
@@ -79,7 +81,8 @@ struct Generic {
     void st(uint8_t* p, uint32_t v) const { bytes == 2 ? store<2>(p, v) : store<4>(p, v); }
 };
 
-template <class C> struct Codec {
+template <class C>
+struct Codec {
     C c;
     int bytes() const { return C::bytes; }
     Rgba decode(uint32_t p) const { return C::decode(p); }
@@ -88,7 +91,8 @@ template <class C> struct Codec {
     void st(uint8_t* p, uint32_t v) const { store<C::bytes>(p, v); }
 };
 
-template <> struct Codec<Generic> {
+template <>
+struct Codec<Generic> {
     Generic c;
     int bytes() const { return c.bytes; }
     Rgba decode(uint32_t p) const { return c.decode(p); }
@@ -173,7 +177,8 @@ enum class Pipe { general, normal, additive, darken };
 Pipe classify(const RasterState& st) {
     using A = StageArg;
     auto pair = [](A a, A b) { return (a == A::texture && b == A::diffuse) || (a == A::diffuse && b == A::texture); };
-    if (!st.alpha_blend || st.alpha_op != StageOp::modulate || !pair(st.alpha_arg1, st.alpha_arg2)) return Pipe::general;
+    if (!st.alpha_blend || st.alpha_op != StageOp::modulate || !pair(st.alpha_arg1, st.alpha_arg2))
+        return Pipe::general;
     const bool colour = pair(st.color_arg1, st.color_arg2);
     if (st.src_blend == BlendFactor::zero && st.dst_blend == BlendFactor::inv_src_alpha) return Pipe::darken;
     if (st.src_blend != BlendFactor::src_alpha || !colour) return Pipe::general;
@@ -182,7 +187,8 @@ Pipe classify(const RasterState& st) {
     return Pipe::general;
 }
 
-template <Pipe P, class TC, class DC> void run(const Job& j, const TC& tc, const DC& dc) {
+template <Pipe P, class TC, class DC>
+void run(const Job& j, const TC& tc, const DC& dc) {
     const RasterState& st = *j.st;
     const int tb = tc.bytes(), db = dc.bytes();
     const Rgba white{255, 255, 255, 255};
@@ -266,7 +272,8 @@ template <Pipe P, class TC, class DC> void run(const Job& j, const TC& tc, const
     }
 }
 
-template <class TC, class DC> void run_pipe(const Job& j, const TC& tc, const DC& dc) {
+template <class TC, class DC>
+void run_pipe(const Job& j, const TC& tc, const DC& dc) {
     switch (classify(*j.st)) {
     case Pipe::normal: run<Pipe::normal>(j, tc, dc); break;
     case Pipe::additive: run<Pipe::additive>(j, tc, dc); break;
@@ -285,7 +292,8 @@ Kind kind_of(const PixelFormat& f) {
     return Kind::none;
 }
 
-template <class C> void dispatch_same(const Job& j) {
+template <class C>
+void dispatch_same(const Job& j) {
     Codec<C> c{};
     run_pipe(j, c, c);
 }
@@ -349,10 +357,14 @@ VResult raster_quad(Surface& target, const Rect& clip, const Surface* texture, c
     if (VResult rc = target.lock(&bits, &pitch)) return rc;
     j.dst = bits;
     j.dst_pitch = pitch;
-    if (dk == tk && dk == Kind::f565) dispatch_same<C565>(j);
-    else if (dk == tk && dk == Kind::f555) dispatch_same<C555>(j);
-    else if (dk == tk && dk == Kind::f8888) dispatch_same<C8888>(j);
-    else run_pipe(j, generic(texture ? texture->format() : target.format()), generic(target.format()));
+    if (dk == tk && dk == Kind::f565)
+        dispatch_same<C565>(j);
+    else if (dk == tk && dk == Kind::f555)
+        dispatch_same<C555>(j);
+    else if (dk == tk && dk == Kind::f8888)
+        dispatch_same<C8888>(j);
+    else
+        run_pipe(j, generic(texture ? texture->format() : target.format()), generic(target.format()));
     return target.unlock();
 }
 

@@ -34,8 +34,8 @@ bool SdlPresenter::ensure_window(Window& w) {
     if (window_) return true;
     if (!video_init_) return false;
     uint32_t flags = w.fullscreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-    window_ = SDL_CreateWindow(w.title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               w.client_width(), w.client_height(), flags | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(w.title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.client_width(),
+                               w.client_height(), flags | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error_ = SDL_GetError();
         return false;
@@ -64,7 +64,8 @@ void SdlPresenter::window_changed(Window& w) {
     if (!w.fullscreen()) {
         int cw = 0, ch = 0;
         SDL_GetWindowSize(window_, &cw, &ch);
-        if (cw != w.client_width() || ch != w.client_height()) SDL_SetWindowSize(window_, w.client_width(), w.client_height());
+        if (cw != w.client_width() || ch != w.client_height())
+            SDL_SetWindowSize(window_, w.client_width(), w.client_height());
         int x = 0, y = 0;
         SDL_GetWindowPosition(window_, &x, &y);
         if (x != w.x() || y != w.y()) SDL_SetWindowPosition(window_, w.x(), w.y());
@@ -102,7 +103,8 @@ void SdlPresenter::render() {
     if (f.width <= 0 || f.height <= 0) return;
     if (!texture_ || tex_w_ != f.width || tex_h_ != f.height) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
         if (!texture_) {
             error_ = SDL_GetError();
             return;

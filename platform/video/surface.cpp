@@ -54,7 +54,6 @@ void key_row(uint8_t* dst, const uint8_t* src, int32_t n, T lo, T span) {
     }
 }
 
-
 // Where source pixels come from: a surface's memory or a private copy of a rectangle.
 struct SourceView {
     const uint8_t* base = nullptr; // pixel (0, 0) of the view
@@ -210,17 +209,22 @@ VResult Surface::blt(const Rect* dst_rect, Surface* src, const Rect* src_rect, u
         const int32_t cw = int32_t(c.width());
         if (stretch || !same_format) {
             xmap.resize(size_t(cw));
-            for (int32_t i = 0; i < cw; ++i) xmap[size_t(i)] = int32_t(s.left + (c.left + i - int64_t(d.left)) * sw / dw);
+            for (int32_t i = 0; i < cw; ++i)
+                xmap[size_t(i)] = int32_t(s.left + (c.left + i - int64_t(d.left)) * sw / dw);
         }
         if (!stretch && same_format) {
             // One to one: both row pointers just step by their pitch.
-            const uint8_t* srow = v.at(int32_t(s.left + (c.left - int64_t(d.left))), int32_t(s.top + (c.top - int64_t(d.top))));
+            const uint8_t* srow =
+                v.at(int32_t(s.left + (c.left - int64_t(d.left))), int32_t(s.top + (c.top - int64_t(d.top))));
             uint8_t* drow = pixels_.data() + int64_t(c.top) * pitch_ + int64_t(c.left) * bytes;
             const size_t n = size_t(cw) * bytes;
             for (int32_t y = c.top; y < c.bottom; ++y, srow += v.pitch, drow += pitch_) {
-                if (!v.keyed) std::memcpy(drow, srow, n);
-                else if (bytes == 2) key_row<uint16_t>(drow, srow, cw, uint16_t(v.lo), uint16_t(v.hi - v.lo));
-                else key_row<uint32_t>(drow, srow, cw, v.lo, v.hi - v.lo);
+                if (!v.keyed)
+                    std::memcpy(drow, srow, n);
+                else if (bytes == 2)
+                    key_row<uint16_t>(drow, srow, cw, uint16_t(v.lo), uint16_t(v.hi - v.lo));
+                else
+                    key_row<uint32_t>(drow, srow, cw, v.lo, v.hi - v.lo);
             }
             continue;
         }

@@ -120,8 +120,8 @@ private:
     bool has_key_ = false;
     uint32_t key_low_ = 0, key_high_ = 0;
     std::shared_ptr<Clipper> clipper_;
-    std::shared_ptr<Surface> back_;     // a full-screen primary's back buffer
-    Surface* front_ = nullptr;          // a back buffer's primary
+    std::shared_ptr<Surface> back_; // a full-screen primary's back buffer
+    Surface* front_ = nullptr;      // a back buffer's primary
     std::vector<Rect> scratch_clips_;
     std::vector<int32_t> scratch_xmap_;
     std::vector<uint8_t> scratch_line_;

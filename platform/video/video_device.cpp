@@ -93,7 +93,8 @@ VResult VideoDevice::create_surface(const SurfaceRequest& req, std::shared_ptr<S
     auto self = shared_from_this();
     std::shared_ptr<Surface> s(new Surface(self, w, h, f, c));
     std::shared_ptr<Surface> back;
-    if (req.back_buffers) back.reset(new Surface(self, w, h, f, (c & ~(caps::primary | caps::flip)) | caps::back_buffer | caps::flip));
+    if (req.back_buffers)
+        back.reset(new Surface(self, w, h, f, (c & ~(caps::primary | caps::flip)) | caps::back_buffer | caps::flip));
 
     if (c & caps::video_memory) {
         int64_t need = int64_t(s->pitch()) * h * (back ? 2 : 1);
@@ -125,9 +126,7 @@ const std::shared_ptr<GammaControl>& VideoDevice::gamma() {
     return gamma_;
 }
 
-void VideoDevice::present(const Surface& primary) {
-    video().presenter().present(primary, gamma()->ramp());
-}
+void VideoDevice::present(const Surface& primary) { video().presenter().present(primary, gamma()->ramp()); }
 
 void VideoDevice::show_again() {
     if (auto p = primary_.lock()) present(*p);

@@ -14,9 +14,9 @@ class Window;
 
 // What a new surface should be.
 struct SurfaceRequest {
-    uint32_t caps = 0;          // caps:: bits; system_memory or else video memory
+    uint32_t caps = 0;             // caps:: bits; system_memory or else video memory
     int32_t width = 0, height = 0; // ignored for the primary, which covers the display
-    int back_buffers = 0;       // primary only, exclusive mode only: 1 makes a flip chain
+    int back_buffers = 0;          // primary only, exclusive mode only: 1 makes a flip chain
 };
 
 // One display device: the cooperative level, the display mode and the surfaces made in its

@@ -9,14 +9,39 @@ GammaRamp GammaRamp::identity() {
 }
 
 const char* video_op_name(VideoOp op) {
-    static const char* const names[] = {
-        "create_device", "set_cooperative_level", "set_display_mode", "restore_display_mode",
-        "get_caps", "create_surface", "get_attached_surface", "create_clipper", "set_clipper",
-        "set_clip_list", "get_surface_desc", "get_pixel_format", "lock", "unlock", "blt", "flip",
-        "set_color_key", "restore", "draw_text", "gamma_control", "set_gamma_ramp",
-        "query_texture", "flip_to_gdi", "query_direct3d", "create_device3d", "create_viewport3d",
-        "create_material3d", "set_viewport3d", "set_texture3d", "begin_scene", "end_scene", "draw_primitive",
-        "get_caps3d"};
+    static const char* const names[] = {"create_device",
+                                        "set_cooperative_level",
+                                        "set_display_mode",
+                                        "restore_display_mode",
+                                        "get_caps",
+                                        "create_surface",
+                                        "get_attached_surface",
+                                        "create_clipper",
+                                        "set_clipper",
+                                        "set_clip_list",
+                                        "get_surface_desc",
+                                        "get_pixel_format",
+                                        "lock",
+                                        "unlock",
+                                        "blt",
+                                        "flip",
+                                        "set_color_key",
+                                        "restore",
+                                        "draw_text",
+                                        "gamma_control",
+                                        "set_gamma_ramp",
+                                        "query_texture",
+                                        "flip_to_gdi",
+                                        "query_direct3d",
+                                        "create_device3d",
+                                        "create_viewport3d",
+                                        "create_material3d",
+                                        "set_viewport3d",
+                                        "set_texture3d",
+                                        "begin_scene",
+                                        "end_scene",
+                                        "draw_primitive",
+                                        "get_caps3d"};
     static_assert(sizeof(names) / sizeof(names[0]) == size_t(VideoOp::count_));
     auto i = size_t(op);
     return i < size_t(VideoOp::count_) ? names[i] : "?";

@@ -28,8 +28,7 @@ Result runprogram(const std::vector<std::string>& args, const std::string& dir) 
         close(fds[1]);
         setenv("MARBLETIDE_DRIVE_C", dir.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(exe.c_str(), argv.data());
         _exit(127);
@@ -38,8 +37,7 @@ Result runprogram(const std::vector<std::string>& args, const std::string& dir) 
     Result r;
     char buf[256];
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        r.out.append(buf, static_cast<size_t>(n));
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
     close(fds[0]);
     int st = 0;
     waitpid(pid, &st, 0);
@@ -68,11 +66,10 @@ protected:
     std::string dir_;
 };
 
-const char* const debuglog =
-    "\n====================================================="
-    "\nBing!"
-    "\nWinMain(): Debug mode ON!"
-    "\nWinMain(): no display is available yet, exiting.";
+const char* const debuglog = "\n====================================================="
+                             "\nBing!"
+                             "\nWinMain(): Debug mode ON!"
+                             "\nWinMain(): no display is available yet, exiting.";
 
 TEST_F(EntryPoint, DebugSwitchTurnsOnTheLogFile) {
     struct Case {

@@ -72,8 +72,7 @@ bool WorldSource::parse(const std::string& text, std::string& error) {
         if (w.empty()) continue;
         const std::string& what = w[0];
         // key=value options after the fixed words
-        auto options = [&](size_t from, std::map<std::string, std::string>& opts,
-                           std::vector<std::string>& flags) {
+        auto options = [&](size_t from, std::map<std::string, std::string>& opts, std::vector<std::string>& flags) {
             for (size_t i = from; i < w.size(); ++i) {
                 size_t eq = w[i].find('=');
                 if (eq == std::string::npos)

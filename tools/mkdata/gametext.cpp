@@ -16,13 +16,11 @@ namespace {
 using operand = game_rule_pieceorder_operand;
 
 bool toint(const std::string& s, int& out) {
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     size_t used = 0;
     try {
         long v = std::stol(s, &used, 10);
-        if (used != s.size() || v < -2147483647L - 1 || v > 2147483647L)
-            return false;
+        if (used != s.size() || v < -2147483647L - 1 || v > 2147483647L) return false;
         out = static_cast<int>(v);
     } catch (...) {
         return false;
@@ -40,9 +38,9 @@ bool cellkind(std::string token, int& kind, int& fixed) {
         const char* token;
         int kind;
     } named[] = {
-        {".", game_ballkind_empty},   {"X", game_ballkind_exit},     {"K", game_ballkind_black},
-        {"W", game_ballkind_wildcard}, {"p", game_ballkind_rndpwr},  {"b", game_ballkind_rndbpwr},
-        {"m", game_ballkind_rndmpwr}, {"?", game_ballkind_rndpiece}, {"*", game_ballkind_rndporp},
+        {".", game_ballkind_empty},    {"X", game_ballkind_exit},     {"K", game_ballkind_black},
+        {"W", game_ballkind_wildcard}, {"p", game_ballkind_rndpwr},   {"b", game_ballkind_rndbpwr},
+        {"m", game_ballkind_rndmpwr},  {"?", game_ballkind_rndpiece}, {"*", game_ballkind_rndporp},
     };
     for (const auto& n : named) {
         if (token == n.token) {
@@ -50,8 +48,7 @@ bool cellkind(std::string token, int& kind, int& fixed) {
             return true;
         }
     }
-    if (!toint(token, kind))
-        return false;
+    if (!toint(token, kind)) return false;
     return (kind >= 0 && kind <= game_ballkind_lastcolour) ||
            (kind >= game_ballkind_exit && kind <= game_ballkind_rndporp);
 }
@@ -69,8 +66,7 @@ bool GameText::open(MkContext& ctx, const std::string& path) {
     }
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         lines_.push_back(line);
     }
     return true;
@@ -82,10 +78,8 @@ bool GameText::next(std::vector<std::string>& words) {
         line_ = index_;
         std::istringstream split(line);
         words.clear();
-        for (std::string w; split >> w;)
-            words.push_back(w);
-        if (!words.empty() && words[0][0] != '#')
-            return true;
+        for (std::string w; split >> w;) words.push_back(w);
+        if (!words.empty() && words[0][0] != '#') return true;
     }
     return false;
 }
@@ -94,11 +88,9 @@ std::string GameText::rest() const {
     const std::string& line = lines_.at(line_ - 1);
     size_t i = line.find_first_not_of(" \t");
     i = line.find_first_of(" \t", i);
-    if (i == std::string::npos)
-        return "";
+    if (i == std::string::npos) return "";
     i = line.find_first_not_of(" \t", i);
-    if (i == std::string::npos)
-        return "";
+    if (i == std::string::npos) return "";
     size_t end = line.find_last_not_of(" \t");
     return line.substr(i, end - i + 1);
 }
@@ -191,10 +183,10 @@ bool GameText::order(game_rule_pieceorder& order) {
         }
         std::unique_ptr<CPieceOrderableItem> item;
         if (w == "loop" || w == "pool" || w == "delay") {
-            if (!ints(words, 2, v))
-                return false;
-            const int type = w == "loop" ? operand::type_loopstart
-                             : w == "pool" ? operand::type_poolstart : operand::type_delay;
+            if (!ints(words, 2, v)) return false;
+            const int type = w == "loop"   ? operand::type_loopstart
+                             : w == "pool" ? operand::type_poolstart
+                                           : operand::type_delay;
             for (int p = 1; p <= 2; ++p) {
                 const auto* d = operand::describeparameter(type, p);
                 if (v[p - 1] < d->minimum || v[p - 1] > d->maximum || (type != operand::type_delay && v[p - 1] == 0)) {
@@ -220,8 +212,7 @@ bool GameText::order(game_rule_pieceorder& order) {
                 fail("\"end %s\" without its start", second.c_str());
                 return false;
             }
-            if (second == "pool")
-                inpool = false;
+            if (second == "pool") inpool = false;
             item = std::make_unique<operand>(second == "loop" ? operand::type_loopend : operand::type_poolend);
         } else if (w == "random" && words.size() == 1) {
             item = std::make_unique<operand>(operand::type_randompiece);
@@ -230,8 +221,7 @@ bool GameText::order(game_rule_pieceorder& order) {
             grid->name = rest().c_str();
             const size_t save = index_;
             if (next(words) && words[0] == "drop") {
-                if (!ints(words, 4, v))
-                    return false;
+                if (!ints(words, 4, v)) return false;
                 grid->dropcolumn = v[0];
                 grid->dropcolumnend = v[1];
                 grid->dropdelayb = v[2];
@@ -239,8 +229,7 @@ bool GameText::order(game_rule_pieceorder& order) {
             } else {
                 index_ = save;
             }
-            if (!layout(*grid, "piece"))
-                return false;
+            if (!layout(*grid, "piece")) return false;
             item = std::move(grid);
         } else {
             fail("\"%s\" is no piece-order item", w.c_str());

@@ -34,15 +34,13 @@ bool parse(GameText& text, CLevelBallGrid& level) {
         } else if (key == "skin") {
             level.fourthtext = text.rest().c_str();
         } else if (key == "drop") {
-            if (!text.ints(words, 4, v))
-                return false;
+            if (!text.ints(words, 4, v)) return false;
             level.dropcolumn = v[0];
             level.dropcolumnend = v[1];
             level.dropdelayb = v[2];
             level.dropdelaya = v[3];
         } else if (key == "board" && words.size() == 1) {
-            if (!text.layout(level, "board"))
-                return false;
+            if (!text.layout(level, "board")) return false;
             if (level.width > game_ballarray::maxcolumns || level.height > game_ballarray::maxrows) {
                 text.fail("a board is at most %d x %d", game_ballarray::maxcolumns, game_ballarray::maxrows);
                 return false;
@@ -70,8 +68,7 @@ void verify_level(MkContext& ctx, const std::string& path, const Bytes& written)
     const int rc = back.loadfromfile(fd);
     const bool atend = ::lseek(fd, 0, SEEK_CUR) == ::lseek(fd, 0, SEEK_END);
     ::close(fd);
-    if (rc != 0 || !atend || bytes_of(back) != written)
-        ctx.fail("%s does not read back as written", path.c_str());
+    if (rc != 0 || !atend || bytes_of(back) != written) ctx.fail("%s does not read back as written", path.c_str());
 }
 
 } // namespace
@@ -81,11 +78,9 @@ void verify_level(MkContext& ctx, const std::string& path, const Bytes& written)
 void make_levels(MkContext& ctx) {
     for (const std::string& source : data_sources(ctx, "levels", ".level")) {
         GameText text;
-        if (!text.open(ctx, source))
-            continue;
+        if (!text.open(ctx, source)) continue;
         CLevelBallGrid level;
-        if (!parse(text, level))
-            continue;
+        if (!parse(text, level)) continue;
         const std::string rules = level.secondtext.c_str();
         std::error_code ec;
         if (!rules.empty() && !std::filesystem::is_regular_file(ctx.out(rules), ec)) {
@@ -94,7 +89,6 @@ void make_levels(MkContext& ctx) {
         }
         const Bytes bytes = bytes_of(level);
         const std::string path = ctx.out(source_stem(source, ".level") + ".med");
-        if (write_file(ctx, path, bytes))
-            verify_level(ctx, path, bytes);
+        if (write_file(ctx, path, bytes)) verify_level(ctx, path, bytes);
     }
 }

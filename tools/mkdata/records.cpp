@@ -25,8 +25,7 @@ std::vector<std::string> data_sources(MkContext& ctx, const std::string& folder,
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             found.push_back(e.path().string());
     }
-    if (ec)
-        ctx.fail("cannot read the folder %s: %s", dir.c_str(), ec.message().c_str());
+    if (ec) ctx.fail("cannot read the folder %s: %s", dir.c_str(), ec.message().c_str());
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -24,11 +24,9 @@ Bytes bytes_of(const game_rules& rules) {
 // An order the player's pieces can come from: it holds a piece or a random piece.
 bool yields_pieces(const game_rule_pieceorder& order) {
     for (const auto& item : order.items) {
-        if (dynamic_cast<const CLevelBallGrid*>(item.get()))
-            return true;
+        if (dynamic_cast<const CLevelBallGrid*>(item.get())) return true;
         auto* op = dynamic_cast<const game_rule_pieceorder_operand*>(item.get());
-        if (op && op->type == game_rule_pieceorder_operand::type_randompiece)
-            return true;
+        if (op && op->type == game_rule_pieceorder_operand::type_randompiece) return true;
     }
     return false;
 }
@@ -63,23 +61,19 @@ bool parse(GameText& text, game_rules& rules) {
         } else if (key == "text") {
             rules.secondtext = text.rest().c_str();
         } else if (auto f = fields.find(key); f != fields.end()) {
-            if (!text.ints(words, 1, v))
-                return false;
+            if (!text.ints(words, 1, v)) return false;
             if (v[0] < f->second.minimum || v[0] > f->second.maximum) {
                 text.fail("%s is %d..%d", key.c_str(), f->second.minimum, f->second.maximum);
                 return false;
             }
             *f->second.value = v[0];
         } else if (key == "fallspeeds" || key == "thresholds") {
-            if (!text.ints(words, game_rules::speedlevels, v))
-                return false;
+            if (!text.ints(words, game_rules::speedlevels, v)) return false;
             int32_t* to = key == "fallspeeds" ? rules.fallspeeds : rules.levelthresholds;
-            for (int i = 0; i < game_rules::speedlevels; ++i)
-                to[i] = v[i];
+            for (int i = 0; i < game_rules::speedlevels; ++i) to[i] = v[i];
         } else if (key == "price") {
             // price KIND BASE LOWER UPPER STEP
-            if (!text.ints(words, 5, v))
-                return false;
+            if (!text.ints(words, 5, v)) return false;
             if (v[0] < 100 || v[0] >= 100 + game_rules::pricekinds) {
                 text.fail("a price is for a powerup kind 100..163");
                 return false;
@@ -90,8 +84,7 @@ bool parse(GameText& text, game_rules& rules) {
             rules.upperpricebounds[i] = v[3];
             rules.pricesteps[i] = v[4];
         } else if ((key == "player" || key == "drop") && words.size() == 2 && words[1] == "order") {
-            if (!text.order(key == "player" ? rules.playerorder : rules.droporder))
-                return false;
+            if (!text.order(key == "player" ? rules.playerorder : rules.droporder)) return false;
         } else {
             text.fail("\"%s\" is no rules setting", key.c_str());
             return false;
@@ -114,8 +107,7 @@ void verify_rules(MkContext& ctx, const std::string& path, const Bytes& written)
     game_rules back;
     const int rc = back.loadfromfile(fd);
     ::close(fd);
-    if (rc != 0 || bytes_of(back) != written)
-        ctx.fail("%s does not read back as written", path.c_str());
+    if (rc != 0 || bytes_of(back) != written) ctx.fail("%s does not read back as written", path.c_str());
 }
 
 } // namespace
@@ -124,14 +116,11 @@ void verify_rules(MkContext& ctx, const std::string& path, const Bytes& written)
 void make_rules(MkContext& ctx) {
     for (const std::string& source : data_sources(ctx, "rules", ".rules")) {
         GameText text;
-        if (!text.open(ctx, source))
-            continue;
+        if (!text.open(ctx, source)) continue;
         game_rules rules;
-        if (!parse(text, rules))
-            continue;
+        if (!parse(text, rules)) continue;
         const Bytes bytes = bytes_of(rules);
         const std::string path = ctx.out(source_stem(source, ".rules") + ".rul");
-        if (write_file(ctx, path, bytes))
-            verify_rules(ctx, path, bytes);
+        if (write_file(ctx, path, bytes)) verify_rules(ctx, path, bytes);
     }
 }

@@ -22,8 +22,8 @@ void quiet(const char*) {}
 
 // A busy panel of ball colours: the shadow keeps light text readable on it.
 void checker(vga_manager& vga, int left, int top, int right, int bottom) {
-    const uint32_t colours[] = {rgb(200, 60, 60), rgb(60, 150, 70), rgb(70, 90, 200), rgb(210, 180, 40),
-                                rgb(160, 70, 170), rgb(50, 160, 170)};
+    const uint32_t colours[] = {rgb(200, 60, 60),  rgb(60, 150, 70),  rgb(70, 90, 200),
+                                rgb(210, 180, 40), rgb(160, 70, 170), rgb(50, 160, 170)};
     for (int y = top; y < bottom; y += 20)
         for (int x = left; x < right; x += 20)
             vga.solidrect(x, y, std::min(x + 19, right), std::min(y + 19, bottom),
@@ -47,7 +47,9 @@ void samples(vga_manager& vga, spr_font& f, int x, int y) {
         "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789",
         "abcdefghijklmnopqrstuvwxyz",
         "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
-        "Caf\xE9 \xC6r\xF8sk\xF8""bing \xABGr\xFC\xDF""e\xBB \xBFQu\xE9? \x80 25 \x96 \xA9 \xB1\xBD \x85",
+        "Caf\xE9 \xC6r\xF8sk\xF8"
+        "bing \xABGr\xFC\xDF"
+        "e\xBB \xBFQu\xE9? \x80 25 \x96 \xA9 \xB1\xBD \x85",
     };
     for (const char* l : lines) {
         f.print(x, y, l);
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
     f->print(10, 12, "system.fnt and widgets.s16 on the headless display, 800 x 600 x 16");
     samples(*vga, *f, 20, 52);
     samples(*vga, *f, 420, 52);
-    f->print(20, 352, "widgets.s16 frames: 0 arrow, 1 text, 2 message icon, 3 warning icon, 4-7 resize, 8 focus marker");
+    f->print(20, 352,
+             "widgets.s16 frames: 0 arrow, 1 text, 2 message icon, 3 warning icon, 4-7 resize, 8 focus marker");
     vga->filledbox(10, 372, 400, 440, rgb(28, 30, 40), rgb(90, 100, 120));
     checker(*vga, 410, 372, 790, 440);
     widgets(*vga, *w, *f, 14, 376);

@@ -92,7 +92,8 @@ SpriteFrame doublearrow(double degrees) {
     const std::vector<Point> base = {{-8.5, 0}, {-4, -4.5}, {-4, -1.5}, {4, -1.5}, {4, -4.5},
                                      {8.5, 0},  {4, 4.5},   {4, 1.5},   {-4, 1.5}, {-4, 4.5}};
     std::vector<Point> turned;
-    for (auto [x, y] : base) turned.push_back({c + x * std::cos(a) - y * std::sin(a), c + x * std::sin(a) + y * std::cos(a)});
+    for (auto [x, y] : base)
+        turned.push_back({c + x * std::cos(a) - y * std::sin(a), c + x * std::sin(a) + y * std::cos(a)});
     Mask m(size, size);
     m.polygon(turned);
     SpriteFrame f = rimmed(m, kfill, krim);

@@ -138,7 +138,8 @@ void verify_world(MkContext& ctx, const std::string& path, const WorldSource& sr
         return;
     }
     if (graph.getnodecount() != static_cast<int>(src.world.nodes.size()) ||
-        graph.getlinkcount() != static_cast<int>(src.world.links.size()) || graph.gettitle() != src.world.texts[2].c_str()) {
+        graph.getlinkcount() != static_cast<int>(src.world.links.size()) ||
+        graph.gettitle() != src.world.texts[2].c_str()) {
         ctx.fail("%s: the world graph reads back different", path.c_str());
         return;
     }

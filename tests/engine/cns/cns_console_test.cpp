@@ -149,9 +149,10 @@ TEST_F(CnsTest, ExecuteFindsTheFirstCommandNamedByTheFirstWord) {
         const char* line;
         const char* text;
     };
-    for (const Failing& f : {Failing{"frobnicate 3", "Syntax Error: \"frobnicate 3\""}, Failing{"", "Syntax Error: \"\""},
-                             Failing{" help", "Syntax Error: \" help\""}, Failing{"nohandler", nullptr},
-                             Failing{"boom now", "cns_console::execute: \"boom now\" failed: no such level"}}) {
+    for (const Failing& f :
+         {Failing{"frobnicate 3", "Syntax Error: \"frobnicate 3\""}, Failing{"", "Syntax Error: \"\""},
+          Failing{" help", "Syntax Error: \" help\""}, Failing{"nohandler", nullptr},
+          Failing{"boom now", "cns_console::execute: \"boom now\" failed: no such level"}}) {
         SCOPED_TRACE(f.line);
         fresh();
         EXPECT_EQ(console->execute(f.line), -1);

@@ -10,7 +10,7 @@ namespace {
 class CnsDrawTest : public CnsTest {
 protected:
     static constexpr int x0 = 20, y0 = 147, cellw = 6, cellh = 10;
-    static constexpr int right = x0 + 60 * cellw;   // 380, inside the 4-pixel margin
+    static constexpr int right = x0 + 60 * cellw;      // 380, inside the 4-pixel margin
     static constexpr int bottom = y0 + 25 * cellh + 2; // 399
 
     uint32_t band(int row) { return raw(uint32_t(row * 102 / 10) << 16); }

@@ -65,7 +65,8 @@ TEST(FioDiskSerializer, WritesTheSameBytesAsTheBlobAndReadsThemBack) {
     }
     uti_string("fd path").writefd(fd);
     blob.writestring(uti_string("fd path"));
-    EXPECT_EQ(contents(fd), std::string(reinterpret_cast<const char*>(blob.getdataptr()), static_cast<size_t>(blob.getsize())));
+    EXPECT_EQ(contents(fd),
+              std::string(reinterpret_cast<const char*>(blob.getdataptr()), static_cast<size_t>(blob.getsize())));
 
     EXPECT_EQ(s.seek(0, 0), 0);
     int a = 0, b = 0;

@@ -80,8 +80,8 @@ TEST_F(Fixture, NamesOpenFromDiskArchivesNestedArchivesAndTheGlobalArchive) {
 }
 
 TEST_F(Fixture, MissingNamesFailAndLeaveTheFileClosed) {
-    const char* names[] = {"skins.brx|nothing.s16", "nothing.brx|panel.s16", "missing.txt", "~\\missing.wav",
-                           "a.brx|b.brx|missing.txt", "plain.txt|x"};
+    const char* names[] = {"skins.brx|nothing.s16", "nothing.brx|panel.s16",   "missing.txt",
+                           "~\\missing.wav",        "a.brx|b.brx|missing.txt", "plain.txt|x"};
     for (const char* n : names) {
         SCOPED_TRACE(n);
         fio_file f;

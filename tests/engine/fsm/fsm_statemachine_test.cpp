@@ -62,8 +62,7 @@ protected:
 
 void expectramp(const std::vector<float>& levels, float first, float step, float last) {
     ASSERT_EQ(levels.size(), 21u);
-    for (size_t i = 0; i < 20; ++i)
-        EXPECT_NEAR(levels[i], first + step * static_cast<float>(i), 1e-5f) << "step " << i;
+    for (size_t i = 0; i < 20; ++i) EXPECT_NEAR(levels[i], first + step * static_cast<float>(i), 1e-5f) << "step " << i;
     EXPECT_EQ(levels[20], last); // exactly
 }
 
@@ -170,8 +169,8 @@ TEST_F(FsmTest, StateLeavesAtTheEndOfTheFrameItAskedIn) {
     EXPECT_EQ(m.process(), 0);
     EXPECT_EQ(m.render(), 1);
     EXPECT_EQ(m.update(), 0);
-    EXPECT_EQ(j.calls, (std::vector<std::string>{"l.process", "l.render", "l.fadeout", "l.uninit", "b.init",
-                                                 "b.fadein"}));
+    EXPECT_EQ(j.calls,
+              (std::vector<std::string>{"l.process", "l.render", "l.fadeout", "l.uninit", "b.init", "b.fadein"}));
     EXPECT_EQ(m.getcurrentstate(), &b);
 }
 

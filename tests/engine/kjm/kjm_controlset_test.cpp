@@ -23,13 +23,11 @@ uti_byteblob blobof(const std::string& s) {
     b.setdata(s.data(), static_cast<int>(s.size()));
     return b;
 }
-std::string le32(uint32_t u) {
-    return std::string{char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
-}
+std::string le32(uint32_t u) { return std::string{char(u), char(u >> 8), char(u >> 16), char(u >> 24)}; }
 
 // "P1": Move Left on the left arrow key, Fire on joystick index -1 (stored as read) pointing up.
-const std::string fixture = le32(2) + "P1" + le32(2) +                                          //
-                            "\x03" + le32(0) + "\x01" + le32(203) + le32(9) + "Move Left" +     //
+const std::string fixture = le32(2) + "P1" + le32(2) +                                      //
+                            "\x03" + le32(0) + "\x01" + le32(203) + le32(9) + "Move Left" + //
                             "\x01" + le32(0xFFFFFFFFu) + "\x01" + le32(100) + le32(4) + "Fire";
 
 void fill(kjm_controlset& set) {
@@ -71,7 +69,8 @@ TEST(KjmControlSet, LoadsAndSavesBackByteForByte) {
     EXPECT_EQ(bytes(out), fixture);
 
     // Unusual fields are kept as read too.
-    const std::string odd = le32(0) + le32(1) + "\xC8" + le32(0x7FFFFFFF) + std::string(1, '\0') + le32(0x80000000u) + le32(0);
+    const std::string odd =
+        le32(0) + le32(1) + "\xC8" + le32(0x7FFFFFFF) + std::string(1, '\0') + le32(0x80000000u) + le32(0);
     uti_byteblob oddin = blobof(odd);
     ASSERT_EQ(set.load(oddin), 0);
     uti_byteblob oddout;
@@ -194,9 +193,9 @@ TEST_F(KjmBindings, ValuesFollowTheDevicesFrameByFrame) {
         {"button 32", KJM_JOYSTICK, 0, KJM_BUTTON, 32},
         {"joy x", KJM_JOYSTICK, 0, KJM_XAXIS, 0},
         {"joy y", KJM_JOYSTICK, 0, KJM_YAXIS, 0},
-        {"index 7", KJM_JOYSTICK, 7, KJM_BUTTON, 0},     // reads slot 0
-        {"index -3", KJM_JOYSTICK, -3, KJM_XAXIS, 0},    // reads slot 0
-        {"broken pad", KJM_JOYSTICK, 1, KJM_BUTTON, 0},  // uninitialised slot
+        {"index 7", KJM_JOYSTICK, 7, KJM_BUTTON, 0},    // reads slot 0
+        {"index -3", KJM_JOYSTICK, -3, KJM_XAXIS, 0},   // reads slot 0
+        {"broken pad", KJM_JOYSTICK, 1, KJM_BUTTON, 0}, // uninitialised slot
         {"empty slot", KJM_JOYSTICK, 2, KJM_BUTTON, 0},
         {"joy sub 99", KJM_JOYSTICK, 0, KJM_UNBOUND, 0},
     };
@@ -211,17 +210,17 @@ TEST_F(KjmBindings, ValuesFollowTheDevicesFrameByFrame) {
     };
     const Frame frames[] = {
         // Pressed: A, mouse button, full left, y inside the dead zone, a button.
-        {true, true, 10, 5, -32768, 8000, true,
-         {128, 0, 0, 0, 128, 0, 10, 5, 1, 0, 0, 0, 128, 0, -1000, 0, 128, -1000, 0, 0, 0}},
+        {true, true, 10, 5, -32768, 8000, true, {128, 0,   0, 0,     128, 0,   10,    5, 1, 0, 0,
+                                                 0,   128, 0, -1000, 0,   128, -1000, 0, 0, 0}},
         // Held; the mouse runs off the screen; halfway right beyond the dead zone, full up.
-        {true, true, 100, -20, 24575, -32768, false,
-         {128, 0, 0, 0, 128, 0, screenw, 0, 0, 1, 1, 0, 0, 0, 500, -1000, 0, 500, 0, 0, 0}},
+        {true, true, 100, -20, 24575, -32768, false, {128, 0, 0, 0,   128,   0, screenw, 0, 0, 1, 1,
+                                                      0,   0, 0, 500, -1000, 0, 500,     0, 0, 0}},
         // Released; the stick rests inside the dead zone on both axes.
-        {false, false, 0, 0, 16000, 16000, false,
-         {0, 0, 0, 0, 0, 0, screenw, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {false, false, 0, 0, 16000, 16000, false, {0, 0, 0, 0, 0, 0, screenw, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 0,       0, 0, 0}},
         // Down beyond the dead zone.
-        {false, false, -4, 48, 0, 32767, false,
-         {0, 0, 0, 0, 0, 0, screenw - 4, screenh, 0, 0, 0, 1, 0, 0, 0, 1000, 0, 0, 0, 0, 0}},
+        {false, false, -4, 48, 0, 32767, false, {0, 0, 0, 0, 0,    0, screenw - 4, screenh, 0, 0, 0,
+                                                 1, 0, 0, 0, 1000, 0, 0,           0,       0, 0}},
     };
     frame(); // acquires: movement counts from here
     for (size_t f = 0; f < std::size(frames); ++f) {

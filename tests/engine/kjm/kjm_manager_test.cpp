@@ -80,13 +80,13 @@ TEST_F(KjmManager, LastNewKeyIsTheLowestNewlyPressedOtherThanShift) {
     };
     const Step steps[] = {
         {{}, -1, 0},
-        {{key::s, key::a}, -1, key::a},                              // both in one frame: the lower
-        {{key::s, key::a, key::left_shift}, -1, key::a},             // shift is never new
-        {{key::s, key::a, key::left_shift}, 0, 0},                   // consumed, nothing new since
+        {{key::s, key::a}, -1, key::a},                  // both in one frame: the lower
+        {{key::s, key::a, key::left_shift}, -1, key::a}, // shift is never new
+        {{key::s, key::a, key::left_shift}, 0, 0},       // consumed, nothing new since
         {{key::s, key::a, key::left_shift, key::right_shift}, -1, 0},
-        {{key::s, key::left_shift, key::d}, -1, key::d},             // A released, D pressed
+        {{key::s, key::left_shift, key::d}, -1, key::d}, // A released, D pressed
         {{key::s, key::left_shift, key::d, key::escape}, -1, key::escape},
-        {{}, -1, key::escape},                                       // releases keep it
+        {{}, -1, key::escape}, // releases keep it
         {{key::del}, -1, key::del},
     };
     int n = 0;
@@ -156,8 +156,11 @@ TEST_F(KjmManager, FullScreenMouseAddsMovementAndClampsToTheScreenInclusive) {
         int x, y, z;
     };
     const Step steps[] = {
-        {10, 5, 0, 10, 5, 0},        {-3, 2, 120, 7, 7, 120},     {-1000, 0, 0, 0, 7, 120},
-        {1000, 1000, -240, screenw, screenh, -120}, {-1, -1, 0, screenw - 1, screenh - 1, -120},
+        {10, 5, 0, 10, 5, 0},
+        {-3, 2, 120, 7, 7, 120},
+        {-1000, 0, 0, 0, 7, 120},
+        {1000, 1000, -240, screenw, screenh, -120},
+        {-1, -1, 0, screenw - 1, screenh - 1, -120},
     };
     kjm->refreshmouse(); // acquires; movement starts counting from here
     for (const Step& s : steps) {
@@ -180,8 +183,13 @@ TEST_F(KjmManager, WindowMouseFollowsTheCursor) {
         int cx, cy, x, y;
     };
     const Step steps[] = {
-        {20, 30, 20, 30}, {0, 0, 0, 0},       {-1, 10, screenw, screenh}, {10, -1, screenw, screenh},
-        {500, 10, screenw, 10},  {10, 500, 10, screenh}, {screenw, screenh, screenw, screenh},
+        {20, 30, 20, 30},
+        {0, 0, 0, 0},
+        {-1, 10, screenw, screenh},
+        {10, -1, screenw, screenh},
+        {500, 10, screenw, 10},
+        {10, 500, 10, screenh},
+        {screenw, screenh, screenw, screenh},
     };
     kjm->refreshmouse();
     for (const Step& s : steps) {

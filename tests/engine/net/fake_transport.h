@@ -133,7 +133,8 @@ public:
         s_->queue.pop_front();
         return plat::net::ok;
     }
-    int send(plat::net::PlayerId from, plat::net::PlayerId to, uint32_t flags, const void* data, uint32_t size) override {
+    int send(plat::net::PlayerId from, plat::net::PlayerId to, uint32_t flags, const void* data,
+             uint32_t size) override {
         std::lock_guard<std::mutex> g(s_->lock);
         const uint8_t* p = static_cast<const uint8_t*>(data);
         s_->sends.push_back({from, to, flags, std::vector<uint8_t>(p, p + size), false});

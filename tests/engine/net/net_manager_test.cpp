@@ -228,7 +228,17 @@ TEST_F(net_manager_fake, SendFramesTheIdBeforeThePayload) {
         {"to one player, not guaranteed", &two, 100, 55, false, 0, own(4901, {7, 8}), 100, 55, 0, nullptr},
         {"a class without a maker goes as id 0", &nomaker, -1, -1, true, 0, own(0, {9}), 100, 0, 1,
          "\nnet_manager::send: warning, sending message with msgid 0..."},
-        {"serialising fails", &broken, -1, -1, true, -1, {}, 0, 0, 0, "\nnet_manager::send: error serializing message."},
+        {"serialising fails",
+         &broken,
+         -1,
+         -1,
+         true,
+         -1,
+         {},
+         0,
+         0,
+         0,
+         "\nnet_manager::send: error serializing message."},
         {"no bytes", &empty, -1, -1, true, -2, {}, 0, 0, 0, nullptr},
         {"the base makes no bytes", &base, -1, -1, true, -2, {}, 0, 0, 0, nullptr},
         {"no message", nullptr, -1, -1, true, -3, {}, 0, 0, 0, nullptr},
@@ -291,13 +301,13 @@ TEST_F(net_manager_fake, ReceivedMessagesAreCheckedBeforeTheyAreQueued) {
     log_capture log;
     // Everything arrives in one wake-up of the receive thread.
     state->arrive({
-        {7, 100, {1, 2, 3}, false},                     // shorter than an id
-        {7, 100, own(5000, {1}), false},                // nobody makes id 5000
-        {7, 100, pn::encode_host(), false},             // a player posing as the session
-        {7, 100, own(4901, {10}), false},               // first good one
-        {7, 0, pn::encode_chat(7, 100, "hey"), true},   // chat names its sender
-        {7, 100, own(4901, big), false},                // more than the receive buffer
-        {7, 100, own(4901, {11}), false},               // second good one
+        {7, 100, {1, 2, 3}, false},                   // shorter than an id
+        {7, 100, own(5000, {1}), false},              // nobody makes id 5000
+        {7, 100, pn::encode_host(), false},           // a player posing as the session
+        {7, 100, own(4901, {10}), false},             // first good one
+        {7, 0, pn::encode_chat(7, 100, "hey"), true}, // chat names its sender
+        {7, 100, own(4901, big), false},              // more than the receive buffer
+        {7, 100, own(4901, {11}), false},             // second good one
     });
     std::vector<std::unique_ptr<net_message>> got = take(manager, 4);
     ASSERT_EQ(got.size(), 4u);
@@ -349,7 +359,8 @@ TEST_F(net_manager_fake, JoiningQueuesThePlayersAlreadyThereFirst) {
     EXPECT_EQ(state->last_open.application, app_guid);
     EXPECT_TRUE(log.has("\nnet_enumplayers_callback: sucessful enumeration of player \"Ann\""));
     EXPECT_TRUE(log.has("\nnet_manager::enumplayers: finished enumeration successfully."));
-    EXPECT_TRUE(log.has("\nnet_manager::join: successfully joined connection \"1a2b3c4dd-5e6fd-7081d-92da3d-b4dc5dd6de7df8d9d\""));
+    EXPECT_TRUE(log.has(
+        "\nnet_manager::join: successfully joined connection \"1a2b3c4dd-5e6fd-7081d-92da3d-b4dc5dd6de7df8d9d\""));
     net_player me;
     me.m_shortname = "Me";
     me.m_local = true;

@@ -79,7 +79,8 @@ TEST(net_message_maker, ConstructsFromReceivedBuffers) {
         SCOPED_TRACE(k.what);
         log_capture log;
         maker_test_score::deserialized = 0;
-        net_message* m = net_message_maker::constructmessage(k.bytes.empty() ? nullptr : k.bytes.data(), int(k.bytes.size()));
+        net_message* m =
+            net_message_maker::constructmessage(k.bytes.empty() ? nullptr : k.bytes.data(), int(k.bytes.size()));
         EXPECT_EQ(m != nullptr, k.made);
         EXPECT_EQ(maker_test_score::deserialized, k.deserialized);
         if (k.logged) {

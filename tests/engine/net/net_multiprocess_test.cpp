@@ -154,10 +154,13 @@ TEST(net_multiprocess, ThreeComputersFindJoinTalkAndOutliveTheirHost) {
     for (int i = 0; i < 32; ++i) app[i] = "0123456789abcdef"[rd() % 16];
     app[32] = 0;
     const int drop_after = 800;
-    std::vector<std::string> env = {
-        std::string("MARBLETIDE_NET_LOOPBACK=") + loopback, "MARBLETIDE_NET=socket", "MARBLETIDE_NET_PORT_COUNT=4",
-        "MARBLETIDE_NET_SEARCH_MS=300", "MARBLETIDE_NET_KEEPALIVE_MS=100",
-        "MARBLETIDE_NET_DROP_AFTER_MS=" + std::to_string(drop_after), "MARBLETIDE_NET_JOIN_TIMEOUT_MS=3000"};
+    std::vector<std::string> env = {std::string("MARBLETIDE_NET_LOOPBACK=") + loopback,
+                                    "MARBLETIDE_NET=socket",
+                                    "MARBLETIDE_NET_PORT_COUNT=4",
+                                    "MARBLETIDE_NET_SEARCH_MS=300",
+                                    "MARBLETIDE_NET_KEEPALIVE_MS=100",
+                                    "MARBLETIDE_NET_DROP_AFTER_MS=" + std::to_string(drop_after),
+                                    "MARBLETIDE_NET_JOIN_TIMEOUT_MS=3000"};
 
     peer a("host", "A", app, env);
     const int ida = a.my_id();
@@ -174,7 +177,8 @@ TEST(net_multiprocess, ThreeComputersFindJoinTalkAndOutliveTheirHost) {
         peer* p;
         std::vector<std::pair<int, std::string>> others;
         int self;
-    } seen[] = {{&a, {{idb, "B"}, {idc, "C"}}, ida}, {&b, {{ida, "A"}, {idc, "C"}}, idb}, {&c, {{ida, "A"}, {idb, "B"}}, idc}};
+    } seen[] = {
+        {&a, {{idb, "B"}, {idc, "C"}}, ida}, {&b, {{ida, "A"}, {idc, "C"}}, idb}, {&c, {{ida, "A"}, {idb, "B"}}, idc}};
     for (Seen& s : seen) {
         for (auto& [id, name] : s.others) EXPECT_GE(s.p->wait_for(id_line("create", id, name)), 0) << s.p->name();
     }
@@ -188,7 +192,8 @@ TEST(net_multiprocess, ThreeComputersFindJoinTalkAndOutliveTheirHost) {
     // 1,000 numbered broadcasts from the host arrive complete and in order at both others.
     a.command("send -1 1000 16");
     for (peer* p : {&b, &c}) {
-        ASSERT_GE(p->wait_for("msg " + std::to_string(ida) + " " + std::to_string(p == &b ? idb : idc) + " 999 ", 20000), 0)
+        ASSERT_GE(
+            p->wait_for("msg " + std::to_string(ida) + " " + std::to_string(p == &b ? idb : idc) + " 999 ", 20000), 0)
             << p->name();
         std::vector<std::string> msgs = p->lines("msg ");
         ASSERT_EQ(msgs.size(), 1000u);
@@ -220,7 +225,7 @@ TEST(net_multiprocess, ThreeComputersFindJoinTalkAndOutliveTheirHost) {
     EXPECT_GE(a.wait_for("chat " + std::to_string(idb) + " hello there"), 0);
     EXPECT_GE(c.wait_for("chat " + std::to_string(idb) + " hello there"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(a.lines("msg ").empty()); // the sender of a broadcast never gets it back
+    EXPECT_TRUE(a.lines("msg ").empty());     // the sender of a broadcast never gets it back
     EXPECT_EQ(b.lines("msg ").size(), 1001u); // nothing of B's unicast to C
     EXPECT_TRUE(b.lines("chat ").empty());
 

@@ -60,7 +60,7 @@ struct TestSound {
     int rate = 22050;
     int channels = 1;
     int bits = 16;
-    std::vector<int16_t> samples;  // interleaved
+    std::vector<int16_t> samples; // interleaved
 
     size_t frames() const { return samples.size() / size_t(channels); }
     int16_t left(size_t frame) const { return samples[frame * size_t(channels)]; }

@@ -168,7 +168,7 @@ TEST_F(SoundManagerTest, EffectsAreListedInCreationOrderAndDeletedByTheirOwner) 
 
 TEST_F(SoundManagerTest, PrintStatusListsEveryEffect) {
     ASSERT_TRUE(soxwave(constant(100, 64), "short.wav"));
-    TestSound stereo = constant(100, 100);  // 50 stereo frames
+    TestSound stereo = constant(100, 100); // 50 stereo frames
     stereo.channels = 2;
     ASSERT_TRUE(soxwave(stereo, "stereo.wav"));
     snd_manager manager(nullptr);

@@ -168,7 +168,8 @@ TEST_F(MusicLibraryTest, AFileWithoutAFrameHeaderKeepsThePlayerAndOpensNone) {
     const int baseline = freehandles("loop.mp3");
     LogCapture::take();
     manager.playmusic("zeros.mp3");
-    EXPECT_TRUE(LogCapture::has(LogCapture::take(), "\nsnd_manager::playmusic: zeros.mp3 has no MPEG audio frame header"));
+    EXPECT_TRUE(
+        LogCapture::has(LogCapture::take(), "\nsnd_manager::playmusic: zeros.mp3 has no MPEG audio frame header"));
     EXPECT_EQ(HeadlessAudio::last_stream(), player);
     EXPECT_EQ(HeadlessAudio::live_streams(), 1);
     // The old track's decoder and its input are closed; nothing else is left open.

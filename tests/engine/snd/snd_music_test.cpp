@@ -18,7 +18,7 @@ namespace {
 // A library of scripted tracks. Handles count up from 1 and are never reused, so that a call
 // list names each one; `live` holds those the manager has not closed.
 struct Track {
-    int rate = 44100;       // 0: no frame header
+    int rate = 44100; // 0: no frame header
     bool decodes = true;
     float length = 10.0f;
 };
@@ -28,7 +28,7 @@ struct Fake {
     bool playerfails = false;
     std::vector<std::string> calls;
     std::set<int> live;
-    std::map<int, std::string> decoders;  // decoder -> track
+    std::map<int, std::string> decoders; // decoder -> track
     std::map<int, int> redirection;
     std::map<int, float> gain;
     float position = 0;
@@ -55,7 +55,7 @@ struct Fake {
 };
 
 Fake* g_fake = nullptr;
-std::map<int, std::string> g_inputs;  // input handle -> track
+std::map<int, std::string> g_inputs; // input handle -> track
 
 const snd_musiclibrary kFakeLibrary = {
     [] {
@@ -163,22 +163,23 @@ protected:
 TEST_F(MusicTest, StartPlayAndEndMakeTheLibraryCallsInOrder) {
     {
         snd_manager manager(nullptr);
-        EXPECT_EQ(fake.take(), (std::vector<std::string>{"init", "openplayer -1 22050 1 0.050", "enableredirection 0.025"}));
+        EXPECT_EQ(fake.take(),
+                  (std::vector<std::string>{"init", "openplayer -1 22050 1 0.050", "enableredirection 0.025"}));
         EXPECT_EQ(manager.getmusicvolume(), 50);
 
         manager.playmusic("title.mp3");
         // The new track starts at the remembered volume.
-        EXPECT_EQ(fake.take(), (std::vector<std::string>{
-                                   "openinputfile title.mp3", "getmpxheader 2", "close 1", "openplayer -1 44100 1 0.050",
-                                   "opendecoder 2", "close 2", "decsetvolume 4 0.50", "enableredirection 0.025",
-                                   "setredirection 4 3", "decgetlen 4"}));
+        EXPECT_EQ(fake.take(), (std::vector<std::string>{"openinputfile title.mp3", "getmpxheader 2", "close 1",
+                                                         "openplayer -1 44100 1 0.050", "opendecoder 2", "close 2",
+                                                         "decsetvolume 4 0.50", "enableredirection 0.025",
+                                                         "setredirection 4 3", "decgetlen 4"}));
         EXPECT_EQ(fake.live, (std::set<int>{3, 4}));
 
         manager.playmusic("game.mp3");
-        EXPECT_EQ(fake.take(), (std::vector<std::string>{
-                                   "close 4", "openinputfile game.mp3", "getmpxheader 5", "close 3",
-                                   "openplayer -1 32000 1 0.050", "opendecoder 5", "close 5", "decsetvolume 7 0.50",
-                                   "enableredirection 0.025", "setredirection 7 6", "decgetlen 7"}));
+        EXPECT_EQ(fake.take(), (std::vector<std::string>{"close 4", "openinputfile game.mp3", "getmpxheader 5",
+                                                         "close 3", "openplayer -1 32000 1 0.050", "opendecoder 5",
+                                                         "close 5", "decsetvolume 7 0.50", "enableredirection 0.025",
+                                                         "setredirection 7 6", "decgetlen 7"}));
         manager.stopmusic();
         EXPECT_EQ(fake.take(), (std::vector<std::string>{"close 7"}));
         manager.stopmusic();
@@ -190,8 +191,8 @@ TEST_F(MusicTest, StartPlayAndEndMakeTheLibraryCallsInOrder) {
 TEST_F(MusicTest, TracksThatCannotPlayLeaveTheMusicSilentAndNothingOpen) {
     struct Case {
         const char* name;
-        std::vector<std::string> calls;  // after the old decoder's close
-        bool playerkept;                 // the player opened before is still open
+        std::vector<std::string> calls; // after the old decoder's close
+        bool playerkept;                // the player opened before is still open
         std::string line;
     };
     const Case cases[] = {
@@ -253,7 +254,7 @@ TEST_F(MusicTest, CheckMusicLoopRestartsATrackThatReachedItsEnd) {
         const char* what;
         const char* track;
         float position;
-        bool redirected;  // the pump still feeds the player
+        bool redirected; // the pump still feeds the player
         bool restarts;
     };
     const Case cases[] = {
@@ -267,7 +268,7 @@ TEST_F(MusicTest, CheckMusicLoopRestartsATrackThatReachedItsEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         snd_manager manager(nullptr);
-        EXPECT_FALSE(manager.checkmusicloop());  // no decoder
+        EXPECT_FALSE(manager.checkmusicloop()); // no decoder
         manager.playmusic(c.track);
         int decoder = livedecoder();
         ASSERT_NE(decoder, 0);

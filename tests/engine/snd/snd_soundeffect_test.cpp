@@ -104,11 +104,11 @@ TEST_F(SoundEffectTest, EffectsAtOtherRatesPlayForTheirDurationAtTheOutputRate) 
     };
     snd_manager manager(nullptr);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " ch, " +
-                     std::to_string(c.bits) + " bit");
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " ch, " + std::to_string(c.bits) +
+                     " bit");
         TestSound t = makesound(c.rate, c.channels, c.bits, 1764, c.rate);
-        std::string name = "r" + std::to_string(c.rate) + "_" + std::to_string(c.channels) + "_" +
-                           std::to_string(c.bits) + ".wav";
+        std::string name =
+            "r" + std::to_string(c.rate) + "_" + std::to_string(c.channels) + "_" + std::to_string(c.bits) + ".wav";
         ASSERT_TRUE(soxwave(t, name));
         snd_soundeffect* e = manager.loadsoundfile(name.c_str(), nullptr, 1, 0);
         ASSERT_NE(e, nullptr);
@@ -206,7 +206,7 @@ TEST_F(SoundEffectTest, CopiesPlayRoundRobinAndABufferStillPlayingGoesOn) {
     struct Case {
         int copies;
         std::vector<int> levels;      // per 100 frames, one play at the start of each
-        std::vector<int> nextbuffers;  // after each play
+        std::vector<int> nextbuffers; // after each play
     };
     const Case cases[] = {
         {3, {1, 2, 3, 3, 2, 1, 1}, {1, 2, 0, 1, 2, 0, 1}},
@@ -307,9 +307,16 @@ TEST_F(SoundEffectTest, DeviceFailuresGiveTheirResultsAndLogLines) {
     duplicate.duplicate = true;
     lock.lock = true;
     const Case cases[] = {
-        {"create", create, 1, -3,
-         {"\nsnd_soundeffect::createbuffer: CreateSoundBuffer failed!", "\nsnd_soundeffect::load: can't create buffer."}},
-        {"duplicate", duplicate, 3, -3,
+        {"create",
+         create,
+         1,
+         -3,
+         {"\nsnd_soundeffect::createbuffer: CreateSoundBuffer failed!",
+          "\nsnd_soundeffect::load: can't create buffer."}},
+        {"duplicate",
+         duplicate,
+         3,
+         -3,
          {"\nsnd_soundeffect::createbuffer: DuplicateSoundBuffer failed!",
           "\nsnd_soundeffect::load: can't create buffer."}},
         {"lock", lock, 2, -2, {"\nsnd_soundeffect: error locking direct sound buffer."}},
@@ -448,19 +455,31 @@ TEST_F(SoundEffectTest, BadWaveFilesFailWithTheReasonAndNoEffect) {
     const std::string cantcreate = "\nsnd_soundeffect::load: can't create buffer.";
     const std::string createfailed = "\nsnd_soundeffect::createbuffer: CreateSoundBuffer failed!";
     const Case cases[] = {
-        {"fmt14.wav", riff(cat(shortfmt, data)), -1,
+        {"fmt14.wav",
+         riff(cat(shortfmt, data)),
+         -1,
          {"\nsnd_soundeffect::load: fmt14.wav: the \"fmt \" chunk is shorter than 16 bytes", wavefailed}},
-        {"nodata.wav", riff(fmt(1, 1, 22050, 16, 2, {})), -1,
+        {"nodata.wav",
+         riff(fmt(1, 1, 22050, 16, 2, {})),
+         -1,
          {"\nsnd_soundeffect::load: nodata.wav: there is no \"data\" chunk", wavefailed}},
-        {"text.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}, -1,
+        {"text.wav",
+         {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'},
+         -1,
          {"\nsnd_soundeffect::load: text.wav: not a RIFF file", wavefailed}},
-        {"adpcm.wav", riff(cat(fmt(2, 1, 22050, 4, 256, {2, 0, 0xF4, 0x01}), data)), -3,
+        {"adpcm.wav",
+         riff(cat(fmt(2, 1, 22050, 4, 256, {2, 0, 0xF4, 0x01}), data)),
+         -3,
          {"\nsnd_soundeffect::createbuffer: format 2 with 1 channels of 4 bits at 22050 Hz cannot be played",
           createfailed, cantcreate}},
-        {"pcm24.wav", riff(cat(fmt(1, 1, 22050, 24, 3, {}), {'d', 'a', 't', 'a', 3, 0, 0, 0, 1, 2, 3, 0})), -3,
+        {"pcm24.wav",
+         riff(cat(fmt(1, 1, 22050, 24, 3, {}), {'d', 'a', 't', 'a', 3, 0, 0, 0, 1, 2, 3, 0})),
+         -3,
          {"\nsnd_soundeffect::createbuffer: format 1 with 1 channels of 24 bits at 22050 Hz cannot be played",
           createfailed, cantcreate}},
-        {"empty.wav", riff(cat(fmt(1, 1, 22050, 16, 2, {}), {'d', 'a', 't', 'a', 0, 0, 0, 0})), -3,
+        {"empty.wav",
+         riff(cat(fmt(1, 1, 22050, 16, 2, {}), {'d', 'a', 't', 'a', 0, 0, 0, 0})),
+         -3,
          {createfailed, cantcreate}},
     };
     snd_manager manager(nullptr);

@@ -77,7 +77,7 @@ TEST_F(Erasers, MovingSpriteLeavesExactlyTheBackgroundBehindAcrossFlips) {
         EXPECT_EQ(sprite.geterasers().get(0)->getsurface()->getname(), "eraser:sprite: mover.s16");
 
         // Overlapping steps, both screen edges, wholly off the screen and back.
-        const int path[][2] = {{5, 5},   {8, 7},   {20, 10}, {58, 44}, {60, 45}, {-6, -5},
+        const int path[][2] = {{5, 5},   {8, 7},   {20, 10}, {58, 44},   {60, 45},  {-6, -5},
                                {-3, -4}, {30, 20}, {31, 21}, {-40, -40}, {100, 10}, {10, 10}};
         for (const auto& p : path) {
             sprite.erase();

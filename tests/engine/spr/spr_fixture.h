@@ -33,7 +33,6 @@ public:
         return r | g << 8 | b << 16;
     }
 
-
 protected:
     static std::vector<std::string>& lines() {
         static std::vector<std::string> l;

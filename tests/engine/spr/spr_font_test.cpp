@@ -65,8 +65,13 @@ protected:
         std::string s;
         for (int x = x0; x < x0 + n && x < kw; ++x) {
             const uint32_t p = back(x, y);
-            s += p == raw(ka) ? 'a' : p == raw(kb) ? 'b' : p == raw(kc) ? 'c' : p == raw(kd) ? 'd'
-                 : p == raw(kdefault) ? 'x' : p == raw(0x00102030) ? '.' : '?';
+            s += p == raw(ka)           ? 'a'
+                 : p == raw(kb)         ? 'b'
+                 : p == raw(kc)         ? 'c'
+                 : p == raw(kd)         ? 'd'
+                 : p == raw(kdefault)   ? 'x'
+                 : p == raw(0x00102030) ? '.'
+                                        : '?';
         }
         return s;
     }
@@ -128,9 +133,7 @@ TEST_F(Fonts, TextWidthIsThatOfTheLastLine) {
         int width;
     };
     const Case cases[] = {
-        {"", 0},          {"abc", 30},       {"ab\ncd", 16},  {"a b", 24},
-        {"\xE9", 7},      {"zz", 0},         {"q", 6},        {"ab\n", 0},
-        {"W M", 68},
+        {"", 0}, {"abc", 30}, {"ab\ncd", 16}, {"a b", 24}, {"\xE9", 7}, {"zz", 0}, {"q", 6}, {"ab\n", 0}, {"W M", 68},
     };
     for (const Case& c : cases) EXPECT_EQ(font.gettextwidth(c.text), c.width) << '"' << c.text << '"';
     font.gettextwidth("ab");

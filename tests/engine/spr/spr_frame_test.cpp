@@ -111,8 +111,7 @@ TEST_F(SpriteFrames, CopyDuplicatesPicturesWithSurfacesOfTheirOwn) {
         const spr_spriteframe* c = copy.getframe(i);
         ASSERT_NE(c->getsurface()->getsurface(), o->getsurface()->getsurface());
         for (int y = 0; y < o->getheight(); ++y)
-            for (int x = 0; x < o->getwidth(); ++x)
-                ASSERT_EQ(px(c->getsurface(), x, y), px(o->getsurface(), x, y));
+            for (int x = 0; x < o->getwidth(); ++x) ASSERT_EQ(px(c->getsurface(), x, y), px(o->getsurface(), x, y));
     }
     // A duplicate frame starts without offsets, delay or its own transparency.
     EXPECT_EQ(copy.getframe(0)->getxoffset(), 0);

@@ -107,10 +107,8 @@ TEST_F(SpriteLoad, SurfaceSizeFollowsTheTextureFlag) {
         uint8_t surfaceflags;
     };
     const Case cases[] = {
-        {3, 5, SPR_LOAD_3D, 8, 8, VGA_SURF_TEXTURE},
-        {1, 1, SPR_LOAD_3D, 2, 2, VGA_SURF_TEXTURE},
-        {17, 2, SPR_LOAD_3D, 32, 32, VGA_SURF_TEXTURE},
-        {3, 5, 0, 3, 5, 0},
+        {3, 5, SPR_LOAD_3D, 8, 8, VGA_SURF_TEXTURE},    {1, 1, SPR_LOAD_3D, 2, 2, VGA_SURF_TEXTURE},
+        {17, 2, SPR_LOAD_3D, 32, 32, VGA_SURF_TEXTURE}, {3, 5, 0, 3, 5, 0},
         {3, 5, SPR_LOAD_SYSMEM, 3, 5, VGA_SURF_SYSMEM},
     };
     for (const Case& c : cases) {
@@ -178,7 +176,8 @@ TEST_F(SpriteLoad, DamagedSizesAndCountsAreRefusedWithoutRunningAway) {
         {"pixels beyond the end", stream(1, {{4, 4}}, 63)},
         {"count far above the frames present", stream(0xffffffffu, {{1, 1}}, 4)},
         {"header cut short", mtools::Bytes{'B', 'R', 'X', 'S', '1', '6', '1', 1, 0}},
-        {"frame record cut short", [] {
+        {"frame record cut short",
+         [] {
              mtools::Bytes b = stream(1, {{2, 2}}, 0);
              b.resize(b.size() - 10);
              return b;

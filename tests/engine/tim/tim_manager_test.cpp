@@ -13,15 +13,11 @@ TEST(TimManager, FrameTimeTable) {
         int32_t frametime;
     };
     const Step steps[] = {
-        {1000, 0},         // first tick
-        {1016, 16},
-        {1266, 100},       // a 250 ms load counts as 100
-        {1366, 100},
-        {1467, 100},
-        {1467, 0},
-        {1462, 0},         // a clock that stepped back never gives a negative time
-        {0xFFFFFFF0u, 0},  // far behind as a signed difference
-        {0x10, 32},        // across the counter's wrap
+        {1000, 0},                                           // first tick
+        {1016, 16},       {1266, 100},                       // a 250 ms load counts as 100
+        {1366, 100},      {1467, 100}, {1467, 0}, {1462, 0}, // a clock that stepped back never gives a negative time
+        {0xFFFFFFF0u, 0},                                    // far behind as a signed difference
+        {0x10, 32},                                          // across the counter's wrap
         {0x11, 1},
     };
     plat::FakeClock clock;
@@ -48,8 +44,7 @@ TEST(TimManager, FirstTickJustBeforeTheWrap) {
 
 TEST(TimManager, TotalFramesRestartAfterTwoMillion) {
     tim_manager t(nullptr, 14.285714f);
-    for (int i = 0; i < 2000000; ++i)
-        t.countframe();
+    for (int i = 0; i < 2000000; ++i) t.countframe();
     EXPECT_EQ(t.gettotalframes(), 2000000u);
     t.countframe();
     EXPECT_EQ(t.gettotalframes(), 0u);
@@ -69,8 +64,7 @@ TEST(TimManager, OnSecondCountsFramesPerSecondAndTheAverage) {
     const Second seconds[] = {{3, 3, 3.0f}, {5, 5, 4.0f}, {0, 0, 8.0f / 3.0f}, {12, 12, 5.0f}};
     int n = 0;
     for (const Second& s : seconds) {
-        for (int i = 0; i < s.frames; ++i)
-            t.countframe();
+        for (int i = 0; i < s.frames; ++i) t.countframe();
         t.onsecond();
         ++n;
         EXPECT_EQ(t.getfps(), s.fps) << "second " << n;

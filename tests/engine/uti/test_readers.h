@@ -13,8 +13,7 @@ public:
     explicit memreader(std::string bytes, int maxchunk = 1 << 30) : m_bytes(std::move(bytes)), m_max(maxchunk) {}
     int read(void* buffer, int length) override {
         int n = std::min({length, static_cast<int>(m_bytes.size()) - m_pos, m_max});
-        if (n <= 0)
-            return 0;
+        if (n <= 0) return 0;
         std::memcpy(buffer, m_bytes.data() + m_pos, static_cast<size_t>(n));
         m_pos += n;
         return n;

@@ -106,7 +106,13 @@ TEST(UtiByteBlob, ShortReadsLeaveTargetsAndPosition) {
 }
 
 TEST(UtiByteBlob, ReadStringKeepsZerosAndStopsAtTheEnd) {
-    struct Case { const char* name; std::string data; std::string text; int result; int pos; };
+    struct Case {
+        const char* name;
+        std::string data;
+        std::string text;
+        int result;
+        int pos;
+    };
     const Case cases[] = {
         {"count 10, 4 left", le32(10) + std::string("ab\0d", 4), std::string("ab\0d", 4), 0, 8},
         {"zeros kept", le32(3) + std::string("a\0b", 3) + "tail", std::string("a\0b", 3), 0, 7},
@@ -128,13 +134,25 @@ TEST(UtiByteBlob, ReadStringKeepsZerosAndStopsAtTheEnd) {
 
 TEST(UtiByteBlob, SeekRules) {
     uti_byteblob b = blobof("0123456789");
-    struct Case { int offset; int whence; int pos; };
-    const Case steps[] = {
-        {4, 0, 4}, {3, 1, 7}, {-2, 1, 5}, {0, 2, 9}, {3, 2, 6}, {1, 7, 6},
-        {INT_MAX, 0, INT_MAX}, {10, 1, INT_MAX}, {INT_MIN, 0, INT_MIN}, {-1, 1, INT_MIN}, {INT_MIN, 2, INT_MAX},
+    struct Case {
+        int offset;
+        int whence;
+        int pos;
     };
-    for (const Case& s : steps)
-        EXPECT_EQ(b.seek(s.offset, s.whence), s.pos) << s.offset << " " << s.whence;
+    const Case steps[] = {
+        {4, 0, 4},
+        {3, 1, 7},
+        {-2, 1, 5},
+        {0, 2, 9},
+        {3, 2, 6},
+        {1, 7, 6},
+        {INT_MAX, 0, INT_MAX},
+        {10, 1, INT_MAX},
+        {INT_MIN, 0, INT_MIN},
+        {-1, 1, INT_MIN},
+        {INT_MIN, 2, INT_MAX},
+    };
+    for (const Case& s : steps) EXPECT_EQ(b.seek(s.offset, s.whence), s.pos) << s.offset << " " << s.whence;
 }
 
 // Positions are not clamped, so every read must check both ends of the data.

@@ -8,8 +8,7 @@
 namespace {
 
 TEST(UtiRandom, RangeAndDegenerateBounds) {
-    for (int n : {0, -1, -32768, INT_MIN})
-        EXPECT_EQ(uti_random(n), 0) << n;
+    for (int n : {0, -1, -32768, INT_MIN}) EXPECT_EQ(uti_random(n), 0) << n;
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) {
         EXPECT_EQ(uti_random(1), 0);

@@ -20,7 +20,8 @@ std::vector<int32_t> written(const std::function<int(int)>& write) {
     std::fclose(f);
     std::vector<int32_t> ints;
     for (ssize_t i = 0; i + 4 <= n; i += 4)
-        ints.push_back(static_cast<int32_t>(buf[i] | buf[i + 1] << 8 | buf[i + 2] << 16 | static_cast<uint32_t>(buf[i + 3]) << 24));
+        ints.push_back(static_cast<int32_t>(buf[i] | buf[i + 1] << 8 | buf[i + 2] << 16 |
+                                            static_cast<uint32_t>(buf[i + 3]) << 24));
     EXPECT_EQ(n % 4, 0);
     return ints;
 }
@@ -44,7 +45,11 @@ TEST(UtiRect, StoredOrderIsLeftRightTopBottom) {
 }
 
 TEST(UtiRect, MoveToKeepsTheAbsoluteSize) {
-    struct Case { uti_rect r; int x, y; uti_rect expected; };
+    struct Case {
+        uti_rect r;
+        int x, y;
+        uti_rect expected;
+    };
     const Case cases[] = {
         {uti_rect(5, 5, 1, 1), 10, 10, uti_rect(10, 10, 14, 14)},
         {uti_rect(0, 0, 20, 30), -5, 7, uti_rect(-5, 7, 15, 37)},

@@ -87,7 +87,10 @@ TEST(UtiStringStream, ReadingThroughTheReaderInterface) {
 }
 
 TEST(UtiStringStream, WriteGivesLengthThenTextWithoutTerminator) {
-    struct Case { uti_string s; std::string bytes; };
+    struct Case {
+        uti_string s;
+        std::string bytes;
+    };
     Case cases[] = {
         {uti_string("hello"), le32(5) + "hello"},
         {uti_string(), le32(0)},

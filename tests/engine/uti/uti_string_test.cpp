@@ -32,7 +32,10 @@ TEST(UtiString, EmptyStringsShareTheStaticBlock) {
 
 TEST(UtiString, ConstructorsGiveTheTextWithAnExactBlock) {
     const unsigned char bytes[] = {'R', 'e', 'g', 0, 'x'};
-    struct { uti_string s; const char* text; } cases[] = {
+    struct {
+        uti_string s;
+        const char* text;
+    } cases[] = {
         {uti_string("abc"), "abc"},
         {uti_string(bytes), "Reg"},
         {uti_string('z', 3), "zzz"},
@@ -155,19 +158,20 @@ TEST(UtiString, ManyAppendsKeepTextAndCapacityConsistent) {
 }
 
 TEST(UtiString, Comparisons) {
-    struct Case { const char* a; const char* b; bool equal; bool less; int nocase; };
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+        bool less;
+        int nocase;
+    };
     const Case cases[] = {
-        {"abc", "abc", true, false, 0},
-        {"abc", "abd", false, true, -1},
-        {"abd", "abc", false, false, 1},
-        {"a", "ab", false, true, -1},
-        {"", "", true, false, 0},
-        {"", "a", false, true, -1},
-        {"Z", "a", false, true, 1},           // byte order, but equal letters without case
-        {"ABC", "abc", false, true, 0},
-        {"\x7f", "\x80", false, true, -1},     // bytes compare unsigned
-        {"[", "a", false, true, -1},           // ASCII folding only folds letters
-        {"\xc4", "\xe4", false, true, -1},     // non-ASCII bytes are not folded
+        {"abc", "abc", true, false, 0},    {"abc", "abd", false, true, -1},   {"abd", "abc", false, false, 1},
+        {"a", "ab", false, true, -1},      {"", "", true, false, 0},          {"", "a", false, true, -1},
+        {"Z", "a", false, true, 1}, // byte order, but equal letters without case
+        {"ABC", "abc", false, true, 0},    {"\x7f", "\x80", false, true, -1}, // bytes compare unsigned
+        {"[", "a", false, true, -1},                                          // ASCII folding only folds letters
+        {"\xc4", "\xe4", false, true, -1},                                    // non-ASCII bytes are not folded
     };
     for (const Case& c : cases) {
         uti_string a(c.a), b(c.b);
@@ -205,17 +209,72 @@ TEST(UtiString, EditAndSubstringTable) {
         int result;
     };
     const Case cases[] = {
-        {"mid(3,10)", "abcde", [](uti_string& s) { s = s.mid(3, 10); return 0; }, "de", 0},
-        {"mid(-2,2)", "abcde", [](uti_string& s) { s = s.mid(-2, 2); return 0; }, "ab", 0},
-        {"mid(5,1)", "abcde", [](uti_string& s) { s = s.mid(5, 1); return 0; }, "", 0},
-        {"mid(1,-3)", "abcde", [](uti_string& s) { s = s.mid(1, -3); return 0; }, "", 0},
-        {"mid(2,INT_MAX)", "abcde", [](uti_string& s) { s = s.mid(2, INT_MAX); return 0; }, "cde", 0},
-        {"mid(2)", "abcde", [](uti_string& s) { s = s.mid(2); return 0; }, "cde", 0},
-        {"mid(-7)", "abcde", [](uti_string& s) { s = s.mid(-7); return 0; }, "abcde", 0},
-        {"mid(9)", "abcde", [](uti_string& s) { s = s.mid(9); return 0; }, "", 0},
-        {"left(9)", "abcde", [](uti_string& s) { s = s.left(9); return 0; }, "abcde", 0},
-        {"left(2)", "abcde", [](uti_string& s) { s = s.left(2); return 0; }, "ab", 0},
-        {"left(-1)", "abcde", [](uti_string& s) { s = s.left(-1); return 0; }, "", 0},
+        {"mid(3,10)", "abcde",
+         [](uti_string& s) {
+             s = s.mid(3, 10);
+             return 0;
+         },
+         "de", 0},
+        {"mid(-2,2)", "abcde",
+         [](uti_string& s) {
+             s = s.mid(-2, 2);
+             return 0;
+         },
+         "ab", 0},
+        {"mid(5,1)", "abcde",
+         [](uti_string& s) {
+             s = s.mid(5, 1);
+             return 0;
+         },
+         "", 0},
+        {"mid(1,-3)", "abcde",
+         [](uti_string& s) {
+             s = s.mid(1, -3);
+             return 0;
+         },
+         "", 0},
+        {"mid(2,INT_MAX)", "abcde",
+         [](uti_string& s) {
+             s = s.mid(2, INT_MAX);
+             return 0;
+         },
+         "cde", 0},
+        {"mid(2)", "abcde",
+         [](uti_string& s) {
+             s = s.mid(2);
+             return 0;
+         },
+         "cde", 0},
+        {"mid(-7)", "abcde",
+         [](uti_string& s) {
+             s = s.mid(-7);
+             return 0;
+         },
+         "abcde", 0},
+        {"mid(9)", "abcde",
+         [](uti_string& s) {
+             s = s.mid(9);
+             return 0;
+         },
+         "", 0},
+        {"left(9)", "abcde",
+         [](uti_string& s) {
+             s = s.left(9);
+             return 0;
+         },
+         "abcde", 0},
+        {"left(2)", "abcde",
+         [](uti_string& s) {
+             s = s.left(2);
+             return 0;
+         },
+         "ab", 0},
+        {"left(-1)", "abcde",
+         [](uti_string& s) {
+             s = s.left(-1);
+             return 0;
+         },
+         "", 0},
         {"deleteat(3,10)", "abcde", [](uti_string& s) { return s.deleteat(3, 10); }, "abc", 5},
         {"deleteat(-1,2)", "abcde", [](uti_string& s) { return s.deleteat(-1, 2); }, "cde", 5},
         {"deleteat(1,INT_MAX)", "abcde", [](uti_string& s) { return s.deleteat(1, INT_MAX); }, "a", 5},
@@ -233,13 +292,44 @@ TEST(UtiString, EditAndSubstringTable) {
         {"replace null old", "abc", [](uti_string& s) { return s.replace(nullptr, "x"); }, "abc", 0},
         {"replace none", "abc", [](uti_string& s) { return s.replace("z", "x"); }, "abc", 0},
         {"replace all", "aaaa", [](uti_string& s) { return s.replace("aa", ""); }, "", 2},
-        {"appendsz null", "ab", [](uti_string& s) { s.appendsz(nullptr); s.appendsz(""); return 0; }, "ab", 0},
-        {"append empty", "ab", [](uti_string& s) { s.append(uti_string()); return 0; }, "ab", 0},
-        {"makeupper", "abc-Z\xe9z", [](uti_string& s) { s.makeupper(); return 0; }, "ABC-Z\xe9Z", 0},
+        {"appendsz null", "ab",
+         [](uti_string& s) {
+             s.appendsz(nullptr);
+             s.appendsz("");
+             return 0;
+         },
+         "ab", 0},
+        {"append empty", "ab",
+         [](uti_string& s) {
+             s.append(uti_string());
+             return 0;
+         },
+         "ab", 0},
+        {"makeupper", "abc-Z\xe9z",
+         [](uti_string& s) {
+             s.makeupper();
+             return 0;
+         },
+         "ABC-Z\xe9Z", 0},
         {"setat", "abc", [](uti_string& s) { return s.setat(2, 'Z'); }, "abZ", 2},
-        {"strip", "a\\b\\c", [](uti_string& s) { s.stripthroughlast('\\'); return 0; }, "c", 0},
-        {"strip none", "abc", [](uti_string& s) { s.stripthroughlast('\\'); return 0; }, "abc", 0},
-        {"strip trailing", "ab\\", [](uti_string& s) { s.stripthroughlast('\\'); return 0; }, "", 0},
+        {"strip", "a\\b\\c",
+         [](uti_string& s) {
+             s.stripthroughlast('\\');
+             return 0;
+         },
+         "c", 0},
+        {"strip none", "abc",
+         [](uti_string& s) {
+             s.stripthroughlast('\\');
+             return 0;
+         },
+         "abc", 0},
+        {"strip trailing", "ab\\",
+         [](uti_string& s) {
+             s.stripthroughlast('\\');
+             return 0;
+         },
+         "", 0},
     };
     for (const Case& c : cases) {
         uti_string s(c.input);
@@ -251,16 +341,16 @@ TEST(UtiString, EditAndSubstringTable) {
 }
 
 TEST(UtiString, PopToken) {
-    struct Case { const char* input; const char* sep; const char* token; const char* rest; };
+    struct Case {
+        const char* input;
+        const char* sep;
+        const char* token;
+        const char* rest;
+    };
     const Case cases[] = {
-        {"a,b,c", ",", "a", "b,c"},
-        {"abc", ",", "abc", ""},
-        {",a", ",", "", "a"},
-        {"a,", ",", "a", ""},
-        {"", ",", "", ""},
-        {"say hello there", " ", "say", "hello there"},
-        {"a::b::c", "::", "a", "b::c"},
-        {"abc", "", "abc", ""},   // an empty separator never matches
+        {"a,b,c", ",", "a", "b,c"},     {"abc", ",", "abc", ""}, {",a", ",", "", "a"},
+        {"a,", ",", "a", ""},           {"", ",", "", ""},       {"say hello there", " ", "say", "hello there"},
+        {"a::b::c", "::", "a", "b::c"}, {"abc", "", "abc", ""}, // an empty separator never matches
         {"abc", nullptr, "abc", ""},
     };
     for (const Case& c : cases) {
@@ -272,7 +362,11 @@ TEST(UtiString, PopToken) {
 }
 
 TEST(UtiString, CountAndGetTokens) {
-    struct Case { const char* input; const char* sep; std::vector<std::string> tokens; };
+    struct Case {
+        const char* input;
+        const char* sep;
+        std::vector<std::string> tokens;
+    };
     const Case cases[] = {
         {"a,,b", ",", {"a", "", "b"}},
         {"a,", ",", {"a"}},
@@ -303,16 +397,14 @@ TEST(UtiString, TokenQueriesAgreeWithPopping) {
     for (size_t len = 1, first = 0; len <= 6; ++len) {
         size_t last = texts.size();
         for (size_t i = first; i < last; ++i)
-            for (char c : alphabet)
-                texts.push_back(texts[i] + c);
+            for (char c : alphabet) texts.push_back(texts[i] + c);
         first = last;
     }
     for (const std::string& t : texts) {
         for (const char* sep : seps) {
             uti_string copy(t.c_str());
             std::vector<std::string> popped;
-            while (copy.getlength() > 0)
-                popped.push_back(str(copy.poptoken(sep)));
+            while (copy.getlength() > 0) popped.push_back(str(copy.poptoken(sep)));
             uti_string s(t.c_str());
             ASSERT_EQ(s.counttokens(sep), static_cast<int>(popped.size())) << t << " " << sep;
             for (size_t i = 0; i < popped.size(); ++i)
@@ -372,15 +464,12 @@ TEST(UtiString, SharedBlocksAcrossThreads) {
                 uti_string mine(shared);
                 uti_string other;
                 other = mine;
-                if (i % 2)
-                    other.appendchar(static_cast<char>('0' + t));
-                if (!uti_string_equalsz(mine, "network player name"))
-                    ++bad;
+                if (i % 2) other.appendchar(static_cast<char>('0' + t));
+                if (!uti_string_equalsz(mine, "network player name")) ++bad;
             }
         });
     }
-    for (auto& th : threads)
-        th.join();
+    for (auto& th : threads) th.join();
     EXPECT_EQ(bad.load(), 0);
     EXPECT_EQ(shared.getrefcount(), 1);
     EXPECT_EQ(str(shared), "network player name");

@@ -37,8 +37,7 @@ TEST(UtiStringMap, ReadTable) {
             uti_stringmap m;
             EXPECT_EQ(m.read(r), c.pairs) << c.name;
             std::vector<std::pair<std::string, std::string>> got;
-            for (const auto& [k, v] : m)
-                got.emplace_back(k.c_str(), v.c_str());
+            for (const auto& [k, v] : m) got.emplace_back(k.c_str(), v.c_str());
             EXPECT_EQ(got, c.entries) << c.name;
         }
     }

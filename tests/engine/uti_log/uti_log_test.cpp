@@ -39,14 +39,11 @@ TEST_F(LogTest, BufferIsEmptiedWhenTheLineLeavesNoRoomForTheZero) {
         bool emptied;
     };
     const Case cases[] = {
-        {63990, 20, true},   // 64,010 bytes
-        {63979, 20, false},  // 63,999 plus the zero: fits exactly
-        {63980, 20, true},   // 64,000 would leave no room for the zero
-        {59903, 4096, false},
-        {59904, 4096, true},
-        {0, 4096, false},
-        {63998, 1, false},
-        {63999, 0, false},   // an empty line changes nothing
+        {63990, 20, true},  // 64,010 bytes
+        {63979, 20, false}, // 63,999 plus the zero: fits exactly
+        {63980, 20, true},  // 64,000 would leave no room for the zero
+        {59903, 4096, false}, {59904, 4096, true}, {0, 4096, false},
+        {63998, 1, false},    {63999, 0, false}, // an empty line changes nothing
     };
     for (const Case& c : cases) {
         uti_loginitbuffer();

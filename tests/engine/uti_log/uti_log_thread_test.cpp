@@ -21,8 +21,7 @@ void checklines(const std::vector<std::string>& lines, int threads, int perthrea
         EXPECT_EQ(n, next[static_cast<size_t>(t)]) << l;
         next[static_cast<size_t>(t)] = n + 1;
     }
-    for (int t = 0; t < threads; ++t)
-        EXPECT_EQ(next[static_cast<size_t>(t)], perthread) << "thread " << t;
+    for (int t = 0; t < threads; ++t) EXPECT_EQ(next[static_cast<size_t>(t)], perthread) << "thread " << t;
 }
 
 std::vector<std::string> splitlines(const std::string& text) {
@@ -41,11 +40,9 @@ void logfrom(int threads, int perthread) {
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([t, perthread] {
-            for (int i = 0; i < perthread; ++i)
-                uti_log(6, "\nthread %d line %d", t, i);
+            for (int i = 0; i < perthread; ++i) uti_log(6, "\nthread %d line %d", t, i);
         });
-    for (auto& th : pool)
-        th.join();
+    for (auto& th : pool) th.join();
 }
 
 TEST_F(LogTest, TwoThreadsLoggingThroughAHook) {
@@ -62,8 +59,7 @@ TEST_F(LogTest, TwoThreadsLoggingIntoTheBufferAndTheFile) {
     // A reader copying the buffer meanwhile, as the console's start does.
     std::thread reader([&] {
         std::string s;
-        while (!done.load())
-            uti_getlogbuffer(s);
+        while (!done.load()) uti_getlogbuffer(s);
     });
     logfrom(2, 1000);
     done = true;
@@ -93,11 +89,9 @@ TEST_F(LogTest, HookThatLogsFromTwoThreadsDoesNotDeadlock) {
     std::vector<std::thread> pool;
     for (int t = 0; t < 2; ++t)
         pool.emplace_back([t] {
-            for (int i = 0; i < 2000; ++i)
-                uti_log(6, "\nouter %d", t * 10000 + i);
+            for (int i = 0; i < 2000; ++i) uti_log(6, "\nouter %d", t * 10000 + i);
         });
-    for (auto& th : pool)
-        th.join();
+    for (auto& th : pool) th.join();
     ASSERT_EQ(captured().size(), 8000u);
     // Each inner line follows its outer line at once: the hook runs under the lock.
     for (size_t i = 0; i < captured().size(); i += 2) {
@@ -118,8 +112,7 @@ TEST_F(LogTest, HookThatLogsEveryLineEnds) {
     uti_log(6, "\nagain");
     ASSERT_FALSE(captured().empty());
     EXPECT_LT(captured().size(), 16u);
-    for (const std::string& l : captured())
-        EXPECT_EQ(l, "\nagain");
+    for (const std::string& l : captured()) EXPECT_EQ(l, "\nagain");
 }
 
 TEST_F(LogTest, HolderOfTheLogLockKeepsOtherThreadsOut) {
@@ -132,8 +125,7 @@ TEST_F(LogTest, HolderOfTheLogLockKeepsOtherThreadsOut) {
             started = true;
             uti_log(6, "\nfrom the other thread");
         });
-        while (!started.load())
-            std::this_thread::yield();
+        while (!started.load()) std::this_thread::yield();
         plat::sleep_ms(20);
         EXPECT_TRUE(captured().empty());
         uti_log(6, "\nholder"); // re-entrant for the holder

@@ -63,9 +63,8 @@ TEST_F(VgaTest, DISABLED_ShowTestPatternInAWindow) {
     vga.getbackclipper().reset(1);
     ASSERT_EQ(draw_test_pattern(vga), 0); // both pages of a flip chain
     bool closed = false;
-    plat::video().window().set_event_callback([&](const plat::WindowEvent& e) {
-        closed = closed || e.type == plat::WindowEventType::close;
-    });
+    plat::video().window().set_event_callback(
+        [&](const plat::WindowEvent& e) { closed = closed || e.type == plat::WindowEventType::close; });
     const int frames = (secs ? std::atoi(secs) : 10) * 20;
     for (int i = 0; i < frames && !closed; ++i) {
         plat::video().window().pump_events();

@@ -46,8 +46,8 @@ inline int draw_test_pattern(vga_manager& vga) {
     char text[64];
     std::snprintf(text, sizeof text, "Marbletide %dx%dx%d", w, h, vga.getfrontbuffer()->getbpp());
     failed |= vga.vgaprint(text, 12, h / 3 + h / 12 + 6, 0x00FFFFFF) < 0;
-    failed |= vga.vgaprint("The quick brown fox jumps over the lazy dog. 0123456789 !?%&", 12,
-                           h / 3 + h / 12 + 18, 0x0000FFFF) < 0;
+    failed |= vga.vgaprint("The quick brown fox jumps over the lazy dog. 0123456789 !?%&", 12, h / 3 + h / 12 + 18,
+                           0x0000FFFF) < 0;
     failed |= vga_flip() < 0;
     return failed ? -1 : 0;
 }

@@ -17,7 +17,8 @@ TEST_F(VgaTest, InitFailuresGiveTheirCodesAndTexts) {
         const char* text;
     } cases[] = {
         {"no device", 1, 16, VideoOp::create_device, 1, 1, -1,
-         "\nvga_manager::init: can't create DirectDraw COM object, result code: -2147467259!", "\nDirectDrawCreate failed"},
+         "\nvga_manager::init: can't create DirectDraw COM object, result code: -2147467259!",
+         "\nDirectDrawCreate failed"},
         {"cooperative level", 1, 16, VideoOp::set_cooperative_level, 0, 1, -2,
          "\nvga_manager::init: vga_dd->SetCooperativeLevel fails, error code: -2147467259!",
          "\nvga_dd->SetCooperativeLevel failed"},
@@ -38,7 +39,8 @@ TEST_F(VgaTest, InitFailuresGiveTheirCodesAndTexts) {
         plat::video().fail(c.op, vr::generic, c.times, c.after);
         EXPECT_EQ(open_code(c.flags, 64, 48, c.depth), c.code) << c.what;
         EXPECT_TRUE(logged(c.line)) << c.what << "\n" << log_text();
-        EXPECT_TRUE(logged("Unable to set graphics mode 64x48x16, error code " + std::to_string(c.code) + "!")) << c.what;
+        EXPECT_TRUE(logged("Unable to set graphics mode 64x48x16, error code " + std::to_string(c.code) + "!"))
+            << c.what;
         EXPECT_TRUE(logged(c.text)) << c.what;
         EXPECT_TRUE(vga_surface::surfacelist().empty()) << c.what << ": a failed display keeps no surface";
     }
@@ -75,14 +77,15 @@ TEST_F(VgaTest, SecondInitIsRefusedAndChangesNothing) {
 
 TEST_F(VgaTest, InitLogsSuccessCapsAndFormat) {
     open(VGA_FULLSCREEN);
-    for (const char* l : {"\nvga_manager::init: success!", "\nvga_gfxcaps::printall:", "\nHardware support  : YES",
-                          "\nColor fill support: YES", "\nDest. Colorkeying : NO", "\nSource Colorkeying: YES",
-                          "\nOverlays           : NO", "\nTotal Video Memory: 67108864 bytes (65536 K)",
-                          "\nResolution: 64x48x16 bpp", "\nRed - Mask: 63488, Bits: 5", "\nGrn - Mask: 2016, Bits: 6",
-                          "\nBlu - Mask: 31, Bits: 5", "vga_gammamanager::init(): got gamma interface, returning success!",
-                          "\nvga_displaydriverarray_enumerate: successful enum of \"display\" (Software display)!",
-                          "\nvga_enumdisplaymodes: successfully enumerated display mode: 64x48x16",
-                          "\nd3d_enumdevices:  successful enumeration of \"Software rasterizer\" (Blended quads in software)"})
+    for (const char* l :
+         {"\nvga_manager::init: success!", "\nvga_gfxcaps::printall:", "\nHardware support  : YES",
+          "\nColor fill support: YES", "\nDest. Colorkeying : NO", "\nSource Colorkeying: YES",
+          "\nOverlays           : NO", "\nTotal Video Memory: 67108864 bytes (65536 K)", "\nResolution: 64x48x16 bpp",
+          "\nRed - Mask: 63488, Bits: 5", "\nGrn - Mask: 2016, Bits: 6", "\nBlu - Mask: 31, Bits: 5",
+          "vga_gammamanager::init(): got gamma interface, returning success!",
+          "\nvga_displaydriverarray_enumerate: successful enum of \"display\" (Software display)!",
+          "\nvga_enumdisplaymodes: successfully enumerated display mode: 64x48x16",
+          "\nd3d_enumdevices:  successful enumeration of \"Software rasterizer\" (Blended quads in software)"})
         EXPECT_TRUE(logged(l)) << l;
     EXPECT_FALSE(logged("\n  Max Vis. Overlays :0")) << "no overlay lines without overlays";
     const auto& drivers = display->getdrivers();

@@ -44,7 +44,7 @@ TEST_F(SurfaceTest, MaskToNumBits) {
         {0x7C00, 0x03E0, 0x001F, 5, 5, 5, false},
         {0xFF0000, 0x00FF00, 0x0000FF, 8, 8, 8, false},
         {0x001F, 0x07E0, 0xF800, 5, 6, 5, false}, // blue high: smallest first still works
-        {0xF800, 0x07C0, 0x001F, 3, 8, 5, true},   // a gap in green counts 8 and shifts red too far
+        {0xF800, 0x07C0, 0x001F, 3, 8, 5, true},  // a gap in green counts 8 and shifts red too far
         {0, 0, 0, 8, 8, 8, true},
     };
     for (const Case& c : cases) {

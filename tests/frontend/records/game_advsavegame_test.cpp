@@ -10,41 +10,35 @@ using namespace records_test;
 
 namespace {
 
-bytes saved(const game_advsavegame& a)
-{
+bytes saved(const game_advsavegame& a) {
     uti_byteblob blob;
     EXPECT_EQ(a.save(blob), 0);
     return blobbytes(blob);
 }
 
-int loadfrom(game_advsavegame& a, const bytes& b, size_t n)
-{
+int loadfrom(game_advsavegame& a, const bytes& b, size_t n) {
     uti_byteblob blob;
     setblob(blob, b, n);
     game_recordreader r(blob, static_cast<int64_t>(n));
     return a.load(r);
 }
 
-game_advsavegame filled()
-{
+game_advsavegame filled() {
     game_advsavegame a;
     a.setname("my run");
     a.setdescription("before the ice planet");
     a.funds = 12345;
     a.currentworld = 2;
-    for (int i = 0; i < game_advsavegame::powerupkinds; ++i)
-        a.powerups[i] = i * 3 - 7;
+    for (int i = 0; i < game_advsavegame::powerupkinds; ++i) a.powerups[i] = i * 3 - 7;
     for (int w = 0; w < game_advsavegame::worldcount; ++w) {
         a.worlds[w].completed = w % 3 == 0;
         a.worlds[w].currentnode = w * 10 - 1;
-        for (int n = 0; n < game_advworldrecord::maxnodes; n += w + 1)
-            a.worlds[w].marks[n] = 1;
+        for (int n = 0; n < game_advworldrecord::maxnodes; n += w + 1) a.worlds[w].marks[n] = 1;
     }
     return a;
 }
 
-TEST(AdvSaveGame, FreshRecordIsTheDatedEmptyLayout)
-{
+TEST(AdvSaveGame, FreshRecordIsTheDatedEmptyLayout) {
     plat::ScopedDate today("08/15/02");
     game_advsavegame a;
     bytes expected;
@@ -62,8 +56,7 @@ TEST(AdvSaveGame, FreshRecordIsTheDatedEmptyLayout)
     EXPECT_EQ(b, expected);
 }
 
-TEST(AdvSaveGame, FilledRecordRoundTripsByteForByte)
-{
+TEST(AdvSaveGame, FilledRecordRoundTripsByteForByte) {
     const game_advsavegame a = filled();
     const bytes b = saved(a);
     ASSERT_EQ(b.size(), 4u + 6 + 4 + 21 + game_advsavegame::fixedsize - 8);
@@ -77,47 +70,39 @@ TEST(AdvSaveGame, FilledRecordRoundTripsByteForByte)
     EXPECT_EQ(back.worlds[1].marks[3], 0);
 }
 
-TEST(AdvSaveGame, WorldRecordPaddingIsWrittenAsZeros)
-{
+TEST(AdvSaveGame, WorldRecordPaddingIsWrittenAsZeros) {
     bytes b = saved(filled());
     const size_t first = b.size() - 16 * 2056;
     for (int w = 0; w < 16; ++w)
-        for (int i = 1; i <= 3; ++i)
-            b[first + w * 2056 + i] = 0xee;
+        for (int i = 1; i <= 3; ++i) b[first + w * 2056 + i] = 0xee;
     game_advsavegame back;
     ASSERT_EQ(loadfrom(back, b, b.size()), 0);
     const bytes again = saved(back);
     for (int w = 0; w < 16; ++w) {
         EXPECT_EQ(again[first + w * 2056], w % 3 == 0 ? 1 : 0);
-        for (int i = 1; i <= 3; ++i)
-            EXPECT_EQ(again[first + w * 2056 + i], 0) << "world " << w;
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(again[first + w * 2056 + i], 0) << "world " << w;
     }
 }
 
-TEST(AdvSaveGame, CurrentWorldRecordFollowsTheCurrentWorld)
-{
+TEST(AdvSaveGame, CurrentWorldRecordFollowsTheCurrentWorld) {
     struct row {
         int32_t world;
         int record; // -1 none
     };
-    for (const row& c : {row{-1, -1}, row{0, 0}, row{3, 3}, row{15, 15}, row{16, -1}, row{20, -1},
-                         row{-7, -1}}) {
+    for (const row& c : {row{-1, -1}, row{0, 0}, row{3, 3}, row{15, 15}, row{16, -1}, row{20, -1}, row{-7, -1}}) {
         game_advsavegame a = filled();
         a.currentworld = c.world;
         game_advsavegame back;
         const bytes b = saved(a);
         ASSERT_EQ(loadfrom(back, b, b.size()), 0);
-        EXPECT_EQ(back.getcurrentworldrecord(), c.record < 0 ? nullptr : &back.worlds[c.record])
-            << c.world;
+        EXPECT_EQ(back.getcurrentworldrecord(), c.record < 0 ? nullptr : &back.worlds[c.record]) << c.world;
         game_advsavegame copy;
         copy.copyfrom(a);
-        EXPECT_EQ(copy.getcurrentworldrecord(), c.record < 0 ? nullptr : &copy.worlds[c.record])
-            << c.world;
+        EXPECT_EQ(copy.getcurrentworldrecord(), c.record < 0 ? nullptr : &copy.worlds[c.record]) << c.world;
     }
 }
 
-TEST(AdvSaveGame, CopyTakesEverythingAndResetLeavesTheWorlds)
-{
+TEST(AdvSaveGame, CopyTakesEverythingAndResetLeavesTheWorlds) {
     const game_advsavegame a = filled();
     game_advsavegame b;
     b.copyfrom(a);
@@ -135,23 +120,19 @@ TEST(AdvSaveGame, CopyTakesEverythingAndResetLeavesTheWorlds)
     EXPECT_EQ(b.worlds[0].completed, 1);
 }
 
-TEST(AdvSaveGame, DoneWorldsCountOnlyTheFirstSix)
-{
+TEST(AdvSaveGame, DoneWorldsCountOnlyTheFirstSix) {
     game_advsavegame a;
     EXPECT_EQ(a.countdoneworlds(), 0);
-    for (int w = 6; w < 16; ++w)
-        a.worlds[w].completed = 1;
+    for (int w = 6; w < 16; ++w) a.worlds[w].completed = 1;
     EXPECT_EQ(a.countdoneworlds(), 0);
     a.worlds[0].completed = 1;
     a.worlds[4].completed = 2; // any non-zero byte
     EXPECT_EQ(a.countdoneworlds(), 2);
-    for (int w = 0; w < 6; ++w)
-        a.worlds[w].completed = 1;
+    for (int w = 0; w < 6; ++w) a.worlds[w].completed = 1;
     EXPECT_EQ(a.countdoneworlds(), 6);
 }
 
-TEST(AdvSaveGame, EveryTruncationFails)
-{
+TEST(AdvSaveGame, EveryTruncationFails) {
     const bytes b = saved(filled());
     for (size_t cut = 0; cut < b.size(); ++cut) {
         game_advsavegame back;
@@ -159,8 +140,7 @@ TEST(AdvSaveGame, EveryTruncationFails)
     }
 }
 
-TEST(AdvWorldRecord, MarksBecomeDoneFlagsForTheGraphsNodes)
-{
+TEST(AdvWorldRecord, MarksBecomeDoneFlagsForTheGraphsNodes) {
     map_worldmap graph;
     // Three nodes; the world record has marks far past them.
     bytes g;
@@ -175,8 +155,7 @@ TEST(AdvWorldRecord, MarksBecomeDoneFlagsForTheGraphsNodes)
         g.resize(g.size() + 64, 0);
     }
     putint(g, 0);
-    for (int i = 0; i < 6; ++i)
-        putstr(g, "");
+    for (int i = 0; i < 6; ++i) putstr(g, "");
     uti_byteblob blob;
     setblob(blob, g, g.size());
     ASSERT_EQ(graph.load(blob, static_cast<int64_t>(g.size())), 0);

@@ -15,33 +15,28 @@ namespace {
 // A headless display, its sprite manager and a title archive with two portraits.
 class Portrait : public workdir {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         workdir::SetUp();
         plat::video().reset(plat::Backend::headless);
         plat::video().config().drivers[0].modes.push_back({64, 48, 16});
         display = std::make_unique<vga_manager>(64, 48, 16, 0, nullptr);
         sprites = std::make_unique<spr_manager>(display.get(), nullptr, "system.fnt", 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fio_globalarchive().close();
         sprites.reset();
         display.reset();
         plat::video().reset(plat::Backend::headless);
         workdir::TearDown();
     }
-    static mtools::Bytes portrait(int w, int h)
-    {
+    static mtools::Bytes portrait(int w, int h) {
         mtools::SpriteWriter s;
         s.add(mtools::SpriteFrame(w, h, 0x00102030));
         return s.bytes();
     }
-    void title(bool withfallback)
-    {
+    void title(bool withfallback) {
         mtools::ArchiveWriter a;
-        if (withfallback)
-            a.add("port0000.s16", portrait(2, 2));
+        if (withfallback) a.add("port0000.s16", portrait(2, 2));
         a.add("PORT0003.s16", portrait(3, 5));
         ASSERT_TRUE(a.save("title.brx"));
         fio_globalarchive().close();
@@ -52,8 +47,7 @@ protected:
     std::unique_ptr<spr_manager> sprites;
 };
 
-TEST_F(Portrait, NamedPortraitOrTheFallback)
-{
+TEST_F(Portrait, NamedPortraitOrTheFallback) {
     title(true);
     struct row {
         const char* file;
@@ -71,8 +65,7 @@ TEST_F(Portrait, NamedPortraitOrTheFallback)
     EXPECT_EQ(sprites->getspritecount(), 0); // each record freed its portrait
 }
 
-TEST_F(Portrait, ReloadingAndClearingFreeTheOldSprite)
-{
+TEST_F(Portrait, ReloadingAndClearingFreeTheOldSprite) {
     title(false);
     game_playerfile f;
     f.setportraitfile("port0003.s16");

@@ -14,23 +14,20 @@ namespace {
 
 const char magic[] = "marbletyde player v0.99.  do not edit.\n\n\x1a";
 
-bytes rulesbytes(const game_rules& r)
-{
+bytes rulesbytes(const game_rules& r) {
     uti_byteblob b;
     r.save(b);
     return blobbytes(b);
 }
 
-bytes recordbytes(const game_playerfile& f)
-{
+bytes recordbytes(const game_playerfile& f) {
     uti_byteblob b;
     EXPECT_EQ(f.save(b), 0);
     return blobbytes(b);
 }
 
 // A record with something in every list and every field off its default.
-void fill(game_playerfile& f)
-{
+void fill(game_playerfile& f) {
     f.creationdate = "01/02/03";
     f.portraitfile = "port0007.s16";
     game_playerprofile& p = f.profile;
@@ -73,8 +70,7 @@ void fill(game_playerfile& f)
 
 using PlayerFile = workdir;
 
-TEST_F(PlayerFile, FreshRecordHasTheStatedSizeMagicAndDefaults)
-{
+TEST_F(PlayerFile, FreshRecordHasTheStatedSizeMagicAndDefaults) {
     game_playerfile f;
     EXPECT_EQ(f.magictext, magic);
     const game_playerprofile& p = f.profile;
@@ -91,9 +87,8 @@ TEST_F(PlayerFile, FreshRecordHasTheStatedSizeMagicAndDefaults)
         const char* action;
         int code;
     };
-    const binding expected[] = {{"Move Up", 200},     {"Move Left", 203}, {"Move Right", 205},
-                                {"Move Down", 208},   {"OK/Rotate", 157}, {"Cancel", 82},
-                                {"Pwrup Sel", 54}};
+    const binding expected[] = {{"Move Up", 200},   {"Move Left", 203}, {"Move Right", 205}, {"Move Down", 208},
+                                {"OK/Rotate", 157}, {"Cancel", 82},     {"Pwrup Sel", 54}};
     ASSERT_EQ(set->getcount(), 7);
     for (int i = 0; i < 7; ++i) {
         const kjm_control* c = set->getcontrol(i);
@@ -136,8 +131,7 @@ TEST_F(PlayerFile, FreshRecordHasTheStatedSizeMagicAndDefaults)
     EXPECT_EQ(b, want);
 }
 
-TEST_F(PlayerFile, EveryFieldAndListOrderRoundTrips)
-{
+TEST_F(PlayerFile, EveryFieldAndListOrderRoundTrips) {
     game_playerfile f;
     fill(f);
     ASSERT_EQ(f.save("P00004.PLR"), 0);
@@ -180,8 +174,7 @@ TEST_F(PlayerFile, EveryFieldAndListOrderRoundTrips)
     EXPECT_EQ(files(), std::vector<std::string>({"P00004.PLR"})); // no temporary left
 }
 
-TEST_F(PlayerFile, WrongMagicIsRefusedAndTheFileLeftAlone)
-{
+TEST_F(PlayerFile, WrongMagicIsRefusedAndTheFileLeftAlone) {
     game_playerfile good;
     ASSERT_EQ(good.save("P00000.PLR"), 0);
     const bytes valid = readfile("P00000.PLR");
@@ -219,12 +212,11 @@ TEST_F(PlayerFile, WrongMagicIsRefusedAndTheFileLeftAlone)
     }
 }
 
-TEST_F(PlayerFile, MissingAndReadOnlyFilesFailToLoad)
-{
+TEST_F(PlayerFile, MissingAndReadOnlyFilesFailToLoad) {
     game_playerfile f;
     EXPECT_EQ(f.load("P00009.PLR"), -1);
     EXPECT_EQ(f.getfilename(), "P00009.PLR"); // kept even though the open failed
-    EXPECT_EQ(f.save(""), 0); // nothing was there to lose
+    EXPECT_EQ(f.save(""), 0);                 // nothing was there to lose
 
     ASSERT_EQ(f.save("P00002.PLR"), 0);
     const bytes before = readfile("P00002.PLR");
@@ -239,8 +231,7 @@ TEST_F(PlayerFile, MissingAndReadOnlyFilesFailToLoad)
     EXPECT_EQ(g.load("P00002.PLR"), 0);
 }
 
-TEST_F(PlayerFile, ASaveAfterAFailedLoadGoesOnlyToAnotherName)
-{
+TEST_F(PlayerFile, ASaveAfterAFailedLoadGoesOnlyToAnotherName) {
     game_playerfile good;
     fill(good);
     ASSERT_EQ(good.save("P00003.PLR"), 0);
@@ -261,8 +252,7 @@ TEST_F(PlayerFile, ASaveAfterAFailedLoadGoesOnlyToAnotherName)
     EXPECT_EQ(f.save(""), 0);
 }
 
-TEST_F(PlayerFile, EveryTruncationOnDiskFailsAndLeavesTheFile)
-{
+TEST_F(PlayerFile, EveryTruncationOnDiskFailsAndLeavesTheFile) {
     game_playerfile fresh;
     ASSERT_EQ(fresh.save("P00000.PLR"), 0);
     const bytes valid = readfile("P00000.PLR");
@@ -274,8 +264,7 @@ TEST_F(PlayerFile, EveryTruncationOnDiskFailsAndLeavesTheFile)
     }
 }
 
-TEST_F(PlayerFile, EveryTruncationOfAFullRecordFails)
-{
+TEST_F(PlayerFile, EveryTruncationOfAFullRecordFails) {
     game_playerfile f;
     fill(f);
     f.adventures.pop_back(); // one adventure is enough, and keeps the loop quick
@@ -294,8 +283,7 @@ struct countoffsets {
     size_t sets, firstbindings, adventures, results;
 };
 
-countoffsets offsetsof(const game_playerfile& f, const bytes& valid)
-{
+countoffsets offsetsof(const game_playerfile& f, const bytes& valid) {
     size_t tail = 0;
     for (const auto& g : f.results) {
         uti_byteblob b;
@@ -315,8 +303,7 @@ countoffsets offsetsof(const game_playerfile& f, const bytes& valid)
     return o;
 }
 
-TEST_F(PlayerFile, DamagedCountsAreRefusedBeforeAnythingIsBuilt)
-{
+TEST_F(PlayerFile, DamagedCountsAreRefusedBeforeAnythingIsBuilt) {
     game_playerfile f;
     fill(f);
     const bytes valid = recordbytes(f);
@@ -360,8 +347,7 @@ TEST_F(PlayerFile, DamagedCountsAreRefusedBeforeAnythingIsBuilt)
     }
 }
 
-TEST_F(PlayerFile, NewNamesSkipNamesOnDiskInAnyLetterCase)
-{
+TEST_F(PlayerFile, NewNamesSkipNamesOnDiskInAnyLetterCase) {
     struct row {
         std::vector<std::string> present;
         const char* expected;
@@ -374,16 +360,13 @@ TEST_F(PlayerFile, NewNamesSkipNamesOnDiskInAnyLetterCase)
         {{"P00000.PLR.bak", "X00000.PLR"}, "P00000.PLR"},
     };
     for (const row& c : rows) {
-        for (const auto& n : files())
-            std::filesystem::remove_all(n);
-        for (const auto& n : c.present)
-            writefile(n, bytes());
+        for (const auto& n : files()) std::filesystem::remove_all(n);
+        for (const auto& n : c.present) writefile(n, bytes());
         game_playerfile f;
         f.makenewfilename();
         EXPECT_EQ(f.getfilename(), c.expected) << testing::PrintToString(c.present);
     }
-    for (const auto& n : files())
-        std::filesystem::remove_all(n);
+    for (const auto& n : files()) std::filesystem::remove_all(n);
     std::filesystem::create_directory("P00000.PLR"); // anything of that name blocks it
     game_playerfile f;
     f.makenewfilename();
@@ -391,8 +374,7 @@ TEST_F(PlayerFile, NewNamesSkipNamesOnDiskInAnyLetterCase)
     EXPECT_EQ(files(), std::vector<std::string>({"P00000.PLR"})); // nothing written
 }
 
-TEST_F(PlayerFile, AppendingAResultAddsExactlyOneCopy)
-{
+TEST_F(PlayerFile, AppendingAResultAddsExactlyOneCopy) {
     game_playerfile f;
     fill(f);
     ASSERT_EQ(f.save("P00000.PLR"), 0);
@@ -417,8 +399,7 @@ TEST_F(PlayerFile, AppendingAResultAddsExactlyOneCopy)
     EXPECT_EQ(files(), std::vector<std::string>({"P00000.PLR"}));
 }
 
-TEST_F(PlayerFile, AppendingToAFileThatDoesNotLoadWritesNothing)
-{
+TEST_F(PlayerFile, AppendingToAFileThatDoesNotLoadWritesNothing) {
     game_playerfile f;
     ASSERT_EQ(f.save("P00000.PLR"), 0);
     bytes damaged = readfile("P00000.PLR");
@@ -434,8 +415,7 @@ TEST_F(PlayerFile, AppendingToAFileThatDoesNotLoadWritesNothing)
     EXPECT_EQ(files(), std::vector<std::string>({"P00000.PLR"}));
 }
 
-TEST_F(PlayerFile, RemovingControlSetsKeepsTheSelectionOnItsSet)
-{
+TEST_F(PlayerFile, RemovingControlSetsKeepsTheSelectionOnItsSet) {
     struct row {
         int selected;
         int removed;
@@ -444,7 +424,7 @@ TEST_F(PlayerFile, RemovingControlSetsKeepsTheSelectionOnItsSet)
     };
     // Sets 0, 1, 2.
     const row rows[] = {
-        {1, 1, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 1}, {1, 2, 0, 1}, {0, 0, 0, 0},
+        {1, 1, 0, 0}, {1, 0, 0, 0},  {2, 0, 0, 1},   {1, 2, 0, 1}, {0, 0, 0, 0},
         {2, 2, 0, 0}, {1, 3, -1, 1}, {1, -1, -1, 1}, {7, 0, 0, 0},
     };
     for (const row& c : rows) {
@@ -467,8 +447,7 @@ TEST_F(PlayerFile, RemovingControlSetsKeepsTheSelectionOnItsSet)
     EXPECT_EQ(p.getselectedcontrolset(), added);
 }
 
-TEST_F(PlayerFile, AStoredSelectionOutsideTheListIsKeptButNotUsed)
-{
+TEST_F(PlayerFile, AStoredSelectionOutsideTheListIsKeptButNotUsed) {
     game_playerfile f;
     f.profile.selectedcontrolset = 5;
     ASSERT_EQ(f.save("P00000.PLR"), 0);

@@ -15,21 +15,18 @@ namespace {
 
 using kind = WorldWriter::Kind;
 
-int loadgraph(map_worldmap& m, const bytes& b, size_t n)
-{
+int loadgraph(map_worldmap& m, const bytes& b, size_t n) {
     uti_byteblob blob;
     setblob(blob, b, n);
     return m.load(blob, static_cast<int64_t>(n));
 }
 
-void loadworld(map_worldmap& m, const WorldWriter& w)
-{
+void loadworld(map_worldmap& m, const WorldWriter& w) {
     const bytes b = w.graph_bytes();
     ASSERT_EQ(loadgraph(m, b, b.size()), 0);
 }
 
-int node(WorldWriter& w, int x, int y, int32_t k, int32_t flags = 0)
-{
+int node(WorldWriter& w, int x, int y, int32_t k, int32_t flags = 0) {
     WorldWriter::Node n;
     n.x = x;
     n.y = y;
@@ -39,28 +36,23 @@ int node(WorldWriter& w, int x, int y, int32_t k, int32_t flags = 0)
     return w.add_node(n);
 }
 
-std::vector<int> path(map_worldmap& m, int from, int to, bool* found = nullptr)
-{
+std::vector<int> path(map_worldmap& m, int from, int to, bool* found = nullptr) {
     std::vector<int> p;
     int count = 0;
     const bool ok = m.findpath(from, to, p, count);
     EXPECT_EQ(count, static_cast<int>(p.size()));
-    if (found)
-        *found = ok;
+    if (found) *found = ok;
     return p;
 }
 
-std::vector<int> reachable(const map_worldmap& m)
-{
+std::vector<int> reachable(const map_worldmap& m) {
     std::vector<int> r;
     for (int i = 0; i < m.getnodecount(); ++i)
-        if (m.getnode(i).reachable)
-            r.push_back(i);
+        if (m.getnode(i).reachable) r.push_back(i);
     return r;
 }
 
-TEST(WorldMap, LoadKeepsNodesLinksAndTexts)
-{
+TEST(WorldMap, LoadKeepsNodesLinksAndTexts) {
     WorldWriter w;
     WorldWriter::Node n;
     n.x = -5;
@@ -73,8 +65,7 @@ TEST(WorldMap, LoadKeepsNodesLinksAndTexts)
     node(w, 1, 2, kind::waiting);
     w.add_link(0, 1);
     w.add_link(1, 1);
-    for (int i = 0; i < 6; ++i)
-        w.texts[i] = "text " + std::to_string(i + 1);
+    for (int i = 0; i < 6; ++i) w.texts[i] = "text " + std::to_string(i + 1);
     map_worldmap m;
     loadworld(m, w);
     ASSERT_EQ(m.getnodecount(), 2);
@@ -100,16 +91,14 @@ TEST(WorldMap, LoadKeepsNodesLinksAndTexts)
     EXPECT_EQ(m.getlinkcount(), 0);
 }
 
-TEST(WorldMap, LoadsFromTheEntryOfAWorldFileOnDisk)
-{
+TEST(WorldMap, LoadsFromTheEntryOfAWorldFileOnDisk) {
     WorldWriter w;
     node(w, 0, 0, kind::level, WorldWriter::start);
     node(w, 10, 0, kind::level, WorldWriter::final);
     w.add_link(0, 1);
     w.set_title("Ice");
     w.entries().add("lvl01.med", std::string("level"));
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("mt_worldmap_" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / ("mt_worldmap_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "custom.mcw").string();
     ASSERT_TRUE(w.archive().save(path));
@@ -125,8 +114,7 @@ TEST(WorldMap, LoadsFromTheEntryOfAWorldFileOnDisk)
     std::filesystem::remove_all(dir);
 }
 
-TEST(WorldMap, DamagedGraphsAreRefused)
-{
+TEST(WorldMap, DamagedGraphsAreRefused) {
     auto graph = [](int32_t n, int32_t l, std::vector<std::pair<int32_t, int32_t>> links) {
         bytes b;
         putint(b, n);
@@ -144,8 +132,7 @@ TEST(WorldMap, DamagedGraphsAreRefused)
             putint(b, a);
             putint(b, c);
         }
-        for (int i = 0; i < 6; ++i)
-            putstr(b, "t");
+        for (int i = 0; i < 6; ++i) putstr(b, "t");
         return b;
     };
     struct row {
@@ -176,11 +163,9 @@ TEST(WorldMap, DamagedGraphsAreRefused)
     }
 }
 
-TEST(WorldMap, EveryTruncationFailsKeepingWhatWasReadWhole)
-{
+TEST(WorldMap, EveryTruncationFailsKeepingWhatWasReadWhole) {
     WorldWriter w;
-    for (int i = 0; i < 4; ++i)
-        node(w, i, i, kind::level);
+    for (int i = 0; i < 4; ++i) node(w, i, i, kind::level);
     w.add_link(0, 1);
     w.add_link(1, 2);
     w.add_link(2, 3);
@@ -196,8 +181,7 @@ TEST(WorldMap, EveryTruncationFailsKeepingWhatWasReadWhole)
     }
 }
 
-TEST(WorldMap, StartAndFinalNodes)
-{
+TEST(WorldMap, StartAndFinalNodes) {
     WorldWriter w;
     node(w, 0, 0, kind::level);
     node(w, 0, 0, kind::level, WorldWriter::final | 4);
@@ -216,8 +200,7 @@ TEST(WorldMap, StartAndFinalNodes)
     EXPECT_EQ(m.findnode(false), 0);
 }
 
-TEST(WorldMap, HitTestBoxesAndThePartOfTheFinalNode)
-{
+TEST(WorldMap, HitTestBoxesAndThePartOfTheFinalNode) {
     WorldWriter w;
     node(w, 100, 50, kind::level);
     node(w, 300, 300, kind::level, WorldWriter::final);
@@ -231,13 +214,21 @@ TEST(WorldMap, HitTestBoxesAndThePartOfTheFinalNode)
         int x, y, hit;
     };
     const row rows[] = {
-        {108, 58, 0}, {115, 65, 0}, {101, 51, 0}, {116, 58, -1}, {108, 66, -1},
-        {100, 58, -1}, {108, 50, -1}, {99, 49, -1}, {0, 0, -1},
+        {108, 58, 0},
+        {115, 65, 0},
+        {101, 51, 0},
+        {116, 58, -1},
+        {108, 66, -1},
+        {100, 58, -1},
+        {108, 50, -1},
+        {99, 49, -1},
+        {0, 0, -1},
         // Without the part's size the final node only has its box, and the shop its own.
-        {318, 318, 2}, {308, 308, 1}, {330, 330, -1},
+        {318, 318, 2},
+        {308, 308, 1},
+        {330, 330, -1},
     };
-    for (const row& c : rows)
-        EXPECT_EQ(m.hittest(c.x, c.y), c.hit) << c.x << "," << c.y;
+    for (const row& c : rows) EXPECT_EQ(m.hittest(c.x, c.y), c.hit) << c.x << "," << c.y;
 
     // A 40 x 30 part: the sprite is 41 x 31, its largest frame plus one.
     auto frame = std::make_unique<spr_spriteframe>();
@@ -245,19 +236,16 @@ TEST(WorldMap, HitTestBoxesAndThePartOfTheFinalNode)
     m.getpartsprite().appendframe(std::move(frame));
     m.getpartsprite().calcbounds();
     const row part[] = {
-        {318, 318, 1}, {300, 300, 1}, {341, 331, 1}, {342, 331, -1}, {341, 332, -1},
-        {299, 310, -1}, {108, 58, 0},
+        {318, 318, 1}, {300, 300, 1}, {341, 331, 1}, {342, 331, -1}, {341, 332, -1}, {299, 310, -1}, {108, 58, 0},
     };
-    for (const row& c : part)
-        EXPECT_EQ(m.hittest(c.x, c.y), c.hit) << "part " << c.x << "," << c.y;
+    for (const row& c : part) EXPECT_EQ(m.hittest(c.x, c.y), c.hit) << "part " << c.x << "," << c.y;
 
     map_worldmap empty;
     EXPECT_EQ(empty.hittest(0, 0), -1);
 }
 
 // 0 start - 1 level (not done) - 2 level; 0 - 3 waiting.
-TEST(WorldMap, ExplorationStopsAtAnUnfinishedLevel)
-{
+TEST(WorldMap, ExplorationStopsAtAnUnfinishedLevel) {
     WorldWriter w;
     node(w, 0, 0, kind::shop, WorldWriter::start);
     node(w, 0, 0, kind::level);
@@ -275,7 +263,7 @@ TEST(WorldMap, ExplorationStopsAtAnUnfinishedLevel)
     EXPECT_TRUE(m.getlink(2).usable);
     EXPECT_TRUE(m.getnode(1).reachable);
     EXPECT_FALSE(m.getnode(2).reachable);
-    EXPECT_FALSE(m.getnode(3).reachable); // waiting nodes are never marked...
+    EXPECT_FALSE(m.getnode(3).reachable);            // waiting nodes are never marked...
     EXPECT_EQ(path(m, 0, 3), std::vector<int>({2})); // ...but can be walked to
     bool found = true;
     EXPECT_TRUE(path(m, 0, 2, &found).empty());
@@ -289,12 +277,10 @@ TEST(WorldMap, ExplorationStopsAtAnUnfinishedLevel)
     EXPECT_EQ(path(m, 2, 3), std::vector<int>({1, 0, 2}));
 }
 
-TEST(WorldMap, PathsTakeTheFewestLinksAndTheFirstOnATie)
-{
+TEST(WorldMap, PathsTakeTheFewestLinksAndTheFirstOnATie) {
     // Routes from 0 to 4: links 0,1,2 through nodes 1 and 2; links 3,4 through node 3.
     WorldWriter w;
-    for (int i = 0; i < 5; ++i)
-        node(w, 0, 0, kind::level);
+    for (int i = 0; i < 5; ++i) node(w, 0, 0, kind::level);
     w.add_link(0, 1);
     w.add_link(1, 2);
     w.add_link(2, 4);
@@ -302,16 +288,14 @@ TEST(WorldMap, PathsTakeTheFewestLinksAndTheFirstOnATie)
     w.add_link(3, 4);
     map_worldmap m;
     loadworld(m, w);
-    for (int i = 0; i < 5; ++i)
-        m.getnode(i).done = true;
+    for (int i = 0; i < 5; ++i) m.getnode(i).done = true;
     m.markreachable(0);
     EXPECT_EQ(path(m, 0, 4), std::vector<int>({3, 4}));
     EXPECT_EQ(path(m, 4, 0), std::vector<int>({4, 3}));
 
     // Two routes of 2 links: the one whose first link has the lower number.
     WorldWriter tie;
-    for (int i = 0; i < 4; ++i)
-        node(tie, 0, 0, kind::shop);
+    for (int i = 0; i < 4; ++i) node(tie, 0, 0, kind::shop);
     tie.add_link(0, 2);
     tie.add_link(0, 1);
     tie.add_link(1, 3);
@@ -328,8 +312,7 @@ TEST(WorldMap, PathsTakeTheFewestLinksAndTheFirstOnATie)
     EXPECT_EQ(count, 6);
 }
 
-TEST(WorldMap, UnreachableAndOutOfRangeNodes)
-{
+TEST(WorldMap, UnreachableAndOutOfRangeNodes) {
     WorldWriter w;
     node(w, 0, 0, kind::shop);
     node(w, 0, 0, kind::shop);
@@ -360,8 +343,7 @@ namespace {
 
 // markreachable answers for all nodes at once; each answer must be the one a path search to
 // that node gives, on graphs with loops, parallel links, dead ends and unfinished levels.
-TEST(WorldMap, ReachableNodesAreThoseAPathSearchReaches)
-{
+TEST(WorldMap, ReachableNodesAreThoseAPathSearchReaches) {
     uint32_t seed = 12345;
     auto next = [&seed](int n) {
         seed = seed * 1103515245u + 12345u;
@@ -370,15 +352,12 @@ TEST(WorldMap, ReachableNodesAreThoseAPathSearchReaches)
     for (int round = 0; round < 300; ++round) {
         WorldWriter w;
         const int nodes = 1 + next(12);
-        for (int i = 0; i < nodes; ++i)
-            node(w, 0, 0, next(3));
+        for (int i = 0; i < nodes; ++i) node(w, 0, 0, next(3));
         const int links = next(2 * nodes + 1);
-        for (int i = 0; i < links; ++i)
-            w.add_link(next(nodes), next(nodes));
+        for (int i = 0; i < links; ++i) w.add_link(next(nodes), next(nodes));
         map_worldmap m;
         loadworld(m, w);
-        for (int i = 0; i < nodes; ++i)
-            m.getnode(i).done = next(2) == 0;
+        for (int i = 0; i < nodes; ++i) m.getnode(i).done = next(2) == 0;
         const int from = next(nodes);
         m.markreachable(from);
         for (int i = 0; i < nodes; ++i) {

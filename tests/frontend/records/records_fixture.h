@@ -14,57 +14,46 @@
 
 namespace records_test {
 
-inline std::string& loglines()
-{
+inline std::string& loglines() {
     static std::string lines;
     return lines;
 }
 
-inline void capturelog(const char* text)
-{
-    loglines() += text;
-}
+inline void capturelog(const char* text) { loglines() += text; }
 
 class workdir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         old_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("mt_records_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("mt_records_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
         loglines().clear();
         uti_setloghook(capturelog);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         uti_setloghook(nullptr);
         std::filesystem::current_path(old_);
         std::error_code ec;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(dir_, ec);
     }
 
-    static bytes readfile(const std::string& name)
-    {
+    static bytes readfile(const std::string& name) {
         std::ifstream f(name, std::ios::binary);
         return bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
-    static void writefile(const std::string& name, const bytes& b, size_t n)
-    {
+    static void writefile(const std::string& name, const bytes& b, size_t n) {
         std::ofstream f(name, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(n));
     }
     static void writefile(const std::string& name, const bytes& b) { writefile(name, b, b.size()); }
-    static std::vector<std::string> files()
-    {
+    static std::vector<std::string> files() {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator("."))
-            names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

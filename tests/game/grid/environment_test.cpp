@@ -9,26 +9,20 @@ namespace {
 
 using namespace grid_test;
 
-std::string text(const game_messageline* line)
-{
-    return line ? line->text.c_str() : "(none)";
-}
+std::string text(const game_messageline* line) { return line ? line->text.c_str() : "(none)"; }
 
-int filledrows(const game_grid& grid)
-{
+int filledrows(const game_grid& grid) {
     int n = 0;
     for (int r = 0; r < grid.getrows(); ++r) {
         int balls = 0;
-        for (int c = 0; c < grid.getcolumns(); ++c)
-            balls += !grid.getcell(c, r)->isempty();
+        for (int c = 0; c < grid.getcolumns(); ++c) balls += !grid.getcell(c, r)->isempty();
         EXPECT_TRUE(balls == 0 || balls == grid.getcolumns()) << "row " << r;
         n += balls > 0;
     }
     return n;
 }
 
-TEST(game_grid_environment, the_initial_fill_takes_whole_rows_from_the_bottom)
-{
+TEST(game_grid_environment, the_initial_fill_takes_whole_rows_from_the_bottom) {
     const struct {
         int rows, percent, want;
         const char* line;
@@ -64,8 +58,7 @@ TEST(game_grid_environment, the_initial_fill_takes_whole_rows_from_the_bottom)
     }
 }
 
-TEST(game_grid_environment, the_state_a_game_starts_in)
-{
+TEST(game_grid_environment, the_state_a_game_starts_in) {
     const struct {
         const char* name;
         bool arcade, skip;
@@ -94,8 +87,7 @@ TEST(game_grid_environment, the_state_a_game_starts_in)
     }
 }
 
-TEST(game_grid_environment, level_games_build_the_board_from_the_level)
-{
+TEST(game_grid_environment, level_games_build_the_board_from_the_level) {
     for (int gametype : {0, 1, 3, 4}) {
         SCOPED_TRACE(gametype);
         testgame g;
@@ -144,8 +136,7 @@ TEST(game_grid_environment, level_games_build_the_board_from_the_level)
     EXPECT_EQ(g.grid.getcell(31, 63)->kind, 2);
 }
 
-TEST(game_grid_environment, limit_lines)
-{
+TEST(game_grid_environment, limit_lines) {
     const struct {
         int pieces, score, seconds;
         const char *pieceline, *scoreline, *timeline;
@@ -180,8 +171,7 @@ TEST(game_grid_environment, limit_lines)
     EXPECT_EQ(g.grid.timelimitline, nullptr);
 }
 
-TEST(game_grid_environment, prices_come_from_the_rules_and_a_decoy_costs_a_tenth)
-{
+TEST(game_grid_environment, prices_come_from_the_rules_and_a_decoy_costs_a_tenth) {
     for (int stepflag : {1, 0}) {
         testgame g;
         g.grid.rules.pricestepflag = stepflag;
@@ -199,13 +189,11 @@ TEST(game_grid_environment, prices_come_from_the_rules_and_a_decoy_costs_a_tenth
         EXPECT_EQ(g.grid.getprice(105, true), 48);
         g.grid.adjustprice(105, 1, 1);
         EXPECT_EQ(g.grid.getprice(105, false), 480);
-        for (int kind : {99, 164, -7, 1 << 30})
-            EXPECT_EQ(g.grid.getprice(kind, false), 0) << kind;
+        for (int kind : {99, 164, -7, 1 << 30}) EXPECT_EQ(g.grid.getprice(kind, false), 0) << kind;
     }
 }
 
-TEST(game_grid_environment, players_start_with_the_rules_speed_and_score)
-{
+TEST(game_grid_environment, players_start_with_the_rules_speed_and_score) {
     logcapture log;
     testgame g;
     g.grid.rules.startspeedlevel = 12;
@@ -237,8 +225,7 @@ TEST(game_grid_environment, players_start_with_the_rules_speed_and_score)
     empty.grid.applyenvironment(false);
 }
 
-TEST(game_grid_environment, the_inventory_starts_from_the_adventure)
-{
+TEST(game_grid_environment, the_inventory_starts_from_the_adventure) {
     testgame g;
     g.grid.rules.inventoryflag = 1;
     g.grid.loadinventory(); // no adventure: nothing changes
@@ -255,8 +242,7 @@ TEST(game_grid_environment, the_inventory_starts_from_the_adventure)
     EXPECT_EQ(g.view.inventorymode, 1);
 }
 
-std::unique_ptr<CLevelBallGrid> dropshape(int b, int a, int column, int columnend, int kind = 4)
-{
+std::unique_ptr<CLevelBallGrid> dropshape(int b, int a, int column, int columnend, int kind = 4) {
     auto s = std::make_unique<CLevelBallGrid>();
     s->setsize(1, 2);
     s->getcell(0, 1)->kind = kind;
@@ -267,8 +253,7 @@ std::unique_ptr<CLevelBallGrid> dropshape(int b, int a, int column, int columnen
     return s;
 }
 
-TEST(game_grid_environment, drop_shapes_wait_their_turns_then_fall_at_once)
-{
+TEST(game_grid_environment, drop_shapes_wait_their_turns_then_fall_at_once) {
     const struct {
         int b, a;
         int waits; // player turns before the shape falls; -1 never
@@ -280,11 +265,9 @@ TEST(game_grid_environment, drop_shapes_wait_their_turns_then_fall_at_once)
         g.grid.rules.droporder.items.push_back(dropshape(t.b, t.a, 4, 4));
         g.grid.applyenvironment(false);
         int turns = 0;
-        for (; turns < 12 && g.grid.isempty(); ++turns)
-            g.grid.dropstep(p);
+        for (; turns < 12 && g.grid.isempty(); ++turns) g.grid.dropstep(p);
         EXPECT_EQ(g.grid.isempty() ? -1 : turns - 1, t.waits);
-        if (t.waits < 0)
-            continue;
+        if (t.waits < 0) continue;
         // Placed at once in its column, owned by the player, without erasers.
         const game_ball* b = g.grid.getcell(4, 1);
         EXPECT_EQ(b->kind, 4);
@@ -295,8 +278,7 @@ TEST(game_grid_environment, drop_shapes_wait_their_turns_then_fall_at_once)
     }
 }
 
-TEST(game_grid_environment, a_drop_column_is_drawn_from_its_range)
-{
+TEST(game_grid_environment, a_drop_column_is_drawn_from_its_range) {
     const struct {
         int column, end, entry;
         int want;
@@ -314,21 +296,19 @@ TEST(game_grid_environment, a_drop_column_is_drawn_from_its_range)
         EXPECT_EQ(g.grid.rules.randomindex - before, t.draws);
         int found = -1;
         for (int c = 0; c < g.grid.getcolumns(); ++c)
-            if (!g.grid.getcell(c, 1)->isempty())
-                found = c;
+            if (!g.grid.getcell(c, 1)->isempty()) found = c;
         EXPECT_EQ(found, t.want >= 0 ? t.want : -1); // outside the grid the balls are lost
         EXPECT_EQ(p.current.x, t.want * 1000);
     }
 }
 
-TEST(game_grid_environment, the_drop_order_is_read_once_and_its_random_pieces_fall_at_column_0)
-{
+TEST(game_grid_environment, the_drop_order_is_read_once_and_its_random_pieces_fall_at_column_0) {
     testgame g;
     testplayer& p = g.addplayer();
     auto& order = g.grid.rules.droporder;
     order.items.push_back(dropshape(1, 1, 5, 5, 2));
-    order.items.push_back(std::make_unique<game_rule_pieceorder_operand>(
-        game_rule_pieceorder_operand::type_randompiece));
+    order.items.push_back(
+        std::make_unique<game_rule_pieceorder_operand>(game_rule_pieceorder_operand::type_randompiece));
     g.grid.applyenvironment(false);
     EXPECT_EQ(g.grid.dropshape.dropcolumn, 5);
     g.grid.dropstep(p);

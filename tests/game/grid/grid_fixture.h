@@ -24,8 +24,7 @@ namespace grid_test {
 // drop shapes, ends the game at the piece limit or on an exit, and keeps its score.
 class testplayer : public game_gridplayer {
 public:
-    explicit testplayer(game_grid* grid, std::string name = "Player") : grid(grid), name(name)
-    {
+    explicit testplayer(game_grid* grid, std::string name = "Player") : grid(grid), name(name) {
         current.create(3, 3, false);
         next.create(3, 3, false);
     }
@@ -35,15 +34,14 @@ public:
     game_piece current, next;
     int score = 0;
     int resets = 0, fills = 0, updates = 0, computerupdates = 0;
-    int pieces = 0;                      // new pieces taken
+    int pieces = 0;                       // new pieces taken
     std::function<int(int)> choosecolumn; // piece number -> column; null: middle or random
-    bool randomplay = false;             // columns and turns from the runtime generator
+    bool randomplay = false;              // columns and turns from the runtime generator
     bool fastdrop = false;
 
     static testplayer* of(game_player* owner) { return reinterpret_cast<testplayer*>(owner); }
 
-    int update(bool computer, int frametime) override
-    {
+    int update(bool computer, int frametime) override {
         ++updates;
         computerupdates += computer;
         const int ms = std::max(frametime, 1);
@@ -52,13 +50,12 @@ public:
             return 0;
         }
         if (state == 1) {
-            current.y += grid->rules.getfallspeed(speedlevel) * ms / 1000 +
-                         (fastdrop ? grid->rules.fastdropspeed * ms : 0);
+            current.y +=
+                grid->rules.getfallspeed(speedlevel) * ms / 1000 + (fastdrop ? grid->rules.fastdropspeed * ms : 0);
             current.targety = current.y;
             if (current.countballs() == 0 || current.collides(grid)) {
                 current.place(grid);
-                if (state == 3)
-                    return 0; // the piece stuck out: the game is over
+                if (state == 3) return 0; // the piece stuck out: the game is over
                 state = 2;
                 landingcountdown = 3;
                 ++grid->piecesplaced;
@@ -73,10 +70,8 @@ public:
             }
             grid->dropstep(*this);
             current.copyfrompiece(next);
-            if (current.getcolumns() == 0)
-                current.create(3, 3, false);
-            if (randomplay && uti_random(2))
-                current.rotate();
+            if (current.getcolumns() == 0) current.create(3, 3, false);
+            if (randomplay && uti_random(2)) current.rotate();
             int column = grid->getcolumns() / 2 - 1;
             if (choosecolumn)
                 column = choosecolumn(pieces);
@@ -92,16 +87,14 @@ public:
         }
         return 0;
     }
-    void setstate(int s) override
-    {
+    void setstate(int s) override {
         state = s;
         if (s == 3) {
             current.clear();
             next.clear();
         }
     }
-    void reset() override
-    {
+    void reset() override {
         ++resets;
         state = 0;
         speedlevel = 0;
@@ -110,8 +103,7 @@ public:
         next.create(3, 3, false);
     }
     void fillresult() override { ++fills; }
-    int addscore(int points, bool) override
-    {
+    int addscore(int points, bool) override {
         score += points;
         return points;
     }
@@ -150,21 +142,15 @@ public:
     void setlevelwon(bool won) override { levelwon.push_back(won); }
     void playsound(game_grid&, int slot) override { sounds.push_back(slot); }
     void sendstate(game_grid& g) override { sentstates.push_back(g.state); }
-    void sendcells(game_grid&, const std::vector<const game_ball*>& cells) override
-    {
+    void sendcells(game_grid&, const std::vector<const game_ball*>& cells) override {
         sentcells.push_back(cells.size());
     }
-    int addscore(game_player* owner, int points) override
-    {
+    int addscore(game_player* owner, int points) override {
         return owner ? testplayer::of(owner)->addscore(points, true) : 0;
     }
-    std::unique_ptr<game_gridpowerup> createpowerup(int kind) override
-    {
-        return factory ? factory(kind) : nullptr;
-    }
+    std::unique_ptr<game_gridpowerup> createpowerup(int kind) override { return factory ? factory(kind) : nullptr; }
     void countpowerup(game_grid&, int kind) override { countedpowerups.push_back(kind); }
-    bool getadventureinventory(int32_t (&counts)[64]) override
-    {
+    bool getadventureinventory(int32_t (&counts)[64]) override {
         std::copy(std::begin(adventure), std::end(adventure), counts);
         return hasadventure;
     }
@@ -210,18 +196,14 @@ public:
     int activations = 0, ticks = 0, idles = 0, finishes = 0;
     int getkind() const override { return kind; }
     void activate() override { ++activations; }
-    void tick() override
-    {
+    void tick() override {
         ++ticks;
-        if (ticksleft > 0 && --ticksleft == 0)
-            finish();
+        if (ticksleft > 0 && --ticksleft == 0) finish();
     }
     void idle() override { ++idles; }
-    void finish() override
-    {
+    void finish() override {
         ++finishes;
-        if (cell)
-            cell->explodecountdown = 10;
+        if (cell) cell->explodecountdown = 10;
         done = 1;
     }
 };
@@ -237,51 +219,42 @@ struct testgame {
     int framems = 16;
     long long elapsed = 0; // ms of frame time handed to the grid
 
-    testgame()
-    {
+    testgame() {
         grid.setsession(&session);
         grid.setview(&view);
         session.allgrids.push_back(&grid);
         timer.tick();
     }
-    testplayer& addplayer(const std::string& name = "Player")
-    {
+    testplayer& addplayer(const std::string& name = "Player") {
         return *static_cast<testplayer*>(grid.addplayer(std::make_unique<testplayer>(&grid, name)));
     }
     testplayer& player(int i = 0) { return *static_cast<testplayer*>(grid.players.at(i).get()); }
-    void frame()
-    {
+    void frame() {
         fakeclock.advance(framems);
         timer.tick();
         elapsed += std::max(timer.getframetime(), 1);
         grid.step(timer.getframetime());
     }
     // Frames until the predicate holds; false after maxframes.
-    bool rununtil(const std::function<bool()>& done, int maxframes = 100000)
-    {
+    bool rununtil(const std::function<bool()>& done, int maxframes = 100000) {
         for (int i = 0; i < maxframes; ++i) {
-            if (done())
-                return true;
+            if (done()) return true;
             frame();
         }
         return done();
     }
-    void frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            frame();
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
     }
 };
 
 // Collects the log lines delivered while it lives.
 struct logcapture {
-    static std::string& text()
-    {
+    static std::string& text() {
         static std::string t;
         return t;
     }
-    logcapture()
-    {
+    logcapture() {
         text().clear();
         uti_setloghook([](const char* line) { text() += line; });
     }

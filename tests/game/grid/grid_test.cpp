@@ -7,13 +7,9 @@ namespace {
 
 using namespace grid_test;
 
-std::string text(const game_messageline* line)
-{
-    return line ? line->text.c_str() : "(none)";
-}
+std::string text(const game_messageline* line) { return line ? line->text.c_str() : "(none)"; }
 
-TEST(game_grid, a_new_grid_is_local_and_waits_to_be_set_up)
-{
+TEST(game_grid, a_new_grid_is_local_and_waits_to_be_set_up) {
     game_grid a, b;
     EXPECT_EQ(a.state, game_gridstate_netsetup);
     EXPECT_EQ(a.remote, 0);
@@ -27,13 +23,11 @@ TEST(game_grid, a_new_grid_is_local_and_waits_to_be_set_up)
     // Without a session or view it plays on its own.
     a.applyenvironment(false);
     EXPECT_EQ(a.state, game_gridstate_intro);
-    for (int i = 0; i < 500; ++i)
-        a.step(16);
+    for (int i = 0; i < 500; ++i) a.step(16);
     EXPECT_EQ(a.state, game_gridstate_playing);
 }
 
-TEST(game_grid, players_are_added_found_and_removed)
-{
+TEST(game_grid, players_are_added_found_and_removed) {
     game_grid grid;
     EXPECT_EQ(grid.addplayer(nullptr), nullptr);
     game_gridplayer* a = grid.addplayer(std::make_unique<testplayer>(&grid, "A"));
@@ -53,8 +47,7 @@ TEST(game_grid, players_are_added_found_and_removed)
     EXPECT_TRUE(grid.players.empty());
 }
 
-TEST(game_grid, pause_keeps_the_first_saved_state_and_resume_never_leaves_the_end)
-{
+TEST(game_grid, pause_keeps_the_first_saved_state_and_resume_never_leaves_the_end) {
     testgame g;
     g.grid.state = game_gridstate_playing;
     g.grid.pause();
@@ -81,8 +74,7 @@ TEST(game_grid, pause_keeps_the_first_saved_state_and_resume_never_leaves_the_en
     EXPECT_EQ(g.grid.state, game_gridstate_finished);
 }
 
-TEST(game_grid, running_until_finished_or_until_the_sequence_has_run)
-{
+TEST(game_grid, running_until_finished_or_until_the_sequence_has_run) {
     const struct {
         int state, saved, clock;
         bool finishednow, want;
@@ -109,17 +101,16 @@ TEST(game_grid, running_until_finished_or_until_the_sequence_has_run)
     }
 }
 
-TEST(game_grid, only_local_network_grids_announce_their_end_and_their_waiting)
-{
+TEST(game_grid, only_local_network_grids_announce_their_end_and_their_waiting) {
     const struct {
         int gametype;
         bool remote;
         int state;
         bool sent;
     } cases[] = {
-        {2, false, game_gridstate_finished, true}, {2, false, game_gridstate_waiting, true},
-        {2, false, game_gridstate_intro, false},   {2, false, game_gridstate_playing, false},
-        {2, true, game_gridstate_finished, false}, {2, true, game_gridstate_waiting, false},
+        {2, false, game_gridstate_finished, true},  {2, false, game_gridstate_waiting, true},
+        {2, false, game_gridstate_intro, false},    {2, false, game_gridstate_playing, false},
+        {2, true, game_gridstate_finished, false},  {2, true, game_gridstate_waiting, false},
         {0, false, game_gridstate_finished, false}, {1, false, game_gridstate_waiting, false},
     };
     for (const auto& t : cases) {
@@ -144,8 +135,7 @@ TEST(game_grid, only_local_network_grids_announce_their_end_and_their_waiting)
     }
 }
 
-TEST(game_grid, a_game_runs_from_intro_to_game_over_on_frame_time)
-{
+TEST(game_grid, a_game_runs_from_intro_to_game_over_on_frame_time) {
     testgame g;
     g.grid.rules.fillpercent = 20;
     testplayer& p = g.addplayer();
@@ -184,8 +174,7 @@ TEST(game_grid, a_game_runs_from_intro_to_game_over_on_frame_time)
     EXPECT_EQ(g.grid.gameoverclock, game_grid::gameoverendmark);
 }
 
-TEST(game_grid, a_piece_that_sticks_out_is_placed_and_then_ends_the_game)
-{
+TEST(game_grid, a_piece_that_sticks_out_is_placed_and_then_ends_the_game) {
     testgame g;
     testplayer& p = g.addplayer();
     g.grid.create(3, 3, false);
@@ -204,8 +193,7 @@ TEST(game_grid, a_piece_that_sticks_out_is_placed_and_then_ends_the_game)
     EXPECT_EQ(g.session.levelwon, std::vector<bool>{false});
 }
 
-TEST(game_grid, the_intro_fades_the_rows_in_from_the_bottom_and_speaks_once)
-{
+TEST(game_grid, the_intro_fades_the_rows_in_from_the_bottom_and_speaks_once) {
     testgame g;
     g.grid.rules.height = 10;
     g.grid.applyenvironment(false);
@@ -214,7 +202,7 @@ TEST(game_grid, the_intro_fades_the_rows_in_from_the_bottom_and_speaks_once)
         int t;
         int top, middle, bottom;
     } samples[] = {
-        {0, 0, 0, 0}, {500, 0, 0, 40}, {900, 0, 40, 80}, {1000, 0, 50, 90},
+        {0, 0, 0, 0},         {500, 0, 0, 40},      {900, 0, 40, 80},     {1000, 0, 50, 90},
         {1500, 50, 100, 100}, {1900, 90, 100, 100}, {2500, 90, 100, 100},
     };
     for (const auto& s : samples) {
@@ -228,11 +216,10 @@ TEST(game_grid, the_intro_fades_the_rows_in_from_the_bottom_and_speaks_once)
     // Half-second frames from the start: "Ready" in second 2, "Begin" after 5 s, play after 6 s.
     testgame h;
     h.grid.applyenvironment(false);
-    for (int i = 0; i < 20 && h.grid.state == game_gridstate_intro; ++i)
-        h.grid.step(500);
+    for (int i = 0; i < 20 && h.grid.state == game_gridstate_intro; ++i) h.grid.step(500);
     EXPECT_EQ(h.session.sounds, (std::vector<int>{10, 11}));
-    EXPECT_EQ(h.view.intros, (std::vector<int>{0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000,
-                                                4500, 5000, 5500, 6000}));
+    EXPECT_EQ(h.view.intros,
+              (std::vector<int>{0, 500, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500, 6000}));
     EXPECT_EQ(h.grid.state, game_gridstate_playing);
     EXPECT_EQ(h.grid.getcell(0, 0)->alpha, 100);
     EXPECT_EQ(h.view.desktopredraws, 1);
@@ -241,13 +228,11 @@ TEST(game_grid, the_intro_fades_the_rows_in_from_the_bottom_and_speaks_once)
     testgame other;
     other.session.local = false;
     other.grid.applyenvironment(false);
-    for (int i = 0; i < 20; ++i)
-        other.grid.step(500);
+    for (int i = 0; i < 20; ++i) other.grid.step(500);
     EXPECT_EQ(other.session.sounds, std::vector<int>{11});
 }
 
-TEST(game_grid, a_time_limit_counts_play_down_and_ends_the_game_when_it_runs_out)
-{
+TEST(game_grid, a_time_limit_counts_play_down_and_ends_the_game_when_it_runs_out) {
     testgame g;
     g.grid.rules.timelimit = 90;
     g.grid.applyenvironment(false);
@@ -278,8 +263,7 @@ TEST(game_grid, a_time_limit_counts_play_down_and_ends_the_game_when_it_runs_out
     EXPECT_TRUE(g.grid.hasmessageline(g.grid.timelimitline));
 }
 
-TEST(game_grid, a_piece_limit_ends_the_game_at_the_next_piece_after_the_last)
-{
+TEST(game_grid, a_piece_limit_ends_the_game_at_the_next_piece_after_the_last) {
     for (int limit : {1, 3}) {
         SCOPED_TRACE(limit);
         testgame g;
@@ -287,8 +271,7 @@ TEST(game_grid, a_piece_limit_ends_the_game_at_the_next_piece_after_the_last)
         testplayer& p = g.addplayer();
         p.choosecolumn = [](int n) { return (n * 3) % 9; }; // spread out: nothing overflows
         g.grid.applyenvironment(false);
-        EXPECT_EQ(text(g.grid.piecelimitline),
-                  limit == 1 ? "1 piece remaining." : "3 pieces remaining.");
+        EXPECT_EQ(text(g.grid.piecelimitline), limit == 1 ? "1 piece remaining." : "3 pieces remaining.");
         g.grid.state = game_gridstate_playing;
         std::vector<std::string> texts;
         ASSERT_TRUE(g.rununtil([&] {
@@ -301,13 +284,12 @@ TEST(game_grid, a_piece_limit_ends_the_game_at_the_next_piece_after_the_last)
         EXPECT_EQ(g.session.levelwon, std::vector<bool>{false});
         if (limit == 3) {
             EXPECT_EQ(texts, (std::vector<std::string>{"3 pieces remaining.", "2 pieces remaining.",
-                                                        "1 piece remaining.", "0 pieces remaining."}));
+                                                       "1 piece remaining.", "0 pieces remaining."}));
         }
     }
 }
 
-TEST(game_grid, a_score_limit_line_is_held_alive)
-{
+TEST(game_grid, a_score_limit_line_is_held_alive) {
     testgame g;
     g.grid.rules.scorelimit = 1;
     g.grid.applyenvironment(false);
@@ -321,8 +303,7 @@ TEST(game_grid, a_score_limit_line_is_held_alive)
     EXPECT_GT(g.grid.scorelimitline->life, 0);
 }
 
-TEST(game_grid, a_game_ends_once_with_its_first_outcome)
-{
+TEST(game_grid, a_game_ends_once_with_its_first_outcome) {
     testgame g;
     testplayer& p = g.addplayer();
     g.grid.applyenvironment(false);
@@ -342,8 +323,7 @@ TEST(game_grid, a_game_ends_once_with_its_first_outcome)
     EXPECT_GT(g.grid.gameoverclock, 1000);
 }
 
-TEST(game_grid, the_game_over_sequence_blows_the_board_away_then_checks_the_end)
-{
+TEST(game_grid, the_game_over_sequence_blows_the_board_away_then_checks_the_end) {
     testgame g;
     g.grid.rules.fillpercent = 100;
     g.grid.applyenvironment(false);
@@ -368,8 +348,7 @@ TEST(game_grid, the_game_over_sequence_blows_the_board_away_then_checks_the_end)
     EXPECT_EQ(g.grid.gameoverclock, game_grid::gameoverendmark);
 }
 
-TEST(game_grid, in_arcade_mode_the_end_of_the_sequence_restarts_the_demonstration)
-{
+TEST(game_grid, in_arcade_mode_the_end_of_the_sequence_restarts_the_demonstration) {
     testgame g;
     g.session.isarcade = true;
     testplayer& p = g.addplayer();
@@ -389,23 +368,20 @@ TEST(game_grid, in_arcade_mode_the_end_of_the_sequence_restarts_the_demonstratio
     EXPECT_TRUE(g.grid.hasmessageline(g.grid.attractline));
 }
 
-TEST(game_grid, the_waiting_list_names_players_of_grids_still_being_set_up)
-{
+TEST(game_grid, the_waiting_list_names_players_of_grids_still_being_set_up) {
     testgame g;
     game_grid ready, setup1, setup2;
     ready.state = game_gridstate_waiting;
     ready.addplayer(std::make_unique<testplayer>(&ready, "Here"));
     setup1.addplayer(std::make_unique<testplayer>(&setup1, "Ann"));
     setup1.addplayer(std::make_unique<testplayer>(&setup1, "Bob"));
-    for (const char* n : {"Cy", "Di", "Ed", "Flo"})
-        setup2.addplayer(std::make_unique<testplayer>(&setup2, n));
+    for (const char* n : {"Cy", "Di", "Ed", "Flo"}) setup2.addplayer(std::make_unique<testplayer>(&setup2, n));
     g.session.allgrids = {&g.grid, &ready, &setup1, &setup2};
     g.grid.setstate(game_gridstate_waiting);
     g.frames(2);
     ASSERT_EQ(g.view.waitinglists.size(), 2u);
     std::vector<std::string> lines;
-    for (const auto& l : g.view.waitinglists.back())
-        lines.push_back(l.c_str());
+    for (const auto& l : g.view.waitinglists.back()) lines.push_back(l.c_str());
     EXPECT_EQ(lines, (std::vector<std::string>{"Waiting for:", "Ann", "Bob", "Cy", "Di", "Ed"}));
     EXPECT_EQ(g.view.dirty, 2);
 
@@ -413,8 +389,7 @@ TEST(game_grid, the_waiting_list_names_players_of_grids_still_being_set_up)
     EXPECT_EQ(g.grid.waitinglist().size(), 1u);
 }
 
-TEST(game_grid, restart_plays_the_same_game_again_from_the_start)
-{
+TEST(game_grid, restart_plays_the_same_game_again_from_the_start) {
     testgame g;
     g.grid.rules.timelimit = 30;
     g.grid.rules.name = "Quick";
@@ -445,14 +420,12 @@ TEST(game_grid, restart_plays_the_same_game_again_from_the_start)
     EXPECT_EQ(g.session.levelwon.size(), 2u);
 }
 
-TEST(game_grid, powerups_are_stepped_from_the_last_and_removed_when_done)
-{
+TEST(game_grid, powerups_are_stepped_from_the_last_and_removed_when_done) {
     testgame g;
     std::vector<testpowerup*> made;
     std::vector<int> ticksuntildone = {-1, 3, 2, -1};
     g.session.factory = [&](int kind) -> std::unique_ptr<game_gridpowerup> {
-        if (kind > 124)
-            return nullptr;
+        if (kind > 124) return nullptr;
         auto p = std::make_unique<testpowerup>(kind, ticksuntildone.at(made.size()));
         made.push_back(p.get());
         return p;
@@ -461,8 +434,7 @@ TEST(game_grid, powerups_are_stepped_from_the_last_and_removed_when_done)
     g.grid.state = game_gridstate_playing;
     g.grid.clock = 7000;
     // Four powerup balls resting on the bottom row and a Speeder, which has no object.
-    for (int c = 0; c < 5; ++c)
-        g.grid.getcell(c, 1)->kind = c < 4 ? 100 + c : 125;
+    for (int c = 0; c < 5; ++c) g.grid.getcell(c, 1)->kind = c < 4 ? 100 + c : 125;
     g.grid.getcell(3, 1)->decoy = 1;
     g.grid.getcell(3, 1)->poweruptimer = 2;
     g.grid.settleflag = 1;
@@ -504,8 +476,7 @@ TEST(game_grid, powerups_are_stepped_from_the_last_and_removed_when_done)
     EXPECT_EQ(g.grid.powerups[0].get(), made[0]);
 }
 
-TEST(game_grid, message_lines_live_their_time_fade_for_four_frames_and_go)
-{
+TEST(game_grid, message_lines_live_their_time_fade_for_four_frames_and_go) {
     testgame g;
     g.grid.create(4, 4, false);
     g.grid.state = game_gridstate_playing;
@@ -524,8 +495,7 @@ TEST(game_grid, message_lines_live_their_time_fade_for_four_frames_and_go)
     EXPECT_FALSE(g.grid.hasmessageline(line));
 }
 
-TEST(game_grid, explosions_burn_down_whether_or_not_anything_draws_them)
-{
+TEST(game_grid, explosions_burn_down_whether_or_not_anything_draws_them) {
     const struct {
         const char* name;
         int explosionms;
@@ -559,8 +529,7 @@ TEST(game_grid, explosions_burn_down_whether_or_not_anything_draws_them)
     EXPECT_LE(frames[1] - frames[0], 300 / 16 + 2);
 }
 
-TEST(game_grid, what_a_frame_runs_by_state)
-{
+TEST(game_grid, what_a_frame_runs_by_state) {
     const struct {
         const char* name;
         int state;
@@ -592,8 +561,7 @@ TEST(game_grid, what_a_frame_runs_by_state)
     }
 }
 
-TEST(game_grid, a_landed_player_waits_three_frames_then_takes_the_next_piece)
-{
+TEST(game_grid, a_landed_player_waits_three_frames_then_takes_the_next_piece) {
     testgame g;
     testplayer& p = g.addplayer();
     g.grid.create(4, 4, false);

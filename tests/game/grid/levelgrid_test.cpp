@@ -17,26 +17,21 @@ using bytes = std::vector<unsigned char>;
 
 struct builder {
     bytes b;
-    builder& raw(const std::string& s)
-    {
+    builder& raw(const std::string& s) {
         b.insert(b.end(), s.begin(), s.end());
         return *this;
     }
-    builder& i32(std::initializer_list<int32_t> values)
-    {
+    builder& i32(std::initializer_list<int32_t> values) {
         for (int32_t v : values)
-            for (int k = 0; k < 4; ++k)
-                b.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k)));
+            for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k)));
         return *this;
     }
-    builder& str(const std::string& s)
-    {
+    builder& str(const std::string& s) {
         i32({static_cast<int32_t>(s.size())});
         return raw(s);
     }
     // Cells column by column: fixed, extra, kind and 8 reserved bytes each.
-    builder& cells(std::initializer_list<std::initializer_list<int32_t>> list)
-    {
+    builder& cells(std::initializer_list<std::initializer_list<int32_t>> list) {
         for (const auto& c : list) {
             i32(c);
             i32({0, 0});
@@ -45,49 +40,37 @@ struct builder {
     }
 };
 
-bytes saved(const CLevelBallGrid& g)
-{
+bytes saved(const CLevelBallGrid& g) {
     uti_byteblob blob;
     g.save(blob);
     return bytes(blob.getdataptr(), blob.getdataptr() + blob.getsize());
 }
 
-int load(CLevelBallGrid& g, const bytes& b, int* consumed = nullptr)
-{
+int load(CLevelBallGrid& g, const bytes& b, int* consumed = nullptr) {
     uti_byteblob blob;
     blob.setdata(b.data(), static_cast<int>(b.size()));
     const int rc = g.load(blob);
-    if (consumed)
-        *consumed = blob.seek(0, 1);
+    if (consumed) *consumed = blob.seek(0, 1);
     return rc;
 }
 
 // A 2 x 3 layout with every field used, in each stored version, and what it saves as.
 struct versions {
-    static bytes cells()
-    {
-        return builder()
-            .i32({2, 3})
-            .cells({{1, 5, 3}, {0, 0, 0}, {0, 7, 130}, {1, 0, 97}, {0, 0, 123}, {2, 9, 7}})
-            .b;
+    static bytes cells() {
+        return builder().i32({2, 3}).cells({{1, 5, 3}, {0, 0, 0}, {0, 7, 130}, {1, 0, 97}, {0, 0, 123}, {2, 9, 7}}).b;
     }
-    static bytes record(const char* magic, bool rulesfile, int dropvalues)
-    {
+    static bytes record(const char* magic, bool rulesfile, int dropvalues) {
         builder b;
         b.raw(magic).str("first").str("Level One").str("paper.skn");
-        if (rulesfile)
-            b.str("hard.rul");
+        if (rulesfile) b.str("hard.rul");
         const bytes c = cells();
         b.b.insert(b.b.end(), c.begin(), c.end());
-        if (dropvalues >= 2)
-            b.i32({4, 6});
-        if (dropvalues >= 4)
-            b.i32({2, 5});
+        if (dropvalues >= 2) b.i32({4, 6});
+        if (dropvalues >= 4) b.i32({2, 5});
         return b.b;
     }
     // A fresh layout that read the record writes this.
-    static bytes as102(bool rulesfile, int dropvalues)
-    {
+    static bytes as102(bool rulesfile, int dropvalues) {
         builder b;
         b.raw("MLVL1.02").str("first").str("Level One").str("paper.skn").str(rulesfile ? "hard.rul" : "");
         const bytes c = cells();
@@ -98,8 +81,7 @@ struct versions {
     }
 };
 
-TEST(CLevelBallGrid, every_stored_version_reads_and_writes_back_as_1_02_byte_for_byte)
-{
+TEST(CLevelBallGrid, every_stored_version_reads_and_writes_back_as_1_02_byte_for_byte) {
     const struct {
         const char* name;
         bytes record, want;
@@ -126,8 +108,7 @@ TEST(CLevelBallGrid, every_stored_version_reads_and_writes_back_as_1_02_byte_for
     EXPECT_EQ(versions::as102(true, 4), versions::record("MLVL1.02", true, 4));
 }
 
-TEST(CLevelBallGrid, a_custom_level_file_holds_one_record_through_its_handle)
-{
+TEST(CLevelBallGrid, a_custom_level_file_holds_one_record_through_its_handle) {
     // A one-cell exit level using "easy.rul" and the player's skin: 80 bytes.
     const bytes want = builder()
                            .raw("MLVL1.02")
@@ -163,8 +144,7 @@ TEST(CLevelBallGrid, a_custom_level_file_holds_one_record_through_its_handle)
     std::remove(path);
 }
 
-TEST(CLevelBallGrid, damaged_records_are_refused_and_leave_the_layout_as_it_was)
-{
+TEST(CLevelBallGrid, damaged_records_are_refused_and_leave_the_layout_as_it_was) {
     grid_test::logcapture log;
     const bytes good = versions::record("MLVL1.02", true, 4);
     CLevelBallGrid before;
@@ -195,7 +175,8 @@ TEST(CLevelBallGrid, damaged_records_are_refused_and_leave_the_layout_as_it_was)
          "\nCLevelBallGrid::load: bad size -1x1."},
         {"a colour with no image", builder().raw("MLVL1.00").str("").str("").str("").i32({1, 1}).cells({{0, 0, 8}}).b,
          "\nCLevelBallGrid::load: a cell holds the unknown kind 8."},
-        {"below the exit space", builder().raw("MLVL1.00").str("").str("").str("").i32({2, 1}).cells({{0, 0, 1}, {0, 0, 96}}).b,
+        {"below the exit space",
+         builder().raw("MLVL1.00").str("").str("").str("").i32({2, 1}).cells({{0, 0, 1}, {0, 0, 96}}).b,
          "\nCLevelBallGrid::load: a cell holds the unknown kind 96."},
         {"past the placeholders", builder().raw("MLVL1.00").str("").str("").str("").i32({1, 1}).cells({{0, 0, 132}}).b,
          "\nCLevelBallGrid::load: a cell holds the unknown kind 132."},
@@ -222,27 +203,24 @@ TEST(CLevelBallGrid, damaged_records_are_refused_and_leave_the_layout_as_it_was)
     }
 }
 
-void settable(game_rules& rules, std::initializer_list<int> values)
-{
+void settable(game_rules& rules, std::initializer_list<int> values) {
     std::fill(std::begin(rules.randomtable), std::end(rules.randomtable), 0);
     int i = 0;
-    for (int v : values)
-        rules.randomtable[i++] = v;
+    for (int v : values) rules.randomtable[i++] = v;
     rules.randomindex = 0;
 }
 
-TEST(CLevelBallGrid, the_pickers_map_one_draw_to_their_lists)
-{
+TEST(CLevelBallGrid, the_pickers_map_one_draw_to_their_lists) {
     const struct {
         int (*pick)(game_rules&);
         int entry, want;
     } cases[] = {
-        {game_pickanypowerup, 0, 100},        {game_pickanypowerup, 5, 106},
-        {game_pickanypowerup, 7, 105},        {game_pickanypowerup, 17, 123},
-        {game_pickanypowerup, 20, 126},       {game_pickanypowerup, 21, 100},
-        {game_pickbenevolentpowerup, 0, 100}, {game_pickbenevolentpowerup, 6, 108},
+        {game_pickanypowerup, 0, 100},         {game_pickanypowerup, 5, 106},
+        {game_pickanypowerup, 7, 105},         {game_pickanypowerup, 17, 123},
+        {game_pickanypowerup, 20, 126},        {game_pickanypowerup, 21, 100},
+        {game_pickbenevolentpowerup, 0, 100},  {game_pickbenevolentpowerup, 6, 108},
         {game_pickbenevolentpowerup, 11, 115}, {game_pickbenevolentpowerup, 12, 126},
-        {game_pickmalevolentpowerup, 0, 101}, {game_pickmalevolentpowerup, 10, 123},
+        {game_pickmalevolentpowerup, 0, 101},  {game_pickmalevolentpowerup, 10, 123},
         {game_pickmalevolentpowerup, 12, 125}, {game_pickmalevolentpowerup, 13, 101},
     };
     for (const auto& t : cases) {
@@ -253,8 +231,7 @@ TEST(CLevelBallGrid, the_pickers_map_one_draw_to_their_lists)
     }
 }
 
-TEST(CLevelBallGrid, resolving_replaces_every_placeholder_with_a_legal_kind)
-{
+TEST(CLevelBallGrid, resolving_replaces_every_placeholder_with_a_legal_kind) {
     // Column by column from the top, one or two draws a placeholder.
     const struct {
         const char* name;
@@ -281,11 +258,9 @@ TEST(CLevelBallGrid, resolving_replaces_every_placeholder_with_a_legal_kind)
         settable(rules, t.table);
         CLevelBallGrid g;
         g.setsize(1, static_cast<int>(t.kinds.size()));
-        for (size_t r = 0; r < t.kinds.size(); ++r)
-            g.getcell(0, static_cast<int>(r))->kind = t.kinds[r];
+        for (size_t r = 0; r < t.kinds.size(); ++r) g.getcell(0, static_cast<int>(r))->kind = t.kinds[r];
         g.resolve(rules);
-        for (size_t r = 0; r < t.want.size(); ++r)
-            EXPECT_EQ(g.getcell(0, static_cast<int>(r))->kind, t.want[r]) << r;
+        for (size_t r = 0; r < t.want.size(); ++r) EXPECT_EQ(g.getcell(0, static_cast<int>(r))->kind, t.want[r]) << r;
         EXPECT_EQ(rules.randomindex, t.draws);
     }
 
@@ -296,8 +271,7 @@ TEST(CLevelBallGrid, resolving_replaces_every_placeholder_with_a_legal_kind)
         CLevelBallGrid g;
         g.setsize(9, 9);
         for (int c = 0; c < 9; ++c)
-            for (int r = 0; r < 9; ++r)
-                g.getcell(c, r)->kind = 127 + (c * 9 + r) % 5;
+            for (int r = 0; r < 9; ++r) g.getcell(c, r)->kind = 127 + (c * 9 + r) % 5;
         g.getcell(0, 0)->kind = 108;
         g.getcell(1, 0)->kind = 123;
         g.resolve(rules);

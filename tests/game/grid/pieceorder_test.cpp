@@ -16,8 +16,7 @@ using item = std::unique_ptr<CPieceOrderableItem>;
 using operand = game_rule_pieceorder_operand;
 
 // A fixed piece known by its name: one ball of colour 1.
-item piece(const char* name, int kind = 1)
-{
+item piece(const char* name, int kind = 1) {
     auto g = std::make_unique<CLevelBallGrid>();
     g->setsize(1, 1);
     g->name = name;
@@ -31,8 +30,8 @@ item endpool() { return std::make_unique<operand>(operand::type_poolend); }
 item delay(int p1, int p2) { return std::make_unique<operand>(operand::type_delay, p1, p2); }
 item randompiece() { return std::make_unique<operand>(operand::type_randompiece); }
 
-template <class... Items> void fill(game_rule_pieceorder& order, Items... items)
-{
+template <class... Items>
+void fill(game_rule_pieceorder& order, Items... items) {
     order.clear();
     (order.items.push_back(std::move(items)), ...);
     order.rewind();
@@ -40,8 +39,7 @@ template <class... Items> void fill(game_rule_pieceorder& order, Items... items)
 
 // Names of the next n pieces: a fixed piece by its name, "R" for a random piece, "-" when the
 // order has nothing left.
-std::string sequence(game_rule_pieceorder& order, int n, bool nowrap = false)
-{
+std::string sequence(game_rule_pieceorder& order, int n, bool nowrap = false) {
     std::string out;
     for (int i = 0; i < n; ++i) {
         CLevelBallGrid g;
@@ -56,17 +54,14 @@ std::string sequence(game_rule_pieceorder& order, int n, bool nowrap = false)
     return out;
 }
 
-void settable(game_rules& rules, std::initializer_list<int> values)
-{
+void settable(game_rules& rules, std::initializer_list<int> values) {
     std::fill(std::begin(rules.randomtable), std::end(rules.randomtable), 0);
     int i = 0;
-    for (int v : values)
-        rules.randomtable[i++] = v;
+    for (int v : values) rules.randomtable[i++] = v;
     rules.randomindex = 0;
 }
 
-TEST(game_rule_pieceorder, sequences_of_loops_pools_and_random_pieces)
-{
+TEST(game_rule_pieceorder, sequences_of_loops_pools_and_random_pieces) {
     game_rules rules; // its table: every draw 0 unless a case says otherwise
     auto& order = rules.playerorder;
     const struct {
@@ -76,41 +71,62 @@ TEST(game_rule_pieceorder, sequences_of_loops_pools_and_random_pieces)
         bool nowrap;
         const char* want;
     } cases[] = {
-        {"the default order: a random piece every time", [&] { fill(order, randompiece()); }, {},
-         false, "RRRRRR"},
+        {"the default order: a random piece every time", [&] { fill(order, randompiece()); }, {}, false, "RRRRRR"},
         {"a loop of three around two pieces, then on (and round again)",
-         [&] { fill(order, loop(3, 3), piece("A"), piece("B"), endloop(), piece("C")); }, {},
-         false, "ABABABCABAB"},
+         [&] { fill(order, loop(3, 3), piece("A"), piece("B"), endloop(), piece("C")); },
+         {},
+         false,
+         "ABABABCABAB"},
         {"the loop's count is drawn from its range: 1 + 2",
-         [&] { fill(order, loop(1, 3), piece("A"), endloop(), piece("B")); }, {2}, false,
+         [&] { fill(order, loop(1, 3), piece("A"), endloop(), piece("B")); },
+         {2},
+         false,
          "AAAB"},
         {"an empty range counts its minimum",
-         [&] { fill(order, loop(2, 1), piece("A"), endloop(), piece("B")); }, {}, false,
+         [&] { fill(order, loop(2, 1), piece("A"), endloop(), piece("B")); },
+         {},
+         false,
          "AAB"},
-        {"nested loops", [&] {
-             fill(order, loop(2, 2), piece("A"), loop(2, 2), piece("B"), endloop(), endloop());
-         }, {}, false, "ABBABBABB"},
+        {"nested loops",
+         [&] { fill(order, loop(2, 2), piece("A"), loop(2, 2), piece("B"), endloop(), endloop()); },
+         {},
+         false,
+         "ABBABBABB"},
         {"an infinite loop repeats for ever",
-         [&] { fill(order, loop(-1, 5), piece("A"), endloop(), piece("B")); }, {}, false,
+         [&] { fill(order, loop(-1, 5), piece("A"), endloop(), piece("B")); },
+         {},
+         false,
          "AAAAAAAAAAAA"},
         {"a loop end without a start is passed over",
-         [&] { fill(order, piece("A"), endloop(), piece("B")); }, {}, false, "ABAB"},
-        {"a delay is passed over",
-         [&] { fill(order, piece("A"), delay(1, 5), piece("B")); }, {}, false, "ABAB"},
+         [&] { fill(order, piece("A"), endloop(), piece("B")); },
+         {},
+         false,
+         "ABAB"},
+        {"a delay is passed over", [&] { fill(order, piece("A"), delay(1, 5), piece("B")); }, {}, false, "ABAB"},
         {"a finite pool pulls its count, then moves on past its end",
          [&] { fill(order, pool(2, 2), piece("A"), piece("B"), endpool(), piece("C")); },
-         {0, 0, 1, 0, 1, 0}, false, "ABCBACAA"},
+         {0, 0, 1, 0, 1, 0},
+         false,
+         "ABCBACAA"},
         {"an infinite pool draws from its pieces for ever",
          [&] { fill(order, pool(-1, -1), piece("A"), piece("B"), endpool(), piece("C")); },
-         {1, 0, 0, 1, 1}, false, "BAABBAAAA"},
+         {1, 0, 0, 1, 1},
+         false,
+         "BAABBAAAA"},
         {"a pool inside a pool is passed over",
          [&] { fill(order, pool(-1, -1), piece("A"), pool(1, 1), piece("B"), endpool(), endpool()); },
-         {1, 0}, false, "BAAA"},
+         {1, 0},
+         false,
+         "BAAA"},
         {"a pool without an end takes the rest of the order",
-         [&] { fill(order, piece("A"), pool(1, 1), piece("B"), piece("C")); }, {0, 1}, false,
+         [&] { fill(order, piece("A"), pool(1, 1), piece("B"), piece("C")); },
+         {0, 1},
+         false,
          "ACA"},
         {"read without wrapping: once, then nothing",
-         [&] { fill(order, piece("A"), loop(2, 2), piece("B"), endloop()); }, {}, true,
+         [&] { fill(order, piece("A"), loop(2, 2), piece("B"), endloop()); },
+         {},
+         true,
          "ABB--"},
         {"an empty order without wrapping has nothing", [&] { fill(order); }, {}, true, "--"},
     };
@@ -122,8 +138,7 @@ TEST(game_rule_pieceorder, sequences_of_loops_pools_and_random_pieces)
     }
 }
 
-TEST(game_rule_pieceorder, orders_that_cannot_make_a_piece_end_in_bounded_steps)
-{
+TEST(game_rule_pieceorder, orders_that_cannot_make_a_piece_end_in_bounded_steps) {
     game_rules rules;
     auto& order = rules.playerorder;
     const struct {
@@ -134,19 +149,15 @@ TEST(game_rule_pieceorder, orders_that_cannot_make_a_piece_end_in_bounded_steps)
     } cases[] = {
         {"empty", [&] { fill(order); }, "RRR", "---"},
         {"a loop around nothing", [&] { fill(order, loop(3, 3), endloop()); }, "RRR", "---"},
-        {"an infinite loop around nothing", [&] { fill(order, loop(-1, 1), endloop()); }, "RRR",
-         "---"},
+        {"an infinite loop around nothing", [&] { fill(order, loop(-1, 1), endloop()); }, "RRR", "---"},
         {"a delay only", [&] { fill(order, delay(1, 5)); }, "RRR", "---"},
         {"a loop end only", [&] { fill(order, endloop()); }, "RR", "--"},
         {"an empty finite pool", [&] { fill(order, pool(2, 2), endpool()); }, "RRR", "---"},
         {"an empty infinite pool", [&] { fill(order, pool(-1, -1), endpool()); }, "RRR", "---"},
-        {"an empty pool before a piece",
-         [&] { fill(order, pool(-1, -1), endpool(), piece("A")); }, "AAA", "A--"},
-        {"an endless empty loop before a piece",
-         [&] { fill(order, loop(-1, 1), endloop(), piece("A")); }, "RR", "--"},
+        {"an empty pool before a piece", [&] { fill(order, pool(-1, -1), endpool(), piece("A")); }, "AAA", "A--"},
+        {"an endless empty loop before a piece", [&] { fill(order, loop(-1, 1), endloop(), piece("A")); }, "RR", "--"},
         {"an endless loop inside a pool fills the pool to its limit",
-         [&] { fill(order, pool(1, 1), loop(-1, 1), piece("A"), endloop(), endpool()); }, "AAA",
-         "AAA"},
+         [&] { fill(order, pool(1, 1), loop(-1, 1), piece("A"), endloop(), endpool()); }, "AAA", "AAA"},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
@@ -159,8 +170,7 @@ TEST(game_rule_pieceorder, orders_that_cannot_make_a_piece_end_in_bounded_steps)
     }
 }
 
-TEST(game_rule_pieceorder, loop_and_pool_counts_take_one_draw_or_none)
-{
+TEST(game_rule_pieceorder, loop_and_pool_counts_take_one_draw_or_none) {
     // Counts from p1..p2: -1 is for ever without a draw, an empty range its minimum without
     // a draw, any other range p1 + draw(p2 - p1 + 1). Each pull from the pool of one piece takes
     // draw(1); the piece after the pool wraps round to a new count.
@@ -169,11 +179,8 @@ TEST(game_rule_pieceorder, loop_and_pool_counts_take_one_draw_or_none)
         const char* want;
         int index; // table entries used
     } cases[] = {
-        {3, 3, 7, "AAAB", 1 + 3 + 1},
-        {2, 6, 7, "AAAAB", 1 + 4 + 1},
-        {5, 4, 7, "AAAAAB", 0 + 5 + 0},
-        {0, 2, 4, "AB", 1 + 1 + 1},
-        {-1, 9, 7, "AAAAAAAAAAAAAAAAAAAA", 20},
+        {3, 3, 7, "AAAB", 1 + 3 + 1}, {2, 6, 7, "AAAAB", 1 + 4 + 1},          {5, 4, 7, "AAAAAB", 0 + 5 + 0},
+        {0, 2, 4, "AB", 1 + 1 + 1},   {-1, 9, 7, "AAAAAAAAAAAAAAAAAAAA", 20},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(testing::Message() << t.p1 << ".." << t.p2);
@@ -189,8 +196,7 @@ TEST(game_rule_pieceorder, loop_and_pool_counts_take_one_draw_or_none)
     }
 }
 
-TEST(game_rule_pieceorder, a_random_piece_is_a_centre_ball_and_maybe_one_beside_it)
-{
+TEST(game_rule_pieceorder, a_random_piece_is_a_centre_ball_and_maybe_one_beside_it) {
     const struct {
         const char* name;
         int colours, single;
@@ -220,8 +226,7 @@ TEST(game_rule_pieceorder, a_random_piece_is_a_centre_ball_and_maybe_one_beside_
         EXPECT_EQ(g.getcell(1, 1)->kind, t.centre);
         int balls = 0;
         for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r)
-                balls += g.getcell(c, r)->kind != 0;
+            for (int r = 0; r < 3; ++r) balls += g.getcell(c, r)->kind != 0;
         EXPECT_EQ(balls, t.second ? 2 : 1);
         if (t.second) {
             EXPECT_EQ(g.getcell(t.column, t.row)->kind, t.second);
@@ -238,8 +243,7 @@ TEST(game_rule_pieceorder, a_random_piece_is_a_centre_ball_and_maybe_one_beside_
     }
 }
 
-TEST(game_rule_pieceorder, placeholders_are_resolved_when_a_piece_is_taken_not_when_pooled)
-{
+TEST(game_rule_pieceorder, placeholders_are_resolved_when_a_piece_is_taken_not_when_pooled) {
     game_rules rules;
     rules.colours = 4;
     settable(rules, {0, 0, 0, 2});
@@ -249,7 +253,7 @@ TEST(game_rule_pieceorder, placeholders_are_resolved_when_a_piece_is_taken_not_w
     ASSERT_EQ(order.getnextpiece(g, false), 0);
     ASSERT_EQ(order.pool.size(), 1u);
     EXPECT_EQ(order.pool[0]->getcell(0, 0)->kind, 130); // kept as it stands
-    EXPECT_EQ(g.getcell(0, 0)->kind, 1);                 // 0 % 3 + 1
+    EXPECT_EQ(g.getcell(0, 0)->kind, 1);                // 0 % 3 + 1
     fill(order, piece("W", 108), piece("K", 123), piece("X", 131));
     EXPECT_EQ(sequence(order, 3), "WKX");
     for (int kind : {108, 123, 127, 128, 129, 130, 131}) {
@@ -261,8 +265,7 @@ TEST(game_rule_pieceorder, placeholders_are_resolved_when_a_piece_is_taken_not_w
     }
 }
 
-TEST(game_rule_pieceorder, a_copy_reads_on_from_the_same_place_with_its_own_rules)
-{
+TEST(game_rule_pieceorder, a_copy_reads_on_from_the_same_place_with_its_own_rules) {
     game_rules a;
     settable(a, {0, 0, 0, 0, 0, 0, 0, 0});
     fill(a.playerorder, piece("S"), pool(-1, -1), piece("X"), piece("Y"), endpool());
@@ -284,8 +287,7 @@ TEST(game_rule_pieceorder, a_copy_reads_on_from_the_same_place_with_its_own_rule
     EXPECT_STREQ(a.playerorder.pool[0]->name.c_str(), "X");
 }
 
-TEST(game_rule_pieceorder_operand, parameter_descriptions_for_editors)
-{
+TEST(game_rule_pieceorder_operand, parameter_descriptions_for_editors) {
     const struct {
         int type, parameter;
         bool described;
@@ -298,14 +300,16 @@ TEST(game_rule_pieceorder_operand, parameter_descriptions_for_editors)
         {2, 2, true, 1, 9999, "Max # of pieces to pull from this pool (1-9999)"},
         {3, 1, true, 1, 999999, "Minimum Delay, in seconds (1 to 999999):"},
         {3, 2, true, 1, 999999, "Maximum Delay, in seconds (1 to 999999):"},
-        {1, 1, false, 0, 0, nullptr}, {4, 2, false, 0, 0, nullptr}, {5, 1, false, 0, 0, nullptr},
-        {0, 3, false, 0, 0, nullptr}, {9, 1, false, 0, 0, nullptr},
+        {1, 1, false, 0, 0, nullptr},
+        {4, 2, false, 0, 0, nullptr},
+        {5, 1, false, 0, 0, nullptr},
+        {0, 3, false, 0, 0, nullptr},
+        {9, 1, false, 0, 0, nullptr},
     };
     for (const auto& t : cases) {
         const auto* d = operand::describeparameter(t.type, t.parameter);
         ASSERT_EQ(d != nullptr, t.described) << t.type << " p" << t.parameter;
-        if (!d)
-            continue;
+        if (!d) continue;
         EXPECT_EQ(d->minimum, t.minimum);
         EXPECT_EQ(d->maximum, t.maximum);
         EXPECT_STREQ(d->label, t.label);

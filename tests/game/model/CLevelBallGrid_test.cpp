@@ -11,37 +11,30 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-bytes le(std::initializer_list<int32_t> values)
-{
+bytes le(std::initializer_list<int32_t> values) {
     bytes b;
     for (int32_t v : values)
-        for (int k = 0; k < 4; ++k)
-            b.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k)));
+        for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k)));
     return b;
 }
 
-bytes cat(std::initializer_list<bytes> parts)
-{
+bytes cat(std::initializer_list<bytes> parts) {
     bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
-bytes text(const std::string& s)
-{
-    return bytes(s.begin(), s.end());
-}
+bytes text(const std::string& s) { return bytes(s.begin(), s.end()); }
 
-template <class T> bytes saved(const T& item)
-{
+template <class T>
+bytes saved(const T& item) {
     uti_byteblob blob;
     item.save(blob);
     return bytes(blob.getdataptr(), blob.getdataptr() + blob.getsize());
 }
 
-template <class T> int loadbytes(T& item, const bytes& b, int* consumed = nullptr)
-{
+template <class T>
+int loadbytes(T& item, const bytes& b, int* consumed = nullptr) {
     uti_byteblob blob;
     blob.setdata(b.data(), static_cast<int>(b.size()));
     int rc = 0;
@@ -49,27 +42,23 @@ template <class T> int loadbytes(T& item, const bytes& b, int* consumed = nullpt
         item.load(blob);
     else
         rc = item.load(blob);
-    if (consumed)
-        *consumed = blob.seek(0, 1);
+    if (consumed) *consumed = blob.seek(0, 1);
     return rc;
 }
 
-TEST(CLevelBallGrid, a_one_cell_exit_level_is_80_bytes)
-{
+TEST(CLevelBallGrid, a_one_cell_exit_level_is_80_bytes) {
     CLevelBallGrid g;
     g.setsize(1, 1);
     g.name = "Exit";
     g.secondtext = "easy.rul";
     g.getcell(0, 0)->kind = 97;
-    const bytes want = cat({text("MLVL1.02"), le({0}), le({4}), text("Exit"), le({0}), le({8}),
-                            text("easy.rul"), le({1, 1}), le({0, 0, 97}), le({0, 0}),
-                            le({0, 0}), le({1, 1})});
+    const bytes want = cat({text("MLVL1.02"), le({0}), le({4}), text("Exit"), le({0}), le({8}), text("easy.rul"),
+                            le({1, 1}), le({0, 0, 97}), le({0, 0}), le({0, 0}), le({1, 1})});
     ASSERT_EQ(want.size(), 80u);
     EXPECT_EQ(saved(g), want);
 }
 
-TEST(CLevelBallGrid, the_three_formats_and_their_magics)
-{
+TEST(CLevelBallGrid, the_three_formats_and_their_magics) {
     // A 2 x 1 layout: cells stored column by column as fixed, extra, kind, 8 reserved bytes.
     const bytes cells = cat({le({2, 1}), le({1, 5, 3, 0, 0}), le({0, 0, 99, 0, 0})});
     const struct {
@@ -79,13 +68,9 @@ TEST(CLevelBallGrid, the_three_formats_and_their_magics)
         int dropcolumn, dropdelayb;
     } cases[] = {
         {"1.00", cat({text("MLVL1.00"), le({0, 1}), text("A"), le({0}), cells}), 0, 0, 1},
-        {"1.01", cat({text("MLVL1.01"), le({0, 1}), text("A"), le({0}), cells, le({4, 6})}), 0,
-         4, 1},
-        {"1.02", cat({text("MLVL1.02"), le({0, 1}), text("A"), le({0, 0}), cells,
-                      le({4, 6, 2, 3})}),
-         0, 4, 2},
-        {"lower case", cat({text("mlvl1.01"), le({0, 1}), text("A"), le({0}), cells, le({4, 6})}),
-         0, 4, 1},
+        {"1.01", cat({text("MLVL1.01"), le({0, 1}), text("A"), le({0}), cells, le({4, 6})}), 0, 4, 1},
+        {"1.02", cat({text("MLVL1.02"), le({0, 1}), text("A"), le({0, 0}), cells, le({4, 6, 2, 3})}), 0, 4, 2},
+        {"lower case", cat({text("mlvl1.01"), le({0, 1}), text("A"), le({0}), cells, le({4, 6})}), 0, 4, 1},
         {"unknown version", cat({text("MLVL1.03"), le({0, 1}), text("A")}), -1, 9, 1},
         {"not a level", cat({text("MOPR1.00"), le({5})}), -1, 9, 1},
     };
@@ -114,12 +99,10 @@ TEST(CLevelBallGrid, the_three_formats_and_their_magics)
     // What was read as 1.00 is written as 1.02 with an empty rules-file name.
     CLevelBallGrid g;
     ASSERT_EQ(loadbytes(g, cases[0].record), 0);
-    EXPECT_EQ(saved(g), cat({text("MLVL1.02"), le({0, 1}), text("A"), le({0, 0}), cells,
-                             le({0, 0, 1, 1})}));
+    EXPECT_EQ(saved(g), cat({text("MLVL1.02"), le({0, 1}), text("A"), le({0, 0}), cells, le({0, 0, 1, 1})}));
 }
 
-TEST(CLevelBallGrid, sizes_stay_within_99)
-{
+TEST(CLevelBallGrid, sizes_stay_within_99) {
     const struct {
         int w, h, wantw, wanth;
     } cases[] = {{0, 150, 1, 99}, {-5, 3, 1, 3}, {100, 100, 99, 99}, {99, 1, 99, 1}};
@@ -139,8 +122,7 @@ TEST(CLevelBallGrid, sizes_stay_within_99)
     EXPECT_EQ(g.height, 10);
 }
 
-TEST(CLevelBallGrid, copy_leaves_out_the_rules_file_name)
-{
+TEST(CLevelBallGrid, copy_leaves_out_the_rules_file_name) {
     CLevelBallGrid a;
     a.setsize(4, 2);
     a.firsttext = "one";
@@ -166,8 +148,7 @@ TEST(CLevelBallGrid, copy_leaves_out_the_rules_file_name)
     EXPECT_EQ(b.getcell(3, 1)->extra, 2);
 }
 
-TEST(game_rule_pieceorder, lists_of_grids_and_operands_read_back)
-{
+TEST(game_rule_pieceorder, lists_of_grids_and_operands_read_back) {
     game_rule_pieceorder order;
     order.items.push_back(std::make_unique<game_rule_pieceorder_operand>(0, 3, 3));
     auto grid = std::make_unique<CLevelBallGrid>();

@@ -10,14 +10,13 @@ namespace {
 struct tickcase {
     const char* name;
     int countdown, locked, frame;
-    int after;         // countdown after one tick
-    bool spawned;      // explosion effect and "Piece Explo"
-    bool gone;         // the ball disappeared
-    int redraw;        // redraw count after the tick (from 0)
+    int after;    // countdown after one tick
+    bool spawned; // explosion effect and "Piece Explo"
+    bool gone;    // the ball disappeared
+    int redraw;   // redraw count after the tick (from 0)
 };
 
-TEST(game_ball, explosion_tick_table)
-{
+TEST(game_ball, explosion_tick_table) {
     const tickcase cases[] = {
         {"locked while animating keeps its countdown", 5, 1, 3, 5, false, false, 3},
         {"locked after the animation counts down", 5, 1, 0, 4, false, false, 3},
@@ -51,8 +50,7 @@ TEST(game_ball, explosion_tick_table)
     }
 }
 
-TEST(game_ball, points_go_to_the_owner_and_float_as_added)
-{
+TEST(game_ball, points_go_to_the_owner_and_float_as_added) {
     struct {
         const char* name;
         bool owned;
@@ -83,12 +81,11 @@ TEST(game_ball, points_go_to_the_owner_and_float_as_added)
     }
 }
 
-TEST(game_ball, only_plain_balls_throw_shrapnel_of_their_own_kind)
-{
+TEST(game_ball, only_plain_balls_throw_shrapnel_of_their_own_kind) {
     const struct {
         int kind;
         bool plain;
-    } cases[] = {{1, true}, {7, true}, {97, true}, {98, true}, {99, true},
+    } cases[] = {{1, true},    {7, true},    {97, true},   {98, true}, {99, true},
                  {100, false}, {124, false}, {125, false}, {42, false}};
     plat::rt_srand(7);
     for (const auto& t : cases) {
@@ -105,14 +102,12 @@ TEST(game_ball, only_plain_balls_throw_shrapnel_of_their_own_kind)
             }
             EXPECT_GE(host.shrapnel.size(), 3u);
             EXPECT_LE(host.shrapnel.size(), 7u);
-            for (const auto& s : host.shrapnel)
-                EXPECT_EQ(s.kind, t.kind);
+            for (const auto& s : host.shrapnel) EXPECT_EQ(s.kind, t.kind);
         }
     }
 }
 
-TEST(game_ball, an_exploded_cell_keeps_nothing_of_its_ball)
-{
+TEST(game_ball, an_exploded_cell_keeps_nothing_of_its_ball) {
     recordinghost host;
     fakepowerup pw;
     game_ball b;
@@ -142,8 +137,7 @@ TEST(game_ball, an_exploded_cell_keeps_nothing_of_its_ball)
     EXPECT_EQ(pw.cell, nullptr); // the object's finish must not hit the next ball here
 }
 
-TEST(game_ball, copying_and_swapping_move_the_powerup_link)
-{
+TEST(game_ball, copying_and_swapping_move_the_powerup_link) {
     fakepowerup pw;
     game_ball a, b, c;
     a.kind = 105;
@@ -170,8 +164,7 @@ TEST(game_ball, copying_and_swapping_move_the_powerup_link)
     EXPECT_EQ(b.powerup, nullptr);
 }
 
-TEST(game_ball, activation_links_an_object_only_for_kinds_that_have_one)
-{
+TEST(game_ball, activation_links_an_object_only_for_kinds_that_have_one) {
     for (int kind : {100, 108, 124, 125, 126}) {
         SCOPED_TRACE(kind);
         recordinghost host;

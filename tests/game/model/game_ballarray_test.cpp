@@ -12,16 +12,14 @@ namespace {
 struct board {
     recordinghost host;
     game_ballarray a;
-    explicit board(const rows_t& rows)
-    {
+    explicit board(const rows_t& rows) {
         fill(a, rows);
         a.sethost(&host);
         a.settleflag = 1;
     }
 };
 
-TEST(game_ballarray, create_clamps_the_size_and_getcell_stays_inside)
-{
+TEST(game_ballarray, create_clamps_the_size_and_getcell_stays_inside) {
     const struct {
         int c, r, wantc, wantr;
     } cases[] = {{8, 16, 8, 16}, {40, 70, 32, 64}, {32, 64, 32, 64}, {-3, 5, 0, 5}, {0, 0, 0, 0}};
@@ -53,8 +51,7 @@ struct matchcase {
     rows_t exploding; // after the first frame
 };
 
-TEST(game_ballarray, groups_of_four_placed_balls_explode)
-{
+TEST(game_ballarray, groups_of_four_placed_balls_explode) {
     const matchcase cases[] = {
         {"four in a row", {"....", "1111"}, {"....", "xxxx"}},
         {"three are not enough", {"....", ".111"}, {"....", "...."}},
@@ -83,8 +80,7 @@ TEST(game_ballarray, groups_of_four_placed_balls_explode)
     }
 }
 
-TEST(game_ballarray, black_balls_are_set_off_but_do_not_join)
-{
+TEST(game_ballarray, black_balls_are_set_off_but_do_not_join) {
     plat::rt_srand(11);
     board b({"K.K", "111", "1K."});
     b.a.update(16);
@@ -104,8 +100,7 @@ TEST(game_ballarray, black_balls_are_set_off_but_do_not_join)
     EXPECT_EQ(b.host.total(player(1)), 50 + 100 + 150 + 100);
 }
 
-TEST(game_ballarray, fixed_balls_join_but_never_start_a_group)
-{
+TEST(game_ballarray, fixed_balls_join_but_never_start_a_group) {
     const struct {
         const char* name;
         rows_t rows;
@@ -118,15 +113,13 @@ TEST(game_ballarray, fixed_balls_join_but_never_start_a_group)
         SCOPED_TRACE(t.name);
         board b(t.rows);
         const int nfixed = t.explodes ? 3 : 4;
-        for (int c = 0; c < nfixed; ++c)
-            b.a.getcell(c, 0)->fixed = 1;
+        for (int c = 0; c < nfixed; ++c) b.a.getcell(c, 0)->fixed = 1;
         b.a.update(16);
         EXPECT_EQ(exploding(b.a), (rows_t{t.explodes ? "xxxx" : "...."}));
     }
 }
 
-TEST(game_ballarray, points_and_countdowns_follow_the_walk)
-{
+TEST(game_ballarray, points_and_countdowns_follow_the_walk) {
     const struct {
         const char* name;
         const char* row;
@@ -153,8 +146,7 @@ TEST(game_ballarray, points_and_countdowns_follow_the_walk)
     }
 }
 
-TEST(game_ballarray, each_ball_pays_its_own_owner_when_it_disappears)
-{
+TEST(game_ballarray, each_ball_pays_its_own_owner_when_it_disappears) {
     board b({"1111"});
     b.a.getcell(2, 0)->owner = player(2);
     b.a.getcell(3, 0)->owner = player(2);
@@ -169,8 +161,7 @@ TEST(game_ballarray, each_ball_pays_its_own_owner_when_it_disappears)
     EXPECT_TRUE(b.a.isempty());
 }
 
-TEST(game_ballarray, the_search_waits_until_every_ball_is_still)
-{
+TEST(game_ballarray, the_search_waits_until_every_ball_is_still) {
     // A group at the bottom and a ball still falling in another column.
     board b({"....3", ".....", ".....", "1111."});
     b.a.getcell(4, 0)->yoffset = -600;
@@ -186,8 +177,7 @@ TEST(game_ballarray, the_search_waits_until_every_ball_is_still)
     EXPECT_GT(frames, 5);
 }
 
-TEST(game_ballarray, chains_raise_the_level_until_a_pass_explodes_nothing)
-{
+TEST(game_ballarray, chains_raise_the_level_until_a_pass_explodes_nothing) {
     // The reds go, the 2 above them drops onto the row of 2s and makes a second group.
     board b({".2..", "1111", "222."});
     ASSERT_GE(rununtilstill(b.a), 0);
@@ -207,11 +197,8 @@ TEST(game_ballarray, chains_raise_the_level_until_a_pass_explodes_nothing)
     EXPECT_EQ(b.a.chainlevel, 1);
 }
 
-TEST(game_ballarray, chain_sound_slots_stop_at_22)
-{
-    const struct {
-        int level, slot;
-    } cases[] = {{1, 18}, {2, 19}, {4, 21}, {5, 22}, {6, 22}, {12, 22}};
+TEST(game_ballarray, chain_sound_slots_stop_at_22) {
+    const struct { int level, slot; } cases[] = {{1, 18}, {2, 19}, {4, 21}, {5, 22}, {6, 22}, {12, 22}};
     for (const auto& t : cases) {
         board b({"1111"});
         b.a.chainlevel = t.level;
@@ -221,8 +208,7 @@ TEST(game_ballarray, chain_sound_slots_stop_at_22)
     }
 }
 
-TEST(game_ballarray, gravity_moves_a_ball_down_and_lands_it)
-{
+TEST(game_ballarray, gravity_moves_a_ball_down_and_lands_it) {
     board b({"3", ".", ".", "."});
     b.a.settleflag = 0;
     b.a.update(16);
@@ -237,8 +223,7 @@ TEST(game_ballarray, gravity_moves_a_ball_down_and_lands_it)
         b.a.update(16);
         for (int r = 0; r < 4; ++r) {
             const game_ball* c = b.a.getcell(0, r);
-            if (!c->kind)
-                continue;
+            if (!c->kind) continue;
             EXPECT_LE(c->yoffset, 0);
             EXPECT_GT(r * 1000 + c->yoffset, lastpos);
             lastpos = r * 1000 + c->yoffset;
@@ -253,8 +238,7 @@ TEST(game_ballarray, gravity_moves_a_ball_down_and_lands_it)
     EXPECT_EQ(b.host.count(2), 1); // "Piece Drop"
 }
 
-TEST(game_ballarray, landings)
-{
+TEST(game_ballarray, landings) {
     const struct {
         const char* name;
         rows_t rows;
@@ -270,15 +254,13 @@ TEST(game_ballarray, landings)
         SCOPED_TRACE(t.name);
         board b(t.rows);
         b.a.settleflag = 0;
-        for (int f = 0; f < 200 && (f == 0 || !b.a.isstill(false)); ++f)
-            b.a.update(16);
+        for (int f = 0; f < 200 && (f == 0 || !b.a.isstill(false)); ++f) b.a.update(16);
         EXPECT_EQ(b.a.exitflag, t.exit ? 1 : 0);
         EXPECT_EQ(b.host.count(2), t.drops);
     }
 }
 
-TEST(game_ballarray, a_ball_landing_on_a_fixed_powerup_lets_it_act)
-{
+TEST(game_ballarray, a_ball_landing_on_a_fixed_powerup_lets_it_act) {
     board b({"1", ".", "P"});
     b.a.getcell(0, 2)->fixed = 1;
     b.a.update(16);
@@ -291,8 +273,7 @@ TEST(game_ballarray, a_ball_landing_on_a_fixed_powerup_lets_it_act)
     EXPECT_EQ(b.host.powerups[0]->cell, b.a.getcell(0, 2));
 }
 
-TEST(game_ballarray, powerup_balls_are_activated_once_and_inert_kinds_stay)
-{
+TEST(game_ballarray, powerup_balls_are_activated_once_and_inert_kinds_stay) {
     board b({"PS", "aa"});
     b.a.update(16);
     ASSERT_EQ(b.host.linked.size(), 1u);
@@ -304,19 +285,20 @@ TEST(game_ballarray, powerup_balls_are_activated_once_and_inert_kinds_stay)
     EXPECT_EQ(b.a.getcell(1, 0)->kind, game_ballkind_speeder);
 }
 
-TEST(game_ballarray, what_does_not_fall)
-{
+TEST(game_ballarray, what_does_not_fall) {
     const struct {
         const char* name;
         void (*prepare)(game_ballarray&);
         rows_t after;
     } cases[] = {
         {"a fixed ball", [](game_ballarray& a) { a.getcell(0, 0)->fixed = 1; }, {"1", "."}},
-        {"an exploding ball", [](game_ballarray& a) {
+        {"an exploding ball",
+         [](game_ballarray& a) {
              game_ball* c = a.getcell(0, 0);
              c->explodecountdown = 30;
              c->locked = 1;
-         }, {"1", "."}},
+         },
+         {"1", "."}},
         {"an unlocked ball falls", [](game_ballarray&) {}, {".", "1"}},
     };
     for (const auto& t : cases) {
@@ -324,14 +306,12 @@ TEST(game_ballarray, what_does_not_fall)
         board b({"1", "."});
         b.a.settleflag = 0;
         t.prepare(b.a);
-        for (int f = 0; f < 20; ++f)
-            b.a.update(16);
+        for (int f = 0; f < 20; ++f) b.a.update(16);
         EXPECT_EQ(kinds(b.a), t.after);
     }
 }
 
-TEST(game_ballarray, a_ball_written_where_one_exploded_falls_and_is_not_placed)
-{
+TEST(game_ballarray, a_ball_written_where_one_exploded_falls_and_is_not_placed) {
     // Balls above an exploded group come down; a kind written later into an exploded cell (as
     // the console and some powerups do) is an ordinary unowned ball.
     board b({"b...", "1111", "...."});
@@ -344,8 +324,7 @@ TEST(game_ballarray, a_ball_written_where_one_exploded_falls_and_is_not_placed)
     EXPECT_EQ(b.a.getcell(1, 2)->owner, nullptr);
 }
 
-TEST(game_ballarray, isstill)
-{
+TEST(game_ballarray, isstill) {
     const struct {
         const char* name;
         void (*prepare)(game_ball&);
@@ -356,7 +335,12 @@ TEST(game_ballarray, isstill)
         {"pushed sideways", [](game_ball& b) { b.xoffset = 5; }, false, false},
         {"counting down", [](game_ball& b) { b.explodecountdown = 3; }, true, false},
         {"animating", [](game_ball& b) { b.explodeframe = 2; }, true, false},
-        {"empty with an offset", [](game_ball& b) { b.kind = 0; b.yoffset = -10; }, true, true},
+        {"empty with an offset",
+         [](game_ball& b) {
+             b.kind = 0;
+             b.yoffset = -10;
+         },
+         true, true},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
@@ -368,8 +352,7 @@ TEST(game_ballarray, isstill)
     }
 }
 
-TEST(game_ballarray, random_balls_use_only_colours_that_exist)
-{
+TEST(game_ballarray, random_balls_use_only_colours_that_exist) {
     plat::rt_srand(3);
     const struct {
         int colours, lo, hi;
@@ -387,8 +370,7 @@ TEST(game_ballarray, random_balls_use_only_colours_that_exist)
     }
 }
 
-TEST(game_ballarray, alpha_and_copies)
-{
+TEST(game_ballarray, alpha_and_copies) {
     game_ballarray a;
     fill(a, {"12", "3."});
     EXPECT_EQ(a.setrowalpha(1, 40), 0);

@@ -10,8 +10,7 @@ using rows_t = std::vector<std::string>;
 
 namespace {
 
-void fillpiece(game_piece& p, const rows_t& rows, int x, int y)
-{
+void fillpiece(game_piece& p, const rows_t& rows, int x, int y) {
     fill(p, rows);
     p.x = x;
     p.targetx = x;
@@ -19,8 +18,7 @@ void fillpiece(game_piece& p, const rows_t& rows, int x, int y)
     p.targety = y;
 }
 
-TEST(game_piece, collision_against_walls_floor_and_balls)
-{
+TEST(game_piece, collision_against_walls_floor_and_balls) {
     // A 4 x 4 grid with one ball at column 3, row 1.
     const rows_t grid = {"....", "...a", "....", "...."};
     const struct {
@@ -56,8 +54,7 @@ TEST(game_piece, collision_against_walls_floor_and_balls)
     }
 }
 
-TEST(game_piece, a_moving_grid_ball_is_no_obstacle)
-{
+TEST(game_piece, a_moving_grid_ball_is_no_obstacle) {
     game_ballarray g;
     fill(g, {"..", "a."});
     game_piece p;
@@ -71,16 +68,14 @@ struct placed {
     game_ballarray grid;
     recordinghost host;
     game_piece piece;
-    placed(const rows_t& gridrows, const rows_t& piecerows, int x, int y)
-    {
+    placed(const rows_t& gridrows, const rows_t& piecerows, int x, int y) {
         fill(grid, gridrows);
         grid.sethost(&host);
         fillpiece(piece, piecerows, x, y);
     }
 };
 
-TEST(game_piece, placing_copies_the_balls_into_the_grid)
-{
+TEST(game_piece, placing_copies_the_balls_into_the_grid) {
     const struct {
         const char* name;
         rows_t grid, piece;
@@ -88,10 +83,14 @@ TEST(game_piece, placing_copies_the_balls_into_the_grid)
         rows_t after;
         int gameovers;
     } cases[] = {
-        {"from the truncated column", {"....", "....", "...."}, {"1", "2"}, 2500, 1000,
-         {"....", "..1.", "..2."}, 0},
-        {"sticking out ends the game once, balls still in", {"...", "...", "..."}, {"12", "3."},
-         0, -200, {"12.", "3..", "..."}, 1},
+        {"from the truncated column", {"....", "....", "...."}, {"1", "2"}, 2500, 1000, {"....", "..1.", "..2."}, 0},
+        {"sticking out ends the game once, balls still in",
+         {"...", "...", "..."},
+         {"12", "3."},
+         0,
+         -200,
+         {"12.", "3..", "..."},
+         1},
         {"onto a stack", {"..", "..", "a.", "a."}, {"3"}, 0, 3000, {"..", "3.", "1.", "1."}, 0},
         {"a full column loses the ball", {"a.", "a."}, {"45"}, 0, 1000, {"1.", "15"}, 0},
         {"outside the grid is lost", {"..", ".."}, {"67"}, 1000, 0, {".6", ".."}, 0},
@@ -115,8 +114,7 @@ TEST(game_piece, placing_copies_the_balls_into_the_grid)
     }
 }
 
-TEST(game_piece, placed_balls_are_counted_by_the_kind_they_stand_for)
-{
+TEST(game_piece, placed_balls_are_counted_by_the_kind_they_stand_for) {
     placed p({"....", "...."}, {"1WKP"}, 0, 1000);
     p.piece.getcell(0, 0)->kind = 4;
     EXPECT_EQ(p.piece.place(&p.grid), 0);
@@ -126,8 +124,7 @@ TEST(game_piece, placed_balls_are_counted_by_the_kind_they_stand_for)
     EXPECT_EQ(p.host.placed.size(), 4u);
 }
 
-TEST(game_piece, placing_an_empty_piece_still_finishes_and_without_a_grid_fails)
-{
+TEST(game_piece, placing_an_empty_piece_still_finishes_and_without_a_grid_fails) {
     placed p({".."}, {".."}, 0, 0);
     EXPECT_EQ(p.piece.place(&p.grid), 0);
     EXPECT_EQ(p.host.placefinishes, 1); // the network message goes out even when empty
@@ -135,8 +132,7 @@ TEST(game_piece, placing_an_empty_piece_still_finishes_and_without_a_grid_fails)
     EXPECT_EQ(p.piece.place(nullptr), -1);
 }
 
-TEST(game_piece, placed_balls_land_and_match)
-{
+TEST(game_piece, placed_balls_land_and_match) {
     placed p({"....", "....", "111."}, {"1", "."}, 3000, 0);
     p.piece.place(&p.grid);
     ASSERT_GE(rununtilstill(p.grid), 0);
@@ -145,8 +141,7 @@ TEST(game_piece, placed_balls_land_and_match)
 }
 
 // Marks every cell with its own id (in points) so that a turn can be followed.
-void numbercells(game_piece& p, int columns, int rows)
-{
+void numbercells(game_piece& p, int columns, int rows) {
     p.create(columns, rows, false);
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r) {
@@ -156,20 +151,16 @@ void numbercells(game_piece& p, int columns, int rows)
         }
 }
 
-TEST(game_piece, three_by_three_turns_clockwise)
-{
+TEST(game_piece, three_by_three_turns_clockwise) {
     game_piece p;
     numbercells(p, 3, 3);
     p.rotate();
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            EXPECT_EQ(p.getcell(2 - j, i)->points, 100 * i + j) << i << "," << j;
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(p.getcell(2 - j, i)->points, 100 * i + j) << i << "," << j;
 }
 
-TEST(game_piece, every_size_turns_inside_itself)
-{
-    const std::pair<int, int> sizes[] = {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {3, 1}, {1, 3},
-                                          {2, 3}, {4, 2}, {32, 64}};
+TEST(game_piece, every_size_turns_inside_itself) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 2}, {3, 3}, {5, 5}, {3, 1}, {1, 3}, {2, 3}, {4, 2}, {32, 64}};
     for (auto [cols, rows] : sizes) {
         SCOPED_TRACE(testing::Message() << cols << "x" << rows);
         game_piece p;
@@ -195,13 +186,11 @@ TEST(game_piece, every_size_turns_inside_itself)
         p.rotate();
         p.rotate();
         for (int c = 0; c < cols; ++c)
-            for (int r = 0; r < rows; ++r)
-                EXPECT_EQ(p.getcell(c, r)->points, 100 * c + r);
+            for (int r = 0; r < rows; ++r) EXPECT_EQ(p.getcell(c, r)->points, 100 * c + r);
     }
 }
 
-TEST(game_piece, a_turned_powerup_ball_keeps_its_object)
-{
+TEST(game_piece, a_turned_powerup_ball_keeps_its_object) {
     game_piece p;
     p.create(3, 3, false);
     fakepowerup pw;
@@ -214,8 +203,7 @@ TEST(game_piece, a_turned_powerup_ball_keeps_its_object)
     EXPECT_EQ(pw.cell, p.getcell(2, 0));
 }
 
-TEST(game_piece, embedding_uses_the_middles_first)
-{
+TEST(game_piece, embedding_uses_the_middles_first) {
     const struct {
         const char* name;
         rows_t piece;
@@ -256,30 +244,27 @@ TEST(game_piece, embedding_uses_the_middles_first)
     EXPECT_EQ(none.embedpowerup(100, player(1), 0, 0), -1);
 }
 
-TEST(game_piece, random_pieces)
-{
+TEST(game_piece, random_pieces) {
     plat::rt_srand(5);
     EXPECT_EQ(game_piece().newrandom(nullptr, 7, 10), -1);
     const struct {
         int columns, rows, colours, singleball;
         int maxkind;
-    } cases[] = {{3, 3, 7, 10, 7}, {3, 3, 3, 0, 3}, {3, 3, 0, 10, 1}, {3, 3, 40, 5, 7},
-                 {1, 1, 7, 10, 7}, {0, 0, 7, 10, 0}};
+    } cases[] = {{3, 3, 7, 10, 7}, {3, 3, 3, 0, 3},  {3, 3, 0, 10, 1},
+                 {3, 3, 40, 5, 7}, {1, 1, 7, 10, 7}, {0, 0, 7, 10, 0}};
     for (const auto& t : cases) {
-        SCOPED_TRACE(testing::Message() << t.columns << "x" << t.rows << " colours "
-                                        << t.colours << " single " << t.singleball);
+        SCOPED_TRACE(testing::Message() << t.columns << "x" << t.rows << " colours " << t.colours << " single "
+                                        << t.singleball);
         game_piece p;
         p.create(t.columns, t.rows, false);
         int singles = 0;
         for (int run = 0; run < 300; ++run) {
             p.x = p.y = p.targetx = 7000;
-            if (game_ball* corner = p.getcell(0, 0))
-                corner->kind = 5; // left from before: must be cleared
+            if (game_ball* corner = p.getcell(0, 0)) corner->kind = 5; // left from before: must be cleared
             ASSERT_EQ(p.newrandom(player(3), t.colours, t.singleball), 0);
             EXPECT_EQ(p.x, 0);
             EXPECT_EQ(p.targetx, 0);
-            if (t.columns == 0)
-                continue;
+            if (t.columns == 0) continue;
             const int cc = (t.columns - 1) / 2, cr = (t.rows - 1) / 2;
             const game_ball* centre = p.getcell(cc, cr);
             EXPECT_GE(centre->kind, 1);
@@ -291,8 +276,7 @@ TEST(game_piece, random_pieces)
             for (int c = 0; c < t.columns; ++c)
                 for (int r = 0; r < t.rows; ++r) {
                     const game_ball* b = p.getcell(c, r);
-                    if (!b->kind)
-                        continue;
+                    if (!b->kind) continue;
                     EXPECT_EQ(b->owner, player(3));
                     EXPECT_LE(b->kind, t.maxkind);
                     EXPECT_EQ(std::abs(c - cc) + std::abs(r - cr) <= 1, true);
@@ -310,14 +294,12 @@ TEST(game_piece, random_pieces)
     }
 }
 
-TEST(game_piece, slide_stops_on_the_target)
-{
+TEST(game_piece, slide_stops_on_the_target) {
     const struct {
         int x, target, speed, frametime, after;
     } cases[] = {
-        {0, 3000, 5, 16, 80},     {2950, 3000, 5, 16, 3000}, {3000, 0, 5, 16, 2920},
-        {3000, 0, 5, 0, 2995},    {3000, 3000, 5, 16, 3000}, {0, 1000, 5, 1000, 1000},
-        {1000, -2000, 5, 100, 500},
+        {0, 3000, 5, 16, 80},      {2950, 3000, 5, 16, 3000}, {3000, 0, 5, 16, 2920},     {3000, 0, 5, 0, 2995},
+        {3000, 3000, 5, 16, 3000}, {0, 1000, 5, 1000, 1000},  {1000, -2000, 5, 100, 500},
     };
     for (const auto& t : cases) {
         game_piece p;
@@ -330,15 +312,17 @@ TEST(game_piece, slide_stops_on_the_target)
     }
 }
 
-TEST(game_piece, angle_time_and_copies)
-{
+TEST(game_piece, angle_time_and_copies) {
     const struct {
         int angle;
         double turns;
         bool wrap;
         int frametime, after;
-    } cases[] = {{0, 2, false, 100, 72}, {300, 2, true, 100, 12}, {300, 2, false, 100, 372},
-                 {0, 0.5, false, 16, 2}, {10, -1, true, 100, 334}};
+    } cases[] = {{0, 2, false, 100, 72},
+                 {300, 2, true, 100, 12},
+                 {300, 2, false, 100, 372},
+                 {0, 0.5, false, 16, 2},
+                 {10, -1, true, 100, 334}};
     for (const auto& t : cases) {
         game_piece p;
         p.angle = t.angle;
@@ -366,8 +350,7 @@ TEST(game_piece, angle_time_and_copies)
     EXPECT_EQ(game_piece().lowestrow(), 0);
 }
 
-TEST(game_piece, from_a_level_grid)
-{
+TEST(game_piece, from_a_level_grid) {
     CLevelBallGrid level;
     level.setsize(3, 2);
     level.getcell(0, 0)->kind = 2;

@@ -22,57 +22,46 @@ using operand = game_rule_pieceorder_operand;
 // Little-endian record builder, written from the stored layout rather than from the code.
 struct record {
     bytes b;
-    record& i32(int32_t v)
-    {
-        for (int k = 0; k < 4; ++k)
-            b.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k)));
+    record& i32(int32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k)));
         return *this;
     }
-    record& many(int n, int32_t v)
-    {
-        for (int k = 0; k < n; ++k)
-            i32(v);
+    record& many(int n, int32_t v) {
+        for (int k = 0; k < n; ++k) i32(v);
         return *this;
     }
-    record& raw(const char* s, size_t n)
-    {
+    record& raw(const char* s, size_t n) {
         b.insert(b.end(), s, s + n);
         return *this;
     }
-    record& str(const std::string& s)
-    {
+    record& str(const std::string& s) {
         i32(static_cast<int32_t>(s.size()));
         return raw(s.data(), s.size());
     }
-    record& add(const bytes& more)
-    {
+    record& add(const bytes& more) {
         b.insert(b.end(), more.begin(), more.end());
         return *this;
     }
 };
 
-bytes saved(const game_rules& r)
-{
+bytes saved(const game_rules& r) {
     uti_byteblob blob;
     EXPECT_EQ(r.save(blob), 0);
     return bytes(blob.getdataptr(), blob.getdataptr() + blob.getsize());
 }
 
-int loadbytes(game_rules& r, const bytes& b)
-{
+int loadbytes(game_rules& r, const bytes& b) {
     uti_byteblob blob;
     blob.setdata(b.data(), static_cast<int>(b.size()));
     return r.load(blob);
 }
 
-bytes operandrecord(int type, int p1 = 0, int p2 = 0)
-{
+bytes operandrecord(int type, int p1 = 0, int p2 = 0) {
     return record().raw("MOPR1.00", 8).i32(type).i32(p1).i32(p2).many(3, 0).b;
 }
 
 // The tail of a record from the width on, with the default values.
-bytes defaulttail()
-{
+bytes defaulttail() {
     return record()
         .i32(10)
         .i32(15)
@@ -87,29 +76,43 @@ bytes defaulttail()
         .b;
 }
 
-bytes defaultrecord()
-{
+bytes defaultrecord() {
     return record()
-        .i32(10)  // single-ball percent
-        .str("")  // second text
-        .i32(0)   // drop order: no items
-        .i32(0)   // fill percent
-        .str("")  // name
-        .i32(7)   // colours
-        .i32(1000).i32(1500).i32(2000).i32(2500).i32(3000)
-        .i32(3500).i32(4000).i32(4500).i32(5000).i32(6000)
-        .i32(0).i32(10).i32(20).i32(40).i32(70)
-        .i32(100).i32(150).i32(200).i32(300).i32(500)
-        .i32(10)  // fast drop
-        .i32(0)   // piece limit
-        .i32(1)   // player order: one random-piece operand
+        .i32(10) // single-ball percent
+        .str("") // second text
+        .i32(0)  // drop order: no items
+        .i32(0)  // fill percent
+        .str("") // name
+        .i32(7)  // colours
+        .i32(1000)
+        .i32(1500)
+        .i32(2000)
+        .i32(2500)
+        .i32(3000)
+        .i32(3500)
+        .i32(4000)
+        .i32(4500)
+        .i32(5000)
+        .i32(6000)
+        .i32(0)
+        .i32(10)
+        .i32(20)
+        .i32(40)
+        .i32(70)
+        .i32(100)
+        .i32(150)
+        .i32(200)
+        .i32(300)
+        .i32(500)
+        .i32(10) // fast drop
+        .i32(0)  // piece limit
+        .i32(1)  // player order: one random-piece operand
         .add(operandrecord(5))
         .add(defaulttail())
         .b;
 }
 
-TEST(game_rules, default_record_byte_for_byte)
-{
+TEST(game_rules, default_record_byte_for_byte) {
     game_rules r;
     const bytes got = saved(r);
     ASSERT_EQ(got.size(), 1268u);
@@ -119,8 +122,7 @@ TEST(game_rules, default_record_byte_for_byte)
     EXPECT_EQ(got[1184], 1); // price-step flag
 }
 
-TEST(game_rules, describe_and_defaults)
-{
+TEST(game_rules, describe_and_defaults) {
     game_rules r;
     EXPECT_STREQ(r.describe().c_str(), "10x15x7, spd=0, fill=0%, 1balls=10%");
     r.width = 12;
@@ -151,8 +153,7 @@ TEST(game_rules, describe_and_defaults)
 }
 
 // A rules object whose every value differs from the defaults.
-void makeunusual(game_rules& r)
-{
+void makeunusual(game_rules& r) {
     r.name = "Tournament";
     r.secondtext = "second";
     r.singleballpercent = 25;
@@ -203,8 +204,7 @@ void makeunusual(game_rules& r)
     r.playerorder.items.push_back(std::make_unique<operand>(5));
 }
 
-TEST(game_rules, a_record_reads_back_into_equal_rules_and_keeps_the_own_table)
-{
+TEST(game_rules, a_record_reads_back_into_equal_rules_and_keeps_the_own_table) {
     game_rules a;
     makeunusual(a);
     const bytes first = saved(a);
@@ -238,8 +238,7 @@ struct intfield {
     std::function<int32_t&(game_rules&)> at;
 };
 
-std::vector<intfield> intfields()
-{
+std::vector<intfield> intfields() {
     return {
         {"single-ball", 0, [](game_rules& r) -> int32_t& { return r.singleballpercent; }},
         {"fill", 12, [](game_rules& r) -> int32_t& { return r.fillpercent; }},
@@ -264,8 +263,7 @@ std::vector<intfield> intfields()
     };
 }
 
-TEST(game_rules, every_value_sits_at_its_offset)
-{
+TEST(game_rules, every_value_sits_at_its_offset) {
     for (const auto& f : intfields()) {
         game_rules r;
         f.at(r) = 0x5A000000 + f.offset;
@@ -276,22 +274,19 @@ TEST(game_rules, every_value_sits_at_its_offset)
     }
 }
 
-TEST(game_rules, a_record_cut_short_loads_and_keeps_the_later_values)
-{
+TEST(game_rules, a_record_cut_short_loads_and_keeps_the_later_values) {
     const bytes full = defaultrecord();
     const auto fields = intfields();
     for (int cut : {0, 2, 4, 10, 14, 22, 107, 114, 130, 148, 150, 600, 1200, 1204, 1267}) {
         SCOPED_TRACE(testing::Message() << "cut at " << cut);
         game_rules r;
         makeunusual(r);
-        for (size_t i = 0; i < fields.size(); ++i)
-            fields[i].at(r) = 7000 + static_cast<int>(i);
+        for (size_t i = 0; i < fields.size(); ++i) fields[i].at(r) = 7000 + static_cast<int>(i);
         ASSERT_EQ(loadbytes(r, bytes(full.begin(), full.begin() + cut)), 0);
         game_rules defaults;
         for (size_t i = 0; i < fields.size(); ++i) {
             const bool inside = fields[i].offset + 4 <= cut;
-            EXPECT_EQ(fields[i].at(r), inside ? fields[i].at(defaults) : 7000 + static_cast<int>(i))
-                << fields[i].name;
+            EXPECT_EQ(fields[i].at(r), inside ? fields[i].at(defaults) : 7000 + static_cast<int>(i)) << fields[i].name;
         }
         // A string whose length cannot be read reads as empty; a list is emptied first.
         EXPECT_STREQ(r.name.c_str(), "");
@@ -301,8 +296,7 @@ TEST(game_rules, a_record_cut_short_loads_and_keeps_the_later_values)
     }
 }
 
-TEST(game_rules, a_list_cut_inside_an_item_leaves_its_bytes_to_the_next_field)
-{
+TEST(game_rules, a_list_cut_inside_an_item_leaves_its_bytes_to_the_next_field) {
     // The peek at the operand finds 4 bytes only: the list ends there and the width takes them.
     const bytes full = defaultrecord();
     game_rules r;
@@ -312,8 +306,7 @@ TEST(game_rules, a_list_cut_inside_an_item_leaves_its_bytes_to_the_next_field)
     EXPECT_EQ(r.height, 15);
 }
 
-TEST(game_rules, an_unknown_item_ends_its_list_and_the_bytes_read_on)
-{
+TEST(game_rules, an_unknown_item_ends_its_list_and_the_bytes_read_on) {
     const bytes b = record()
                         .i32(10)
                         .str("")
@@ -329,18 +322,10 @@ TEST(game_rules, an_unknown_item_ends_its_list_and_the_bytes_read_on)
     EXPECT_EQ(r.fillpercent, 0x58585858); // the next field takes the unknown bytes
 }
 
-TEST(game_rules, list_items_are_appended_whatever_their_load_says)
-{
+TEST(game_rules, list_items_are_appended_whatever_their_load_says) {
     // "MOPR" found by the peek but a wrong version: the item is kept, reading goes on after its
     // 8 bytes (the following 24 bytes are then the next peek).
-    const bytes b = record()
-                        .i32(10)
-                        .str("")
-                        .i32(2)
-                        .raw("MOPR9.99", 8)
-                        .add(operandrecord(5))
-                        .i32(33)
-                        .b;
+    const bytes b = record().i32(10).str("").i32(2).raw("MOPR9.99", 8).add(operandrecord(5)).i32(33).b;
     game_rules r;
     ASSERT_EQ(loadbytes(r, b), 0);
     EXPECT_EQ(r.droporder.items.size(), 2u);
@@ -351,18 +336,14 @@ TEST(game_rules, list_items_are_appended_whatever_their_load_says)
 class throwingreader : public fio_reader {
 public:
     explicit throwingreader(const bytes& b, size_t failat) : data(b), failat(failat) {}
-    int read(void* buffer, int length) override
-    {
-        if (pos + length > failat)
-            throw std::runtime_error("device gone");
-        if (pos + length > data.size())
-            return 0;
+    int read(void* buffer, int length) override {
+        if (pos + length > failat) throw std::runtime_error("device gone");
+        if (pos + length > data.size()) return 0;
         std::memcpy(buffer, data.data() + pos, length);
         pos += length;
         return length;
     }
-    int seek(int offset, int whence) override
-    {
+    int seek(int offset, int whence) override {
         if (whence == 0)
             pos = offset;
         else if (whence == 1)
@@ -373,8 +354,7 @@ public:
     size_t pos = 0, failat;
 };
 
-TEST(game_rules, a_failing_read_resets_to_the_defaults)
-{
+TEST(game_rules, a_failing_read_resets_to_the_defaults) {
     game_rules src;
     makeunusual(src);
     const bytes b = saved(src);
@@ -393,25 +373,21 @@ TEST(game_rules, a_failing_read_resets_to_the_defaults)
 
 // Collects the log lines delivered while it lives.
 struct logcapture {
-    static std::string& text()
-    {
+    static std::string& text() {
         static std::string t;
         return t;
     }
-    logcapture()
-    {
+    logcapture() {
         text().clear();
         uti_setloghook([](const char* line) { text() += line; });
     }
     ~logcapture() { uti_setloghook(nullptr); }
 };
 
-TEST(game_rules, bad_records_are_logged)
-{
+TEST(game_rules, bad_records_are_logged) {
     game_rules src;
     const bytes full = saved(src);
-    const bytes unknown =
-        record().i32(10).str("").i32(3).add(operandrecord(1)).raw("XXXXXXXX", 8).b;
+    const bytes unknown = record().i32(10).str("").i32(3).add(operandrecord(1)).raw("XXXXXXXX", 8).b;
     const bytes cut(full.begin(), full.begin() + 600);
     const struct {
         const char* name;
@@ -420,14 +396,17 @@ TEST(game_rules, bad_records_are_logged)
         const char* line; // expected in the log; null: nothing logged
     } cases[] = {
         {"complete", [&](game_rules& r) { return loadbytes(r, full); }, 0, nullptr},
-        {"cut short", [&](game_rules& r) { return loadbytes(r, cut); }, 0, "\ngame_rules::load: the record ends early; the fields after its end are unchanged."},
+        {"cut short", [&](game_rules& r) { return loadbytes(r, cut); }, 0,
+         "\ngame_rules::load: the record ends early; the fields after its end are unchanged."},
         {"unknown item", [&](game_rules& r) { return loadbytes(r, unknown); }, 0,
          "\ngame_rule_pieceorder::load: item 2 of 3 is missing or of no known kind; the list ends "
          "there."},
-        {"failing reader", [&](game_rules& r) {
+        {"failing reader",
+         [&](game_rules& r) {
              throwingreader reader(full, 100);
              return r.load(reader);
-         }, -1, "\ngame_rules::load: caught exception, rules reset to the defaults."},
+         },
+         -1, "\ngame_rules::load: caught exception, rules reset to the defaults."},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
@@ -441,8 +420,7 @@ TEST(game_rules, bad_records_are_logged)
     }
 }
 
-TEST(game_rules, files_are_read_and_written_through_the_open_handle)
-{
+TEST(game_rules, files_are_read_and_written_through_the_open_handle) {
     char path[] = "/tmp/game_rules_XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -458,8 +436,7 @@ TEST(game_rules, files_are_read_and_written_through_the_open_handle)
     unlink(path);
 }
 
-TEST(game_rules, draws_from_the_shared_table)
-{
+TEST(game_rules, draws_from_the_shared_table) {
     game_rules r;
     for (auto v : r.randomtable) {
         ASSERT_GE(v, 0);
@@ -473,8 +450,7 @@ TEST(game_rules, draws_from_the_shared_table)
 
     r.randomindex = 0;
     std::vector<int> first;
-    for (int i = 0; i < 1000; ++i)
-        first.push_back(r.random(32768));
+    for (int i = 0; i < 1000; ++i) first.push_back(r.random(32768));
     EXPECT_EQ(first, std::vector<int>(r.randomtable, r.randomtable + 1000));
     EXPECT_EQ(r.random(32768), first[0]); // wrapped to the first entry
     EXPECT_EQ(r.randomindex, 1001);       // while the index counts on
@@ -490,8 +466,7 @@ TEST(game_rules, draws_from_the_shared_table)
     EXPECT_EQ(r.randomindex, index);
 }
 
-TEST(game_rules, copies_draw_in_step_and_own_their_orders)
-{
+TEST(game_rules, copies_draw_in_step_and_own_their_orders) {
     game_rules src;
     makeunusual(src);
     src.random(3);
@@ -509,8 +484,7 @@ TEST(game_rules, copies_draw_in_step_and_own_their_orders)
     shape.secondtext = "";
     EXPECT_EQ(saved(a), saved(src));
     EXPECT_EQ(a.randomindex, 1);
-    for (int i = 0; i < 2500; ++i)
-        ASSERT_EQ(a.random(97), b.random(97)) << i;
+    for (int i = 0; i < 2500; ++i) ASSERT_EQ(a.random(97), b.random(97)) << i;
     EXPECT_EQ(a.playerorder.rules, &a);
     EXPECT_EQ(a.droporder.rules, &a);
     EXPECT_EQ(a.playerorder.position, 2);
@@ -529,8 +503,7 @@ TEST(game_rules, copies_draw_in_step_and_own_their_orders)
     EXPECT_EQ(a.playerorder.items.size(), 4u);
 }
 
-TEST(game_rules, stored_values_are_brought_into_range_where_they_are_used)
-{
+TEST(game_rules, stored_values_are_brought_into_range_where_they_are_used) {
     const struct {
         int colours, width, height, speed, fill;
         int wantcolours, wantwidth, wantheight, wantspeed, wantfill;

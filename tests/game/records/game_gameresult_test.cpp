@@ -12,8 +12,7 @@ using namespace records_test;
 namespace {
 
 // Every field a distinct value, so that a field out of order shows.
-void fill(game_gameresult& r)
-{
+void fill(game_gameresult& r) {
     r.date = "12/31/99";
     r.gamename = "name";
     r.gamecomment = "a comment";
@@ -21,8 +20,7 @@ void fill(game_gameresult& r)
     r.hours = 1;
     r.minutes = 2;
     r.seconds = 3;
-    for (int i = 0; i < game_gameresult::tablesize; ++i)
-        r.table[i] = 1000 + i;
+    for (int i = 0; i < game_gameresult::tablesize; ++i) r.table[i] = 1000 + i;
     r.ballsplaced = 11;
     r.benevolentused = 12;
     r.malevolentused = 13;
@@ -43,8 +41,7 @@ void fill(game_gameresult& r)
     r.colours = 28;
 }
 
-bytes expectedfilled()
-{
+bytes expectedfilled() {
     bytes b;
     putstr(b, "12/31/99");
     putint(b, 1);
@@ -52,29 +49,24 @@ bytes expectedfilled()
     putint(b, 3);
     putstr(b, "name");
     putstr(b, "a comment");
-    for (int i = 0; i < 64; ++i)
-        putint(b, 1000 + i);
-    for (int v : {11, 12, 13, 14, 15, 16, 17, 18, 19, -20, 21, 22, 23, 24, 25, 26, 27, 28})
-        putint(b, v);
+    for (int i = 0; i < 64; ++i) putint(b, 1000 + i);
+    for (int v : {11, 12, 13, 14, 15, 16, 17, 18, 19, -20, 21, 22, 23, 24, 25, 26, 27, 28}) putint(b, v);
     return b;
 }
 
-bytes saved(const game_gameresult& r)
-{
+bytes saved(const game_gameresult& r) {
     uti_byteblob blob;
     EXPECT_EQ(r.save(blob), 0);
     return blobbytes(blob);
 }
 
-TEST(GameResult, StoredFormIsFieldByFieldInItsOrder)
-{
+TEST(GameResult, StoredFormIsFieldByFieldInItsOrder) {
     game_gameresult r;
     fill(r);
     EXPECT_EQ(saved(r), expectedfilled());
 }
 
-TEST(GameResult, ResetRecordIsTodayEmptyAndZeroAndRoundTrips)
-{
+TEST(GameResult, ResetRecordIsTodayEmptyAndZeroAndRoundTrips) {
     plat::ScopedDate today("08/15/02");
     game_gameresult r;
     fill(r);
@@ -96,8 +88,7 @@ TEST(GameResult, ResetRecordIsTodayEmptyAndZeroAndRoundTrips)
     EXPECT_EQ(back.scenarioname, "scenario"); // not stored, so not read
 }
 
-TEST(GameResult, LoadCutShortKeepsTheFieldsNotReadAndFails)
-{
+TEST(GameResult, LoadCutShortKeepsTheFieldsNotReadAndFails) {
     game_gameresult src;
     fill(src);
     const bytes full = saved(src);
@@ -120,8 +111,7 @@ TEST(GameResult, LoadCutShortKeepsTheFieldsNotReadAndFails)
     EXPECT_EQ(r.colours, 3);
 }
 
-TEST(GameResult, EveryTruncationFailsAndTheWholeRecordLoads)
-{
+TEST(GameResult, EveryTruncationFailsAndTheWholeRecordLoads) {
     game_gameresult src;
     fill(src);
     const bytes full = saved(src);
@@ -140,8 +130,7 @@ TEST(GameResult, EveryTruncationFailsAndTheWholeRecordLoads)
     }
 }
 
-TEST(GameResult, CopyTakesEveryStoredFieldButNotTheScenarioName)
-{
+TEST(GameResult, CopyTakesEveryStoredFieldButNotTheScenarioName) {
     game_gameresult src;
     fill(src);
     game_gameresult dst;
@@ -151,8 +140,7 @@ TEST(GameResult, CopyTakesEveryStoredFieldButNotTheScenarioName)
     EXPECT_EQ(saved(dst), expectedfilled());
 }
 
-TEST(GameResult, SetRulesTakesTheGridSummary)
-{
+TEST(GameResult, SetRulesTakesTheGridSummary) {
     game_rules rules;
     rules.name = "Blitz";
     rules.startspeedlevel = 4;
@@ -170,8 +158,7 @@ TEST(GameResult, SetRulesTakesTheGridSummary)
     EXPECT_EQ(r.colours, 5);
 }
 
-TEST(GameResult, PlayTimeTextStaysPlural)
-{
+TEST(GameResult, PlayTimeTextStaysPlural) {
     game_gameresult r;
     r.hours = 1;
     r.minutes = 2;
@@ -179,16 +166,13 @@ TEST(GameResult, PlayTimeTextStaysPlural)
     EXPECT_EQ(r.formatplaytime(), "1 hrs, 2 mins, 3 secs");
 }
 
-TEST(Table64, PassesAsOneLittleEndianBlockEitherWay)
-{
+TEST(Table64, PassesAsOneLittleEndianBlockEitherWay) {
     int32_t table[64];
-    for (int i = 0; i < 64; ++i)
-        table[i] = (i % 2 ? -1 : 1) * (i * 0x01020304);
+    for (int i = 0; i < 64; ++i) table[i] = (i % 2 ? -1 : 1) * (i * 0x01020304);
     uti_byteblob blob;
     ASSERT_EQ(game_serializetable64(static_cast<fio_writer&>(blob), table), 0);
     bytes expected;
-    for (int v : table)
-        putint(expected, v);
+    for (int v : table) putint(expected, v);
     EXPECT_EQ(blobbytes(blob), expected);
 
     int32_t back[64] = {};
@@ -199,11 +183,9 @@ TEST(Table64, PassesAsOneLittleEndianBlockEitherWay)
     uti_byteblob cut;
     setblob(cut, expected, 255);
     int32_t untouched[64];
-    for (auto& v : untouched)
-        v = 9;
+    for (auto& v : untouched) v = 9;
     EXPECT_EQ(game_serializetable64(static_cast<fio_reader&>(cut), untouched), -1);
-    for (int v : untouched)
-        EXPECT_EQ(v, 9);
+    for (int v : untouched) EXPECT_EQ(v, 9);
 
     int32_t copy[64] = {};
     game_copyinventory(copy, table);
@@ -215,8 +197,7 @@ TEST(Table64, PassesAsOneLittleEndianBlockEitherWay)
 namespace {
 
 // Any reader: a string whose characters are cut short ends the record there.
-TEST(GameResult, AStringCutShortOnAPlainReaderFails)
-{
+TEST(GameResult, AStringCutShortOnAPlainReaderFails) {
     game_gameresult src;
     fill(src);
     const bytes full = saved(src);

@@ -7,8 +7,7 @@ using namespace records_test;
 
 namespace {
 
-TEST(RecordReader, StringsMustFitInTheBytesLeft)
-{
+TEST(RecordReader, StringsMustFitInTheBytesLeft) {
     struct row {
         const char* what;
         int32_t length;
@@ -37,8 +36,7 @@ TEST(RecordReader, StringsMustFitInTheBytesLeft)
     }
 }
 
-TEST(RecordReader, TextEndsAtTheFirstZeroByteButTheBodyIsConsumed)
-{
+TEST(RecordReader, TextEndsAtTheFirstZeroByteButTheBodyIsConsumed) {
     bytes b;
     putint(b, 4);
     putraw(b, "a\0bc", 4);
@@ -55,8 +53,7 @@ TEST(RecordReader, TextEndsAtTheFirstZeroByteButTheBodyIsConsumed)
     EXPECT_FALSE(r.failed());
 }
 
-TEST(RecordReader, CountsAreCheckedAgainstLimitAndBytesLeft)
-{
+TEST(RecordReader, CountsAreCheckedAgainstLimitAndBytesLeft) {
     struct row {
         int32_t count;
         int minbytes;
@@ -65,8 +62,13 @@ TEST(RecordReader, CountsAreCheckedAgainstLimitAndBytesLeft)
     };
     // 16 bytes follow the count.
     const row rows[] = {
-        {0, 8, 10, 0}, {2, 8, 10, 0}, {3, 8, 10, -1}, {-1, 8, 10, -1},
-        {11, 0, 10, -1}, {10, 0, 10, 0}, {0x40000000, 8, 0x7fffffff, -1},
+        {0, 8, 10, 0},
+        {2, 8, 10, 0},
+        {3, 8, 10, -1},
+        {-1, 8, 10, -1},
+        {11, 0, 10, -1},
+        {10, 0, 10, 0},
+        {0x40000000, 8, 0x7fffffff, -1},
     };
     for (const row& c : rows) {
         bytes b;
@@ -82,8 +84,7 @@ TEST(RecordReader, CountsAreCheckedAgainstLimitAndBytesLeft)
     }
 }
 
-TEST(RecordReader, ShortReadsAreNotedAndSeeksKeepThePosition)
-{
+TEST(RecordReader, ShortReadsAreNotedAndSeeksKeepThePosition) {
     bytes b(10, 1);
     uti_byteblob blob;
     setblob(blob, b, b.size());

@@ -22,9 +22,9 @@ struct stream {
     int channels;
     int samplerate;
     bound kind;
-    int skipbytes;   // leading bytes dropped before decoding
-    int lagblocks;   // our block k + lag is the reference's block k
-    int fromblock;   // first reference block compared
+    int skipbytes; // leading bytes dropped before decoding
+    int lagblocks; // our block k + lag is the reference's block k
+    int fromblock; // first reference block compared
 };
 
 const stream streams[] = {
@@ -62,8 +62,7 @@ const stream streams[] = {
 
 class compliance : public ::testing::TestWithParam<stream> {};
 
-TEST_P(compliance, meetsaccuracy)
-{
+TEST_P(compliance, meetsaccuracy) {
     const stream& s = GetParam();
     std::vector<uint8_t> bits = loadfile(datapath(std::string(s.name) + ".bit"));
     std::vector<int16_t> ref = loadpcm(datapath(std::string(s.name) + ".pcm"));
@@ -88,8 +87,7 @@ TEST_P(compliance, meetsaccuracy)
     pcmdiff diff = compare(d.pcm.data() + offset, r, n, s.channels, 1152, limit);
     double level = rmsof(r, n) / 32768.0;
     int peak = 0;
-    for (size_t i = 0; i < n; i++)
-        peak = std::max(peak, std::abs(int(r[i])));
+    for (size_t i = 0; i < n; i++) peak = std::max(peak, std::abs(int(r[i])));
     std::printf("%-20s PSNR %6.2f dB  largest difference %4d  RMS %.3g (%.2f LSB)  worst block "
                 "%.2f LSB  level %.1f dBFS\n",
                 s.name, diff.psnr, diff.largest, diff.rms, diff.rms * 32768, diff.worstblockrms * 32768,
@@ -112,13 +110,11 @@ INSTANTIATE_TEST_SUITE_P(streams, compliance, ::testing::ValuesIn(streams),
                          [](const ::testing::TestParamInfo<stream>& i) {
                              std::string n = i.param.name;
                              for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return n;
                          });
 
-TEST(compliancemixed, mixedgranulesandtheblocksafterthem)
-{
+TEST(compliancemixed, mixedgranulesandtheblocksafterthem) {
     // The side-information stream switches between long, start, short and stop blocks, some
     // with the mixed flag: on a short block the lowest two subbands are long, and on a start
     // or stop block they take the normal window. Each block holding such a granule, and the
@@ -136,15 +132,14 @@ TEST(compliancemixed, mixedgranulesandtheblocksafterthem)
         alMpxHeader h;
         h.parse(uint32_t(bits[i]) << 24 | uint32_t(bits[i + 1]) << 16 | uint32_t(bits[i + 2]) << 8 | bits[i + 3]);
         alMpxBits b(bits.data(), bits.size() * 8, (i + 4 + (h.crc ? 2 : 0)) * 8);
-        b.get(9 + 5 + 4);  // main data start, private bits, scfsi (mono)
+        b.get(9 + 5 + 4); // main data start, private bits, scfsi (mono)
         int kind = 0;
         for (int gr = 0; gr < 2; gr++) {
             b.get(12 + 9);
             b.get(8 + 4);
             if (b.get(1)) {
                 int type = int(b.get(2));
-                if (b.get(1))
-                    kind |= type == 2 ? SHORTMIXED : STARTSTOPMIXED;
+                if (b.get(1)) kind |= type == 2 ? SHORTMIXED : STARTSTOPMIXED;
                 b.get(10 + 9);
             } else {
                 b.get(15 + 7);
@@ -159,8 +154,7 @@ TEST(compliancemixed, mixedgranulesandtheblocksafterthem)
     size_t checked = 0;
     for (size_t k = 0; k < kinds.size() && (k + 1) * 1152 <= std::min(ref.size(), d.pcm.size()); k++) {
         int kind = kinds[k] | (k > 0 ? kinds[k - 1] : 0);
-        if (!kind)
-            continue;
+        if (!kind) continue;
         pcmdiff diff = compare(d.pcm.data() + k * 1152, ref.data() + k * 1152, 1152, 1);
         const char* what = kind == SHORTMIXED ? "short mixed" : kind == STARTSTOPMIXED ? "start/stop mixed" : "both";
         EXPECT_LT(diff.rms, limitedaccuracy()) << what << ", block " << k;
@@ -170,23 +164,25 @@ TEST(compliancemixed, mixedgranulesandtheblocksafterthem)
     EXPECT_GT(checked, 8u);
 }
 
-TEST(compliancemodes, stereoclassframesfromthetwentiethon)
-{
+TEST(compliancemodes, stereoclassframesfromthetwentiethon) {
     // Opened at its first stereo frame, the same stream gives its stereo, joint (mid/side),
     // intensity and combined frames. Each ten-frame run refers at its start to reservoir bytes
     // that another run wrote; those frames are left out.
     std::vector<uint8_t> bits = loadfile(datapath("l3-he_mode.bit"));
     std::vector<int16_t> ref = loadpcm(datapath("l3-he_mode.pcm"));
-    bits.erase(bits.begin(), bits.begin() + 8359);  // frame 20
+    bits.erase(bits.begin(), bits.begin() + 8359); // frame 20
     decoded d = decodeall(bits);
     ASSERT_EQ(d.result, 0);
     ASSERT_TRUE(d.stereo);
-    const size_t block = 2304, lag = 13;  // our block k is the reference's block k + 13
+    const size_t block = 2304, lag = 13; // our block k is the reference's block k + 13
     struct run {
         size_t from, to;
         const char* what;
-    } runs[] = {{3, 10, "stereo"}, {13, 20, "joint, no extension"}, {23, 30, "mid/side"},
-                {33, 40, "intensity"}, {43, 50, "mid/side and intensity"}};
+    } runs[] = {{3, 10, "stereo"},
+                {13, 20, "joint, no extension"},
+                {23, 30, "mid/side"},
+                {33, 40, "intensity"},
+                {43, 50, "mid/side and intensity"}};
     for (const run& r : runs)
         for (size_t k = r.from; k < r.to; k++) {
             ASSERT_LE((k + lag + 1) * block, ref.size());
@@ -196,8 +192,7 @@ TEST(compliancemodes, stereoclassframesfromthetwentiethon)
         }
 }
 
-TEST(compliancehelper, comparesfiles)
-{
+TEST(compliancehelper, comparesfiles) {
     // A file against itself, and against a copy with known changes.
     std::string ref = datapath("l1-fl4.pcm");
     pcmdiff same = comparefiles(ref, ref, 1);
@@ -223,8 +218,7 @@ TEST(compliancehelper, comparesfiles)
     std::remove(changed.c_str());
 }
 
-TEST(compliancerejects, freeformatandleadingbytes)
-{
+TEST(compliancerejects, freeformatandleadingbytes) {
     // Free format has no bitrate to size blocks by; a stream must start with its first frame.
     for (const char* name : {"l3-he_free", "l3-sin1k0db"}) {
         decoded d = decodeall(loadfile(datapath(std::string(name) + ".bit")));
@@ -232,8 +226,7 @@ TEST(compliancerejects, freeformatandleadingbytes)
     }
 }
 
-TEST(compliancemodes, framesofanothermodeclassareskipped)
-{
+TEST(compliancemodes, framesofanothermodeclassareskipped) {
     // The stream opens mono; its dual-channel and stereo frames do not match the first
     // header and are passed over, the mono ones are decoded.
     std::vector<uint8_t> bits = loadfile(datapath("l3-he_mode.bit"));
@@ -246,10 +239,9 @@ TEST(compliancemodes, framesofanothermodeclassareskipped)
     // The fifth to tenth mono frames against the reference's left channel (the reference
     // decodes its first frames from a reservoir this decoder does not have).
     std::vector<int16_t> left;
-    for (size_t i = 0; i < ref.size(); i += 2)
-        left.push_back(ref[i]);
+    for (size_t i = 0; i < ref.size(); i += 2) left.push_back(ref[i]);
     pcmdiff diff = compare(d.pcm.data() + 5 * 1152, left.data() + 5 * 1152, 5 * 1152, 1);
     EXPECT_LT(diff.rms, limitedaccuracy());
 }
 
-}  // namespace
+} // namespace

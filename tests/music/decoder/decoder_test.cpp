@@ -14,24 +14,21 @@ namespace {
 std::vector<uint8_t> stream(const char* name) { return loadfile(datapath(std::string(name) + ".bit")); }
 
 // Byte offsets of the frames of a stream, walked by their computed lengths.
-std::vector<size_t> frames(const std::vector<uint8_t>& d)
-{
+std::vector<size_t> frames(const std::vector<uint8_t>& d) {
     std::vector<size_t> at;
     size_t i = 0;
     while (i + 4 <= d.size() && d[i] == 0xFF && d[i + 1] >= 0xE0) {
         alMpxHeader h;
         h.parse(uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3]);
         int n = h.framebytes();
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         at.push_back(i);
         i += size_t(n);
     }
     return at;
 }
 
-TEST(decoderopen, probereportsthefirstheader)
-{
+TEST(decoderopen, probereportsthefirstheader) {
     struct row {
         const char* name;
         int layer, version, rate, stereo, bitrate;
@@ -39,7 +36,7 @@ TEST(decoderopen, probereportsthefirstheader)
         {"l1-fl1", 0, 0, 32000, 1, 384000},
         {"l2-fl13", 1, 0, 32000, 0, 32000},
         {"l2-test32", 1, 1, 24000, 1, 128000},
-        {"l3-compl", 2, 0, 48000, 0, 0},  // Layer III: the mean of 8 frames, checked below
+        {"l3-compl", 2, 0, 48000, 0, 0}, // Layer III: the mean of 8 frames, checked below
         {"M2L3_compl24", 2, 1, 24000, 0, 0},
         {"m25-8k-mono", 2, 2, 8000, 0, 16000},
     };
@@ -47,8 +44,7 @@ TEST(decoderopen, probereportsthefirstheader)
         std::vector<uint8_t> d = stream(r.name);
         memsource src(d);
         int layer = -1, version = -1, rate = -1, stereo = -1, bitrate = -1;
-        ASSERT_EQ(alMpxDecoder::probeheader(&src, &layer, &version, &rate, &stereo, &bitrate), 1)
-            << r.name;
+        ASSERT_EQ(alMpxDecoder::probeheader(&src, &layer, &version, &rate, &stereo, &bitrate), 1) << r.name;
         EXPECT_EQ(layer, r.layer) << r.name;
         EXPECT_EQ(version, r.version) << r.name;
         EXPECT_EQ(rate, r.rate) << r.name;
@@ -73,8 +69,7 @@ TEST(decoderopen, probereportsthefirstheader)
     }
 }
 
-TEST(decoderopen, rejectsheadersthatcannotstartastream)
-{
+TEST(decoderopen, rejectsheadersthatcannotstartastream) {
     std::vector<uint8_t> good = stream("l2-fl10");
     auto with = [&](std::function<void(std::vector<uint8_t>&)> change) {
         std::vector<uint8_t> d = good;
@@ -93,8 +88,7 @@ TEST(decoderopen, rejectsheadersthatcannotstartastream)
     EXPECT_LT(with([](auto& d) { d.clear(); }), 0);
 }
 
-TEST(decoderread, blocksanddirectdecoding)
-{
+TEST(decoderread, blocksanddirectdecoding) {
     std::vector<uint8_t> d = stream("l3-hecommon");
     decoded whole = decodeall(d);
     ASSERT_EQ(whole.result, 0);
@@ -124,8 +118,7 @@ TEST(decoderread, blocksanddirectdecoding)
     EXPECT_EQ(dec.read(rest.data(), 100), 0);
 }
 
-TEST(decoderread, pieceandsourceshapesgivethesameoutput)
-{
+TEST(decoderread, pieceandsourceshapesgivethesameoutput) {
     // Odd read sizes, a source that cannot seek and one that delivers a few bytes at a time.
     for (const char* name : {"l1-fl2", "l2-fl11", "l3-hecommon", "m25-12k-joint"}) {
         std::vector<uint8_t> d = stream(name);
@@ -151,8 +144,7 @@ TEST(decoderread, pieceandsourceshapesgivethesameoutput)
     }
 }
 
-TEST(decodergeometry, blocksizesandlength)
-{
+TEST(decodergeometry, blocksizesandlength) {
     // 128 kbit/s at 44.1 kHz: 417 bytes and 42,300/44,100 of a byte per block, 4 priming blocks.
     std::vector<uint8_t> d = stream("l3-sin1k0db");
     d.erase(d.begin(), d.begin() + 215);
@@ -179,8 +171,7 @@ TEST(decodergeometry, blocksizesandlength)
     EXPECT_EQ(dec1.blockcount(), int(frames(l1).size() / 3));
 }
 
-TEST(decoderoutput, ratesandchannelrequests)
-{
+TEST(decoderoutput, ratesandchannelrequests) {
     std::vector<uint8_t> st = stream("m25-11k-stereo");
     std::vector<uint8_t> mono = stream("m25-8k-mono");
     decoded s = decodeall(st, 0, 0, false);
@@ -223,8 +214,7 @@ TEST(decoderoutput, ratesandchannelrequests)
 }
 
 // The frequency's amplitude over a run of one channel (Goertzel).
-double amplitude(const std::vector<int16_t>& x, int channels, double f, double rate, size_t from, size_t n)
-{
+double amplitude(const std::vector<int16_t>& x, int channels, double f, double rate, size_t from, size_t n) {
     double w = 2 * M_PI * f / rate, c = 2 * std::cos(w), s1 = 0, s2 = 0;
     for (size_t i = 0; i < n; i++) {
         double s = x[(from + i) * size_t(channels)] + c * s1 - s2;
@@ -234,8 +224,7 @@ double amplitude(const std::vector<int16_t>& x, int channels, double f, double r
     return std::sqrt(s1 * s1 + s2 * s2 - c * s1 * s2) * 2 / double(n);
 }
 
-TEST(decoderoutput, reducedratekeepsthetone)
-{
+TEST(decoderoutput, reducedratekeepsthetone) {
     std::vector<uint8_t> d = stream("l3-sin1k0db");
     d.erase(d.begin(), d.begin() + 215);
     double full = 0;
@@ -243,16 +232,14 @@ TEST(decoderoutput, reducedratekeepsthetone)
         decoded r = decodeall(d, 0, ds);
         ASSERT_EQ(r.result, 0);
         double a = amplitude(r.pcm, 2, 1000, r.rate, size_t(20000 >> ds), size_t(40000 >> ds));
-        if (ds == 0)
-            full = a;
+        if (ds == 0) full = a;
         EXPECT_NEAR(20 * std::log10(a / full), 0.0, 0.5) << ds;
         EXPECT_GT(a, 30000) << "a full-scale tone";
         EXPECT_LT(amplitude(r.pcm, 2, 1300, r.rate, size_t(20000 >> ds), size_t(40000 >> ds)), 50) << ds;
     }
 }
 
-TEST(decoderoutput, sixteenbitsareclippedtruncationsofthefloatoutput)
-{
+TEST(decoderoutput, sixteenbitsareclippedtruncationsofthefloatoutput) {
     // This stream codes values far past full scale: every 16-bit sample must be the float
     // sample truncated toward zero and clipped, never wrapped.
     for (const char* name : {"l3-si_huff", "l1-fl5"}) {
@@ -273,8 +260,7 @@ TEST(decoderoutput, sixteenbitsareclippedtruncationsofthefloatoutput)
     }
 }
 
-TEST(decoderoutput, gainandmatrix)
-{
+TEST(decoderoutput, gainandmatrix) {
     std::vector<uint8_t> st = stream("l3-hecommon");
     decoded base = decodeall(st, 0, 0, false);
     ASSERT_EQ(base.result, 0);
@@ -308,35 +294,30 @@ TEST(decoderoutput, gainandmatrix)
     // Downmix through the matrix: m6 and m7 weigh left and right.
     const float leftonly[9] = {1, 0, 1, 0, 1, 1, 1, 0, 1};
     std::vector<float> l = run([&](alMpxDecoder& d) { d.setmatrix(leftonly); }, 1);
-    for (size_t k = from / 2; k < l.size(); k++)
-        ASSERT_NEAR(l[k], base.pcmf[2 * k], 1e-3f) << k;
+    for (size_t k = from / 2; k < l.size(); k++) ASSERT_NEAR(l[k], base.pcmf[2 * k], 1e-3f) << k;
     // Duplicate from a mono mix: m2 and m5 scale the two outputs.
     const float dup[9] = {1, 0, 1, 0, 1, 0.25f, 0.5f, 0.5f, 1};
     std::vector<float> du = run([&](alMpxDecoder& d) { d.setmatrix(dup); }, -2);
-    for (size_t k = from; k + 1 < du.size(); k += 2)
-        ASSERT_NEAR(du[k + 1], du[k] * 0.25f, 1e-3f) << k;
+    for (size_t k = from; k + 1 < du.size(); k += 2) ASSERT_NEAR(du[k + 1], du[k] * 0.25f, 1e-3f) << k;
     // Equaliser of all-ones is off; zero gains silence the output.
     float ones[32], zeros[32];
     std::fill(ones, ones + 32, 1.0f);
     std::fill(zeros, zeros + 32, 0.0f);
     EXPECT_EQ(run([&](alMpxDecoder& d) { d.setequaliser(ones); }), base.pcmf);
     std::vector<float> z = run([&](alMpxDecoder& d) { d.setequaliser(zeros); });
-    for (size_t k = from; k < z.size(); k++)
-        ASSERT_EQ(z[k], 0.0f) << k;
+    for (size_t k = from; k < z.size(); k++) ASSERT_EQ(z[k], 0.0f) << k;
     float lines[576];
     std::fill(lines, lines + 576, 0.0f);
     std::vector<float> zl = run([&](alMpxDecoder& d) { d.setlineequaliser(lines); });
-    for (size_t k = from + 2 * 32 * 40; k < zl.size(); k++)
-        ASSERT_EQ(zl[k], 0.0f) << k;
+    for (size_t k = from + 2 * 32 * 40; k < zl.size(); k++) ASSERT_EQ(zl[k], 0.0f) << k;
 }
 
-TEST(decoderseek, seekingmatchesthelineardecode)
-{
+TEST(decoderseek, seekingmatchesthelineardecode) {
     struct row {
         const char* name;
         int channels;
-    } rows[] = {{"l1-fl3", 2}, {"l2-fl12", 2}, {"l2-test32", 2}, {"l3-compl", 1}, {"l3-si", 1},
-                {"l3-hecommon", 2}, {"M2L3_compl24", 1}, {"m25-12k-joint", 2}};
+    } rows[] = {{"l1-fl3", 2}, {"l2-fl12", 2},     {"l2-test32", 2},    {"l3-compl", 1},
+                {"l3-si", 1},  {"l3-hecommon", 2}, {"M2L3_compl24", 1}, {"m25-12k-joint", 2}};
     std::mt19937 rng(7);
     for (const row& r : rows) {
         std::vector<uint8_t> d = stream(r.name);
@@ -350,8 +331,7 @@ TEST(decoderseek, seekingmatchesthelineardecode)
         ASSERT_GT(len, 0);
         int bb = dec.blockbytes();
         std::vector<int64_t> targets = {0, 3, int64_t(bb) * 5, len - 4608, len + 1000, 1000, 999};
-        for (int i = 0; i < 12; i++)
-            targets.push_back(int64_t(rng() % uint32_t(len)));
+        for (int i = 0; i < 12; i++) targets.push_back(int64_t(rng() % uint32_t(len)));
         for (int64_t t : targets) {
             int64_t at = dec.seek(t);
             int64_t expect = std::clamp<int64_t>(t, 0, len);
@@ -360,11 +340,11 @@ TEST(decoderseek, seekingmatchesthelineardecode)
             EXPECT_EQ(dec.position(), at);
             std::vector<int16_t> got(2304);
             int n = dec.read(got.data(), 4608);
-            if (at == len)
-                continue;  // the length is an estimate: what follows it may be nothing
+            if (at == len) continue; // the length is an estimate: what follows it may be nothing
             size_t first = size_t(at / 2);
             size_t avail = std::min<size_t>(size_t(n) / 2, lin.pcm.size() - first);
-            ASSERT_GT(avail, 0u) << r.name << " at " << at << " of " << len << " read " << n << " linear " << lin.pcm.size() * 2;
+            ASSERT_GT(avail, 0u) << r.name << " at " << at << " of " << len << " read " << n << " linear "
+                                 << lin.pcm.size() * 2;
             pcmdiff diff = compare(got.data(), lin.pcm.data() + first, avail, r.channels);
             // Layers I and II rebuild the synthesis state exactly; Layer III's priming
             // rebuilds reservoir and overlap.
@@ -383,8 +363,7 @@ TEST(decoderseek, seekingmatchesthelineardecode)
     }
 }
 
-TEST(decoderseek, intoablockdecodedstraightintothecallersbuffer)
-{
+TEST(decoderseek, intoablockdecodedstraightintothecallersbuffer) {
     // A whole-block read decodes into the caller's buffer; a seek into that block afterwards
     // must give that block's samples, not the previous one's.
     std::vector<uint8_t> d = stream("l2-fl12");
@@ -394,8 +373,8 @@ TEST(decoderseek, intoablockdecodedstraightintothecallersbuffer)
     int rate, stereo;
     ASSERT_EQ(dec.open(&src, &rate, &stereo, 1, 0, 0), 0);
     std::vector<int16_t> a(2304), b(100);
-    ASSERT_EQ(dec.read(a.data(), 4608), 4608);  // the held first block
-    ASSERT_EQ(dec.read(a.data(), 4608), 4608);  // the second, decoded straight into `a`
+    ASSERT_EQ(dec.read(a.data(), 4608), 4608); // the held first block
+    ASSERT_EQ(dec.read(a.data(), 4608), 4608); // the second, decoded straight into `a`
     EXPECT_EQ(dec.seek(4608 + 200), 4608 + 200);
     ASSERT_EQ(dec.read(b.data(), 200), 200);
     EXPECT_TRUE(std::equal(b.begin(), b.end(), lin.pcm.begin() + (4608 + 200) / 2));
@@ -403,8 +382,7 @@ TEST(decoderseek, intoablockdecodedstraightintothecallersbuffer)
     EXPECT_TRUE(std::equal(b.begin(), b.end(), lin.pcm.begin() + (4608 + 400) / 2));
 }
 
-TEST(decoderseek, longstreamsneedno32bitproducts)
-{
+TEST(decoderseek, longstreamsneedno32bitproducts) {
     // About 45 minutes of silent 32 kbit/s Layer II frames at 44.1 kHz, padded the way the
     // block geometry assumes: lengths and seek positions overflow 32-bit products here.
     const int rate = 44100, whole = 32000 * 144 / rate, rem = 32000 * 144 % rate;
@@ -416,9 +394,9 @@ TEST(decoderseek, longstreamsneedno32bitproducts)
         size_t at = d.size();
         d.resize(at + size_t(whole + pad), 0);
         d[at] = 0xFF;
-        d[at + 1] = 0xFD;                 // MPEG-1 Layer II, no CRC
-        d[at + 2] = uint8_t(0x10 | pad << 1);  // 32 kbit/s, 44.1 kHz
-        d[at + 3] = 0xC0;                 // mono
+        d[at + 1] = 0xFD;                     // MPEG-1 Layer II, no CRC
+        d[at + 2] = uint8_t(0x10 | pad << 1); // 32 kbit/s, 44.1 kHz
+        d[at + 3] = 0xC0;                     // mono
     }
     memsource src(d);
     alMpxDecoder dec;
@@ -438,8 +416,7 @@ TEST(decoderseek, longstreamsneedno32bitproducts)
     EXPECT_EQ(dec.position(), target + 2304);
 }
 
-TEST(decoderseek, fastseekstartslater)
-{
+TEST(decoderseek, fastseekstartslater) {
     std::vector<uint8_t> d = stream("l3-compl");
     decoded lin = decodeall(d);
     memsource src(d);
@@ -456,16 +433,14 @@ TEST(decoderseek, fastseekstartslater)
     EXPECT_LT(diff.rms, 0.05);
 }
 
-TEST(decoderdamage, junkandforeignframesareskipped)
-{
+TEST(decoderdamage, junkandforeignframesareskipped) {
     std::vector<uint8_t> d = stream("l2-fl10");
     decoded base = decodeall(d);
     std::vector<size_t> f = frames(d);
     ASSERT_GT(f.size(), 10u);
     // Junk between frames, including false sync bytes: the same output.
     std::vector<uint8_t> junk(d.begin(), d.begin() + long(f[5]));
-    for (uint8_t b : {0x00, 0xFF, 0xFF, 0xE0, 0x12, 0xFF, 0x00, 0xFF})
-        junk.push_back(b);
+    for (uint8_t b : {0x00, 0xFF, 0xFF, 0xE0, 0x12, 0xFF, 0x00, 0xFF}) junk.push_back(b);
     junk.insert(junk.end(), d.begin() + long(f[5]), d.end());
     EXPECT_EQ(decodeall(junk).pcm, base.pcm);
     // A frame of another sampling rate spliced in: skipped.
@@ -487,8 +462,7 @@ TEST(decoderdamage, junkandforeignframesareskipped)
     }
 }
 
-TEST(decoderdamage, corruptlayer3framesdecodewithinbounds)
-{
+TEST(decoderdamage, corruptlayer3framesdecodewithinbounds) {
     // Random bytes over side information and main data; the sanitizer builds check every
     // access, and the output keeps its shape.
     std::vector<uint8_t> d = stream("l3-hecommon");
@@ -499,8 +473,7 @@ TEST(decoderdamage, corruptlayer3framesdecodewithinbounds)
         for (size_t i = 1; i < f.size(); i++)
             for (int k = 0; k < 6; k++) {
                 size_t at = f[i] + 4 + rng() % 40;
-                if (at < c.size())
-                    c[at] = uint8_t(rng());
+                if (at < c.size()) c[at] = uint8_t(rng());
             }
         decoded r = decodeall(c);
         ASSERT_EQ(r.result, 0);
@@ -508,8 +481,7 @@ TEST(decoderdamage, corruptlayer3framesdecodewithinbounds)
     }
 }
 
-TEST(decoderlayer3, lastblockcarriestheoverlaptail)
-{
+TEST(decoderlayer3, lastblockcarriestheoverlaptail) {
     std::vector<uint8_t> d = stream("l3-he_44khz");
     decoded r = decodeall(d);
     size_t blocks = frames(d).size() + 1;
@@ -524,4 +496,4 @@ TEST(decoderlayer3, lastblockcarriestheoverlaptail)
     EXPECT_GT(rmsof(sr.pcm.data() + 3 * 2304, 2304), 10000.0);
 }
 
-}  // namespace
+} // namespace

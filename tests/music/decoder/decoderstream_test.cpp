@@ -15,8 +15,7 @@ namespace {
 
 std::vector<uint8_t> stream(const char* name) { return loadfile(datapath(std::string(name) + ".bit")); }
 
-TEST(decoderstream, readsasthedecoderdecodes)
-{
+TEST(decoderstream, readsasthedecoderdecodes) {
     std::vector<uint8_t> d = stream("l3-hecommon");
     decoded ref = decodeall(d);
     for (int flags : {alStream::FLAG_READ | alStream::FLAG_SEEK, int(alStream::FLAG_READ)}) {
@@ -53,8 +52,7 @@ TEST(decoderstream, readsasthedecoderdecodes)
     }
 }
 
-TEST(decoderstream, seeksandcontrols)
-{
+TEST(decoderstream, seeksandcontrols) {
     std::vector<uint8_t> d = stream("l2-fl11");
     decoded ref = decodeall(d);
     alMemoryStream src;
@@ -86,8 +84,7 @@ TEST(decoderstream, seeksandcontrols)
     EXPECT_EQ(dec.control(22, nullptr, 0), -1);
 }
 
-TEST(decoderstream, openfailuresandprobe)
-{
+TEST(decoderstream, openfailuresandprobe) {
     alMemoryStream junk;
     const char text[] = "not an MPEG audio stream at all";
     ASSERT_EQ(junk.open(text, sizeof text, alStream::FLAG_READ | alStream::FLAG_SEEK), 0);
@@ -112,8 +109,7 @@ TEST(decoderstream, openfailuresandprobe)
     EXPECT_EQ(alDecoderStream::probeheader(&junk, &layer, &version, &samplerate, &st, &bitrate), 0);
 }
 
-TEST(decoderstream, overafilestream)
-{
+TEST(decoderstream, overafilestream) {
     alFileStream file;
     ASSERT_EQ(file.open(datapath("l1-fl4.bit").c_str(), alFileStream::MODE_READSEEK), 0);
     alDecoderStream dec;
@@ -129,4 +125,4 @@ TEST(decoderstream, overafilestream)
     EXPECT_EQ(got, ref.pcmf);
 }
 
-}  // namespace
+} // namespace

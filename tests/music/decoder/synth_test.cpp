@@ -19,15 +19,12 @@ namespace {
 class slowsynth {
 public:
     explicit slowsynth(int d) : m_(32 >> d), v_(size_t(32 * m_), 0.0) {}
-    void slot(const float* s, float* out)
-    {
+    void slot(const float* s, float* out) {
         int M = m_;
-        for (int i = int(v_.size()) - 1; i >= 2 * M; i--)
-            v_[size_t(i)] = v_[size_t(i - 2 * M)];
+        for (int i = int(v_.size()) - 1; i >= 2 * M; i--) v_[size_t(i)] = v_[size_t(i - 2 * M)];
         for (int i = 0; i < 2 * M; i++) {
             double sum = 0;
-            for (int k = 0; k < M; k++)
-                sum += std::cos((M / 2 + i) * (2 * k + 1) * M_PI / (2 * M)) * s[k];
+            for (int k = 0; k < M; k++) sum += std::cos((M / 2 + i) * (2 * k + 1) * M_PI / (2 * M)) * s[k];
             v_[size_t(i)] = sum;
         }
         std::vector<double> u(size_t(16 * M));
@@ -41,8 +38,7 @@ public:
             for (int i = 0; i < 16; i++) {
                 int n = j + M * i;
                 double w = alMpxSynth::cosinewindow(n * (32 / M));
-                if ((n / (2 * M)) & 1)
-                    w = -w;
+                if ((n / (2 * M)) & 1) w = -w;
                 sum += u[size_t(n)] * w;
             }
             out[j] = float(sum);
@@ -54,8 +50,7 @@ private:
     std::vector<double> v_;
 };
 
-TEST(synthesis, fastpathmatchesthedirectform)
-{
+TEST(synthesis, fastpathmatchesthedirectform) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> value(-1.0f, 1.0f);
     for (int d = 0; d < 3; d++) {
@@ -64,8 +59,7 @@ TEST(synthesis, fastpathmatchesthedirectform)
         int M = 32 >> d;
         float in[40][32];
         for (auto& s : in)
-            for (float& v : s)
-                v = value(rng);
+            for (float& v : s) v = value(rng);
         std::vector<float> a(size_t(40 * M));
         fast.run(0, d, in, 40, a.data());
         double worst = 0, peak = 0;
@@ -83,8 +77,7 @@ TEST(synthesis, fastpathmatchesthedirectform)
     }
 }
 
-TEST(synthesis, windowshapeandchannels)
-{
+TEST(synthesis, windowshapeandchannels) {
     // The series peaks at its centre with 37,519 (1.144989 x 32768) and vanishes at its ends.
     EXPECT_NEAR(alMpxSynth::cosinewindow(256), 37519.0, 1.0);
     EXPECT_NEAR(alMpxSynth::cosinewindow(0), 0.0, 0.01);
@@ -103,16 +96,13 @@ TEST(synthesis, windowshapeandchannels)
     s.run(0, 0, in, 1, a);
     float zero[1][32] = {};
     s.run(1, 0, zero, 1, b);
-    for (int j = 0; j < 32; j++)
-        EXPECT_EQ(b[j], 0.0f);
+    for (int j = 0; j < 32; j++) EXPECT_EQ(b[j], 0.0f);
     s.reset();
     s.run(0, 0, zero, 1, a);
-    for (int j = 0; j < 32; j++)
-        EXPECT_EQ(a[j], 0.0f);
+    for (int j = 0; j < 32; j++) EXPECT_EQ(a[j], 0.0f);
 }
 
-TEST(huffman, lookupdecodeseverycode)
-{
+TEST(huffman, lookupdecodeseverycode) {
     const alMpxHuffman& hf = alMpxHuffman::get();
     for (int t = 0; t < 32; t++) {
         const alMpxTables::huffsource& src = alMpxTables::hufftables[t];
@@ -129,8 +119,7 @@ TEST(huffman, lookupdecodeseverycode)
             // The code followed by ones, so a wrong length shows up as a wrong symbol.
             uint8_t buf[16];
             uint64_t v = uint64_t(src.codes[i]) << (64 - len) | (~uint64_t(0) >> len);
-            for (int k = 0; k < 8; k++)
-                buf[k] = uint8_t(v >> (56 - 8 * k));
+            for (int k = 0; k < 8; k++) buf[k] = uint8_t(v >> (56 - 8 * k));
             std::fill(buf + 8, buf + 16, 0);
             alMpxBits b(buf, 64, 0);
             uint32_t w = b.peek32();
@@ -156,8 +145,7 @@ TEST(huffman, lookupdecodeseverycode)
     }
 }
 
-TEST(bits, readspastthelimitgivezeros)
-{
+TEST(bits, readspastthelimitgivezeros) {
     uint8_t buf[12] = {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     alMpxBits b(buf, 20, 0);
     EXPECT_EQ(b.get(16), 0xFFFFu);
@@ -167,4 +155,4 @@ TEST(bits, readspastthelimitgivezeros)
     EXPECT_TRUE(b.past());
 }
 
-}  // namespace
+} // namespace

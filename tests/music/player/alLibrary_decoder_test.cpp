@@ -9,19 +9,17 @@
 
 #include "player_fixture.h"
 
-
 using plat::HeadlessAudio;
 
 namespace {
 
-std::vector<unsigned char> slurp(const std::string& path)
-{
+std::vector<unsigned char> slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
 struct Accuracy {
-    double rms;  // of the difference, in units of full scale
+    double rms; // of the difference, in units of full scale
     double psnr;
     int maxdiff;
     size_t compared;
@@ -34,8 +32,7 @@ const double kLimitedAccuracy = std::pow(2.0, -11) / std::sqrt(12.0);
 // Differences over the common length; `step` and `offset` pick one channel of the heard
 // stereo when the reference is mono. PSNR = 10 log10(32767^2 / mean squared difference).
 [[maybe_unused]] Accuracy compare(const std::vector<int16_t>& heard, size_t step, size_t offset,
-                 const std::vector<int16_t>& reference)
-{
+                                  const std::vector<int16_t>& reference) {
     size_t n = std::min(reference.size(), heard.size() / step);
     double sq = 0;
     int maxdiff = 0;
@@ -50,30 +47,26 @@ const double kLimitedAccuracy = std::pow(2.0, -11) / std::sqrt(12.0);
 }
 
 // The whole decode of a stream, read straight from a decoder handle.
-[[maybe_unused]] std::vector<unsigned char> decodeall(const std::string& path)
-{
+[[maybe_unused]] std::vector<unsigned char> decodeall(const std::string& path) {
     int in = alOpenInputFile(path.c_str());
     int d = alOpenDecoder(in);
     alClose(in);
     std::vector<unsigned char> out;
     unsigned char buf[6000];
-    for (int got; (got = alRead(d, buf, sizeof buf)) > 0;)
-        out.insert(out.end(), buf, buf + got);
+    for (int got; (got = alRead(d, buf, sizeof buf)) > 0;) out.insert(out.end(), buf, buf + got);
     alClose(d);
     return out;
 }
 
 class DecoderEndToEndTest : public PlayerTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         alDisableRedirection();
         PlayerTest::TearDown();
     }
 };
 
-TEST_F(DecoderEndToEndTest, ComplianceStreamsSoundAsTheReference)
-{
+TEST_F(DecoderEndToEndTest, ComplianceStreamsSoundAsTheReference) {
     struct Case {
         const char* name;
         int layer, version, rate, stereo;
@@ -88,7 +81,7 @@ TEST_F(DecoderEndToEndTest, ComplianceStreamsSoundAsTheReference)
         std::vector<int16_t> reference = samples16(slurp(base + ".pcm"));
         ASSERT_FALSE(reference.empty());
 
-        HeadlessAudio::set_rate(c.rate);  // the mix then carries the stream unchanged
+        HeadlessAudio::set_rate(c.rate); // the mix then carries the stream unchanged
         int in = alOpenInputFile((base + ".bit").c_str());
         ASSERT_NE(in, 0);
         int layer = -1, version = -1, rate = 0, stereo = -1, bitrate = 0;
@@ -104,7 +97,7 @@ TEST_F(DecoderEndToEndTest, ComplianceStreamsSoundAsTheReference)
         const int seq = HeadlessAudio::last_stream();
         int decoder = alOpenDecoder(in);
         ASSERT_NE(decoder, 0);
-        EXPECT_EQ(alClose(in), 1);  // the decoder keeps its source
+        EXPECT_EQ(alClose(in), 1); // the decoder keeps its source
         const float length = alDecGetLen(decoder);
         EXPECT_GT(length, 0.0f);
         EXPECT_EQ(alEnableRedirection(0.001f), 1);
@@ -131,8 +124,8 @@ TEST_F(DecoderEndToEndTest, ComplianceStreamsSoundAsTheReference)
 
         for (size_t ch = 0; ch < (c.stereo ? 1u : 2u); ++ch) {
             Accuracy a = c.stereo ? compare(heard, 1, 0, reference) : compare(heard, 2, ch, reference);
-            SCOPED_TRACE(testing::Message() << "channel " << ch << ": " << a.compared << " samples, PSNR "
-                                            << a.psnr << " dB, largest difference " << a.maxdiff);
+            SCOPED_TRACE(testing::Message() << "channel " << ch << ": " << a.compared << " samples, PSNR " << a.psnr
+                                            << " dB, largest difference " << a.maxdiff);
             // Some references run on past the stream's last frame.
             EXPECT_GT(a.compared, reference.size() * 8 / 10);
             EXPECT_LT(a.rms, kLimitedAccuracy);
@@ -145,15 +138,14 @@ TEST_F(DecoderEndToEndTest, ComplianceStreamsSoundAsTheReference)
 
         EXPECT_EQ(alClose(decoder), 1);
         EXPECT_EQ(alClose(player), 1);
-        EXPECT_EQ(input(pattern(4)), 1);  // decoder, source and player were all freed
+        EXPECT_EQ(input(pattern(4)), 1); // decoder, source and player were all freed
         alClose(1);
     }
 }
 
 // Decoder positions are output bytes over bytes per second; seeks land on whole frames, and
 // what follows a seek sounds as the linear decode from there.
-TEST_F(DecoderEndToEndTest, SecondsAndSeeks)
-{
+TEST_F(DecoderEndToEndTest, SecondsAndSeeks) {
     // Layer II, stereo at 44,100 Hz (176,400 bytes a second), about 1.5 seconds.
     const std::string path = std::string(MT_TEST_DATA) + "/mpeg-audio/l2-fl11.bit";
     std::vector<unsigned char> linear = decodeall(path);
@@ -178,7 +170,8 @@ TEST_F(DecoderEndToEndTest, SecondsAndSeeks)
         EXPECT_EQ(byte, long(seconds * 176400.0) / 4 * 4);
         std::vector<unsigned char> after(8192);
         ASSERT_EQ(alRead(d, after.data(), 8192), 8192);
-        std::vector<int16_t> want = samples16(std::vector<unsigned char>(linear.begin() + byte, linear.begin() + byte + 8192));
+        std::vector<int16_t> want =
+            samples16(std::vector<unsigned char>(linear.begin() + byte, linear.begin() + byte + 8192));
         Accuracy a = compare(samples16(after), 1, 0, want);
         EXPECT_LT(a.rms, kLimitedAccuracy) << a.psnr << " dB, largest difference " << a.maxdiff;
     }

@@ -12,8 +12,7 @@ namespace {
 class LibraryHandlesTest : public PlayerTest {};
 
 // Every export that takes a handle refuses one that is out of range, free or closed.
-void expect_refused(int h)
-{
+void expect_refused(int h) {
     SCOPED_TRACE(testing::Message() << "handle " << h);
     char buf[8] = {};
     int out = 7;
@@ -31,30 +30,24 @@ void expect_refused(int h)
     EXPECT_EQ(alDecGetLen(h), 0.0f);
 }
 
-TEST_F(LibraryHandlesTest, HandlesOutsideOneTo63AndClosedOnesAreRefused)
-{
-    for (int h : {0, 64, 65, -1, 1000, std::numeric_limits<int>::min()})
-        expect_refused(h);
+TEST_F(LibraryHandlesTest, HandlesOutsideOneTo63AndClosedOnesAreRefused) {
+    for (int h : {0, 64, 65, -1, 1000, std::numeric_limits<int>::min()}) expect_refused(h);
     int h = input(pattern(16));
     ASSERT_EQ(h, 1);
     EXPECT_EQ(alClose(h), 1);
     expect_refused(h);
-    expect_refused(2);  // never opened
+    expect_refused(2); // never opened
     int p = alOpenPlayer(-1, 22050, 1, 0.05f);
     ASSERT_NE(p, 0);
     // A redirection into an invalid handle fails too.
-    for (int bad : {64, -1, 5})
-        EXPECT_EQ(alSetRedirection(p, bad), 0);
+    for (int bad : {64, -1, 5}) EXPECT_EQ(alSetRedirection(p, bad), 0);
 }
 
-TEST_F(LibraryHandlesTest, SixtyThreeHandlesAtMostLowestFreeFirst)
-{
+TEST_F(LibraryHandlesTest, SixtyThreeHandlesAtMostLowestFreeFirst) {
     put("f", pattern(8));
     std::vector<int> handles;
-    for (int i = 0; i < 63; ++i)
-        handles.push_back(alOpenInputFile(path("f").c_str()));
-    for (int i = 0; i < 63; ++i)
-        ASSERT_EQ(handles[size_t(i)], i + 1);
+    for (int i = 0; i < 63; ++i) handles.push_back(alOpenInputFile(path("f").c_str()));
+    for (int i = 0; i < 63; ++i) ASSERT_EQ(handles[size_t(i)], i + 1);
     EXPECT_EQ(alOpenInputFile(path("f").c_str()), 0);
     EXPECT_EQ(alOpenOutputFile(path("g").c_str()), 0);
     EXPECT_EQ(alOpenPlayer(-1, 22050, 1, 0.05f), 0);
@@ -65,13 +58,12 @@ TEST_F(LibraryHandlesTest, SixtyThreeHandlesAtMostLowestFreeFirst)
     EXPECT_EQ(alOpenInputFile(path("f").c_str()), 0);
 }
 
-TEST_F(LibraryHandlesTest, FailedOpensLeaveNoHandle)
-{
+TEST_F(LibraryHandlesTest, FailedOpensLeaveNoHandle) {
     EXPECT_EQ(alOpenInputFile(path("missing").c_str()), 0);
     EXPECT_EQ(alOpenInputFile(nullptr), 0);
     EXPECT_EQ(alOpenOutputFile(path("no/such/folder").c_str()), 0);
     EXPECT_EQ(alOpenHttpFile(nullptr, nullptr), 0);
-    EXPECT_EQ(alOpenPlayer(-1, 0, 1, 0.05f), 0);  // a rate of 0 (no header found)
+    EXPECT_EQ(alOpenPlayer(-1, 0, 1, 0.05f), 0); // a rate of 0 (no header found)
     EXPECT_EQ(alOpenPlayer(7, 22050, 1, 0.05f), 0);
     EXPECT_EQ(alOpenPlayer(-1, 22050, 1, -1.0f), 0);
     EXPECT_EQ(alOpenPlayer(-1, 22050, 1, 11.0f), 0);
@@ -88,17 +80,16 @@ TEST_F(LibraryHandlesTest, FailedOpensLeaveNoHandle)
 // The player holds ceil(channels x rate x seconds / 1024) blocks of 1,024 samples per channel
 // (at least one); the device plays nothing here, so a blocking write takes exactly that much
 // and a further byte gives up once the device is seen to be stuck.
-TEST_F(LibraryHandlesTest, PlayerBlocksFollowTheBufferingTime)
-{
+TEST_F(LibraryHandlesTest, PlayerBlocksFollowTheBufferingTime) {
     struct Case {
         int rate, stereo;
         float seconds;
         int blocks, blockbytes;
     };
     const Case cases[] = {
-        {22050, 0, 0.05f, 2, 2048},  // ceil(1102.5 / 1024)
-        {44100, 1, 0.05f, 5, 4096},  // ceil(4410 / 1024)
-        {22050, 1, 0.0f, 1, 4096},   // never none
+        {22050, 0, 0.05f, 2, 2048}, // ceil(1102.5 / 1024)
+        {44100, 1, 0.05f, 5, 4096}, // ceil(4410 / 1024)
+        {22050, 1, 0.0f, 1, 4096},  // never none
     };
     std::vector<unsigned char> data = pattern(5 * 4096 + 1, 2);
     for (const Case& c : cases) {
@@ -110,27 +101,26 @@ TEST_F(LibraryHandlesTest, PlayerBlocksFollowTheBufferingTime)
         EXPECT_EQ(alWrite(p, data.data(), capacity), capacity);
         EXPECT_EQ(HeadlessAudio::queued_bytes(seq), uint64_t(capacity));
         EXPECT_EQ(alWrite(p, data.data(), 1), 0);
-        HeadlessAudio::render(1 << 16);  // played out: the close need not wait
+        HeadlessAudio::render(1 << 16); // played out: the close need not wait
         EXPECT_EQ(alClose(p), 1);
     }
 }
 
 // A handle stays open while another one links to it, and goes when the last link goes.
-TEST_F(LibraryHandlesTest, LinksKeepTheirTargetsOpen)
-{
+TEST_F(LibraryHandlesTest, LinksKeepTheirTargetsOpen) {
     std::vector<unsigned char> data = pattern(64);
     int src = input(data);
     int p = alOpenPlayer(-1, 22050, 0, 0.05f);
     ASSERT_TRUE(src && p);
     EXPECT_EQ(alSetRedirection(src, p), 1);
     EXPECT_EQ(alGetRedirection(src), p);
-    EXPECT_EQ(alSetRedirection(src, p), 1);  // the same target again changes nothing
+    EXPECT_EQ(alSetRedirection(src, p), 1); // the same target again changes nothing
     EXPECT_EQ(alClose(p), 1);
-    EXPECT_EQ(alWrite(p, data.data(), 4), 4);  // still open for its source
+    EXPECT_EQ(alWrite(p, data.data(), 4), 4); // still open for its source
     EXPECT_EQ(HeadlessAudio::live_streams(), 1);
     EXPECT_EQ(alSetRedirection(src, 0), 1);
     EXPECT_EQ(alGetRedirection(src), 0);
-    EXPECT_EQ(alWrite(p, data.data(), 4), 0);  // gone with its last link
+    EXPECT_EQ(alWrite(p, data.data(), 4), 0); // gone with its last link
     EXPECT_EQ(HeadlessAudio::live_streams(), 0);
 
     // Closing the source releases its target too.
@@ -143,8 +133,7 @@ TEST_F(LibraryHandlesTest, LinksKeepTheirTargetsOpen)
     expect_refused(p);
 }
 
-TEST_F(LibraryHandlesTest, ARedirectionToAClosedHandleFailsAndLeavesNoTarget)
-{
+TEST_F(LibraryHandlesTest, ARedirectionToAClosedHandleFailsAndLeavesNoTarget) {
     int src = input(pattern(8));
     int a = alOpenPlayer(-1, 22050, 0, 0.05f);
     int b = alOpenPlayer(-1, 22050, 0, 0.05f);
@@ -152,12 +141,11 @@ TEST_F(LibraryHandlesTest, ARedirectionToAClosedHandleFailsAndLeavesNoTarget)
     ASSERT_EQ(alClose(b), 1);
     EXPECT_EQ(alSetRedirection(src, b), 0);
     EXPECT_EQ(alGetRedirection(src), 0);
-    EXPECT_EQ(alWrite(a, "ab", 2), 2);  // a was only unlinked; the caller still holds it
+    EXPECT_EQ(alWrite(a, "ab", 2), 2); // a was only unlinked; the caller still holds it
 }
 
 // Links that would make a loop are refused: the loop's handles could never be freed.
-TEST_F(LibraryHandlesTest, LinksThatLoopAreRefused)
-{
+TEST_F(LibraryHandlesTest, LinksThatLoopAreRefused) {
     int a = input(pattern(8));
     int b = input(pattern(8));
     int c = input(pattern(8));
@@ -166,15 +154,14 @@ TEST_F(LibraryHandlesTest, LinksThatLoopAreRefused)
     ASSERT_EQ(alSetRedirection(b, c), 1);
     EXPECT_EQ(alSetRedirection(c, a), 0);
     EXPECT_EQ(alSetRedirection(b, a), 0);
-    EXPECT_EQ(alGetRedirection(b), 0);  // the refused set cleared the old link
+    EXPECT_EQ(alGetRedirection(b), 0); // the refused set cleared the old link
     alClose(a);
     alClose(b);
     alClose(c);
-    EXPECT_EQ(input(pattern(8)), 1);  // all three were freed
+    EXPECT_EQ(input(pattern(8)), 1); // all three were freed
 }
 
-TEST_F(LibraryHandlesTest, ExportsCheckTheKindOfHandle)
-{
+TEST_F(LibraryHandlesTest, ExportsCheckTheKindOfHandle) {
     int f = input(pattern(8));
     int p = alOpenPlayer(-1, 22050, 1, 0.05f);
     int o = alOpenOutputFile(path("out").c_str());
@@ -194,11 +181,10 @@ TEST_F(LibraryHandlesTest, ExportsCheckTheKindOfHandle)
     EXPECT_EQ(alWrite(o, "abcd", 4), 4);
     char buf[4];
     EXPECT_EQ(alRead(f, buf, 4), 4);
-    EXPECT_EQ(alRead(p, buf, 4), 0);  // a player cannot be read
+    EXPECT_EQ(alRead(p, buf, 4), 0); // a player cannot be read
 }
 
-TEST_F(LibraryHandlesTest, NothingWorksBeforeInitialisationOrAfterTheEnd)
-{
+TEST_F(LibraryHandlesTest, NothingWorksBeforeInitialisationOrAfterTheEnd) {
     int h = input(pattern(8));
     int p = alOpenPlayer(-1, 22050, 1, 0.05f);
     ASSERT_EQ(alSetRedirection(h, p), 1);
@@ -211,11 +197,11 @@ TEST_F(LibraryHandlesTest, NothingWorksBeforeInitialisationOrAfterTheEnd)
     EXPECT_EQ(alOpenPlayer(-1, 22050, 1, 0.05f), 0);
     EXPECT_EQ(alEnableRedirection(0.01f), 0);
     alDisableRedirection();
-    alEndLibrary();  // twice is harmless
+    alEndLibrary(); // twice is harmless
     char name[32];
-    EXPECT_GT(alDescribePlayerDevice(-1, name, sizeof name), 0);  // needs no library
+    EXPECT_GT(alDescribePlayerDevice(-1, name, sizeof name), 0); // needs no library
     alInitLibrary();
-    alInitLibrary();  // once
+    alInitLibrary(); // once
     EXPECT_EQ(input(pattern(8)), 1);
 }
 

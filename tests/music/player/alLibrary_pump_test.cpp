@@ -12,8 +12,7 @@ namespace {
 
 class PumpTest : public PlayerTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         alDisableRedirection();
         PlayerTest::TearDown();
     }
@@ -21,38 +20,32 @@ protected:
 
 // What the pump must deliver: the sources added 1,024 samples at a time, saturated, each
 // source contributing what it had (zeros after its end) until the last one has ended.
-std::vector<int16_t> mixof(const std::vector<std::vector<int16_t>>& sources)
-{
+std::vector<int16_t> mixof(const std::vector<std::vector<int16_t>>& sources) {
     size_t longest = 0;
-    for (const auto& s : sources)
-        longest = std::max(longest, s.size());
-    size_t units = longest / 1024 + 1;  // a source ends with a short read
+    for (const auto& s : sources) longest = std::max(longest, s.size());
+    size_t units = longest / 1024 + 1; // a source ends with a short read
     std::vector<int16_t> out(units * 1024);
     for (size_t i = 0; i < out.size(); ++i) {
         int sum = 0;
-        for (const auto& s : sources)
-            sum += i < s.size() ? s[i] : 0;
+        for (const auto& s : sources) sum += i < s.size() ? s[i] : 0;
         out[i] = int16_t(std::clamp(sum, -32768, 32767));
     }
     return out;
 }
 
-std::vector<int16_t> wave(size_t n, int amplitude, int period)
-{
+std::vector<int16_t> wave(size_t n, int amplitude, int period) {
     std::vector<int16_t> s(n);
-    for (size_t i = 0; i < n; ++i)
-        s[i] = int16_t(int((long(i) % period) * 2 * amplitude / period) - amplitude);
+    for (size_t i = 0; i < n; ++i) s[i] = int16_t(int((long(i) % period) * 2 * amplitude / period) - amplitude);
     return s;
 }
 
 // Two sources into one player are read 2,048 bytes each per pass and added with saturation;
 // a source that comes short is mixed for what it gave and loses its redirection.
-TEST_F(PumpTest, SourcesSharingAPlayerAreAddedAndEndOnAShortRead)
-{
+TEST_F(PumpTest, SourcesSharingAPlayerAreAddedAndEndOnAShortRead) {
     const std::vector<std::vector<int16_t>> sources = {
-        wave(5000, 30000, 77),   // 10,000 bytes: its fifth read gives 1,808
-        wave(3000, 20000, 50),   // 6,000 bytes: its third read gives 1,904
-        std::vector<int16_t>(500, -9000),  // 1,000 bytes: a short first read
+        wave(5000, 30000, 77),            // 10,000 bytes: its fifth read gives 1,808
+        wave(3000, 20000, 50),            // 6,000 bytes: its third read gives 1,904
+        std::vector<int16_t>(500, -9000), // 1,000 bytes: a short first read
     };
     int p = alOpenPlayer(-1, 22050, 0, 0.05f);
     ASSERT_NE(p, 0);
@@ -64,27 +57,24 @@ TEST_F(PumpTest, SourcesSharingAPlayerAreAddedAndEndOnAShortRead)
     }
     ASSERT_EQ(alEnableRedirection(0.001f), 1);
     std::vector<int16_t> want = mixof(sources);
-    ASSERT_TRUE(render_until([&] {
-        return alGetRedirection(handles[0]) == 0 && HeadlessAudio::queued_bytes(seq) == want.size() * 2;
-    }));
+    ASSERT_TRUE(render_until(
+        [&] { return alGetRedirection(handles[0]) == 0 && HeadlessAudio::queued_bytes(seq) == want.size() * 2; }));
     HeadlessAudio::render(1 << 16);
-    for (int h : handles)
-        EXPECT_EQ(alGetRedirection(h), 0);
+    for (int h : handles) EXPECT_EQ(alGetRedirection(h), 0);
     EXPECT_EQ(samples16(HeadlessAudio::take_stream(seq)), want);
 }
 
 // While the player has no room, its sources are not read at all.
-TEST_F(PumpTest, SourcesWaitWhileTheirPlayerIsFull)
-{
+TEST_F(PumpTest, SourcesWaitWhileTheirPlayerIsFull) {
     std::vector<unsigned char> data = pcm16(wave(8192, 1000, 64));
     int src = input(data);
-    int p = alOpenPlayer(-1, 22050, 0, 0.0f);  // one block of 2,048 bytes
+    int p = alOpenPlayer(-1, 22050, 0, 0.0f); // one block of 2,048 bytes
     ASSERT_TRUE(src && p);
     const int seq = HeadlessAudio::last_stream();
     ASSERT_EQ(alSetRedirection(src, p), 1);
     ASSERT_EQ(alEnableRedirection(0.001f), 1);
     ASSERT_TRUE(eventually([&] { return HeadlessAudio::queued_bytes(seq) == 2048; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // passes that find no room
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // passes that find no room
     alDisableRedirection();
     EXPECT_EQ(HeadlessAudio::queued_bytes(seq), 2048u);
     EXPECT_EQ(alGetRedirection(src), p);
@@ -96,8 +86,7 @@ TEST_F(PumpTest, SourcesWaitWhileTheirPlayerIsFull)
 
 // Each target is served from its own sources; more than eight ready targets are all served
 // (the first eight first) rather than none.
-TEST_F(PumpTest, EveryTargetGetsItsOwnSources)
-{
+TEST_F(PumpTest, EveryTargetGetsItsOwnSources) {
     constexpr int kPlayers = 10;
     std::vector<int> players, seqs;
     std::vector<std::vector<int16_t>> sources;
@@ -108,7 +97,7 @@ TEST_F(PumpTest, EveryTargetGetsItsOwnSources)
         sources.push_back(std::vector<int16_t>(3000, int16_t(100 * (i + 1))));
         int src = input(pcm16(sources.back()));
         ASSERT_EQ(alSetRedirection(src, players.back()), 1);
-        alClose(players.back());  // kept open by the redirection until its source ends
+        alClose(players.back()); // kept open by the redirection until its source ends
     }
     ASSERT_EQ(alEnableRedirection(0.001f), 1);
     // Once a source ends and drops the last link, its player drains and closes.
@@ -121,17 +110,16 @@ TEST_F(PumpTest, EveryTargetGetsItsOwnSources)
     }
 }
 
-TEST_F(PumpTest, TimerLifecycle)
-{
+TEST_F(PumpTest, TimerLifecycle) {
     EXPECT_EQ(alEnableRedirection(0.0f), 0);    // 0 ms
     EXPECT_EQ(alEnableRedirection(0.0009f), 0); // truncated to 0 ms
     EXPECT_EQ(alEnableRedirection(-1.0f), 0);
     EXPECT_EQ(alEnableRedirection(std::nanf("")), 0);
     EXPECT_EQ(alEnableRedirection(1.0e9f), 0);
     plat::PeriodicTimer::fail_next_start();
-    EXPECT_EQ(alEnableRedirection(0.025f), 0);  // a timer that did not start is a failure
+    EXPECT_EQ(alEnableRedirection(0.025f), 0); // a timer that did not start is a failure
     EXPECT_EQ(alEnableRedirection(0.025f), 1);
-    EXPECT_EQ(alEnableRedirection(0.001f), 0);  // already running
+    EXPECT_EQ(alEnableRedirection(0.001f), 0); // already running
     alDisableRedirection();
     alDisableRedirection();
     EXPECT_EQ(alEnableRedirection(0.001f), 1);
@@ -141,18 +129,17 @@ TEST_F(PumpTest, TimerLifecycle)
     int src = input(pcm16(std::vector<int16_t>(1024, 5)));
     ASSERT_EQ(alSetRedirection(src, p), 1);
     ASSERT_TRUE(eventually([&] { return alGetRedirection(src) == 0; }));
-    EXPECT_EQ(HeadlessAudio::queued_bytes(seq), 4096u);  // 2,048 bytes, then an empty read
+    EXPECT_EQ(HeadlessAudio::queued_bytes(seq), 4096u); // 2,048 bytes, then an empty read
     HeadlessAudio::render(1 << 16);
 }
 
 // Ending the library while the pump moves music stops the timer, closes every handle and
 // frees the device; it does not wait for the music to finish.
-TEST_F(PumpTest, EndingWhileMusicPlays)
-{
+TEST_F(PumpTest, EndingWhileMusicPlays) {
     for (int round = 0; round < 3; ++round) {
-        HeadlessAudio::set_manual(false);  // the output plays in real time
+        HeadlessAudio::set_manual(false); // the output plays in real time
         int p = alOpenPlayer(-1, 44100, 1, 0.05f);
-        int src = input(pcm16(wave(1 << 20, 8000, 100)));  // about six seconds
+        int src = input(pcm16(wave(1 << 20, 8000, 100))); // about six seconds
         ASSERT_TRUE(p && src);
         const int seq = HeadlessAudio::last_stream();
         ASSERT_EQ(alSetRedirection(src, p), 1);

@@ -13,16 +13,13 @@ namespace {
 
 class LibraryThreadsTest : public PlayerTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlayerTest::SetUp();
         device_ = std::thread([this] {
-            while (!stop_)
-                HeadlessAudio::render(256), std::this_thread::sleep_for(std::chrono::microseconds(300));
+            while (!stop_) HeadlessAudio::render(256), std::this_thread::sleep_for(std::chrono::microseconds(300));
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         alEndLibrary();
         stop_ = true;
         device_.join();
@@ -35,8 +32,7 @@ protected:
 
 // One thread plays short tracks one after another and checks that each player heard exactly
 // its own track; another pokes at every handle meanwhile.
-TEST_F(LibraryThreadsTest, TwoCallersAndThePump)
-{
+TEST_F(LibraryThreadsTest, TwoCallersAndThePump) {
     ASSERT_EQ(alEnableRedirection(0.001f), 1);
     std::vector<std::vector<unsigned char>> tracks;
     std::vector<int> sources;
@@ -53,8 +49,7 @@ TEST_F(LibraryThreadsTest, TwoCallersAndThePump)
         while (!done) {
             for (int h = 0; h <= 64; ++h) {
                 int t = alGetRedirection(h);
-                if (t < 0 || t > 63)
-                    ++odd;
+                if (t < 0 || t > 63) ++odd;
                 alDecGetPos(h);
                 alDecGetLen(h);
                 alWrite(h, buf, 0);
@@ -74,7 +69,7 @@ TEST_F(LibraryThreadsTest, TwoCallersAndThePump)
         const int seq = HeadlessAudio::last_stream();
         ASSERT_EQ(alSetRedirection(sources[i], p), 1);
         ASSERT_TRUE(eventually([&] { return alGetRedirection(sources[i]) == 0; }));
-        EXPECT_EQ(alClose(p), 1);  // drains what is queued
+        EXPECT_EQ(alClose(p), 1); // drains what is queued
         EXPECT_EQ(alClose(sources[i]), 1);
         std::vector<unsigned char> heard = HeadlessAudio::take_stream(seq);
         std::vector<unsigned char> want = tracks[i];
@@ -88,8 +83,7 @@ TEST_F(LibraryThreadsTest, TwoCallersAndThePump)
 
 // The library can be ended while the pump runs and another thread keeps calling it, and
 // started again, many times over.
-TEST_F(LibraryThreadsTest, EndAndStartAgainWhileCalled)
-{
+TEST_F(LibraryThreadsTest, EndAndStartAgainWhileCalled) {
     std::atomic<bool> done{false};
     std::thread caller([&] {
         unsigned char buf[256];

@@ -11,8 +11,7 @@ namespace {
 
 class PlayerStreamTest : public PlayerTest {};
 
-TEST_F(PlayerStreamTest, FullBlocksAreQueuedAndAPartOneWaits)
-{
+TEST_F(PlayerStreamTest, FullBlocksAreQueuedAndAPartOneWaits) {
     alPlayerStream p;
     ASSERT_EQ(p.open(22050, 0, 1, 1024, 2, -1), 0);
     const int seq = HeadlessAudio::last_stream();
@@ -22,7 +21,7 @@ TEST_F(PlayerStreamTest, FullBlocksAreQueuedAndAPartOneWaits)
 
     std::vector<unsigned char> data = pattern(4096, 3);
     EXPECT_EQ(p.write(data.data(), 3000), 3000);
-    EXPECT_EQ(HeadlessAudio::queued_bytes(seq), 2048u);  // one block queued, 952 bytes held
+    EXPECT_EQ(HeadlessAudio::queued_bytes(seq), 2048u); // one block queued, 952 bytes held
     // The block being filled counts as free.
     EXPECT_EQ(p.control(14, nullptr, 0), 2048);
     HeadlessAudio::render(5000);
@@ -33,11 +32,10 @@ TEST_F(PlayerStreamTest, FullBlocksAreQueuedAndAPartOneWaits)
     EXPECT_EQ(HeadlessAudio::queued_bytes(seq), 4096u);
     HeadlessAudio::render(5000);
     EXPECT_EQ(HeadlessAudio::take_stream(seq), std::vector<unsigned char>(data.begin() + 2048, data.end()));
-    EXPECT_EQ(p.control(1, nullptr, 0), 4096);  // bytes written
+    EXPECT_EQ(p.control(1, nullptr, 0), 4096); // bytes written
 }
 
-TEST_F(PlayerStreamTest, FreeBytesCountBlocksNotQueuedOrDone)
-{
+TEST_F(PlayerStreamTest, FreeBytesCountBlocksNotQueuedOrDone) {
     alPlayerStream p;
     ASSERT_EQ(p.open(44100, 1, 1, 1024, 4, -1), 0);
     ASSERT_EQ(p.blockbytes(), 4096);
@@ -46,7 +44,7 @@ TEST_F(PlayerStreamTest, FreeBytesCountBlocksNotQueuedOrDone)
     EXPECT_EQ(p.control(14, nullptr, 0), 3 * 4096);
     ASSERT_EQ(p.write(data.data(), 4096 * 2), 4096 * 2);
     EXPECT_EQ(p.control(14, nullptr, 0), 4096);
-    HeadlessAudio::render(1024);  // the first block is done
+    HeadlessAudio::render(1024); // the first block is done
     EXPECT_EQ(p.control(14, nullptr, 0), 2 * 4096);
     HeadlessAudio::render(4096);
     EXPECT_EQ(p.control(14, nullptr, 0), 4 * 4096);
@@ -54,22 +52,20 @@ TEST_F(PlayerStreamTest, FreeBytesCountBlocksNotQueuedOrDone)
 
 // With no free block a non-blocking write comes short at once; a blocking one waits for the
 // device, and gives up with a short count when the device plays nothing at all.
-TEST_F(PlayerStreamTest, WritesIntoAFullPlayer)
-{
+TEST_F(PlayerStreamTest, WritesIntoAFullPlayer) {
     alPlayerStream p;
     ASSERT_EQ(p.open(22050, 0, 1, 1024, 2, -1), 0);
     std::vector<unsigned char> data = pattern(8192, 5);
     EXPECT_EQ(p.control(38, nullptr, 0), 1);
     EXPECT_EQ(p.control(39, nullptr, 0), 0);
     EXPECT_EQ(p.write(data.data(), 5000), 4096);
-    EXPECT_EQ(p.control(11, nullptr, 0), 1);  // write-short flag
+    EXPECT_EQ(p.control(11, nullptr, 0), 1); // write-short flag
     EXPECT_EQ(p.control(38, nullptr, 1), 0);
-    EXPECT_EQ(p.write(data.data(), 100), 0);  // the device is stuck: bounded, short
+    EXPECT_EQ(p.write(data.data(), 100), 0); // the device is stuck: bounded, short
     // A device that plays lets a blocking write finish.
     std::atomic<bool> stop{false};
     std::thread device([&] {
-        while (!stop)
-            HeadlessAudio::render(64), std::this_thread::sleep_for(std::chrono::microseconds(100));
+        while (!stop) HeadlessAudio::render(64), std::this_thread::sleep_for(std::chrono::microseconds(100));
     });
     EXPECT_EQ(p.write(data.data() + 4096, 4096), 4096);
     stop = true;
@@ -77,23 +73,21 @@ TEST_F(PlayerStreamTest, WritesIntoAFullPlayer)
     HeadlessAudio::render(1 << 16);
 }
 
-TEST_F(PlayerStreamTest, DrainAndBlockingControls)
-{
+TEST_F(PlayerStreamTest, DrainAndBlockingControls) {
     alPlayerStream p;
     ASSERT_EQ(p.open(8000, 0, 0, 16, 3, -1), 0);
-    EXPECT_EQ(p.blockbytes(), 16);  // 8-bit mono
+    EXPECT_EQ(p.blockbytes(), 16); // 8-bit mono
     EXPECT_EQ(p.control(41, nullptr, 0), -1);
     EXPECT_EQ(p.control(40, nullptr, 0), -1);
     EXPECT_EQ(p.control(41, nullptr, 0), 0);
     EXPECT_EQ(p.control(40, nullptr, int64_t(1) << 40), 0);
     EXPECT_EQ(p.control(41, nullptr, 0), INT32_MAX);
-    EXPECT_EQ(p.control(16, nullptr, 0), 0);  // other codes reach the base
+    EXPECT_EQ(p.control(16, nullptr, 0), 0); // other codes reach the base
 }
 
 // A draining close waits until the queued blocks have played; without draining (or when the
 // device is stuck) the queued blocks are dropped. A partly filled block is never played.
-TEST_F(PlayerStreamTest, CloseDrainsWhatIsQueued)
-{
+TEST_F(PlayerStreamTest, CloseDrainsWhatIsQueued) {
     struct Case {
         int drain;
         bool device_plays;
@@ -112,13 +106,11 @@ TEST_F(PlayerStreamTest, CloseDrainsWhatIsQueued)
         std::thread device;
         if (c.device_plays)
             device = std::thread([&] {
-                while (!stop)
-                    HeadlessAudio::render(64), std::this_thread::sleep_for(std::chrono::microseconds(100));
+                while (!stop) HeadlessAudio::render(64), std::this_thread::sleep_for(std::chrono::microseconds(100));
             });
         EXPECT_EQ(p->close(), 0);
         stop = true;
-        if (device.joinable())
-            device.join();
+        if (device.joinable()) device.join();
         EXPECT_EQ(p->getflags(), 0);
         EXPECT_EQ(HeadlessAudio::live_streams(), 0);
         std::vector<unsigned char> heard = HeadlessAudio::take_stream(seq);
@@ -126,12 +118,11 @@ TEST_F(PlayerStreamTest, CloseDrainsWhatIsQueued)
         if (c.heard) {
             EXPECT_EQ(heard, std::vector<unsigned char>(data.begin(), data.begin() + long(c.heard)));
         }
-        EXPECT_EQ(p->write(data.data(), 10), 0);  // closed
+        EXPECT_EQ(p->write(data.data(), 10), 0); // closed
     }
 }
 
-TEST_F(PlayerStreamTest, OpenRefusesWhatCannotPlay)
-{
+TEST_F(PlayerStreamTest, OpenRefusesWhatCannotPlay) {
     alPlayerStream p;
     EXPECT_EQ(p.open(0, 1, 1, 1024, 2, -1), -1);
     EXPECT_EQ(p.open(999, 1, 1, 1024, 2, -1), -1);
@@ -140,7 +131,7 @@ TEST_F(PlayerStreamTest, OpenRefusesWhatCannotPlay)
     EXPECT_EQ(p.open(22050, 1, 1, 1024, 0, -1), -1);
     EXPECT_EQ(p.open(22050, 1, 1, 1 << 30, 2, -1), -1);
     EXPECT_EQ(p.open(22050, 1, 1, 1024, 1 << 20, -1), -1);
-    EXPECT_EQ(p.open(22050, 1, 1, 1024, 2, 1), -1);  // no such device
+    EXPECT_EQ(p.open(22050, 1, 1, 1024, 2, 1), -1); // no such device
     HeadlessAudio::Faults f;
     f.wave_open = true;
     HeadlessAudio::set_faults(f);
@@ -155,15 +146,14 @@ TEST_F(PlayerStreamTest, OpenRefusesWhatCannotPlay)
     EXPECT_EQ(HeadlessAudio::live_streams(), 1);
 }
 
-TEST_F(PlayerStreamTest, DescribesDevices)
-{
+TEST_F(PlayerStreamTest, DescribesDevices) {
     char buf[64];
     int n = alDescribePlayerDevice(-1, buf, sizeof buf);
     EXPECT_GT(n, 0);
     EXPECT_EQ(size_t(n), std::strlen(buf));
     std::string full = buf;
     EXPECT_EQ(alDescribePlayerDevice(0, buf, sizeof buf), n);
-    EXPECT_EQ(alDescribePlayerDevice(0, buf, 5), 4);  // cut to fit
+    EXPECT_EQ(alDescribePlayerDevice(0, buf, 5), 4); // cut to fit
     EXPECT_EQ(std::string(buf), full.substr(0, 4));
     EXPECT_EQ(alDescribePlayerDevice(0, buf, 1), 0);
     EXPECT_EQ(buf[0], 0);

@@ -17,16 +17,14 @@
 
 class PlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         plat::set_backend(plat::Backend::headless);
         plat::HeadlessAudio::reset();
         plat::HeadlessAudio::set_manual(true);
         plat::HeadlessAudio::start_capture();
         alInitLibrary();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         alEndLibrary();
         EXPECT_EQ(plat::HeadlessAudio::live_streams(), 0);
         EXPECT_FALSE(plat::HeadlessAudio::output_open());
@@ -34,8 +32,7 @@ protected:
     }
 
     // An input handle over a new file holding `bytes`.
-    int input(const std::vector<unsigned char>& bytes)
-    {
+    int input(const std::vector<unsigned char>& bytes) {
         std::string name = "in" + std::to_string(files_++) + ".pcm";
         dir_.put(name, bytes);
         return alOpenInputFile(dir_.file(name).c_str());
@@ -45,12 +42,10 @@ protected:
 
     // Renders the output until `done` holds (bounded), so that a pump on its own thread can go on.
     template <class F>
-    static bool render_until(F done, int frames = 256)
-    {
+    static bool render_until(F done, int frames = 256) {
         auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
+            if (std::chrono::steady_clock::now() > limit) return false;
             plat::HeadlessAudio::render(frames);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -58,8 +53,7 @@ protected:
     }
 
     template <class F>
-    static bool eventually(F done)
-    {
+    static bool eventually(F done) {
         return render_until(done, 0);
     }
 
@@ -69,8 +63,7 @@ private:
 };
 
 // Little-endian bytes of 16-bit samples.
-inline std::vector<unsigned char> pcm16(const std::vector<int16_t>& s)
-{
+inline std::vector<unsigned char> pcm16(const std::vector<int16_t>& s) {
     std::vector<unsigned char> b(s.size() * 2);
     for (size_t i = 0; i < s.size(); ++i) {
         b[2 * i] = static_cast<unsigned char>(uint16_t(s[i]) & 0xFF);
@@ -79,10 +72,8 @@ inline std::vector<unsigned char> pcm16(const std::vector<int16_t>& s)
     return b;
 }
 
-inline std::vector<int16_t> samples16(const std::vector<unsigned char>& b)
-{
+inline std::vector<int16_t> samples16(const std::vector<unsigned char>& b) {
     std::vector<int16_t> s(b.size() / 2);
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = int16_t(uint16_t(b[2 * i] | (b[2 * i + 1] << 8)));
+    for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(uint16_t(b[2 * i] | (b[2 * i + 1] << 8)));
     return s;
 }

@@ -18,13 +18,12 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-TEST(FileStream, EveryAccessAndCreationMode)
-{
-    constexpr int R = alStream::FLAG_READ, W = alStream::FLAG_WRITE, S = alStream::FLAG_SEEK,
-                  F = alStream::FLAG_RWFILE, O = alStream::FLAG_OPEN;
+TEST(FileStream, EveryAccessAndCreationMode) {
+    constexpr int R = alStream::FLAG_READ, W = alStream::FLAG_WRITE, S = alStream::FLAG_SEEK, F = alStream::FLAG_RWFILE,
+                  O = alStream::FLAG_OPEN;
     struct Access {
         int mode, flags;
-        const char* afterwrite;  // the file after writing "XY" to a fresh stream over "hello"
+        const char* afterwrite; // the file after writing "XY" to a fresh stream over "hello"
     };
     const Access accesses[] = {
         {alFileStream::MODE_READ, O | R, "hello"},
@@ -49,8 +48,7 @@ TEST(FileStream, EveryAccessAndCreationMode)
                 int mode = a.mode | c.mode;
                 SCOPED_TRACE("mode " + std::to_string(mode) + (exists ? " existing" : " missing"));
                 std::string name = "f" + std::to_string(mode) + (exists ? "e" : "m");
-                if (exists)
-                    dir.put(name, text("hello"));
+                if (exists) dir.put(name, text("hello"));
                 alFileStream s;
                 int r = s.open(dir.file(name).c_str(), mode);
                 bool opens = exists ? c.opensexisting : c.opensmissing;
@@ -86,8 +84,7 @@ TEST(FileStream, EveryAccessAndCreationMode)
     }
 }
 
-TEST(FileStream, AppendLandsAtTheOldEndAndCountsBytes)
-{
+TEST(FileStream, AppendLandsAtTheOldEndAndCountsBytes) {
     TempDir dir;
     dir.put("log", text("0123456789"));
     alFileStream s;
@@ -101,8 +98,7 @@ TEST(FileStream, AppendLandsAtTheOldEndAndCountsBytes)
     EXPECT_EQ(dir.get("log"), text("0123456789abcdefg"));
 }
 
-TEST(FileStream, RefusesMissingFilesDirectoriesAndEmptyNames)
-{
+TEST(FileStream, RefusesMissingFilesDirectoriesAndEmptyNames) {
     TempDir dir;
     alFileStream s;
     EXPECT_EQ(s.open(dir.file("none").c_str(), alFileStream::MODE_READSEEK), -1);
@@ -114,15 +110,14 @@ TEST(FileStream, RefusesMissingFilesDirectoriesAndEmptyNames)
     EXPECT_EQ(s.read(&b, 1), 0);
 }
 
-TEST(FileStream, ReopeningClosesTheFirstFile)
-{
+TEST(FileStream, ReopeningClosesTheFirstFile) {
     TempDir dir;
     dir.put("a", text("aaaa"));
     dir.put("b", text("bb"));
     alFileStream s;
     ASSERT_EQ(s.open(dir.file("a").c_str(), 3), 0);
     s.control(15, nullptr, 16);
-    s.write("Z", 1);  // held in the cache until the first file closes
+    s.write("Z", 1); // held in the cache until the first file closes
     ASSERT_EQ(s.open(dir.file("b").c_str(), 2), 0);
     EXPECT_EQ(dir.get("a"), text("Zaaa"));
     EXPECT_EQ(s.control(4, nullptr, 0), 2);
@@ -131,8 +126,7 @@ TEST(FileStream, ReopeningClosesTheFirstFile)
 
 // Reads, writes and seeks through the read/write cache of a real file, checked against a model
 // and against the file left behind.
-TEST(FileStream, ReadWriteAcrossBufferBoundariesMatchesModel)
-{
+TEST(FileStream, ReadWriteAcrossBufferBoundariesMatchesModel) {
     TempDir dir;
     for (int buffer : {0, 7, 64, 4096}) {
         SCOPED_TRACE(buffer);
@@ -149,8 +143,7 @@ TEST(FileStream, ReadWriteAcrossBufferBoundariesMatchesModel)
             case 0: {
                 Bytes in = pattern(size_t(n), unsigned(step));
                 ASSERT_EQ(s.write(in.data(), n), n);
-                if (pos + size_t(n) > model.size())
-                    model.resize(pos + size_t(n));
+                if (pos + size_t(n) > model.size()) model.resize(pos + size_t(n));
                 std::copy(in.begin(), in.end(), model.begin() + long(pos));
                 pos += size_t(n);
                 break;
@@ -178,8 +171,7 @@ TEST(FileStream, ReadWriteAcrossBufferBoundariesMatchesModel)
     }
 }
 
-TEST(FileStream, PeekLeavesThePositionForEveryReadMode)
-{
+TEST(FileStream, PeekLeavesThePositionForEveryReadMode) {
     TempDir dir;
     Bytes data = pattern(100);
     dir.put("p", data);
@@ -199,8 +191,7 @@ TEST(FileStream, PeekLeavesThePositionForEveryReadMode)
     }
 }
 
-TEST(FileStream, TruncateOnCloseOnlyForReadWriteFiles)
-{
+TEST(FileStream, TruncateOnCloseOnlyForReadWriteFiles) {
     TempDir dir;
     dir.put("t", pattern(100));
     {
@@ -235,11 +226,10 @@ TEST(FileStream, TruncateOnCloseOnlyForReadWriteFiles)
 }
 
 // Positions and lengths past 2 GiB and 4 GiB, on a sparse file.
-TEST(FileStream, LengthsAndSeeksBeyond32Bits)
-{
+TEST(FileStream, LengthsAndSeeksBeyond32Bits) {
     TempDir dir;
     const std::string path = dir.file("big");
-    const int64_t size = (int64_t(3) << 30) + (int64_t(1) << 30) + 100;  // 4 GiB + 100
+    const int64_t size = (int64_t(3) << 30) + (int64_t(1) << 30) + 100; // 4 GiB + 100
     int fd = ::open(path.c_str(), O_CREAT | O_RDWR, 0644);
     ASSERT_GE(fd, 0);
     if (ftruncate(fd, off_t(size)) != 0) {
@@ -247,8 +237,7 @@ TEST(FileStream, LengthsAndSeeksBeyond32Bits)
         GTEST_SKIP() << "the temporary folder holds no sparse 4 GiB file";
     }
     const int64_t marks[] = {(int64_t(1) << 31) - 2, (int64_t(1) << 32) - 1, size - 4};
-    for (int64_t at : marks)
-        ASSERT_EQ(pwrite(fd, "MARK", 4, off_t(at)), 4);
+    for (int64_t at : marks) ASSERT_EQ(pwrite(fd, "MARK", 4, off_t(at)), 4);
     ::close(fd);
 
     for (int buffer : {0, 16}) {

@@ -16,15 +16,13 @@ using Reply = ScriptedServer::Reply;
 
 std::vector<std::string> g_lookups;
 
-uint32_t fakeresolve(const char* name)
-{
+uint32_t fakeresolve(const char* name) {
     g_lookups.push_back(name);
     return 0;
 }
 
 // Reads the body until the stream reports the end of reading.
-std::string readbody(alStream& s, int chunk = 1000, size_t most = size_t(8) << 20)
-{
+std::string readbody(alStream& s, int chunk = 1000, size_t most = size_t(8) << 20) {
     std::string out;
     std::vector<char> buf(static_cast<size_t>(chunk));
     while (s.control(2, nullptr, 0) == 0 && out.size() < most) {
@@ -36,18 +34,16 @@ std::string readbody(alStream& s, int chunk = 1000, size_t most = size_t(8) << 2
 
 class HttpScripted : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_lookups.clear();
         alSocketStream::setresolver(&fakeresolve);
     }
     void TearDown() override { alSocketStream::setresolver(nullptr); }
 };
 
-TEST_F(HttpScripted, RequestBytes)
-{
+TEST_F(HttpScripted, RequestBytes) {
     struct Case {
-        std::string url;  // "@" stands for the server's address
+        std::string url; // "@" stands for the server's address
         bool proxy;
         int64_t start, length;
         std::string request;
@@ -66,8 +62,7 @@ TEST_F(HttpScripted, RequestBytes)
     for (const Case& c : cases) {
         ScriptedServer server({{"HTTP/1.0 200 OK\n\nbody"}});
         std::string url = c.url;
-        if (size_t at = url.find('@'); at != std::string::npos)
-            url.replace(at, 1, server.address());
+        if (size_t at = url.find('@'); at != std::string::npos) url.replace(at, 1, server.address());
         SCOPED_TRACE(url);
         std::string proxy = "http://" + server.address();
         alHttpStream h;
@@ -75,12 +70,11 @@ TEST_F(HttpScripted, RequestBytes)
         EXPECT_EQ(readbody(h), "body");
         ASSERT_EQ(server.connections(), 1);
         EXPECT_EQ(server.requests()[0], c.request);
-        EXPECT_TRUE(g_lookups.empty());  // a proxy is connected, the url's host is not looked up
+        EXPECT_TRUE(g_lookups.empty()); // a proxy is connected, the url's host is not looked up
     }
 }
 
-TEST_F(HttpScripted, ResponseHeaderGivesPositionAndLength)
-{
+TEST_F(HttpScripted, ResponseHeaderGivesPositionAndLength) {
     const std::string body500(500, 'b');
     struct Case {
         std::string response;
@@ -88,10 +82,10 @@ TEST_F(HttpScripted, ResponseHeaderGivesPositionAndLength)
         std::string body;
     };
     const Case cases[] = {
-        {"HTTP/1.0 206 Partial\r\nContent-Range: bytes 1000-1499/5000\r\nContent-Length: 500\r\n\r\n" + body500,
-         1000, 1500, body500},
-        {"HTTP/1.0 206 Partial\nContent-Range: bytes 1000-1499/5000\nContent-Length: 500\n\n" + body500,
-         1000, 1500, body500},
+        {"HTTP/1.0 206 Partial\r\nContent-Range: bytes 1000-1499/5000\r\nContent-Length: 500\r\n\r\n" + body500, 1000,
+         1500, body500},
+        {"HTTP/1.0 206 Partial\nContent-Range: bytes 1000-1499/5000\nContent-Length: 500\n\n" + body500, 1000, 1500,
+         body500},
         {"HTTP/1.0 200 OK\n\nabc", 0, 0, "abc"},
         {"HTTP/1.0 200 OK\nContent-Length: 3\n\nabc", 0, 3, "abc"},
         {"HTTP/1.0 200 OK\nContent-Length:3\n\nabc", 0, 3, "abc"},
@@ -103,7 +97,7 @@ TEST_F(HttpScripted, ResponseHeaderGivesPositionAndLength)
          9223372036854775800, 9223372036854775800, "abc"},
         {"HTTP/1.0 200 OK\nX-Long: " + std::string(300, 'a') + "\nContent-Length: 3\n\nabc", 0, 3, "abc"},
         {"HTTP/1.0 200 OK\nContent-Range: items 5-9/10\n\nabc", 0, 0, "abc"},
-        {"HTTP/1.0 302 Found\n\nmoved", 0, 0, "moved"},  // no Location: the body is delivered
+        {"HTTP/1.0 302 Found\n\nmoved", 0, 0, "moved"}, // no Location: the body is delivered
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.response.substr(0, 60));
@@ -119,13 +113,12 @@ TEST_F(HttpScripted, ResponseHeaderGivesPositionAndLength)
     }
 }
 
-TEST_F(HttpScripted, FailedResponsesFailTheOpen)
-{
+TEST_F(HttpScripted, FailedResponsesFailTheOpen) {
     const char* responses[] = {
         "HTTP/1.0 404 Not Found\nContent-Length: 9\n\nnot found",
         "HTTP/1.1 500 Internal Server Error\r\n\r\n",
         "HTTP/1.0 416 Range Not Satisfiable\n\n",
-        "HTTP/1.0 200 OK\nContent-Length: 10\n",  // ends before the blank line
+        "HTTP/1.0 200 OK\nContent-Length: 10\n", // ends before the blank line
         "HTTP/1.0 200 OK",
         "",
     };
@@ -141,8 +134,7 @@ TEST_F(HttpScripted, FailedResponsesFailTheOpen)
     }
 }
 
-TEST_F(HttpScripted, ConnectionCutMidBodyEndsReading)
-{
+TEST_F(HttpScripted, ConnectionCutMidBodyEndsReading) {
     ScriptedServer server({{"HTTP/1.0 200 OK\nContent-Length: 1000\n\n" + std::string(300, 'c')}});
     alHttpStream h;
     ASSERT_EQ(h.open((server.address() + "/f").c_str(), nullptr, 0, 0), 0);
@@ -150,17 +142,15 @@ TEST_F(HttpScripted, ConnectionCutMidBodyEndsReading)
     h.control(21, nullptr, 0);
     std::vector<char> buf(1000, 'Q');
     int got = 0;
-    for (int i = 0; i < 20 && h.control(2, nullptr, 0) == 0; ++i)
-        got += h.read(buf.data() + got, 1000 - got);
+    for (int i = 0; i < 20 && h.control(2, nullptr, 0) == 0; ++i) got += h.read(buf.data() + got, 1000 - got);
     EXPECT_EQ(got, 300);
     EXPECT_EQ(h.control(2, nullptr, 0), 1);
     EXPECT_EQ(h.control(9, nullptr, 0), 1);
     EXPECT_EQ(h.read(buf.data(), 10), 0);
-    EXPECT_EQ(buf[0], 0);  // the fill byte
+    EXPECT_EQ(buf[0], 0); // the fill byte
 }
 
-TEST_F(HttpScripted, SilentServerFailsWithinTheTimeLimit)
-{
+TEST_F(HttpScripted, SilentServerFailsWithinTheTimeLimit) {
     const Reply silent[] = {{"", true}, {"HTTP/1.0 200 OK\nContent-Length: 5\n", true}};
     for (const Reply& reply : silent) {
         SCOPED_TRACE(reply.bytes);
@@ -174,15 +164,13 @@ TEST_F(HttpScripted, SilentServerFailsWithinTheTimeLimit)
     }
 }
 
-TEST_F(HttpScripted, HeaderThatNeverEndsFailsWithinTheTimeLimit)
-{
+TEST_F(HttpScripted, HeaderThatNeverEndsFailsWithinTheTimeLimit) {
     // A server that keeps sending header lines for longer than the limit.
     Listener listener;
     std::atomic<bool> stop{false};
     std::thread server([&] {
         int fd = listener.accept();
-        if (fd < 0)
-            return;
+        if (fd < 0) return;
         readrequest(fd);
         sendall(fd, "HTTP/1.0 200 OK\n");
         while (!stop && sendall(fd, "X-More: " + std::string(150, 'm') + "\n"))
@@ -198,8 +186,7 @@ TEST_F(HttpScripted, HeaderThatNeverEndsFailsWithinTheTimeLimit)
     server.join();
 }
 
-TEST_F(HttpScripted, RedirectsAreFollowed)
-{
+TEST_F(HttpScripted, RedirectsAreFollowed) {
     const char* forms[] = {"Location: http://@/next", "Location:http://@/next", "Location: \t@/next \t"};
     for (const char* form : forms) {
         SCOPED_TRACE(form);
@@ -215,8 +202,7 @@ TEST_F(HttpScripted, RedirectsAreFollowed)
         EXPECT_EQ(target.requests()[0], "GET /next HTTP/1.0\n\n");
     }
     // A location of a path alone stays on the same server.
-    ScriptedServer same({{"HTTP/1.0 301 Moved\nLocation: /other place\n\n"},
-                         {"HTTP/1.0 200 OK\n\nhere"}});
+    ScriptedServer same({{"HTTP/1.0 301 Moved\nLocation: /other place\n\n"}, {"HTTP/1.0 200 OK\n\nhere"}});
     alHttpStream h;
     ASSERT_EQ(h.open((same.address() + "/start").c_str(), nullptr, 0, 0), 0);
     EXPECT_EQ(readbody(h), "here");
@@ -224,8 +210,7 @@ TEST_F(HttpScripted, RedirectsAreFollowed)
     EXPECT_EQ(same.requests()[1], "GET /other%20place HTTP/1.0\n\n");
 }
 
-TEST_F(HttpScripted, RedirectLimit)
-{
+TEST_F(HttpScripted, RedirectLimit) {
     for (int redirects : {alHttpStream::kMaxRedirects, alHttpStream::kMaxRedirects + 1}) {
         SCOPED_TRACE(redirects);
         std::vector<Reply> replies(size_t(redirects), Reply{"HTTP/1.0 302 Found\nLocation: /again\n\n"});
@@ -243,8 +228,7 @@ TEST_F(HttpScripted, RedirectLimit)
     }
 }
 
-TEST_F(HttpScripted, NamesWithControlBytesAreNeverSent)
-{
+TEST_F(HttpScripted, NamesWithControlBytesAreNeverSent) {
     for (const char* path : {"/a\r\nX-Injected: 1", "/a\nb", "/a\tb", "/a\x7f", "/\x1b[2J"}) {
         SCOPED_TRACE(path);
         ScriptedServer server({});
@@ -253,14 +237,14 @@ TEST_F(HttpScripted, NamesWithControlBytesAreNeverSent)
         EXPECT_EQ(server.connections(), 0);
     }
     // Nor a redirect to one.
-    ScriptedServer server({{"HTTP/1.0 302 Found\nLocation: /a\x01" "b\n\n"}});
+    ScriptedServer server({{"HTTP/1.0 302 Found\nLocation: /a\x01"
+                            "b\n\n"}});
     alHttpStream h;
     EXPECT_EQ(h.open((server.address() + "/start").c_str(), nullptr, 0, 0), -1);
     EXPECT_EQ(server.connections(), 1);
 }
 
-TEST_F(HttpScripted, BadArgumentsFail)
-{
+TEST_F(HttpScripted, BadArgumentsFail) {
     alHttpStream h;
     EXPECT_EQ(h.open(nullptr, nullptr, 0, 0), -1);
     EXPECT_EQ(h.open("127.0.0.1:1/x", nullptr, -1, 0), -1);
@@ -271,8 +255,7 @@ TEST_F(HttpScripted, BadArgumentsFail)
     EXPECT_EQ(h.getflags(), 0);
 }
 
-TEST_F(HttpScripted, ReopeningAndClosingReleaseTheConnection)
-{
+TEST_F(HttpScripted, ReopeningAndClosingReleaseTheConnection) {
     ScriptedServer server({{"HTTP/1.0 200 OK\n\none", true}, {"HTTP/1.0 200 OK\n\ntwo"}});
     alHttpStream h;
     ASSERT_EQ(h.open((server.address() + "/1").c_str(), nullptr, 0, 0), 0);
@@ -289,36 +272,29 @@ TEST_F(HttpScripted, ReopeningAndClosingReleaseTheConnection)
 
 class HttpRealServer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         folder = new TempDir;
-        for (size_t size : sizes)
-            folder->put("f" + std::to_string(size) + ".bin", pattern(size, unsigned(size)));
+        for (size_t size : sizes) folder->put("f" + std::to_string(size) + ".bin", pattern(size, unsigned(size)));
         folder->put("a b.bin", pattern(3000, 1));
         folder->put("100%.bin", pattern(3000, 2));
         std::filesystem::create_directory(folder->file("sub"));
         folder->put("sub/inner.bin", pattern(10, 3));
         server = new PythonHttpServer;
         nopython = PythonHttpServer::findpython().empty();
-        if (!nopython)
-            why = server->start(folder->path());
+        if (!nopython) why = server->start(folder->path());
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete server;
         delete folder;
         server = nullptr;
         folder = nullptr;
     }
-    void SetUp() override
-    {
-        if (nopython)
-            GTEST_SKIP() << "python3 was not found on PATH: the stock HTTP server cannot run";
+    void SetUp() override {
+        if (nopython) GTEST_SKIP() << "python3 was not found on PATH: the stock HTTP server cannot run";
         ASSERT_TRUE(why.empty()) << why;
     }
     static std::string url(const std::string& path) { return server->address() + path; }
-    static std::string bytes(size_t size, unsigned seed)
-    {
+    static std::string bytes(size_t size, unsigned seed) {
         auto v = pattern(size, seed);
         return std::string(v.begin(), v.end());
     }
@@ -330,8 +306,7 @@ protected:
     static inline bool nopython = false;
 };
 
-TEST_F(HttpRealServer, FilesOfSeveralSizesArriveByteForByte)
-{
+TEST_F(HttpRealServer, FilesOfSeveralSizesArriveByteForByte) {
     for (size_t size : sizes) {
         for (int buffer : {0, 4096}) {
             SCOPED_TRACE(std::to_string(size) + " buffer " + std::to_string(buffer));
@@ -349,8 +324,7 @@ TEST_F(HttpRealServer, FilesOfSeveralSizesArriveByteForByte)
     }
 }
 
-TEST_F(HttpRealServer, NamesWithSpaceAndPercentAreEncoded)
-{
+TEST_F(HttpRealServer, NamesWithSpaceAndPercentAreEncoded) {
     struct Case {
         const char* path;
         unsigned seed;
@@ -363,22 +337,19 @@ TEST_F(HttpRealServer, NamesWithSpaceAndPercentAreEncoded)
     }
 }
 
-TEST_F(HttpRealServer, MissingFileFails)
-{
+TEST_F(HttpRealServer, MissingFileFails) {
     alHttpStream h;
     EXPECT_EQ(h.open(url("/missing.bin").c_str(), nullptr, 0, 0), -1);
     EXPECT_EQ(h.getflags(), 0);
 }
 
-TEST_F(HttpRealServer, FolderRedirectIsFollowed)
-{
+TEST_F(HttpRealServer, FolderRedirectIsFollowed) {
     alHttpStream h;
-    ASSERT_EQ(h.open(url("/sub").c_str(), nullptr, 0, 0), 0);  // answered with a path-only Location
+    ASSERT_EQ(h.open(url("/sub").c_str(), nullptr, 0, 0), 0); // answered with a path-only Location
     EXPECT_NE(readbody(h).find("inner.bin"), std::string::npos);
 }
 
-TEST_F(HttpRealServer, RangeIgnoredByTheServerStartsAtZero)
-{
+TEST_F(HttpRealServer, RangeIgnoredByTheServerStartsAtZero) {
     // This server sends the whole file without a Content-Range: the position says so.
     alHttpStream h;
     ASSERT_EQ(h.open(url("/f1000.bin").c_str(), nullptr, 100, 50), 0);

@@ -15,16 +15,14 @@ namespace {
 // Names the test resolver knows; every look-up is counted.
 std::vector<std::string> g_lookups;
 
-uint32_t fakeresolve(const char* name)
-{
+uint32_t fakeresolve(const char* name) {
     g_lookups.push_back(name);
     return std::string(name) == "music.test" ? 0x7F000001u : 0;
 }
 
 class SocketStream : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_GE(listener.fd(), 0);
         g_lookups.clear();
         alSocketStream::setresolver(&fakeresolve);
@@ -32,18 +30,15 @@ protected:
     void TearDown() override { alSocketStream::setresolver(nullptr); }
 
     // Connects `s` and returns the server's end.
-    int pair(alSocketStream& s)
-    {
-        if (s.connect(listener.address().c_str(), 1) != 0)
-            return -1;
+    int pair(alSocketStream& s) {
+        if (s.connect(listener.address().c_str(), 1) != 0) return -1;
         return listener.accept();
     }
 
     Listener listener;
 };
 
-TEST_F(SocketStream, AddressTextGivesHostAndPort)
-{
+TEST_F(SocketStream, AddressTextGivesHostAndPort) {
     const std::string port = std::to_string(listener.port());
     struct Case {
         std::string address;
@@ -52,21 +47,21 @@ TEST_F(SocketStream, AddressTextGivesHostAndPort)
         std::vector<std::string> lookups;
     };
     const Case cases[] = {
-        {"127.0.0.1:" + port + "/a b", 1, 0, {}},           // dotted: no look-up
+        {"127.0.0.1:" + port + "/a b", 1, 0, {}}, // dotted: no look-up
         {"127.0.0.1:" + port, 1, 0, {}},
         {"music.test:" + port + "/x", 1, 0, {"music.test"}},
-        {"127.0.0.1/x:99", listener.port(), 0, {}},        // '/' before ':': the default port
+        {"127.0.0.1/x:99", listener.port(), 0, {}}, // '/' before ':': the default port
         {"127.0.0.1", listener.port(), 0, {}},
-        {"127.0.0.1:" + port + "junk", 1, 0, {}},           // the number after ':' alone counts
+        {"127.0.0.1:" + port + "junk", 1, 0, {}}, // the number after ':' alone counts
         {"nowhere.test:" + port, 1, -1, {"nowhere.test"}},
         {":" + port, 1, -1, {""}},
-        {"0.0.0.0:" + port, 1, -1, {}},                     // an address of 0 is no host
+        {"0.0.0.0:" + port, 1, -1, {}}, // an address of 0 is no host
         {"127.0.0.1:0", 1, -1, {}},
         {"127.0.0.1:", 1, -1, {}},
         {"127.0.0.1:70000", 1, -1, {}},
         {"127.0.0.1:99999999999999999999", 1, -1, {}},
         {"127.0.0.1", 0, -1, {}},
-        {"256.0.0.1:" + port, 1, -1, {"256.0.0.1"}},       // not an address: looked up
+        {"256.0.0.1:" + port, 1, -1, {"256.0.0.1"}}, // not an address: looked up
         {"127.0.0.1.5:" + port, 1, -1, {"127.0.0.1.5"}},
     };
     for (const Case& c : cases) {
@@ -86,8 +81,7 @@ TEST_F(SocketStream, AddressTextGivesHostAndPort)
     }
 }
 
-TEST_F(SocketStream, RefusedConnectionFails)
-{
+TEST_F(SocketStream, RefusedConnectionFails) {
     int port;
     {
         Listener gone;
@@ -98,8 +92,7 @@ TEST_F(SocketStream, RefusedConnectionFails)
     EXPECT_EQ(s.getflags(), 0);
 }
 
-TEST_F(SocketStream, CountsLiveStreams)
-{
+TEST_F(SocketStream, CountsLiveStreams) {
     int before = alSocketStream::count();
     {
         alSocketStream a, b;
@@ -108,20 +101,19 @@ TEST_F(SocketStream, CountsLiveStreams)
     EXPECT_EQ(alSocketStream::count(), before);
 }
 
-TEST_F(SocketStream, DataBothWaysAndBytesAvailable)
-{
+TEST_F(SocketStream, DataBothWaysAndBytesAvailable) {
     alSocketStream s;
     int peer = pair(s);
     ASSERT_GE(peer, 0);
     EXPECT_TRUE(s.writestring("hello peer"));
     EXPECT_EQ(readn(peer, 10), "hello peer");
-    EXPECT_EQ(s.control(1, nullptr, 0), 10);  // bytes written
+    EXPECT_EQ(s.control(1, nullptr, 0), 10); // bytes written
 
     ASSERT_TRUE(sendall(peer, "0123456789"));
     s.control(15, nullptr, 4);
     EXPECT_EQ(s.peek(nullptr, 0), 0);
     unsigned char b;
-    ASSERT_EQ(s.peek(&b, 1), 1);  // waits for the data, then holds it
+    ASSERT_EQ(s.peek(&b, 1), 1); // waits for the data, then holds it
     EXPECT_EQ(b, '0');
     // Pending bytes of the socket plus the unread bytes of the buffer.
     for (int i = 0; i < 100 && s.control(13, nullptr, 0) < 10; ++i)
@@ -129,8 +121,7 @@ TEST_F(SocketStream, DataBothWaysAndBytesAvailable)
     EXPECT_EQ(s.control(13, nullptr, 0), 10);
     char buf[10];
     int got = 0;
-    while (got < 10 && s.control(2, nullptr, 0) == 0)
-        got += s.read(buf + got, 10 - got);
+    while (got < 10 && s.control(2, nullptr, 0) == 0) got += s.read(buf + got, 10 - got);
     EXPECT_EQ(std::string(buf, 10), "0123456789");
     // More to come: not at the end of reading.
     sendall(peer, "!");
@@ -139,8 +130,7 @@ TEST_F(SocketStream, DataBothWaysAndBytesAvailable)
     ::close(peer);
 }
 
-TEST_F(SocketStream, PeerClosingEndsReadingAndWriting)
-{
+TEST_F(SocketStream, PeerClosingEndsReadingAndWriting) {
     alSocketStream s;
     int peer = pair(s);
     ASSERT_GE(peer, 0);
@@ -148,8 +138,7 @@ TEST_F(SocketStream, PeerClosingEndsReadingAndWriting)
     ::close(peer);
     char buf[16];
     int got = 0;
-    for (int i = 0; i < 10 && got < 4; ++i)
-        got += s.read(buf + got, 16 - got);
+    for (int i = 0; i < 10 && got < 4; ++i) got += s.read(buf + got, 16 - got);
     EXPECT_EQ(std::string(buf, size_t(got)), "last");
     EXPECT_EQ(s.control(49, nullptr, 0), 1);
     EXPECT_EQ(s.control(2, nullptr, 0), 1);
@@ -164,27 +153,25 @@ TEST_F(SocketStream, PeerClosingEndsReadingAndWriting)
     EXPECT_EQ(s.control(3, nullptr, 0), 1);
 }
 
-TEST_F(SocketStream, PeerResettingEndsReading)
-{
+TEST_F(SocketStream, PeerResettingEndsReading) {
     alSocketStream s;
     int peer = pair(s);
     ASSERT_GE(peer, 0);
     linger abort{1, 0};
     setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    ::close(peer);  // sends a reset
+    ::close(peer); // sends a reset
     EXPECT_EQ(s.control(49, nullptr, 0), 1);
     char b;
     EXPECT_EQ(s.read(&b, 1), 0);
 }
 
-TEST_F(SocketStream, SilentPeerEndsReadingAfterTheTimeLimit)
-{
+TEST_F(SocketStream, SilentPeerEndsReadingAfterTheTimeLimit) {
     alSocketStream s;
     int peer = pair(s);
     ASSERT_GE(peer, 0);
     EXPECT_EQ(s.control(53, nullptr, 0), alSocketStream::kDefaultTimeoutMs);
     EXPECT_EQ(s.control(52, nullptr, 150), alSocketStream::kDefaultTimeoutMs);
-    EXPECT_EQ(s.control(52, nullptr, 0), 150);  // no wait without a limit: clamped to 1 ms
+    EXPECT_EQ(s.control(52, nullptr, 0), 150); // no wait without a limit: clamped to 1 ms
     EXPECT_EQ(s.control(52, nullptr, 150), 1);
     auto t0 = std::chrono::steady_clock::now();
     char buf[4];
@@ -195,8 +182,7 @@ TEST_F(SocketStream, SilentPeerEndsReadingAfterTheTimeLimit)
     ::close(peer);
 }
 
-TEST_F(SocketStream, NonBlockingReadReturnsAtOnceWithoutEnding)
-{
+TEST_F(SocketStream, NonBlockingReadReturnsAtOnceWithoutEnding) {
     alSocketStream s;
     int peer = pair(s);
     ASSERT_GE(peer, 0);
@@ -215,14 +201,13 @@ TEST_F(SocketStream, NonBlockingReadReturnsAtOnceWithoutEnding)
     ::close(peer);
 }
 
-TEST_F(SocketStream, SocketOptionControls)
-{
+TEST_F(SocketStream, SocketOptionControls) {
     alSocketStream s;
     int peer = pair(s);
     ASSERT_GE(peer, 0);
-    EXPECT_EQ(s.control(41, nullptr, 0), -1);  // lingering off after connecting
+    EXPECT_EQ(s.control(41, nullptr, 0), -1); // lingering off after connecting
     EXPECT_EQ(s.control(40, nullptr, 1500), -1);
-    EXPECT_EQ(s.control(41, nullptr, 0), 2000);  // whole seconds, rounded up
+    EXPECT_EQ(s.control(41, nullptr, 0), 2000); // whole seconds, rounded up
     EXPECT_EQ(s.control(40, nullptr, 0), 2000);
     EXPECT_EQ(s.control(41, nullptr, 0), 0);
     EXPECT_EQ(s.control(40, nullptr, -1), 0);
@@ -233,7 +218,7 @@ TEST_F(SocketStream, SocketOptionControls)
         int64_t old = s.control(set + 1, nullptr, 0);
         EXPECT_GT(old, 0);
         EXPECT_EQ(s.control(set, nullptr, 32768), old);
-        EXPECT_GE(s.control(set + 1, nullptr, 0), 32768);  // the system may round it up
+        EXPECT_GE(s.control(set + 1, nullptr, 0), 32768); // the system may round it up
     }
     ::close(peer);
 
@@ -243,8 +228,7 @@ TEST_F(SocketStream, SocketOptionControls)
     EXPECT_EQ(closed.control(49, nullptr, 0), 1);
 }
 
-TEST_F(SocketStream, StopReadingAndWritingShutDownTheSocket)
-{
+TEST_F(SocketStream, StopReadingAndWritingShutDownTheSocket) {
     alSocketStream s;
     int peer = pair(s);
     ASSERT_GE(peer, 0);
@@ -275,8 +259,7 @@ TEST_F(SocketStream, StopReadingAndWritingShutDownTheSocket)
     ::close(peer2);
 }
 
-TEST_F(SocketStream, ReconnectingClosesTheFirstConnection)
-{
+TEST_F(SocketStream, ReconnectingClosesTheFirstConnection) {
     alSocketStream s;
     int first = pair(s);
     ASSERT_GE(first, 0);

@@ -19,18 +19,13 @@ struct Writer {
     int buffer;
 };
 
-std::vector<Writer> writers()
-{
-    return {{true, 0}, {true, 3}, {true, 16}, {false, 0}, {false, 5}};
-}
+std::vector<Writer> writers() { return {{true, 0}, {true, 3}, {true, 16}, {false, 0}, {false, 5}}; }
 
-std::string name(const Writer& w)
-{
+std::string name(const Writer& w) {
     return std::string(w.seekable ? "seekable" : "sequential") + " buffer " + std::to_string(w.buffer);
 }
 
-void openwriter(alMemoryStream& s, const Writer& w, int order, int pad)
-{
+void openwriter(alMemoryStream& s, const Writer& w, int order, int pad) {
     if (w.seekable) {
         ASSERT_EQ(s.open(nullptr, 0, kReadWriteFile), 0);
         ASSERT_EQ(s.control(15, nullptr, w.buffer), 1);
@@ -45,28 +40,21 @@ void openwriter(alMemoryStream& s, const Writer& w, int order, int pad)
 // Bits in stream order, turned into bytes as either bit order places them.
 struct BitModel {
     std::vector<int> bits;
-    void put(uint32_t value, int n, int order)
-    {
-        for (int i = 0; i < n; ++i)
-            bits.push_back(int(order ? (value >> (n - 1 - i)) & 1u : (value >> i) & 1u));
+    void put(uint32_t value, int n, int order) {
+        for (int i = 0; i < n; ++i) bits.push_back(int(order ? (value >> (n - 1 - i)) & 1u : (value >> i) & 1u));
     }
-    void pad(int ones)
-    {
-        while (bits.size() % 8)
-            bits.push_back(ones);
+    void pad(int ones) {
+        while (bits.size() % 8) bits.push_back(ones);
     }
-    Bytes bytes(int order) const
-    {
+    Bytes bytes(int order) const {
         Bytes out((bits.size() + 7) / 8, 0);
         for (size_t k = 0; k < bits.size(); ++k)
-            if (bits[k])
-                out[k / 8] |= static_cast<unsigned char>(1u << (order ? 7 - k % 8 : k % 8));
+            if (bits[k]) out[k / 8] |= static_cast<unsigned char>(1u << (order ? 7 - k % 8 : k % 8));
         return out;
     }
 };
 
-TEST(StreamBits, KnownPatternsInBothOrders)
-{
+TEST(StreamBits, KnownPatternsInBothOrders) {
     struct Case {
         int order, pad;
         std::vector<std::pair<uint32_t, int>> writes;
@@ -81,7 +69,7 @@ TEST(StreamBits, KnownPatternsInBothOrders)
         {1, 1, {{0x123, 12}}, {0x12, 0x3F}},
         {0, 0, {{0xABCDEF, 24}}, {0xEF, 0xCD, 0xAB}},
         {1, 0, {{0xABCDEF, 24}}, {0xAB, 0xCD, 0xEF}},
-        {0, 0, {{0xFFFFFFFF, 3}, {0, 7}}, {0x07, 0x00}},  // only the n low bits count
+        {0, 0, {{0xFFFFFFFF, 3}, {0, 7}}, {0x07, 0x00}}, // only the n low bits count
         {1, 1, {{1, 1}}, {0xFF}},
     };
     for (const Writer& w : writers()) {
@@ -89,18 +77,16 @@ TEST(StreamBits, KnownPatternsInBothOrders)
             SCOPED_TRACE(name(w) + " order " + std::to_string(c.order) + " pad " + std::to_string(c.pad));
             alMemoryStream s;
             openwriter(s, w, c.order, c.pad);
-            for (auto [value, n] : c.writes)
-                EXPECT_TRUE(s.writebits(value, n));
+            for (auto [value, n] : c.writes) EXPECT_TRUE(s.writebits(value, n));
             EXPECT_TRUE(s.flushbits());
-            EXPECT_EQ(s.control(9, nullptr, 0), 0);  // looking at missing bytes is no short read
+            EXPECT_EQ(s.control(9, nullptr, 0), 0); // looking at missing bytes is no short read
             EXPECT_EQ(s.close(), 0);
             EXPECT_EQ(s.data(), c.expect);
         }
     }
 }
 
-TEST(StreamBits, SeekableWriteMergesIntoExistingBytes)
-{
+TEST(StreamBits, SeekableWriteMergesIntoExistingBytes) {
     struct Case {
         int order;
         Bytes expect;
@@ -116,7 +102,7 @@ TEST(StreamBits, SeekableWriteMergesIntoExistingBytes)
             s.seek(1);
             EXPECT_TRUE(s.skipbits(3));
             EXPECT_TRUE(s.writebits(0, 7));
-            EXPECT_EQ(s.control(0, nullptr, 0), 2);  // on the partial byte, to be rewritten next
+            EXPECT_EQ(s.control(0, nullptr, 0), 2); // on the partial byte, to be rewritten next
             EXPECT_TRUE(s.flushbits());
             EXPECT_EQ(s.control(0, nullptr, 0), 3);
             EXPECT_EQ(s.control(4, nullptr, 0), 3);
@@ -128,11 +114,10 @@ TEST(StreamBits, SeekableWriteMergesIntoExistingBytes)
 
 // Random widths written through every writer kind and read back through every reader kind,
 // reading some fields and skipping others, across byte and buffer boundaries.
-TEST(StreamBits, RoundTripAcrossByteAndBufferBoundaries)
-{
+TEST(StreamBits, RoundTripAcrossByteAndBufferBoundaries) {
     struct Op {
         uint32_t value;
-        int n;  // 0 = align (pad on the writing side)
+        int n; // 0 = align (pad on the writing side)
     };
     struct Reader {
         bool seekable;
@@ -168,8 +153,8 @@ TEST(StreamBits, RoundTripAcrossByteAndBufferBoundaries)
                 ASSERT_EQ(s.data(), expect);
 
                 for (const Reader& r : readers) {
-                    SCOPED_TRACE(std::string(r.seekable ? "read seekable" : "read sequential") +
-                                 " buffer " + std::to_string(r.buffer));
+                    SCOPED_TRACE(std::string(r.seekable ? "read seekable" : "read sequential") + " buffer " +
+                                 std::to_string(r.buffer));
                     alMemoryStream in;
                     in.open(expect.data(), expect.size(), alStream::FLAG_READ | (r.seekable ? alStream::FLAG_SEEK : 0));
                     in.control(15, nullptr, r.buffer);
@@ -185,8 +170,7 @@ TEST(StreamBits, RoundTripAcrossByteAndBufferBoundaries)
                             int64_t bits = 0;
                             size_t j = i;
                             size_t stop = i + pick() % 6;
-                            while (j < ops.size() && j <= stop && ops[j].n != 0)
-                                bits += ops[j++].n;
+                            while (j < ops.size() && j <= stop && ops[j].n != 0) bits += ops[j++].n;
                             ASSERT_TRUE(in.skipbits(bits));
                             i = j - 1;
                             continue;
@@ -201,8 +185,7 @@ TEST(StreamBits, RoundTripAcrossByteAndBufferBoundaries)
     }
 }
 
-TEST(StreamBits, ReadingPastTheEndGivesZeroBitsAndFlagsShort)
-{
+TEST(StreamBits, ReadingPastTheEndGivesZeroBitsAndFlagsShort) {
     const Bytes one = {0xFF};
     for (int flags : {kReadSeek, int(alStream::FLAG_READ)}) {
         SCOPED_TRACE(flags);
@@ -215,8 +198,7 @@ TEST(StreamBits, ReadingPastTheEndGivesZeroBitsAndFlagsShort)
     }
 }
 
-TEST(StreamBits, WidthsOutsideOneTo24AreRefused)
-{
+TEST(StreamBits, WidthsOutsideOneTo24AreRefused) {
     alMemoryStream s;
     s.open(nullptr, 0, kReadWriteFile);
     for (int n : {0, -1, 25, 32}) {
@@ -227,7 +209,7 @@ TEST(StreamBits, WidthsOutsideOneTo24AreRefused)
     EXPECT_EQ(s.control(4, nullptr, 0), 0);
     alMemoryStream r;
     r.open("a", 1, alStream::FLAG_READ);
-    EXPECT_FALSE(r.writebits(1, 1));  // not writable
+    EXPECT_FALSE(r.writebits(1, 1)); // not writable
 }
 
 } // namespace

@@ -16,31 +16,27 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 struct ReadConfig {
-    int buffer;     // read buffer size, 0 none
+    int buffer; // read buffer size, 0 none
     bool seekable;
-    int rawlimit;   // bytes per raw read, 0 unlimited
+    int rawlimit; // bytes per raw read, 0 unlimited
 };
 
-std::string name(const ReadConfig& c)
-{
-    return "buffer " + std::to_string(c.buffer) + (c.seekable ? " seekable" : " sequential") +
-           " rawlimit " + std::to_string(c.rawlimit);
+std::string name(const ReadConfig& c) {
+    return "buffer " + std::to_string(c.buffer) + (c.seekable ? " seekable" : " sequential") + " rawlimit " +
+           std::to_string(c.rawlimit);
 }
 
-std::vector<ReadConfig> readconfigs()
-{
+std::vector<ReadConfig> readconfigs() {
     std::vector<ReadConfig> out;
     for (int buffer : {0, 1, 8, 9, 16, 4096})
         for (bool seekable : {true, false})
-            for (int limit : {0, 5})
-                out.push_back({buffer, seekable, limit});
+            for (int limit : {0, 5}) out.push_back({buffer, seekable, limit});
     return out;
 }
 
 // Random reads, peeks, skips and seeks must give exactly the bytes of a plain model,
 // whatever the buffer size and however short the raw reads come.
-TEST(StreamRead, MatchesPlainModelAcrossBufferBoundaries)
-{
+TEST(StreamRead, MatchesPlainModelAcrossBufferBoundaries) {
     const Bytes data = pattern(3000, 7);
     for (const ReadConfig& c : readconfigs()) {
         SCOPED_TRACE(name(c));
@@ -53,16 +49,14 @@ TEST(StreamRead, MatchesPlainModelAcrossBufferBoundaries)
         for (int step = 0; step < 400; ++step) {
             int op = int(rng() % (c.seekable ? 4 : 3));
             int n = int(rng() % 40);
-            if (rng() % 10 == 0)
-                n = int(rng() % 600);
+            if (rng() % 10 == 0) n = int(rng() % 600);
             Bytes buf(size_t(n) + 1, 0xEE);
             size_t remaining = data.size() - pos;
             size_t most = std::min<size_t>(size_t(n), remaining);
             if (op == 0 || op == 1) {
                 int got = op == 0 ? s.read(buf.data(), n) : s.peek(buf.data(), n);
                 // A stream that cannot seek peeks no further than its read buffer holds.
-                if (op == 1 && !c.seekable && c.buffer > 0)
-                    most = std::min(most, size_t(c.buffer));
+                if (op == 1 && !c.seekable && c.buffer > 0) most = std::min(most, size_t(c.buffer));
                 ASSERT_GE(got, 0);
                 ASSERT_LE(size_t(got), most);
                 if (c.rawlimit == 0) {
@@ -73,8 +67,7 @@ TEST(StreamRead, MatchesPlainModelAcrossBufferBoundaries)
                 }
                 ASSERT_TRUE(std::equal(buf.begin(), buf.begin() + got, data.begin() + long(pos)))
                     << "op " << op << " step " << step;
-                if (op == 0)
-                    pos += size_t(got);
+                if (op == 0) pos += size_t(got);
             } else if (op == 2) {
                 int got = s.read(nullptr, n);
                 ASSERT_LE(size_t(got), most);
@@ -93,15 +86,14 @@ TEST(StreamRead, MatchesPlainModelAcrossBufferBoundaries)
     }
 }
 
-TEST(StreamRead, ShortReadFillsWithFillByteAndFlagsOnce)
-{
+TEST(StreamRead, ShortReadFillsWithFillByteAndFlagsOnce) {
     const Bytes four = {1, 2, 3, 4};
     for (int buffer : {0, 8, 64}) {
         SCOPED_TRACE(buffer);
         alMemoryStream s;
         ASSERT_EQ(s.open(four.data(), four.size(), kReadSeek), 0);
         s.control(15, nullptr, buffer);
-        EXPECT_EQ(s.control(21, nullptr, 0), -1);  // old fill byte: none
+        EXPECT_EQ(s.control(21, nullptr, 0), -1); // old fill byte: none
         unsigned char buf[10];
         std::memset(buf, 0xAA, sizeof buf);
         EXPECT_EQ(s.read(buf, 10), 4);
@@ -109,7 +101,7 @@ TEST(StreamRead, ShortReadFillsWithFillByteAndFlagsOnce)
         EXPECT_EQ(s.control(9, nullptr, 0), 1);
         EXPECT_EQ(s.control(10, nullptr, 0), 1);
         EXPECT_EQ(s.control(10, nullptr, 0), 0);
-        EXPECT_EQ(s.control(0, nullptr, 0), 4);  // the fill does not count
+        EXPECT_EQ(s.control(0, nullptr, 0), 4); // the fill does not count
     }
     // Without a fill byte the rest of the caller's buffer is left alone.
     alMemoryStream s;
@@ -120,8 +112,7 @@ TEST(StreamRead, ShortReadFillsWithFillByteAndFlagsOnce)
     EXPECT_EQ(buf[5], 9);
 }
 
-TEST(StreamRead, NullBufferSkipsInPiecesOf256)
-{
+TEST(StreamRead, NullBufferSkipsInPiecesOf256) {
     const Bytes data = pattern(1000);
     alMemoryStream s;
     s.open(data.data(), data.size(), alStream::FLAG_READ);
@@ -134,15 +125,14 @@ TEST(StreamRead, NullBufferSkipsInPiecesOf256)
     EXPECT_EQ(s.rawreads, (std::vector<int>{256, 256}));
 }
 
-TEST(StreamRead, RefusesWhenNotReadableOrLengthNotPositive)
-{
+TEST(StreamRead, RefusesWhenNotReadableOrLengthNotPositive) {
     const Bytes data = pattern(10);
     alMemoryStream s;
     s.open(data.data(), data.size(), alStream::FLAG_WRITE);
     unsigned char buf[4];
     EXPECT_EQ(s.read(buf, 4), 0);
     EXPECT_EQ(s.peek(buf, 4), 0);
-    EXPECT_EQ(s.control(2, nullptr, 0), 1);  // end of reading when not readable
+    EXPECT_EQ(s.control(2, nullptr, 0), 1); // end of reading when not readable
     alMemoryStream r;
     r.open(data.data(), data.size(), alStream::FLAG_READ);
     EXPECT_EQ(r.read(buf, 0), 0);
@@ -150,8 +140,7 @@ TEST(StreamRead, RefusesWhenNotReadableOrLengthNotPositive)
     EXPECT_TRUE(r.rawreads.empty());
 }
 
-TEST(StreamSeek, StopsAtLengthAndAtZero)
-{
+TEST(StreamSeek, StopsAtLengthAndAtZero) {
     const Bytes data = pattern(100);
     for (int buffer : {0, 16}) {
         alMemoryStream s;
@@ -172,14 +161,13 @@ TEST(StreamSeek, StopsAtLengthAndAtZero)
     EXPECT_EQ(q.readbyte(), data[7]);
 }
 
-TEST(StreamSeek, InsideTheBufferMovesOnlyTheConsumedPosition)
-{
+TEST(StreamSeek, InsideTheBufferMovesOnlyTheConsumedPosition) {
     const Bytes data = pattern(100);
     alMemoryStream s;
     s.open(data.data(), data.size(), kReadSeek);
     s.control(15, nullptr, 32);
     unsigned char buf[4];
-    s.read(buf, 4);  // fills the buffer with bytes 0..31
+    s.read(buf, 4); // fills the buffer with bytes 0..31
     size_t raw = s.rawreads.size();
     EXPECT_EQ(s.seek(20), 20);
     EXPECT_EQ(s.control(20, nullptr, 0), 20);
@@ -194,8 +182,7 @@ TEST(StreamSeek, InsideTheBufferMovesOnlyTheConsumedPosition)
 
 // Reads, writes and seeks on a read/write stream whose read buffer caches both ways must keep
 // the same bytes as a plain model, and closing must leave exactly those bytes behind.
-TEST(StreamWrite, ReadWriteCacheMatchesPlainModel)
-{
+TEST(StreamWrite, ReadWriteCacheMatchesPlainModel) {
     for (int buffer : {0, 1, 8, 13, 64}) {
         for (int readlimit : {0, 7}) {
             SCOPED_TRACE("buffer " + std::to_string(buffer) + " readlimit " + std::to_string(readlimit));
@@ -209,13 +196,11 @@ TEST(StreamWrite, ReadWriteCacheMatchesPlainModel)
             for (int step = 0; step < 500; ++step) {
                 int op = int(rng() % 3);
                 int n = int(rng() % 30);
-                if (rng() % 12 == 0)
-                    n = int(rng() % 200);
+                if (rng() % 12 == 0) n = int(rng() % 200);
                 if (op == 0) {
                     Bytes in = pattern(size_t(n), unsigned(step) + 100);
                     ASSERT_EQ(s.write(in.data(), n), n);
-                    if (pos + size_t(n) > model.size())
-                        model.resize(pos + size_t(n));
+                    if (pos + size_t(n) > model.size()) model.resize(pos + size_t(n));
                     std::copy(in.begin(), in.end(), model.begin() + long(pos));
                     pos += size_t(n);
                 } else if (op == 1) {
@@ -243,8 +228,7 @@ TEST(StreamWrite, ReadWriteCacheMatchesPlainModel)
     }
 }
 
-TEST(StreamWrite, ShortRawWriteDuringFlush)
-{
+TEST(StreamWrite, ShortRawWriteDuringFlush) {
     const Bytes data = pattern(20);
     // Mode 0 keeps what could not be written; a later flush writes it.
     {
@@ -256,7 +240,7 @@ TEST(StreamWrite, ShortRawWriteDuringFlush)
         ASSERT_EQ(s.write(in.data(), 10), 10);
         EXPECT_EQ(s.control(4, nullptr, 0), 30);
         s.setrawlimits(0, 4);
-        EXPECT_EQ(s.control(29, nullptr, 0), 0);  // 4 of 10 written, 6 kept
+        EXPECT_EQ(s.control(29, nullptr, 0), 0); // 4 of 10 written, 6 kept
         s.setrawlimits(0, 0);
         EXPECT_EQ(s.control(29, nullptr, 0), 1);
         EXPECT_EQ(s.data().size(), 30u);
@@ -290,8 +274,7 @@ TEST(StreamWrite, ShortRawWriteDuringFlush)
     }
 }
 
-TEST(StreamWrite, SequentialWriteBufferKeepsOrderAndCountsBytes)
-{
+TEST(StreamWrite, SequentialWriteBufferKeepsOrderAndCountsBytes) {
     for (int wbuf : {0, 1, 5, 8, 64}) {
         for (int limit : {0, 3}) {
             SCOPED_TRACE("wbuf " + std::to_string(wbuf) + " limit " + std::to_string(limit));
@@ -323,33 +306,31 @@ TEST(StreamWrite, SequentialWriteBufferKeepsOrderAndCountsBytes)
     }
 }
 
-TEST(StreamWrite, CloseDropsUnwritableBytesAndReportsFailure)
-{
+TEST(StreamWrite, CloseDropsUnwritableBytesAndReportsFailure) {
     alMemoryStream s;
     s.open(nullptr, 0, alStream::FLAG_WRITE);
     s.control(18, nullptr, 16);
     s.setcapacity(3);
     Bytes in(10, 7);
-    EXPECT_EQ(s.write(in.data(), 10), 10);  // all buffered
+    EXPECT_EQ(s.write(in.data(), 10), 10); // all buffered
     EXPECT_LT(s.close(), 0);
     EXPECT_EQ(s.data().size(), 3u);
 }
 
 // ---------------------------------------------------------------- lines
 
-TEST(StreamReadLine, Table)
-{
+TEST(StreamReadLine, Table) {
     struct Case {
         const char* input;
         int size;
         int result;
         const char* text;
-        int next;  // the byte read after the line, -1 for the end of data
+        int next; // the byte read after the line, -1 for the end of data
     };
     const Case cases[] = {
         {"abcdef\nxyz", 4, 0, "abc", 'x'},
         {"abcdef\n", 4, 0, "abc", -1},
-        {"abc\nxyz", 4, 1, "abc", 'x'},  // exact fit
+        {"abc\nxyz", 4, 1, "abc", 'x'}, // exact fit
         {"ab\nxyz", 8, 1, "ab", 'x'},
         {"\nxyz", 8, 1, "", 'x'},
         {"ab\r\nx", 8, 1, "ab\r", 'x'},
@@ -387,8 +368,7 @@ TEST(StreamReadLine, Table)
     EXPECT_EQ(s.readbyte(), 'a');
 }
 
-TEST(StreamWrite, WriteStringAndByte)
-{
+TEST(StreamWrite, WriteStringAndByte) {
     alMemoryStream s;
     s.open(nullptr, 0, alStream::FLAG_WRITE);
     EXPECT_TRUE(s.writestring("GET "));
@@ -408,8 +388,7 @@ struct CountedStream : alMemoryStream {
     int* deaths_;
 };
 
-TEST(StreamChain, EveryOperationReachesTheEndOfTheChain)
-{
+TEST(StreamChain, EveryOperationReachesTheEndOfTheChain) {
     const Bytes data = pattern(300);
     alMemoryStream front, middle, end;
     front.open(nullptr, 0, alStream::FLAG_WRITE);
@@ -438,8 +417,7 @@ TEST(StreamChain, EveryOperationReachesTheEndOfTheChain)
     EXPECT_EQ(end.getflags(), 0);
 }
 
-TEST(StreamChain, OwnedChainedStreamIsDeletedWithItsHolder)
-{
+TEST(StreamChain, OwnedChainedStreamIsDeletedWithItsHolder) {
     int deaths = 0;
     {
         alMemoryStream holder;
@@ -459,8 +437,7 @@ TEST(StreamChain, OwnedChainedStreamIsDeletedWithItsHolder)
     EXPECT_EQ(deaths, 2);
 }
 
-TEST(StreamTee, ReceivesEveryByteReadAndFollowsSeeks)
-{
+TEST(StreamTee, ReceivesEveryByteReadAndFollowsSeeks) {
     const Bytes data = pattern(1000, 5);
     for (int buffer : {0, 16}) {
         SCOPED_TRACE(buffer);
@@ -472,11 +449,11 @@ TEST(StreamTee, ReceivesEveryByteReadAndFollowsSeeks)
         EXPECT_EQ(src.control(51, &tee, 0), 0);
         unsigned char buf[100];
         src.read(buf, 50);
-        src.read(nullptr, 400);  // skipped bytes are teed too
+        src.read(nullptr, 400); // skipped bytes are teed too
         unsigned char peeked[10];
-        src.peek(peeked, 10);    // a peek is not a read
+        src.peek(peeked, 10); // a peek is not a read
         EXPECT_EQ(tee.control(0, nullptr, 0), 450);
-        src.seek(100);           // the tee follows and is rewritten from there
+        src.seek(100); // the tee follows and is rewritten from there
         EXPECT_EQ(tee.control(0, nullptr, 0), 100);
         src.read(buf, 100);
         tee.close();
@@ -484,8 +461,7 @@ TEST(StreamTee, ReceivesEveryByteReadAndFollowsSeeks)
     }
 }
 
-TEST(StreamTee, LoopsAreRefused)
-{
+TEST(StreamTee, LoopsAreRefused) {
     alMemoryStream a, b;
     a.open("x", 1, kReadSeek);
     b.open(nullptr, 0, alStream::FLAG_WRITE | alStream::FLAG_SEEK);
@@ -493,20 +469,19 @@ TEST(StreamTee, LoopsAreRefused)
     EXPECT_EQ(a.control(51, &b, 0), 0);
     EXPECT_EQ(b.control(51, &a, 0), -1);
     EXPECT_EQ(b.chain(&a, false, 0, -1, -1), -1);
-    EXPECT_EQ(a.control(51, nullptr, 0), 0);  // cleared
+    EXPECT_EQ(a.control(51, nullptr, 0), 0); // cleared
     EXPECT_EQ(b.control(51, &a, 0), 0);
 }
 
 // ---------------------------------------------------------------- controls
 
-TEST(StreamControl, EndsOfReadingAndWriting)
-{
+TEST(StreamControl, EndsOfReadingAndWriting) {
     const Bytes data = pattern(10);
     alMemoryStream s;
     s.open(data.data(), data.size(), kReadWriteFile);
     s.control(15, nullptr, 4);
     EXPECT_EQ(s.control(2, nullptr, 0), 0);
-    EXPECT_EQ(s.control(3, nullptr, 0), 0);  // a read/write file never ends writing
+    EXPECT_EQ(s.control(3, nullptr, 0), 0); // a read/write file never ends writing
     s.seek(10);
     EXPECT_EQ(s.control(2, nullptr, 0), 1);
     EXPECT_EQ(s.control(49, nullptr, 0), 1);
@@ -517,7 +492,7 @@ TEST(StreamControl, EndsOfReadingAndWriting)
 
     alMemoryStream w;
     w.open(nullptr, 0, alStream::FLAG_WRITE | alStream::FLAG_SEEK);
-    EXPECT_EQ(w.control(3, nullptr, 0), 1);  // at its length, not a read/write file
+    EXPECT_EQ(w.control(3, nullptr, 0), 1); // at its length, not a read/write file
     // Unread bytes in the read buffer mean reading has not ended, even at the length.
     alMemoryStream q;
     q.open(data.data(), data.size(), alStream::FLAG_READ, 0);
@@ -529,8 +504,7 @@ TEST(StreamControl, EndsOfReadingAndWriting)
     EXPECT_EQ(q.control(2, nullptr, 0), 1);
 }
 
-TEST(StreamControl, BufferSizeCannotChangeWhileBytesAreHeld)
-{
+TEST(StreamControl, BufferSizeCannotChangeWhileBytesAreHeld) {
     const Bytes data = pattern(100);
     alMemoryStream s;
     s.open(data.data(), data.size(), alStream::FLAG_READ);
@@ -544,21 +518,17 @@ TEST(StreamControl, BufferSizeCannotChangeWhileBytesAreHeld)
     s.read(nullptr, 15);
     EXPECT_EQ(s.control(15, nullptr, 64), 1);
     EXPECT_EQ(s.readbyte(), data[16]);
-    EXPECT_EQ(s.control(15, nullptr, int64_t(1) << 40), 0);  // more than may be allocated
+    EXPECT_EQ(s.control(15, nullptr, int64_t(1) << 40), 0); // more than may be allocated
 }
 
-TEST(StreamControl, SettersReturnTheOldValue)
-{
+TEST(StreamControl, SettersReturnTheOldValue) {
     struct Case {
         int set, get;
         int64_t value, stored, old;
     };
     const Case cases[] = {
-        {21, 22, 0x1FF, 0xFF, -1},  // fill byte keeps its low 8 bits
-        {21, 22, -7, -1, -1},
-        {23, 24, 5, 1, 0},
-        {25, 26, 9, 1, 0},
-        {27, 28, 3, 1, 0},
+        {21, 22, 0x1FF, 0xFF, -1}, // fill byte keeps its low 8 bits
+        {21, 22, -7, -1, -1},      {23, 24, 5, 1, 0}, {25, 26, 9, 1, 0}, {27, 28, 3, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set);
@@ -578,8 +548,7 @@ TEST(StreamControl, SettersReturnTheOldValue)
     EXPECT_EQ(u.control(1000, nullptr, 1), 0);
 }
 
-TEST(StreamControl, FlushingTheReadBufferMidwayLosesNoBytes)
-{
+TEST(StreamControl, FlushingTheReadBufferMidwayLosesNoBytes) {
     const Bytes data = pattern(100);
     for (int code : {29, 30, 31}) {
         for (bool seekable : {true, false}) {
@@ -598,8 +567,7 @@ TEST(StreamControl, FlushingTheReadBufferMidwayLosesNoBytes)
     }
 }
 
-TEST(StreamControl, StopReadingAndWriting)
-{
+TEST(StreamControl, StopReadingAndWriting) {
     const Bytes data = pattern(10);
     alMemoryStream s;
     s.open(data.data(), data.size(), alStream::FLAG_READ | alStream::FLAG_WRITE);
@@ -625,7 +593,7 @@ TEST(StreamControl, StopReadingAndWriting)
     f.setcapacity(2);
     EXPECT_EQ(f.control(43, nullptr, 0), 0);
     EXPECT_TRUE(f.getflags() & alStream::FLAG_WRITE);
-    EXPECT_EQ(f.control(44, nullptr, 0), 1);  // flush writing drops what cannot go
+    EXPECT_EQ(f.control(44, nullptr, 0), 1); // flush writing drops what cannot go
     EXPECT_EQ(f.control(32, nullptr, 0), 1);
 }
 

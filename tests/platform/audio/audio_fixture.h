@@ -51,7 +51,6 @@ inline std::vector<uint8_t> bytes16(const std::vector<int16_t>& s) {
 // A ramp of n values from `start` in steps of `step`, wrapping in 16 bits.
 inline std::vector<int16_t> ramp(size_t n, int start, int step) {
     std::vector<int16_t> s(n);
-    for (size_t i = 0; i < n; ++i)
-        s[i] = int16_t(uint16_t(start + int(i) * step));
+    for (size_t i = 0; i < n; ++i) s[i] = int16_t(uint16_t(start + int(i) * step));
     return s;
 }

@@ -46,18 +46,17 @@ TEST_F(MasterVolumeTest, ScalesTheWholeMix) {
         {MasterVolume::defaults(), {65535, 0}, {65535, 0}, 20000},
         {MasterVolume::defaults(), {32767, 0}, {32767, 0}, 9999},
         {MasterVolume::defaults(), {0, 0}, {0, 0}, 0},
-        {MasterVolume::defaults(), {65535, 1}, {65535, 1}, 0},        // muted
-        {MasterVolume::defaults(), {70000, 7}, {65535, 1}, 0},        // clamped
+        {MasterVolume::defaults(), {65535, 1}, {65535, 1}, 0}, // muted
+        {MasterVolume::defaults(), {70000, 7}, {65535, 1}, 0}, // clamped
         {{{100, 200, 200}}, {150}, {150}, 10000},
         {{{200, 100, 100}}, {50}, {100}, 0},                          // reversed range
-        {{{0, 100, 100}, {0, 100, 50}}, {100, 50}, {100, 50}, 10000},  // two volumes multiply
+        {{{0, 100, 100}, {0, 100, 50}}, {100, 50}, {100, 50}, 10000}, // two volumes multiply
         {{}, {}, {}, 20000},                                          // no controls at all
     };
     for (const Case& c : cases) {
         MasterVolume::configure(c.controls);
         ASSERT_EQ(MasterVolume::count(), int(c.controls.size()));
-        for (size_t i = 0; i < c.set.size(); ++i)
-            ASSERT_TRUE(MasterVolume::set(int(i), c.set[i]));
+        for (size_t i = 0; i < c.set.size(); ++i) ASSERT_TRUE(MasterVolume::set(int(i), c.set[i]));
         for (size_t i = 0; i < c.read.size(); ++i) {
             uint32_t v = 0;
             ASSERT_TRUE(MasterVolume::get(int(i), &v));

@@ -15,8 +15,7 @@ template <class F>
 bool eventually(F done) {
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
+        if (std::chrono::steady_clock::now() > limit) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -28,8 +27,7 @@ TEST(PeriodicTimerTest, TicksOnItsOwnThreadUntilStopped) {
     std::atomic<bool> other_thread{true};
     const auto caller = std::this_thread::get_id();
     ASSERT_TRUE(t.start(1, [&] {
-        if (std::this_thread::get_id() == caller)
-            other_thread = false;
+        if (std::this_thread::get_id() == caller) other_thread = false;
         ++ticks;
     }));
     EXPECT_TRUE(t.running());
@@ -38,7 +36,7 @@ TEST(PeriodicTimerTest, TicksOnItsOwnThreadUntilStopped) {
     EXPECT_FALSE(t.running());
     int after = ticks.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(ticks.load(), after);  // stop waited for the last tick; none came after
+    EXPECT_EQ(ticks.load(), after); // stop waited for the last tick; none came after
     EXPECT_TRUE(other_thread.load());
     // It can start again.
     ASSERT_TRUE(t.start(2, [&] { ++ticks; }));
@@ -54,10 +52,10 @@ TEST(PeriodicTimerTest, RefusesBadPeriodsASecondStartAndAnInjectedFailure) {
     PeriodicTimer::fail_next_start();
     EXPECT_FALSE(t.start(10, tick));
     EXPECT_FALSE(t.running());
-    ASSERT_TRUE(t.start(10, tick));  // the failure was for one start only
+    ASSERT_TRUE(t.start(10, tick)); // the failure was for one start only
     EXPECT_FALSE(t.start(10, tick));
     t.stop();
-    t.stop();  // twice is harmless
+    t.stop(); // twice is harmless
 }
 
 // A stop while a long tick runs waits for it, and the tick can see that it should end.
@@ -67,8 +65,7 @@ TEST(PeriodicTimerTest, StopWaitsForARunningTickAndCanBeCalledFromIt) {
     std::atomic<bool> finished{false};
     ASSERT_TRUE(t.start(1, [&] {
         inside = true;
-        while (!t.stopping())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!t.stopping()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         finished = true;
     }));
     ASSERT_TRUE(eventually([&] { return inside.load(); }));
@@ -82,7 +79,7 @@ TEST(PeriodicTimerTest, StopWaitsForARunningTickAndCanBeCalledFromIt) {
         self.stop();
     }));
     ASSERT_TRUE(eventually([&] { return !self.running(); }));
-    self.stop();  // joins the ended thread
+    self.stop(); // joins the ended thread
     EXPECT_EQ(ticks.load(), 1);
 }
 

@@ -48,7 +48,7 @@ TEST(SdlOutputTest, PlaysTheMixThroughSdl) {
     EXPECT_TRUE(plat::WaveOut::device_name(-1, &name));
     EXPECT_FALSE(name.empty());
     b.reset();
-    dev.reset();  // closes the device and flushes the file
+    dev.reset(); // closes the device and flushes the file
     plat::set_backend(plat::Backend::headless);
 
     std::ifstream in(file, std::ios::binary);

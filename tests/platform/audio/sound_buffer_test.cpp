@@ -17,17 +17,14 @@ namespace {
 class SoundBufferTest : public HeadlessAudioTest {
 protected:
     // A buffer holding exactly `data`, made by `dev`.
-    static std::unique_ptr<SoundBuffer> load(SoundDevice& dev, const PcmFormat& f,
-                                             const std::vector<uint8_t>& data) {
+    static std::unique_ptr<SoundBuffer> load(SoundDevice& dev, const PcmFormat& f, const std::vector<uint8_t>& data) {
         auto b = dev.create_buffer(f, uint32_t(data.size()));
-        if (!b)
-            return nullptr;
+        if (!b) return nullptr;
         uint32_t size = 0;
         void* p = b->lock(&size);
         EXPECT_NE(p, nullptr);
         EXPECT_EQ(size, data.size());
-        if (p)
-            std::memcpy(p, data.data(), data.size());
+        if (p) std::memcpy(p, data.data(), data.size());
         b->unlock();
         return b;
     }
@@ -39,7 +36,7 @@ TEST_F(SoundBufferTest, EveryFormatPlaysItsSamplesAtTheOutputRate) {
     struct Case {
         int channels, bits;
         std::vector<uint8_t> data;
-        std::vector<int16_t> heard;  // stereo frames
+        std::vector<int16_t> heard; // stereo frames
     };
     const std::vector<Case> cases = {
         {1, 8, {0x80, 0xFF, 0x00, 0x81}, {0, 0, 32512, 32512, -32768, -32768, 256, 256}},
@@ -57,10 +54,10 @@ TEST_F(SoundBufferTest, EveryFormatPlaysItsSamplesAtTheOutputRate) {
         EXPECT_TRUE(b->playing());
         std::vector<int16_t> out = play(int(c.heard.size() / 2) + 3);
         std::vector<int16_t> want = c.heard;
-        want.resize(want.size() + 6, 0);  // silence once it has played
+        want.resize(want.size() + 6, 0); // silence once it has played
         EXPECT_EQ(out, want);
         EXPECT_FALSE(b->playing());
-        EXPECT_EQ(b->position(), 0u);  // rewound at its end
+        EXPECT_EQ(b->position(), 0u); // rewound at its end
     }
 }
 
@@ -119,8 +116,7 @@ TEST_F(SoundBufferTest, DuplicatesShareSamplesButNotTheirCursorOrVolume) {
     std::vector<int16_t> first = play(4);
     dup->play();
     std::vector<int16_t> second = play(4);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(second[2 * size_t(i)], src[size_t(4 + i)] + src[size_t(i)]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(second[2 * size_t(i)], src[size_t(4 + i)] + src[size_t(i)]);
     EXPECT_FALSE(main->playing());
     EXPECT_TRUE(dup->playing());
 
@@ -145,12 +141,12 @@ TEST_F(SoundBufferTest, PlayGoesOnWhilePlayingAndStopKeepsThePosition) {
     ASSERT_TRUE(b);
     b->play();
     std::vector<int16_t> out = play(3);
-    b->play();  // no restart
+    b->play(); // no restart
     std::vector<int16_t> more = play(2);
     b->stop();
     EXPECT_EQ(b->position(), 5u);
     EXPECT_EQ(play(2), std::vector<int16_t>(4, 0));
-    b->play();  // resumes at 5
+    b->play(); // resumes at 5
     std::vector<int16_t> rest = play(5);
     out.insert(out.end(), more.begin(), more.end());
     out.insert(out.end(), rest.begin(), rest.end());
@@ -177,11 +173,7 @@ TEST_F(SoundBufferTest, VolumesInHundredthsOfADecibel) {
         double gain;
     };
     const Case cases[] = {
-        {0, 0, 1.0},
-        {-600, 0, std::pow(10.0, -0.3)},
-        {0, -2000, 0.1},
-        {-1000, -1000, 0.1},
-        {-10000, 0, 0.0},
+        {0, 0, 1.0},      {-600, 0, std::pow(10.0, -0.3)}, {0, -2000, 0.1}, {-1000, -1000, 0.1}, {-10000, 0, 0.0},
         {0, -10000, 0.0},
     };
     for (const Case& c : cases) {
@@ -194,8 +186,7 @@ TEST_F(SoundBufferTest, VolumesInHundredthsOfADecibel) {
         std::vector<int16_t> out = play(1);
         EXPECT_NEAR(out[0], 20000 * c.gain, 2.0);
     }
-    for (int bad : {1, -10001})
-        EXPECT_EQ(b->set_volume(bad), -1);
+    for (int bad : {1, -10001}) EXPECT_EQ(b->set_volume(bad), -1);
     EXPECT_EQ(b->volume(), 0);
 }
 
@@ -211,7 +202,7 @@ TEST_F(SoundBufferTest, ALockedBufferIsSilentAndCannotBeLockedTwice) {
     uint32_t size = 0;
     ASSERT_NE(b->lock(&size), nullptr);
     EXPECT_EQ(b->lock(&size), nullptr);
-    EXPECT_EQ(dup->lock(&size), nullptr);  // the same samples
+    EXPECT_EQ(dup->lock(&size), nullptr); // the same samples
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(play(2), std::vector<int16_t>(4, 0));
     b->unlock();
@@ -232,8 +223,7 @@ TEST_F(SoundBufferTest, RefusesFormatsAndSizesTheMixerCannotPlay) {
     PcmFormat fast = PcmFormat::pcm(192001, 1, 8);
     PcmFormat align = good;
     align.block_align = 2;
-    for (const PcmFormat& f : {adpcm, bits24, three, slow, fast, align})
-        EXPECT_FALSE(dev->create_buffer(f, 64));
+    for (const PcmFormat& f : {adpcm, bits24, three, slow, fast, align}) EXPECT_FALSE(dev->create_buffer(f, 64));
     EXPECT_FALSE(dev->create_buffer(good, 0));
     EXPECT_FALSE(dev->create_buffer(good, 3));
     EXPECT_FALSE(dev->create_buffer(good, SoundDevice::max_bytes + 1));

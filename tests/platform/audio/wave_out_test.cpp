@@ -18,8 +18,8 @@ class WaveOutTest : public HeadlessAudioTest {};
 TEST_F(WaveOutTest, PlaysQueuedBlocksInOrderAndReportsEachDone) {
     auto w = WaveOut::open(WaveOut::default_device, PcmFormat::pcm(rate, 2, 16));
     ASSERT_TRUE(w);
-    std::vector<uint8_t> a = bytes16(ramp(8, 10, 10));    // 4 frames
-    std::vector<uint8_t> b = bytes16(ramp(4, -10, -10));  // 2 frames
+    std::vector<uint8_t> a = bytes16(ramp(8, 10, 10));   // 4 frames
+    std::vector<uint8_t> b = bytes16(ramp(4, -10, -10)); // 2 frames
     uint64_t ta = w->queue(a.data(), uint32_t(a.size()));
     uint64_t tb = w->queue(b.data(), uint32_t(b.size()));
     EXPECT_EQ(ta, 16u);
@@ -30,7 +30,7 @@ TEST_F(WaveOutTest, PlaysQueuedBlocksInOrderAndReportsEachDone) {
     std::vector<int16_t> out = play(3);
     EXPECT_FALSE(w->done(ta));
     EXPECT_EQ(w->played(), 12u);
-    std::vector<int16_t> more = play(5);  // the rest, then silence
+    std::vector<int16_t> more = play(5); // the rest, then silence
     EXPECT_TRUE(w->done(ta));
     EXPECT_TRUE(w->done(tb));
     EXPECT_EQ(w->played(), 24u);
@@ -55,8 +55,7 @@ TEST_F(WaveOutTest, AnUnderrunIsSilenceAndLosesNothing) {
     HeadlessAudio::render(4);
     w->queue(b.data(), uint32_t(b.size()));
     HeadlessAudio::render(3);
-    EXPECT_EQ(HeadlessAudio::take_output(),
-              (std::vector<int16_t>{1, 1, 2, 2, 0, 0, 0, 0, 3, 3, 4, 4, 5, 5}));
+    EXPECT_EQ(HeadlessAudio::take_output(), (std::vector<int16_t>{1, 1, 2, 2, 0, 0, 0, 0, 3, 3, 4, 4, 5, 5}));
     EXPECT_EQ(HeadlessAudio::take_stream(w->sequence()), bytes16({1, 2, 3, 4, 5}));
 }
 
@@ -70,7 +69,7 @@ TEST_F(WaveOutTest, ResetDropsEverythingQueuedAsDone) {
     w->reset();
     EXPECT_TRUE(w->done(t1));
     EXPECT_TRUE(w->done(t2));
-    EXPECT_EQ(w->played(), 20u);  // what was dropped was not played
+    EXPECT_EQ(w->played(), 20u); // what was dropped was not played
     EXPECT_EQ(w->pending(), 0u);
     EXPECT_EQ(play(2), std::vector<int16_t>(4, 0));
     // It plays on after a reset.
@@ -89,15 +88,13 @@ TEST_F(WaveOutTest, ALongQueueKeepsItsOrder) {
     HeadlessAudio::start_capture();
     for (size_t off = 0; off < data.size(); off += 20) {
         w->queue(data.data() + off, 20);
-        if (off == 200)
-            HeadlessAudio::render(3);  // the queue wraps while it grows
+        if (off == 200) HeadlessAudio::render(3); // the queue wraps while it grows
     }
     HeadlessAudio::render(300);
     EXPECT_EQ(HeadlessAudio::take_stream(w->sequence()), data);
     std::vector<int16_t> out = HeadlessAudio::take_output();
     ASSERT_EQ(out.size(), 606u);
-    for (size_t i = 0; i < src.size(); ++i)
-        ASSERT_EQ(out[2 * i], src[i]);
+    for (size_t i = 0; i < src.size(); ++i) ASSERT_EQ(out[2 * i], src[i]);
 }
 
 // The stream's capture holds exactly the bytes played, whatever the output rate; the mix
@@ -105,9 +102,9 @@ TEST_F(WaveOutTest, ALongQueueKeepsItsOrder) {
 TEST_F(WaveOutTest, StreamsAtOtherRatesAreResampledIntoTheMix) {
     auto w = WaveOut::open(0, PcmFormat::pcm(rate / 2, 2, 16));
     ASSERT_TRUE(w);
-    std::vector<int16_t> src = ramp(200, -1000, 10);  // 100 stereo frames
+    std::vector<int16_t> src = ramp(200, -1000, 10); // 100 stereo frames
     std::vector<uint8_t> data = bytes16(src);
-    data.push_back(0x55);  // half a sample
+    data.push_back(0x55); // half a sample
     uint64_t t = w->queue(data.data(), uint32_t(data.size()));
     HeadlessAudio::start_capture();
     HeadlessAudio::render(210);
@@ -179,14 +176,14 @@ TEST_F(WaveOutTest, ClockPacedOutputPlaysWhatTimeAllows) {
     auto w = WaveOut::open(0, PcmFormat::pcm(rate, 1, 16));
     ASSERT_TRUE(w);
     std::vector<uint8_t> block(2048 * 60);
-    uint64_t first = w->queue(block.data(), 2048);  // 1,024 frames: 23.2 ms
+    uint64_t first = w->queue(block.data(), 2048); // 1,024 frames: 23.2 ms
     uint64_t rest = w->queue(block.data() + 2048, uint32_t(block.size() - 2048));
     clock.advance(23);
     EXPECT_FALSE(w->done(first));
-    EXPECT_EQ(w->played(), 2u * 1014);  // 23 ms x 44.1 frames
+    EXPECT_EQ(w->played(), 2u * 1014); // 23 ms x 44.1 frames
     clock.advance(1);
     EXPECT_TRUE(w->done(first));
-    EXPECT_EQ(w->played(), 2u * 1058);  // 24 ms, the fraction kept
+    EXPECT_EQ(w->played(), 2u * 1058); // 24 ms, the fraction kept
     clock.advance(100000);
     EXPECT_EQ(w->played(), 2u * (1058 + 44100));
     EXPECT_FALSE(w->done(rest));

@@ -33,9 +33,7 @@ struct AtomicFileTest : ::testing::Test {
         ss << f.rdbuf();
         return ss.str();
     }
-    static void put(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
+    static void put(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
     std::vector<std::string> listing() const {
         std::vector<std::string> v;
         for (auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
@@ -52,7 +50,7 @@ TEST_F(AtomicFileTest, CommitReplacesAndKeepsThePermissions) {
     const std::string bytes("new\0bytes\n", 10);
     ASSERT_TRUE(plat::write_file_atomically(target, bytes.data(), bytes.size()));
     EXPECT_EQ(slurp(target), bytes);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(listing(), std::vector<std::string>{"P00001.PLR"}) << "no temporary file is left";

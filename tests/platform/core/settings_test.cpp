@@ -119,23 +119,23 @@ TEST_F(SettingsTest, NamesAndKeysIgnoreCaseAndKeepTheirFirstSpelling) {
 
 TEST_F(SettingsTest, MalformedLinesAreSkippedAndLogged) {
     put("# comment\r\n"
-        "Stray=dword:1\n"                      // 2: before any key
+        "Stray=dword:1\n" // 2: before any key
         "[Software\\Kite Foundry\\Marbletide]\r\n"
         "ScreenXRes=dword:1024\r\n"
-        "no equals sign\n"                     // 5
-        "ScreenYRes=dword:4294967296\n"        // 6: too large
-        "SFXVol=dword:-5\n"                    // 7
-        "MusicVol=word:5\n"                    // 8: unknown type
-        "HighScores=binary:abc\n"              // 9: odd hex
-        "Guid=binary:zz\n"                     // 10
-        "Bad=string:%4\n"                      // 11: cut escape
-        "Name%G0=string:x\n"                   // 12: bad escape in the name
+        "no equals sign\n"              // 5
+        "ScreenYRes=dword:4294967296\n" // 6: too large
+        "SFXVol=dword:-5\n"             // 7
+        "MusicVol=word:5\n"             // 8: unknown type
+        "HighScores=binary:abc\n"       // 9: odd hex
+        "Guid=binary:zz\n"              // 10
+        "Bad=string:%4\n"               // 11: cut escape
+        "Name%G0=string:x\n"            // 12: bad escape in the name
         "\n"
         "; other comment\n"
         "LastPlayer=string:a=b:c%25\n"
-        "ScreenXRes=dword:640\n"               // a repeat: the later one counts
-        "[broken\n"                            // 17
-        "Hidden=dword:3\n"                     // 18: under the unreadable key
+        "ScreenXRes=dword:640\n" // a repeat: the later one counts
+        "[broken\n"              // 17
+        "Hidden=dword:3\n"       // 18: under the unreadable key
         "[Software\\Other]\n"
         "Ok=binary:00ff\n"
         "Last=string:no newline at the end");
@@ -226,8 +226,10 @@ TEST_F(SettingsTest, WhereTheDefaultStoreLives) {
         {nullptr, "relative", "/home/u", plat::Backend::sdl, "/home/u/.config/marbletide/settings"},
     };
     auto setenv_or_unset = [](const char* name, const char* v) {
-        if (v) setenv(name, v, 1);
-        else unsetenv(name);
+        if (v)
+            setenv(name, v, 1);
+        else
+            unsetenv(name);
     };
     for (const Env& e : table) {
         setenv_or_unset("MARBLETIDE_SETTINGS", e.settings);

@@ -27,8 +27,10 @@ TEST(NativePath, MapsWindowsNames) {
         {nullptr, "", ""},
     };
     for (const Case& c : table) {
-        if (c.drive_c) setenv("MARBLETIDE_DRIVE_C", c.drive_c, 1);
-        else unsetenv("MARBLETIDE_DRIVE_C");
+        if (c.drive_c)
+            setenv("MARBLETIDE_DRIVE_C", c.drive_c, 1);
+        else
+            unsetenv("MARBLETIDE_DRIVE_C");
         EXPECT_EQ(plat::native_path(c.in), c.out) << c.in << " with drive C " << (c.drive_c ? c.drive_c : "unset");
     }
     unsetenv("MARBLETIDE_DRIVE_C");

@@ -47,8 +47,7 @@ TEST_F(Scan, ListsMatchingFilesSortedWithoutRegardToCase) {
     EXPECT_EQ(plat::scan_directory("*.plr"),
               (std::vector<std::string>{"AAB.plr", "A_B.plr", "b.PLR", "link.plr", "P00001.plr", "P00002.PLR",
                                         "p00010.plr", "P12.PLR"}));
-    EXPECT_EQ(plat::scan_directory("P?????.PLR"),
-              (std::vector<std::string>{"P00001.plr", "P00002.PLR", "p00010.plr"}));
+    EXPECT_EQ(plat::scan_directory("P?????.PLR"), (std::vector<std::string>{"P00001.plr", "P00002.PLR", "p00010.plr"}));
     EXPECT_EQ(plat::scan_directory("*.mp3"), (std::vector<std::string>{"Endgame.MP3", "song.mp3", "title.mp3"}));
     EXPECT_TRUE(plat::scan_directory("*.med").empty());
 }
@@ -60,8 +59,7 @@ TEST_F(Scan, FolderPartIsLookedUpToo) {
     EXPECT_EQ(plat::scan_directory("custom\\worlds\\*.mcw"), (std::vector<std::string>{"One.MCW", "two.mcw"}));
     setenv("MARBLETIDE_DRIVE_C", (dir / "Custom").c_str(), 1);
     EXPECT_EQ(plat::scan_directory("C:\\*.MCW"), std::vector<std::string>{"three.mcw"});
-    EXPECT_EQ(plat::scan_directory((dir / "CUSTOM" / "WORLDS").string() + "/o*"),
-              std::vector<std::string>{"One.MCW"});
+    EXPECT_EQ(plat::scan_directory((dir / "CUSTOM" / "WORLDS").string() + "/o*"), std::vector<std::string>{"One.MCW"});
     EXPECT_TRUE(plat::scan_directory("missing\\*.mcw").empty());
     EXPECT_TRUE(plat::scan_directory("custom\\").empty());
     EXPECT_TRUE(plat::scan_directory("").empty());

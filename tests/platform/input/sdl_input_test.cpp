@@ -61,10 +61,10 @@ TEST_F(SdlInputTest, KeyEventsGiveTheirKeyCodes) {
         uint8_t code;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_A, 30},       {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_RETURN, 28},
-        {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157}, {SDL_SCANCODE_LEFT, 203},
-        {SDL_SCANCODE_KP_0, 82},    {SDL_SCANCODE_RSHIFT, 54},  {SDL_SCANCODE_F12, 88},
-        {SDL_SCANCODE_PAUSE, 197},  {SDL_SCANCODE_KP_DIVIDE, 181}, {SDL_SCANCODE_APPLICATION, 221},
+        {SDL_SCANCODE_A, 30},         {SDL_SCANCODE_ESCAPE, 1},      {SDL_SCANCODE_RETURN, 28},
+        {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},     {SDL_SCANCODE_LEFT, 203},
+        {SDL_SCANCODE_KP_0, 82},      {SDL_SCANCODE_RSHIFT, 54},     {SDL_SCANCODE_F12, 88},
+        {SDL_SCANCODE_PAUSE, 197},    {SDL_SCANCODE_KP_DIVIDE, 181}, {SDL_SCANCODE_APPLICATION, 221},
     };
     for (const Case& c : cases) {
         push_key(c.sc, true);

@@ -52,7 +52,6 @@ std::vector<Msg> take_for(Transport& t, int ms);
 std::vector<SessionDesc> search(Transport& t, const plat::Guid& app, bool available_only = false,
                                 bool first_only = false, uint32_t timeout_ms = 5000);
 // Searches until the session with that instance shows (or timeout_ms passes).
-std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat::Guid& instance,
-                                int timeout_ms = 5000);
+std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat::Guid& instance, int timeout_ms = 5000);
 
 } // namespace nettest

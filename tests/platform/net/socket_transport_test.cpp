@@ -75,7 +75,9 @@ public:
                     return true;
                 }
             }
-            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            int left =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                        .count());
             if (left <= 0) return false;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, left) != 1) return false;
@@ -98,7 +100,9 @@ public:
     bool closed_by_peer(int timeout_ms = 3000) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
-            int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            int left =
+                int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                        .count());
             if (left <= 0) return false;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, left) != 1) return false;
@@ -225,10 +229,8 @@ TEST_F(SocketSession, PeersThatSpeakNonsenseAreCutOffWithoutHarm) {
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"random bytes", random_bytes},
-        {"a frame longer than any message", huge},
-        {"an empty frame", empty_frame},
-        {"data before joining", data_before_join},
+        {"random bytes", random_bytes},           {"a frame longer than any message", huge},
+        {"an empty frame", empty_frame},          {"data before joining", data_before_join},
         {"a join that does not parse", bad_join},
     };
     for (const Case& k : cases) {

@@ -11,9 +11,9 @@ namespace blt = plat::blt;
 namespace {
 
 // Per-pixel model of what a blit must do, written for clarity rather than speed.
-std::vector<uint32_t> reference(const plat::Surface& dst, const std::vector<uint32_t>& before,
-                                const plat::Surface* src, const std::vector<uint32_t>& src_pixels, Rect d, Rect s,
-                                uint32_t flags, uint32_t fill, const std::vector<Rect>* clips) {
+std::vector<uint32_t> reference(const plat::Surface& dst, const std::vector<uint32_t>& before, const plat::Surface* src,
+                                const std::vector<uint32_t>& src_pixels, Rect d, Rect s, uint32_t flags, uint32_t fill,
+                                const std::vector<Rect>* clips) {
     std::vector<uint32_t> out = before;
     for (int y = 0; y < dst.height(); ++y) {
         for (int x = 0; x < dst.width(); ++x) {
@@ -31,8 +31,7 @@ std::vector<uint32_t> reference(const plat::Surface& dst, const std::vector<uint
             int64_t sx = s.left + (x - int64_t(d.left)) * s.width() / d.width();
             int64_t sy = s.top + (y - int64_t(d.top)) * s.height() / d.height();
             uint32_t v = src_pixels[size_t(sy) * src->width() + size_t(sx)];
-            if ((flags & blt::key_src) && src->has_color_key() && v >= src->key_low() && v <= src->key_high())
-                continue;
+            if ((flags & blt::key_src) && src->has_color_key() && v >= src->key_low() && v <= src->key_high()) continue;
             p = src->format().convert_to(dst.format(), v);
         }
     }
@@ -136,8 +135,8 @@ TEST_P(BlitTest, MatchesPerPixelReference) {
         const auto before = snapshot(*dst);
         const auto pad = padding(*dst);
         const auto src_pad = padding(*src);
-        const auto want = reference(*dst, before, src.get(), snapshot(*src), d, s, flags, fill,
-                                    form.clipped ? &clips : nullptr);
+        const auto want =
+            reference(*dst, before, src.get(), snapshot(*src), d, s, flags, fill, form.clipped ? &clips : nullptr);
         ASSERT_EQ(dst->blt(&d, form.fill ? nullptr : src.get(), form.fill ? nullptr : &s, flags, fill), vr::ok)
             << form.name << " round " << round;
         ASSERT_EQ(snapshot(*dst), want) << form.name << " round " << round;
@@ -146,25 +145,25 @@ TEST_P(BlitTest, MatchesPerPixelReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, BlitTest,
-    ::testing::Combine(::testing::Values(Form{"opaque", false, false, false, false, false},
-                                         Form{"keyed", false, true, false, false, false},
-                                         Form{"stretched", true, false, false, false, false},
-                                         Form{"stretched keyed", true, true, false, false, false},
-                                         Form{"fill", false, false, true, false, false},
-                                         Form{"clipped opaque", false, false, false, true, false},
-                                         Form{"clipped keyed", false, true, false, true, false},
-                                         Form{"clipped stretched keyed", true, true, false, true, false},
-                                         Form{"clipped fill", false, false, true, true, false},
-                                         Form{"other format", true, true, false, false, true}),
-                       ::testing::Values(565, 555, 8888)),
-    [](const auto& info) {
-        std::string n = std::get<0>(info.param).name;
-        for (char& c : n)
-            if (c == ' ') c = '_';
-        return n + "_" + std::to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Forms, BlitTest,
+                         ::testing::Combine(::testing::Values(Form{"opaque", false, false, false, false, false},
+                                                              Form{"keyed", false, true, false, false, false},
+                                                              Form{"stretched", true, false, false, false, false},
+                                                              Form{"stretched keyed", true, true, false, false, false},
+                                                              Form{"fill", false, false, true, false, false},
+                                                              Form{"clipped opaque", false, false, false, true, false},
+                                                              Form{"clipped keyed", false, true, false, true, false},
+                                                              Form{"clipped stretched keyed", true, true, false, true,
+                                                                   false},
+                                                              Form{"clipped fill", false, false, true, true, false},
+                                                              Form{"other format", true, true, false, false, true}),
+                                            ::testing::Values(565, 555, 8888)),
+                         [](const auto& info) {
+                             std::string n = std::get<0>(info.param).name;
+                             for (char& c : n)
+                                 if (c == ' ') c = '_';
+                             return n + "_" + std::to_string(std::get<1>(info.param));
+                         });
 
 TEST_F(VideoTest, RejectsRectanglesOutsideWithoutClipper) {
     auto dst = offscreen(20, 10), src = offscreen(8, 8);

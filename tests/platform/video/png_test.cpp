@@ -10,20 +10,19 @@ namespace {
 // Decodes with an independent reader (Python's zlib) and returns "w h" and the hex pixels,
 // or an empty text when python3 is missing.
 std::string decode_with_python(const std::string& path) {
-    std::string cmd =
-        "python3 -c \"import sys,zlib,struct\n"
-        "d=open(sys.argv[1],'rb').read()\n"
-        "assert d[:8]==b'\\x89PNG\\r\\n\\x1a\\n'\n"
-        "p=8;idat=b''\n"
-        "while p<len(d):\n"
-        "  n,=struct.unpack('>I',d[p:p+4]);t=d[p+4:p+8];b=d[p+8:p+8+n]\n"
-        "  assert zlib.crc32(t+b)==struct.unpack('>I',d[p+8+n:p+12+n])[0],t\n"
-        "  if t==b'IHDR': w,h=struct.unpack('>II',b[:8]);assert b[8:]==bytes([8,2,0,0,0])\n"
-        "  if t==b'IDAT': idat+=b\n"
-        "  p+=12+n\n"
-        "raw=zlib.decompress(idat);s=1+3*w;assert len(raw)==s*h\n"
-        "print(w,h,''.join(raw[y*s+1:(y+1)*s].hex() for y in range(h)))\n\" " +
-        path + " 2>&1";
+    std::string cmd = "python3 -c \"import sys,zlib,struct\n"
+                      "d=open(sys.argv[1],'rb').read()\n"
+                      "assert d[:8]==b'\\x89PNG\\r\\n\\x1a\\n'\n"
+                      "p=8;idat=b''\n"
+                      "while p<len(d):\n"
+                      "  n,=struct.unpack('>I',d[p:p+4]);t=d[p+4:p+8];b=d[p+8:p+8+n]\n"
+                      "  assert zlib.crc32(t+b)==struct.unpack('>I',d[p+8+n:p+12+n])[0],t\n"
+                      "  if t==b'IHDR': w,h=struct.unpack('>II',b[:8]);assert b[8:]==bytes([8,2,0,0,0])\n"
+                      "  if t==b'IDAT': idat+=b\n"
+                      "  p+=12+n\n"
+                      "raw=zlib.decompress(idat);s=1+3*w;assert len(raw)==s*h\n"
+                      "print(w,h,''.join(raw[y*s+1:(y+1)*s].hex() for y in range(h)))\n\" " +
+                      path + " 2>&1";
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return {};
     std::string out;

@@ -310,13 +310,13 @@ TEST_F(RasterTest, BadInputAndUnusableSurfacesDrawNothing) {
         RasterQuad q;
         plat::VResult want;
     };
-    for (const Case& c : {Case{"far left", {-big, 0, -big + 4, 4, 0, 0, 1, 1, 0xFFFFFFFF}, vr::ok},
-                          Case{"huge", {-big, -big, big, big, 0, 0, 1, 1, 0xFFFFFFFF}, vr::ok},
-                          Case{"empty", {4, 4, 4, 8, 0, 0, 1, 1, 0xFFFFFFFF}, vr::ok},
-                          Case{"reversed", {6, 6, 2, 2, 0, 0, 1, 1, 0xFFFFFFFF}, vr::ok},
-                          Case{"not a number", {0, 0, nan, 4, 0, 0, 1, 1, 0xFFFFFFFF}, vr::invalid_params},
-                          Case{"infinite texture coordinate", {0, 0, 4, 4, 0, 0, INFINITY, 1, 0xFFFFFFFF},
-                               vr::invalid_params}}) {
+    for (const Case& c :
+         {Case{"far left", {-big, 0, -big + 4, 4, 0, 0, 1, 1, 0xFFFFFFFF}, vr::ok},
+          Case{"huge", {-big, -big, big, big, 0, 0, 1, 1, 0xFFFFFFFF}, vr::ok},
+          Case{"empty", {4, 4, 4, 8, 0, 0, 1, 1, 0xFFFFFFFF}, vr::ok},
+          Case{"reversed", {6, 6, 2, 2, 0, 0, 1, 1, 0xFFFFFFFF}, vr::ok},
+          Case{"not a number", {0, 0, nan, 4, 0, 0, 1, 1, 0xFFFFFFFF}, vr::invalid_params},
+          Case{"infinite texture coordinate", {0, 0, 4, 4, 0, 0, INFINITY, 1, 0xFFFFFFFF}, vr::invalid_params}}) {
         SCOPED_TRACE(c.name);
         auto t = offscreen(8, 8);
         fill_random(*t, rng);

@@ -9,17 +9,20 @@ namespace caps = plat::caps;
 using plat::Rect;
 using plat::VideoOp;
 
-
 TEST(PixelFormatTest, ChannelsWidenToFullRangeAndBack) {
     struct Case {
         plat::PixelFormat f;
         uint32_t raw;
         uint8_t r, g, b;
     } cases[] = {
-        {plat::PixelFormat::rgb565(), 0xF800, 255, 0, 0},   {plat::PixelFormat::rgb565(), 0x07E0, 0, 255, 0},
-        {plat::PixelFormat::rgb565(), 0x001F, 0, 0, 255},   {plat::PixelFormat::rgb565(), 0x8410, 132, 130, 132},
-        {plat::PixelFormat::rgb555(), 0x7C00, 255, 0, 0},   {plat::PixelFormat::rgb555(), 0x03E0, 0, 255, 0},
-        {plat::PixelFormat::rgb555(), 0x4210, 132, 132, 132}, {plat::PixelFormat::xrgb8888(), 0x123456, 0x12, 0x34, 0x56},
+        {plat::PixelFormat::rgb565(), 0xF800, 255, 0, 0},
+        {plat::PixelFormat::rgb565(), 0x07E0, 0, 255, 0},
+        {plat::PixelFormat::rgb565(), 0x001F, 0, 0, 255},
+        {plat::PixelFormat::rgb565(), 0x8410, 132, 130, 132},
+        {plat::PixelFormat::rgb555(), 0x7C00, 255, 0, 0},
+        {plat::PixelFormat::rgb555(), 0x03E0, 0, 255, 0},
+        {plat::PixelFormat::rgb555(), 0x4210, 132, 132, 132},
+        {plat::PixelFormat::xrgb8888(), 0x123456, 0x12, 0x34, 0x56},
     };
     for (const Case& c : cases) {
         uint8_t r, g, b;
@@ -144,7 +147,7 @@ TEST_F(DeviceTest, LossFailsEveryOperationUntilRestoreAndContentsAreGone) {
 
 TEST_F(DeviceTest, VideoMemoryRunsOutAndComesBack) {
     plat::video().config().video_memory = 100 * 1024;
-    auto a = offscreen(100, 100);                    // about 20 KB
+    auto a = offscreen(100, 100); // about 20 KB
     ASSERT_TRUE(a);
     EXPECT_TRUE(a->in_video_memory());
     std::shared_ptr<plat::Surface> big;
@@ -239,8 +242,10 @@ TEST_F(VideoTest, WindowEventsBecomeWindowMessages) {
         uint32_t id;
         uint64_t wparam;
         int64_t lparam;
-    } want[] = {{plat::msg_size, 1, 0}, {plat::msg_move, 0, int64_t(7) << 32 | 0xFFFFFFFBu},
-                {plat::msg_activate, 1, 0}, {plat::msg_close, 0, 0}};
+    } want[] = {{plat::msg_size, 1, 0},
+                {plat::msg_move, 0, int64_t(7) << 32 | 0xFFFFFFFBu},
+                {plat::msg_activate, 1, 0},
+                {plat::msg_close, 0, 0}};
     for (const Want& m : want) {
         plat::Message got;
         ASSERT_TRUE(q.peek(got, true));

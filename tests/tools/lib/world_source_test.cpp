@@ -6,22 +6,20 @@ using mtools::WorldWriter;
 
 namespace {
 
-TEST(WorldSource, ReadsNodesLinksLevelsAndRules)
-{
-    const char* text =
-        "# a comment\n"
-        "file tiny.mcw\n"
-        "text 3 \"Tiny World\"   # the title\n"
-        "text 6 last\n"
-        "node a 10 -20 waiting start\n"
-        "node b 30 40 level final level=l.med\n"
-        "node c 0 0 shop level=\"s.med\"\n"
-        "link a b\n"
-        "link b c\n"
-        "\n"
-        "level l.med name=\"Level One\" size=8x12 rows=3 colours=4 rules=r.rul\n"
-        "level s.med rules=r.rul\n"
-        "rules r.rul name=Fast size=6x9 colours=5 fill=20 speed=3\n";
+TEST(WorldSource, ReadsNodesLinksLevelsAndRules) {
+    const char* text = "# a comment\n"
+                       "file tiny.mcw\n"
+                       "text 3 \"Tiny World\"   # the title\n"
+                       "text 6 last\n"
+                       "node a 10 -20 waiting start\n"
+                       "node b 30 40 level final level=l.med\n"
+                       "node c 0 0 shop level=\"s.med\"\n"
+                       "link a b\n"
+                       "link b c\n"
+                       "\n"
+                       "level l.med name=\"Level One\" size=8x12 rows=3 colours=4 rules=r.rul\n"
+                       "level s.med rules=r.rul\n"
+                       "rules r.rul name=Fast size=6x9 colours=5 fill=20 speed=3\n";
     WorldSource src;
     std::string error;
     ASSERT_TRUE(src.parse(text, error)) << error;
@@ -54,8 +52,7 @@ TEST(WorldSource, ReadsNodesLinksLevelsAndRules)
     EXPECT_EQ(src.rules[0].speed, 3);
 }
 
-TEST(WorldSource, MistakesNameTheirLine)
-{
+TEST(WorldSource, MistakesNameTheirLine) {
     struct row {
         const char* text;
         const char* error;
@@ -84,11 +81,9 @@ TEST(WorldSource, MistakesNameTheirLine)
     }
 }
 
-TEST(WorldSource, AtMost512Nodes)
-{
+TEST(WorldSource, AtMost512Nodes) {
     std::string text = "file w.mcw\n";
-    for (int i = 0; i < 513; ++i)
-        text += "node n" + std::to_string(i) + " 0 0 waiting\n";
+    for (int i = 0; i < 513; ++i) text += "node n" + std::to_string(i) + " 0 0 waiting\n";
     WorldSource src;
     std::string error;
     EXPECT_FALSE(src.parse(text, error));

@@ -118,7 +118,10 @@ TEST_F(GeneratedSprites, EveryPrintableByteHasAGlyphOfItsOwnThatDrawsInsideItsAd
 }
 
 TEST_F(GeneratedSprites, MeasuredWidthMatchesTheInkAndCentringIsEven) {
-    for (const char* text : {"Marbletide", "Score: 12,500", "Caf\xE9 \xC6r\xF8sk\xF8""bing", "ill", "WWW MMM"}) {
+    for (const char* text : {"Marbletide", "Score: 12,500",
+                             "Caf\xE9 \xC6r\xF8sk\xF8"
+                             "bing",
+                             "ill", "WWW MMM"}) {
         SCOPED_TRACE(text);
         clear();
         font->print(50, 30, text);
