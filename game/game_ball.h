@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include "engine/uti/uti_rect.h"
 
 class game_ballhost;
@@ -11,7 +12,8 @@ class spr_erasearray;
 // (drawing state, position and offsets) belong to the cell.
 class game_ball {
 public:
-    game_ball() { reset(); }
+    game_ball();
+    ~game_ball();
     game_ball(const game_ball&) = delete;
     game_ball& operator=(const game_ball&) = delete;
 
@@ -23,7 +25,7 @@ public:
     game_cellpowerup* powerup; // ball: the object made for this ball, or null
     int32_t powerupcreated;    // ball: 1 once the object was made
     uti_rect screenrect;       // where the cell is drawn
-    spr_erasearray* erasers;   // the cell's eraser pair
+    std::unique_ptr<spr_erasearray> erasers; // the cell's eraser pair, once it has one
     int32_t redrawcount;       // frames in which the cell must still be redrawn
     game_player* owner;        // ball: who placed it; null for fill and level balls
     int32_t points;            // ball: paid to the owner when it explodes
