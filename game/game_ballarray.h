@@ -74,13 +74,14 @@ public:
     void createerasers();
     // Cells with a redraw count put back what their erasers saved.
     void eraseall(const spr_erasersource* source);
-    // Cells with a redraw count save their rectangle with their next eraser.
-    void saveall(vga_surface* from, int flags);
+    // Cells with a redraw count save their rectangle with their next eraser, cut to `within`
+    // when one is given (the area a background source covers).
+    void saveall(vga_surface* from, int flags, const uti_rect* within = nullptr);
     // Every cell with a redraw count is drawn, which counts it down by one.
     void drawall(int frametime);
     // Everything to be drawn anew: every cell gets redraw count 3 and saves with both erasers;
     // empty cells go back to 0.
-    void savebackgrounds(vga_surface* from, int flags);
+    void savebackgrounds(vga_surface* from, int flags, const uti_rect* within = nullptr);
 
     int32_t cellwidth = 0, cellheight = 0; // pixels
     double unitwidth = 0, unitheight = 0;  // pixels per 1/1000 cell

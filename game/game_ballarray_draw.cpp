@@ -14,14 +14,16 @@ namespace {
 
 constexpr int erasersperball = 2;
 
-// sin and cos of whole degrees, made once on first use.
+// sin and cos of whole degrees, made once on first use. Quarter turns are exact: sin(180
+// degrees) of about 1e-16 would otherwise put a cell turned half round one pixel off.
 struct trigtables {
     std::array<double, 360> sine{}, cosine{};
     trigtables() {
         const double pi = std::acos(-1.0);
+        auto snap = [](double v) { return std::abs(v) < 1e-12 ? 0.0 : std::abs(std::abs(v) - 1) < 1e-12 ? std::copysign(1.0, v) : v; };
         for (int i = 0; i < 360; ++i) {
-            sine[i] = std::sin(i * 2 * pi / 360);
-            cosine[i] = std::cos(i * 2 * pi / 360);
+            sine[i] = snap(std::sin(i * 2 * pi / 360));
+            cosine[i] = snap(std::cos(i * 2 * pi / 360));
         }
     }
 };
@@ -38,6 +40,18 @@ const spr_sprite* firstimage(const game_ball_images* images) {
 }
 
 int clamppercent(int v) { return std::clamp(v, 0, 100); }
+
+uti_rect cut(const uti_rect& r, const uti_rect* within) {
+    if (!within) return r;
+    return uti_rect(std::max(r.left, within->left), std::max(r.top, within->top), std::min(r.right, within->right),
+                    std::min(r.bottom, within->bottom));
+}
+
+// A rectangle wholly outside saves nothing (the eraser keeps what it had).
+void savecell(spr_eraser* e, vga_surface* from, const uti_rect& rect, int flags, const uti_rect* within) {
+    const uti_rect r = cut(rect, within);
+    if (r.right > r.left && r.bottom > r.top) e->save(from, r, flags);
+}
 
 } // namespace
 
@@ -132,10 +146,10 @@ void game_ballarray::eraseall(const spr_erasersource* source) {
         if (b->redrawcount > 0 && b->erasers) b->erasers->restoreall(source);
 }
 
-void game_ballarray::saveall(vga_surface* from, int flags) {
+void game_ballarray::saveall(vga_surface* from, int flags, const uti_rect* within) {
     for (auto& b : cells_) {
         if (b->redrawcount <= 0 || !b->erasers) continue;
-        if (spr_eraser* e = b->erasers->next()) e->save(from, b->screenrect, flags);
+        if (spr_eraser* e = b->erasers->next()) savecell(e, from, b->screenrect, flags, within);
     }
 }
 
@@ -146,12 +160,12 @@ void game_ballarray::drawall(int frametime) {
     }
 }
 
-void game_ballarray::savebackgrounds(vga_surface* from, int flags) {
+void game_ballarray::savebackgrounds(vga_surface* from, int flags, const uti_rect* within) {
     for (auto& b : cells_) {
         b->redrawcount = 3;
         if (b->erasers)
             for (int i = 0; i < erasersperball; ++i)
-                if (spr_eraser* e = b->erasers->next()) e->save(from, b->screenrect, flags);
+                if (spr_eraser* e = b->erasers->next()) savecell(e, from, b->screenrect, flags, within);
         if (b->isempty()) b->redrawcount = 0;
     }
 }

@@ -148,6 +148,7 @@ void game_gfxmanager::drawall(int frametime) {
 
 void game_gfxmanager::saveallfull(vga_surface* from) {
     for (auto& o : active_) {
+        o->erasers.forget();
         o->savebackground(from);
         o->savebackground(from);
     }

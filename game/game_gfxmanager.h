@@ -49,7 +49,8 @@ public:
     void refreshall();
     // In order: the living draw; a dead one is not drawn and counts its dying down.
     void drawall(int frametime);
-    // Every object saves twice: its whole background anew.
+    // Every object saves twice: its whole background anew, after the area was painted anew
+    // (nothing saved before is put back any more).
     void saveallfull(vga_surface* from);
     void clearactive();
     void clearpools();

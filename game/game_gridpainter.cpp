@@ -32,6 +32,24 @@ private:
     vga_surface* previous_;
 };
 
+// Drawing on the back buffer stays inside a rectangle while this lives, as inside a window.
+class clippedto {
+public:
+    clippedto(vga_manager* vga, vga_surface* target, const uti_rect& r) {
+        if (!vga || target != vga->getbackbuffer()) return;
+        clipper_ = &vga->getbackclipper();
+        clipper_->push(r, vga_clipper::CLIP_INTERSECT, 1);
+    }
+    ~clippedto() {
+        if (clipper_) clipper_->pop(1);
+    }
+    clippedto(const clippedto&) = delete;
+    clippedto& operator=(const clippedto&) = delete;
+
+private:
+    vga_clipper* clipper_ = nullptr;
+};
+
 bool intersects(const uti_rect& a, const uti_rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -99,6 +117,7 @@ void game_gridpainter::setbackground(vga_surface* surface, int x, int y) {
     background_.surface = surface;
     background_.x = x;
     background_.y = y;
+    backgroundrect_ = surface ? uti_rect(x, y, x + surface->getwidth(), y + surface->getheight()) : uti_rect();
 }
 
 int game_gridpainter::saveflags() const { return background_.surface ? SPR_ERASER_RECTONLY : 0; }
@@ -129,21 +148,24 @@ void game_gridpainter::savebackgrounds() {
     drawingon on(vga_, gettarget());
     vga_surface* from = gettarget();
     grid_.layout();
-    grid_.savebackgrounds(from, saveflags());
+    grid_.savebackgrounds(from, saveflags(), backgroundarea());
     const bool finished = grid_.state == game_gridstate_finished;
     for (auto& p : grid_.players) {
         if (finished) break;
         game_piece& piece = p->getcurrentpiece();
         piece.layoutongrid(grid_);
-        piece.savebackgrounds(from, saveflags());
+        piece.savebackgrounds(from, saveflags(), backgroundarea());
     }
     gfx_.layoutall();
     gfx_.saveallfull(from);
+    // What the lines saved lies under the fresh paint; they save again when next drawn.
+    for (auto& line : grid_.messagelines) line->forget();
     if (grid_.state != game_gridstate_playing) return;
     for (auto& p : grid_.players) p->getcurrentpiece().drawall(frametime_);
 }
 
 void game_gridpainter::frame(int frametime) {
+    clippedto inside(vga_, gettarget(), windowrect_);
     if (repaintframes_ > 0) {
         --repaintframes_;
         repaint();
@@ -208,13 +230,14 @@ void game_gridpainter::draw() {
     for (auto& p : grid_.players) p->getcurrentpiece().layoutongrid(grid_);
     grid_.layout();
     gfx_.layoutall();
-    grid_.saveall(from, saveflags());
+    grid_.saveall(from, saveflags(), backgroundarea());
     for (auto& p : grid_.players) {
         if (p->state != playerfalling) continue;
-        // A falling piece moves every frame.
+        // A falling piece moves every frame; a piece made without erasers gets them now.
         game_piece& piece = p->getcurrentpiece();
+        piece.createerasers();
         piece.markredraw();
-        piece.saveall(from, saveflags());
+        piece.saveall(from, saveflags(), backgroundarea());
     }
     grid_.drawall(ms);
     for (auto& p : grid_.players)

@@ -49,13 +49,14 @@ public:
     // made (the cells then save what is under them, as the effects do).
     int capturebackground();
     void setbackground(vga_surface* surface, int x, int y);
+    const spr_erasersource& getbackground() const { return background_; }
 
     // The grid's area is painted with its background and everything is drawn anew.
     void repaint();
     // Every cell, piece and effect saves its background anew (after the area was painted);
     // during play the falling pieces are drawn.
     void savebackgrounds();
-    // One frame: the repaints asked for, then the grid's step.
+    // One frame inside the window's rectangle: the repaints asked for, then the grid's step.
     void frame(int frametime);
 
     // A picture centred over the grid at its size, moved down by the offset, at an opacity; one
@@ -90,6 +91,8 @@ private:
     bool candraw() const { return vga_ != nullptr; }
     int saveflags() const;
     const spr_erasersource* source() const;
+    // The area the background covers, to which cells and pieces cut what they save.
+    const uti_rect* backgroundarea() const { return background_.surface ? &backgroundrect_ : nullptr; }
     spr_font* textfont() const;
     void markunderpieces();
     void markunder(const uti_rect& r);
@@ -104,6 +107,7 @@ private:
     vga_surface* target_ = nullptr;
     std::unique_ptr<vga_surface> captured_;
     spr_erasersource background_;
+    uti_rect backgroundrect_;
     uti_rect windowrect_;
     bool ownwindowrect_ = false;
     int frametime_ = 1;

@@ -35,6 +35,11 @@ void game_messageline::erase() {
     if (!isalive() && --erasesleft_ == 0) erasers.forget();
 }
 
+void game_messageline::forget() {
+    erasers.forget();
+    erasesleft_ = 0;
+}
+
 void game_messageline::save(vga_surface* from) {
     if (isalive() && font) erasers.save(from, textrect());
 }

@@ -41,6 +41,8 @@ public:
     // back for two more frames (one for each page of a flip chain) and are then let go, so that
     // nothing stale is put back over what was drawn since.
     void erase();
+    // The area under the line was painted anew: nothing saved before is to be put back.
+    void forget();
     void save(vga_surface* from);
     void refresh();
     void draw();

@@ -1,0 +1,198 @@
+// A grid on the headless display, pixel by pixel: its balls and falling piece where they lie, a
+// turned grid, no trace of anything that moved once frames have flipped, and the pictures of
+// the start, the end and the waiting.
+#include "painter_fixture.h"
+#include "engine/uti/uti_random.h"
+#include "game/game_explosion.h"
+#include "game/game_gfxobject.h"
+#include "platform/core/rtrandom.h"
+
+namespace {
+
+using namespace draw_test;
+
+class GridPainter : public PainterTest {
+protected:
+    // Pixels of the screen that differ from the background with these rectangles filled.
+    int wrongpixels(const std::vector<std::pair<uti_rect, uint32_t>>& filled) {
+        int wrong = 0;
+        for (int y = 0; y < screenh; ++y)
+            for (int x = 0; x < screenw; ++x) {
+                uint32_t want = bg(x, y);
+                for (const auto& [r, colour] : filled)
+                    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) want = raw(colour);
+                wrong += back(x, y) != want;
+            }
+        return wrong;
+    }
+};
+
+TEST_F(GridPainter, AGridDrawsItsBallsAndAFallingPieceWhereTheyLie) {
+    setup(0, 6, 8);
+    grid->getcell(0, 7)->kind = 1;
+    grid->getcell(5, 7)->kind = 3;
+    grid->getcell(2, 6)->kind = 98;
+    grid->getcell(4, 7)->kind = 2;
+    grid->getcell(4, 7)->yoffset = -500; // on its way down into its slot
+    auto& p = addplayer();
+    p.remote = 1; // drawn, not moved
+    p.state = 1;
+    p.current.getcell(1, 1)->kind = 2;
+    p.current.x = 2000;
+    p.current.y = 1500;
+    frame();
+    // The falling ball has moved on by one frame of gravity: 8 thousandths.
+    const int falling = -500 + 8;
+    uti_rect fallen = cellat(4, 7);
+    fallen.top += falling * cell / 1000;
+    fallen.bottom += falling * cell / 1000;
+    const uti_rect piece(gridrect.left + 90, gridrect.top + 75, gridrect.left + 120, gridrect.top + 105);
+    EXPECT_EQ(wrongpixels({{cellat(0, 7), ballcolours[0]},
+                           {cellat(5, 7), ballcolours[2]},
+                           {cellat(2, 6), blackcolour},
+                           {fallen, ballcolours[1]},
+                           {piece, ballcolours[1]}}),
+              0);
+}
+
+TEST_F(GridPainter, ATurnedGridDrawsItsCellsTurnedAboutItsCentre) {
+    setup(0, 3, 3);
+    grid->getcell(0, 0)->kind = 4;
+    grid->getcell(1, 0)->kind = 5;
+    grid->angle = 90;
+    frame();
+    // A quarter turn: the top row becomes the right-hand column.
+    EXPECT_EQ(wrongpixels({{cellat(2, 0), ballcolours[3]}, {cellat(2, 1), ballcolours[4]}}), 0);
+}
+
+// Draws everything from scratch over the background, as a frame would, without changing what
+// the next frame does (redraw counts and animation times are put back): the cells, the falling
+// pieces, the living effects and the message lines. The pixels that then differ from what the
+// frame drew, or -1 for a frame whose picture is not what was drawn.
+int tracesafterframe(vga_manager& display, const uti_rect& clip, game_grid& grid, game_gridpainter& painter,
+                     const std::vector<uint32_t>& drawn, int* firstx, int* firsty) {
+    display.getbackclipper().push(clip, vga_clipper::CLIP_INTERSECT, 1);
+    display.setactivesurface(display.getbackbuffer());
+    const spr_erasersource& bg = painter.getbackground();
+    const uti_rect whole(0, 0, bg.surface->getwidth(), bg.surface->getheight());
+    display.blt(bg.surface, whole, uti_rect(bg.x, bg.y, bg.x + whole.right, bg.y + whole.bottom), 1);
+    auto drawarray = [](game_ballarray& a) {
+        std::vector<int> counts;
+        for (int r = 0; r < a.getrows(); ++r)
+            for (int c = 0; c < a.getcolumns(); ++c) {
+                game_ball* b = a.getcell(c, r);
+                counts.push_back(b->redrawcount);
+                b->redrawcount = 1;
+            }
+        a.drawall(16);
+        size_t i = 0;
+        for (int r = 0; r < a.getrows(); ++r)
+            for (int c = 0; c < a.getcolumns(); ++c) a.getcell(c, r)->redrawcount = counts[i++];
+    };
+    grid.layout();
+    drawarray(grid);
+    for (auto& p : grid.players) {
+        if (p->state != 1) continue;
+        p->getcurrentpiece().layoutongrid(grid);
+        drawarray(p->getcurrentpiece());
+    }
+    game_gfxmanager& gfx = painter.getgfx();
+    for (int i = 0; i < gfx.countactive(); ++i) {
+        auto* o = const_cast<game_gfxobject*>(gfx.getactive(i));
+        if (!o->isalive()) continue;
+        auto* e = dynamic_cast<game_explosion*>(o);
+        const int frame = e ? e->frame : 0;
+        o->draw(16);
+        if (e) e->frame = frame;
+    }
+    for (auto& line : grid.messagelines)
+        if (line->isalive()) line->draw();
+    display.getbackclipper().pop(1);
+    int wrong = 0;
+    size_t i = 0;
+    for (int y = clip.top; y < clip.bottom; ++y)
+        for (int x = clip.left; x < clip.right; ++x)
+            if (drawn[i++] != display.getbackbuffer()->getsurface()->pixel(x, y) && wrong++ == 0) {
+                *firstx = x;
+                *firsty = y;
+            }
+    return wrong;
+}
+
+// Random play of two colours, so that groups explode all the time: balls fall, explode and
+// throw fragments, scores rise, decoys show, message lines come and go, pieces fall and land.
+// After every frame the screen is what a clean redraw of that moment gives.
+TEST_F(GridPainter, AfterPiecesMoveAndFramesFlipTheErasersLeaveNoTrace) {
+    for (int flags : {0, int(VGA_FULLSCREEN)}) {
+        SCOPED_TRACE(flags ? "full screen" : "window");
+        TearDown();
+        SetUp();
+        plat::rt_srand(11);
+        cell = 16;
+        setup(flags, 7, 12);
+        session.detail = true; // fragments
+        grid->rules.colours = 2;
+        grid->rules.fillpercent = 25;
+        grid->rules.timelimit = 100;
+        grid->applyenvironment(false);
+        grid->state = game_gridstate_playing;
+        auto& p = addplayer();
+        p.randomplay = true;
+        p.fastdrop = true;
+        int effects = 0, badframes = 0;
+        for (int f = 0; f < 500; ++f) {
+            if (f % 25 == 3) grid->addmessageline("Speed level increased!");
+            if (f % 40 == 5) painter->getgfx().addfake(uti_random(7), uti_random(10), 0, 0);
+            painter->frame(16);
+            effects = std::max(effects, painter->getgfx().countactive());
+            int x = -1, y = -1;
+            const int wrong = tracesafterframe(*display, gridrect, *grid, *painter, snapshot(gridrect), &x, &y);
+            if (wrong != 0 && badframes++ < 3)
+                ADD_FAILURE() << "frame " << f << ": " << wrong << " pixels, first at " << x << "," << y;
+            display->flip();
+        }
+        ASSERT_EQ(grid->state, game_gridstate_playing);
+        EXPECT_EQ(badframes, 0);
+        EXPECT_GT(p.score, 500); // groups did explode
+        EXPECT_GT(effects, 10);
+        EXPECT_GT(p.pieces, 5);
+    }
+}
+
+TEST_F(GridPainter, AnExplodingBallShowsItsAnimationThenGoesWithoutATrace) {
+    setup(0, 4, 4);
+    auto& p = addplayer();
+    p.remote = 1; // takes no pieces
+    for (int c = 0; c < 4; ++c) {
+        game_ball* b = grid->getcell(c, 3);
+        b->kind = 2;
+        b->owner = p.asowner();
+    }
+    grid->settleflag = 1;
+    // The animation has 3 frames of 40 ms; shown at 16, 32, ... ms and held until 120 ms.
+    const uint32_t a0 = raw(rgb(248, 248, 8)), a1 = raw(rgb(248, 208, 48)), a2 = raw(rgb(248, 168, 88));
+    const uint32_t ball = raw(ballcolours[1]);
+    const std::vector<uint32_t> want = {a0, a0, a1, a1, a1, a2, a2, ball, ball};
+    std::vector<uint32_t> seen;
+    const uti_rect first = cellat(0, 3);
+    for (size_t f = 0; f < want.size(); ++f) {
+        frame();
+        seen.push_back(back(first.left + 15, first.top + 15));
+    }
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(grid->getcell(0, 3)->explodeframe, 0);
+    // Then its countdown runs: three frames for the ball the group was found from.
+    frame();
+    frame();
+    EXPECT_EQ(grid->getcell(0, 3)->kind, 2);
+    frame();
+    EXPECT_EQ(grid->getcell(0, 3)->kind, 0);
+    EXPECT_EQ(p.score, 50);
+    // Once the last ball, its explosion and its rising score are gone, so is every trace.
+    for (int f = 0; f < 60; ++f) frame();
+    EXPECT_TRUE(grid->isempty());
+    EXPECT_EQ(painter->getgfx().countactive(), 0);
+    EXPECT_EQ(wrongpixels({}), 0);
+}
+
+} // namespace
