@@ -5,6 +5,7 @@
 #include "engine/uti/uti_random.h"
 #include "game/game_explosion.h"
 #include "game/game_gfxobject.h"
+#include <functional>
 #include "platform/core/rtrandom.h"
 
 namespace {
@@ -193,6 +194,152 @@ TEST_F(GridPainter, AnExplodingBallShowsItsAnimationThenGoesWithoutATrace) {
     EXPECT_TRUE(grid->isempty());
     EXPECT_EQ(painter->getgfx().countactive(), 0);
     EXPECT_EQ(wrongpixels({}), 0);
+}
+
+// The first and last rows of the rectangle that hold the colour, or -1.
+std::pair<int, int> rowsof(DrawTest& t, const uti_rect& r, uint32_t raw, std::function<uint32_t(int, int)> at) {
+    int first = -1, last = -1;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (at(x, y) == raw) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    (void)t;
+    return {first, last};
+}
+
+TEST_F(GridPainter, TheGameOverPictureSlidesDownIntoTheMiddleAsItFadesIn) {
+    for (bool won : {false, true}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        TearDown();
+        SetUp();
+        setup(0, 6, 7);
+        for (int c = 0; c < 6; ++c) grid->getcell(c, 6)->kind = 1 + c % 3;
+        grid->exitflag = won;
+        grid->gameover(won);
+        spr_sprite* picture = won ? painter->getskin().levelcomplete : painter->getskin().gameover;
+        const uint32_t colour = raw(won ? rgb(8, 200, 8) : rgb(200, 8, 8));
+        auto at = [this](int x, int y) { return back(x, y); };
+        // 100 x 40 centred on the 180 x 210 grid: top 101, moved down by (3000 - t) / 3000 of 210.
+        const struct {
+            int frames; // of 16 ms
+            int top, opacity;
+        } checks[] = {{100, 101 + 98, 100}, {150, 101 + 42, 100}, {188, 101, 100}};
+        int done = 0;
+        for (const auto& c : checks) {
+            while (done < c.frames) {
+                frame();
+                ++done;
+            }
+            EXPECT_EQ(rowsof(*this, gridrect, colour, at).first, c.top) << c.frames;
+            EXPECT_EQ(picture->gettransparency(), c.opacity);
+        }
+        // Within two seconds the balls were blown away, each with an explosion.
+        EXPECT_TRUE(grid->isempty());
+        // At 6000 ms the game's end is checked, once.
+        while (done < 375) {
+            frame();
+            ++done;
+        }
+        EXPECT_EQ(session.gameendchecks, 1);
+        EXPECT_EQ(grid->gameoverclock, game_grid::gameoverendmark);
+    }
+}
+
+TEST_F(GridPainter, TheGameOverPictureFadesInOverItsFirstSecond) {
+    setup(0, 6, 7);
+    grid->gameover(false);
+    for (int f = 1; f <= 40; ++f) {
+        frame();
+        EXPECT_EQ(painter->getskin().gameover->gettransparency(), 16 * f / 10) << f;
+    }
+}
+
+TEST_F(GridPainter, TheIntroShowsReadyThenBeginWithTheLevelNameBelow) {
+    setup(0, 6, 7);
+    grid->applyenvironment(false);
+    ASSERT_EQ(grid->state, game_gridstate_intro);
+    grid->levelname = "Dune";
+    auto at = [this](int x, int y) { return back(x, y); };
+    const uint32_t ready = raw(rgb(8, 8, 200)), begin = raw(rgb(200, 200, 8));
+    // The pictures (frames of 79 x 29, sprites of 80 x 30) centred on the 180 x 210 grid: rows
+    // 106 to 134; the name 3 below the sprite's height.
+    const struct {
+        int t;
+        uint32_t colour;
+        int opacity;
+        bool name;
+    } checks[] = {{2496, ready, 49, true}, {3504, ready, 50, true}, {4496, begin, 49, true},
+                  {5504, begin, 50, false}};
+    int t = 0; // the intro is drawn at its clock, which then moves on
+    for (const auto& c : checks) {
+        while (t <= c.t) {
+            frame();
+            t += 16;
+        }
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(rowsof(*this, gridrect, c.colour, at), std::make_pair(106, 134));
+        const spr_sprite* shown = c.colour == ready ? painter->getskin().ready : painter->getskin().begin;
+        EXPECT_EQ(shown->gettransparency(), c.opacity);
+        // "\"Dune\"" in block glyphs: 24 pixels, centred.
+        const uti_rect name(gridrect.left + 78, 139, gridrect.left + 102, 146);
+        EXPECT_EQ(count(name, textcolour), c.name ? 6 * 21 : 0);
+    }
+    while (grid->state == game_gridstate_intro) frame();
+    EXPECT_EQ(grid->getcell(3, 3)->alpha, 100);
+}
+
+TEST_F(GridPainter, TheWaitingListNamesThePlayersOfGridsStillBeingSetUp) {
+    setup(0, 6, 7);
+    game_grid other;
+    other.state = game_gridstate_netsetup;
+    other.addplayer(std::make_unique<grid_test::testplayer>(&other, "Ann"));
+    session.allgrids.push_back(&other);
+    grid->state = game_gridstate_waiting;
+    frame();
+    // "Waiting for:" 20 pixels below the top, centred; one name a line below it.
+    EXPECT_EQ(count(uti_rect(gridrect.left + 66, gridrect.top + 20, gridrect.left + 114, gridrect.top + 27), textcolour),
+              11 * 21);
+    EXPECT_EQ(count(uti_rect(gridrect.left + 84, gridrect.top + 27, gridrect.left + 96, gridrect.top + 34), textcolour),
+              3 * 21);
+    EXPECT_EQ(count(uti_rect(gridrect.left, gridrect.top + 34, gridrect.right, gridrect.bottom), textcolour), 0);
+}
+
+// The countdown of an exploding ball waits for its explosion picture, drawn or not.
+TEST_F(GridPainter, AnExplodingBallIsHeldForItsPicturesLengthEvenWhenNeverDrawn) {
+    setup(0, 4, 4);
+    auto framesuntilgone = [this](game_grid& g, const std::function<void()>& step) {
+        auto p = std::make_unique<grid_test::testplayer>(&g);
+        p->remote = 1;
+        for (int c = 0; c < 4; ++c) {
+            g.getcell(c, 3)->kind = 2;
+            g.getcell(c, 3)->owner = p->asowner();
+        }
+        g.addplayer(std::move(p));
+        g.settleflag = 1;
+        int frames = 0;
+        while (g.getcell(0, 3)->kind != 0 && frames < 1000) {
+            step();
+            ++frames;
+        }
+        return frames;
+    };
+    // Drawn: 3 frames of 40 ms, held until the frame after 120 ms, then 3 frames of countdown.
+    EXPECT_EQ(framesuntilgone(*grid, [this] { frame(); }), 12);
+    // A grid whose painter has no display draws nothing, and its balls go at the same pace.
+    game_grid hidden;
+    game_gridpainter blind(hidden, nullptr, spr.get());
+    blind.setskin(painter->getskin());
+    hidden.create(4, 4, false);
+    hidden.state = game_gridstate_playing;
+    EXPECT_EQ(framesuntilgone(hidden, [&] { blind.frame(16); }), 12);
+    // Without a picture to show, the countdown runs at once.
+    game_grid plain;
+    plain.create(4, 4, false);
+    plain.state = game_gridstate_playing;
+    EXPECT_EQ(framesuntilgone(plain, [&] { plain.step(16); }), 4);
 }
 
 } // namespace

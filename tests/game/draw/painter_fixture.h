@@ -29,6 +29,7 @@ protected:
 
     // The display, the skin and a grid of columns x rows at (left, top), playing.
     void setup(int flags, int columns, int rows, int left = 40, int top = 16) {
+        session = grid_test::testsession();
         open(flags);
         skinbuilder skin;
         addballs(skin, cell, 3, 40);
