@@ -17,14 +17,14 @@ const char* const triplenodes[game_ball_images::triplecount] = {
 
 // The powerup nodes in the order they are read, with their kinds.
 const std::pair<const char*, int> powerupnodes[] = {
-    {"Powerup - Bomb", 100},         {"Powerup - Score Up", 102},      {"Powerup - Score Down", 103},
-    {"Powerup - Shifter Up", 104},   {"Powerup - Shifter Down", 105},  {"Powerup - Shifter Left", 106},
+    {"Powerup - Bomb", 100},          {"Powerup - Score Up", 102},     {"Powerup - Score Down", 103},
+    {"Powerup - Shifter Up", 104},    {"Powerup - Shifter Down", 105}, {"Powerup - Shifter Left", 106},
     {"Powerup - Shifter Right", 107}, {"Powerup - Sloth", 109},        {"Powerup - Hyper", 113},
-    {"Powerup - Laser", 110},        {"Powerup - Jackhammer", 114},    {"Powerup - Pause", 111},
-    {"Powerup - SuperPause", 112},   {"Powerup - Sluggish", 115},      {"Powerup - Locker", 116},
-    {"Powerup - Rejector", 117},     {"Powerup - Mutator", 118},       {"Powerup - Creator", 119},
-    {"Powerup - Vaporizer", 120},    {"Powerup - Homogenizer", 121},   {"Powerup - Duplicator", 122},
-    {"Powerup - Blockerrow", 124},   {"Powerup - Gunk", 101},
+    {"Powerup - Laser", 110},         {"Powerup - Jackhammer", 114},   {"Powerup - Pause", 111},
+    {"Powerup - SuperPause", 112},    {"Powerup - Sluggish", 115},     {"Powerup - Locker", 116},
+    {"Powerup - Rejector", 117},      {"Powerup - Mutator", 118},      {"Powerup - Creator", 119},
+    {"Powerup - Vaporizer", 120},     {"Powerup - Homogenizer", 121},  {"Powerup - Duplicator", 122},
+    {"Powerup - Blockerrow", 124},    {"Powerup - Gunk", 101},
 };
 
 constexpr int wildcardtriple = 7, blacktriple = 8, exittriple = 9;

@@ -83,8 +83,8 @@ public:
     // empty cells go back to 0.
     void savebackgrounds(vga_surface* from, int flags, const uti_rect* within = nullptr);
 
-    int32_t cellwidth = 0, cellheight = 0; // pixels
-    double unitwidth = 0, unitheight = 0;  // pixels per 1/1000 cell
+    int32_t cellwidth = 0, cellheight = 0;  // pixels
+    double unitwidth = 0, unitheight = 0;   // pixels per 1/1000 cell
     float imagescalex = 1, imagescaley = 1; // cell size / size of the first colour's picture
 
     game_ball_images* images = nullptr; // the team skin's ball images (drawing)

@@ -20,7 +20,9 @@ struct trigtables {
     std::array<double, 360> sine{}, cosine{};
     trigtables() {
         const double pi = std::acos(-1.0);
-        auto snap = [](double v) { return std::abs(v) < 1e-12 ? 0.0 : std::abs(std::abs(v) - 1) < 1e-12 ? std::copysign(1.0, v) : v; };
+        auto snap = [](double v) {
+            return std::abs(v) < 1e-12 ? 0.0 : std::abs(std::abs(v) - 1) < 1e-12 ? std::copysign(1.0, v) : v;
+        };
         for (int i = 0; i < 360; ++i) {
             sine[i] = snap(std::sin(i * 2 * pi / 360));
             cosine[i] = snap(std::cos(i * 2 * pi / 360));

@@ -10,8 +10,8 @@ public:
         : game_gfxobject(grid), images(images), size(size) {}
 
     game_ball_images* images;
-    int32_t size;     // 1..20: size / 40 of a cell
-    int32_t kind = 0; // of the exploded ball
+    int32_t size;                   // 1..20: size / 40 of a cell
+    int32_t kind = 0;               // of the exploded ball
     int32_t xspeed = 0, yspeed = 0; // 1/1000 cell per frame
 
     // Erasers of half a ball's size.

@@ -183,11 +183,11 @@ private:
         return spr->loadsprite(name.c_str(), flags, nullptr);
     }
     void makeskin() {
-        const uint32_t hues[10] = {rgb(229, 83, 75),  rgb(91, 192, 235), rgb(245, 185, 66), rgb(110, 200, 90),
+        const uint32_t hues[10] = {rgb(229, 83, 75),   rgb(91, 192, 235), rgb(245, 185, 66),  rgb(110, 200, 90),
                                    rgb(180, 110, 220), rgb(240, 140, 60), rgb(230, 230, 240), rgb(250, 250, 250),
                                    rgb(60, 60, 70),    rgb(150, 140, 60)};
-        const char* nodes[10] = {"Ball 1", "Ball 2", "Ball 3", "Ball 4", "Ball 5", "Ball 6", "Ball 7",
-                                 "Wildcard Ball", "Black Ball", "Exit Space"};
+        const char* nodes[10] = {"Ball 1", "Ball 2", "Ball 3",        "Ball 4",     "Ball 5",
+                                 "Ball 6", "Ball 7", "Wildcard Ball", "Black Ball", "Exit Space"};
         fio_resnode root;
         mtools::ArchiveWriter archive;
         fio_resnode* balls = root.addnode("Ball Resources");
@@ -239,8 +239,9 @@ private:
         for (int page = 0; page < 2; ++page) {
             for (int y = 0; y < screenh; ++y) {
                 const int t = y * 255 / (screenh - 1);
-                v.hline(0, screenw - 1, y, rgb(0x0E + (0x1C - 0x0E) * t / 255, 0x16 + (0x2B - 0x16) * t / 255,
-                                                0x30 + (0x55 - 0x30) * t / 255));
+                v.hline(0, screenw - 1, y,
+                        rgb(0x0E + (0x1C - 0x0E) * t / 255, 0x16 + (0x2B - 0x16) * t / 255,
+                            0x30 + (0x55 - 0x30) * t / 255));
             }
             for (int i = 0; i < gridcount; ++i) {
                 const int left = 8 + i * 198, top = 108;
@@ -270,8 +271,8 @@ void run(benchmark::State& state, int flags) {
     }
     int effects = 0;
     for (auto& t : s.tables) effects += t->painter->getgfx().countactive();
-    state.counters["frame_ms"] = benchmark::Counter(framecount, benchmark::Counter::kIsIterationInvariantRate |
-                                                                    benchmark::Counter::kInvert);
+    state.counters["frame_ms"] =
+        benchmark::Counter(framecount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["effects_at_end"] = effects;
 }
 

@@ -117,10 +117,10 @@ struct skinbuilder {
 // The ten triples of solid balls of `size` pixels (frames one smaller) and the bomb powerup; the
 // explosion animation ("Shimmer Sprite") has `explodeframes` frames of `delay` ms.
 inline void addballs(skinbuilder& skin, int size, int explodeframes = 3, int delay = 40) {
-    const char* nodes[10] = {"Ball 1", "Ball 2", "Ball 3", "Ball 4", "Ball 5", "Ball 6", "Ball 7",
-                             "Wildcard Ball", "Black Ball", "Exit Space"};
+    const char* nodes[10] = {"Ball 1", "Ball 2", "Ball 3",        "Ball 4",     "Ball 5",
+                             "Ball 6", "Ball 7", "Wildcard Ball", "Black Ball", "Exit Space"};
     const uint32_t colours[10] = {ballcolours[0], ballcolours[1], ballcolours[2], ballcolours[3], ballcolours[4],
-                                  ballcolours[5], ballcolours[6], wildcardcolour, blackcolour, exitcolour};
+                                  ballcolours[5], ballcolours[6], wildcardcolour, blackcolour,    exitcolour};
     for (int i = 0; i < 10; ++i) {
         const std::string path = std::string("Ball Resources\\") + nodes[i];
         const std::string name = "ball" + std::to_string(i);

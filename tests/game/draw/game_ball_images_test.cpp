@@ -64,11 +64,10 @@ TEST_F(BallImages, KindsMapToThePicturesThePowerupWindowsShow) {
         int kind;
         spr_sprite* want;
     } cases[] = {
-        {108, images->gettriple(99)->normal}, {123, images->gettriple(98)->normal},
-        {100, images->getpowerup(100)},       {124, images->getpowerup(124)},
-        {125, images->getpowerup(125)},       {126, images->getpowerup(126)},
-        {127, images->getpowerup(100)},       {1, images->getpowerup(100)},
-        {50, images->getpowerup(100)},        {-3, images->getpowerup(100)},
+        {108, images->gettriple(99)->normal}, {123, images->gettriple(98)->normal}, {100, images->getpowerup(100)},
+        {124, images->getpowerup(124)},       {125, images->getpowerup(125)},       {126, images->getpowerup(126)},
+        {127, images->getpowerup(100)},       {1, images->getpowerup(100)},         {50, images->getpowerup(100)},
+        {-3, images->getpowerup(100)},
     };
     for (const auto& c : cases) EXPECT_EQ(images->getimage(c.kind), c.want) << c.kind;
     EXPECT_NE(images->getpowerup(125), nullptr);

@@ -26,23 +26,19 @@ TEST(BallArrayGeometry, CellRectanglesFollowOffsetsAndTurns) {
         int angle, column, row, xoffset, yoffset;
         uti_rect want;
     } cases[] = {
-        {0, 0, 0, 0, 0, {10, 20, 50, 60}},
-        {0, 2, 1, 0, 0, {90, 60, 130, 100}},
+        {0, 0, 0, 0, 0, {10, 20, 50, 60}},      {0, 2, 1, 0, 0, {90, 60, 130, 100}},
         {0, 1, 1, 0, -500, {50, 40, 90, 80}}, // half a cell up: 20 pixels
-        {0, 1, 1, 250, 0, {60, 60, 100, 100}},
-        {0, 0, 0, -999, 0, {-29, 20, 11, 60}},
+        {0, 1, 1, 250, 0, {60, 60, 100, 100}},  {0, 0, 0, -999, 0, {-29, 20, 11, 60}},
         {90, 0, 0, 0, 0, {90, 20, 130, 60}}, // the top-left cell turns to the top right
-        {180, 0, 0, 0, 0, {90, 100, 130, 140}},
-        {270, 0, 0, 0, 0, {10, 100, 50, 140}},
-        {-90, 0, 0, 0, 0, {90, 20, 130, 60}}, // the size of the angle counts
-        {450, 0, 0, 0, 0, {90, 20, 130, 60}},
-        {90, 1, 1, 0, 0, {50, 60, 90, 100}}, // the centre stays
+        {180, 0, 0, 0, 0, {90, 100, 130, 140}}, {270, 0, 0, 0, 0, {10, 100, 50, 140}},
+        {-90, 0, 0, 0, 0, {90, 20, 130, 60}},                                        // the size of the angle counts
+        {450, 0, 0, 0, 0, {90, 20, 130, 60}},   {90, 1, 1, 0, 0, {50, 60, 90, 100}}, // the centre stays
     };
     for (const auto& c : cases) {
         a.angle = c.angle;
         const uti_rect r = a.cellrect(c.column, c.row, c.xoffset, c.yoffset);
-        EXPECT_TRUE(same(r, c.want)) << "angle " << c.angle << " cell " << c.column << "," << c.row << ": "
-                                     << show(r) << " for " << show(c.want);
+        EXPECT_TRUE(same(r, c.want)) << "angle " << c.angle << " cell " << c.column << "," << c.row << ": " << show(r)
+                                     << " for " << show(c.want);
     }
 }
 

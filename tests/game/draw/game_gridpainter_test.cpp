@@ -271,8 +271,7 @@ TEST_F(GridPainter, TheIntroShowsReadyThenBeginWithTheLevelNameBelow) {
         uint32_t colour;
         int opacity;
         bool name;
-    } checks[] = {{2496, ready, 49, true}, {3504, ready, 50, true}, {4496, begin, 49, true},
-                  {5504, begin, 50, false}};
+    } checks[] = {{2496, ready, 49, true}, {3504, ready, 50, true}, {4496, begin, 49, true}, {5504, begin, 50, false}};
     int t = 0; // the intro is drawn at its clock, which then moves on
     for (const auto& c : checks) {
         while (t <= c.t) {
@@ -300,8 +299,9 @@ TEST_F(GridPainter, TheWaitingListNamesThePlayersOfGridsStillBeingSetUp) {
     grid->state = game_gridstate_waiting;
     frame();
     // "Waiting for:" 20 pixels below the top, centred; one name a line below it.
-    EXPECT_EQ(count(uti_rect(gridrect.left + 66, gridrect.top + 20, gridrect.left + 114, gridrect.top + 27), textcolour),
-              11 * 21);
+    EXPECT_EQ(
+        count(uti_rect(gridrect.left + 66, gridrect.top + 20, gridrect.left + 114, gridrect.top + 27), textcolour),
+        11 * 21);
     EXPECT_EQ(count(uti_rect(gridrect.left + 84, gridrect.top + 27, gridrect.left + 96, gridrect.top + 34), textcolour),
               3 * 21);
     EXPECT_EQ(count(uti_rect(gridrect.left, gridrect.top + 34, gridrect.right, gridrect.bottom), textcolour), 0);

@@ -29,8 +29,8 @@ std::string wave(int samples) {
     tag("WAVE");
     tag("fmt ");
     mtools::put_int(b, 16);
-    u16(1);                // PCM
-    u16(1);                // mono
+    u16(1); // PCM
+    u16(1); // mono
     mtools::put_int(b, 22050);
     mtools::put_int(b, 44100);
     u16(2);
@@ -77,12 +77,10 @@ TEST_F(GameSounds, TheSlotsTheSkinNamesLoadWithTheirCopies) {
     skin.key("Sound Effects", "Piece Explo", "explo.wav", 5);
     skin.key("Sound Effects", "Piece Drop", "drop.wav", 5);
     skin.key("Sound Effects", "Voice: Ready", "ready.wav", 5);
-    skin.key("Sound Effects", "Chat Line", "missing.wav", 5); // no such entry: stays empty
+    skin.key("Sound Effects", "Chat Line", "missing.wav", 5);          // no such entry: stays empty
     skin.key("Sound Effects", "Voice: Paused", "~REF:nowhere.skn", 5); // nor such a skin
     load(skin);
-    const struct {
-        int slot, copies, group;
-    } loaded[] = {{1, 30, 0}, {2, 4, 0}, {10, 2, 1}};
+    const struct { int slot, copies, group; } loaded[] = {{1, 30, 0}, {2, 4, 0}, {10, 2, 1}};
     for (const auto& l : loaded) {
         snd_soundeffect* e = sounds.getslot(l.slot);
         ASSERT_NE(e, nullptr) << l.slot;

@@ -76,8 +76,8 @@ protected:
         return s;
     }
     grid_test::testplayer& addplayer() {
-        auto& p = *static_cast<grid_test::testplayer*>(
-            grid->addplayer(std::make_unique<grid_test::testplayer>(grid.get())));
+        auto& p =
+            *static_cast<grid_test::testplayer*>(grid->addplayer(std::make_unique<grid_test::testplayer>(grid.get())));
         return p;
     }
     void frame(int ms = 16) {
