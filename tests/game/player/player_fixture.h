@@ -203,6 +203,11 @@ struct playergame {
         frame();
         key(code, false);
     }
+    // A tap and a frame with the key up, so that the next press is a new one.
+    void press(int code) {
+        tap(code);
+        frame();
+    }
 };
 
 // Replaces the falling piece with the picture's balls (rows from the top, '.' empty, '1'..'7'),
