@@ -419,3 +419,20 @@ TEST_F(GuiWindow, AMemberControlLeavesItsDialogWithoutCallingIntoIt) {
     EXPECT_EQ(desktop.getchildcount(), 0);
     EXPECT_EQ(module->getcaptured(), nullptr);
 }
+
+TEST_F(GuiWindow, AMovedWindowUncoversWhatItsParentRepaints) {
+    gui_probe parent("parent", nullptr, kblue), child("child", nullptr, kred);
+    parent.setrect(uti_rect(0, 0, 300, 200));
+    child.setrect(uti_rect(10, 10, 60, 60));
+    parent.addchild(&child);
+    for (int i = 0; i < 3; ++i) parent.drawtree(0, 0, 1);
+    child.lbuttondown(5, 5);
+    child.mousemove(15, 25); // the pointer moved (10, 20) from the press
+    EXPECT_EQ(child.getrect().left, 20);
+    EXPECT_EQ(child.getrect().top, 30);
+    EXPECT_EQ(child.getrect().right, 70);
+    parent.setdirty(3); // what the window system asks for when a window's corner moved
+    parent.drawtree(0, 0, 1);
+    EXPECT_TRUE(is(12, 12, kblue));
+    EXPECT_TRUE(is(69, 79, kred));
+}
