@@ -101,22 +101,45 @@ void SdlPresenter::render() {
     if (!renderer_) return;
     const Image& f = last_frame();
     if (f.width <= 0 || f.height <= 0) return;
-    if (!texture_ || tex_w_ != f.width || tex_h_ != f.height) {
+    // The logical size maps the pointer back to frame pixels and places the picture centred.
+    if (logical_w_ != f.width || logical_h_ != f.height) {
+        SDL_RenderSetLogicalSize(renderer_, f.width, f.height);
+        logical_w_ = f.width;
+        logical_h_ = f.height;
+    }
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) ow = oh = 0;
+    Rect at = fit_frame(f.width, f.height, ow, oh);
+    if (at.empty()) at = Rect{0, 0, f.width, f.height};
+    const auto w = int32_t(at.width()), h = int32_t(at.height());
+    if (!texture_ || tex_w_ != w || tex_h_ != h) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!texture_) {
             error_ = SDL_GetError();
             return;
         }
-        tex_w_ = f.width;
-        tex_h_ = f.height;
-        SDL_RenderSetLogicalSize(renderer_, f.width, f.height);
+        // Already at its shown size: the renderer must copy it, never filter it.
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        tex_w_ = w;
+        tex_h_ = h;
+        uploaded_ = -1;
     }
-    SDL_UpdateTexture(texture_, nullptr, f.argb.data(), f.width * 4);
+    if (uploaded_ != present_count()) {
+        const Image& shown = shown_frame(w, h);
+        SDL_UpdateTexture(texture_, nullptr, shown.argb.data(), w * 4);
+        uploaded_ = present_count();
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+}
+
+const Image& SdlPresenter::shown_frame(int32_t w, int32_t h) {
+    const Image& f = last_frame();
+    if (w == f.width && h == f.height) return f;
+    scaler_.scale(f, w, h, scaled_);
+    return scaled_;
 }
 
 void SdlPresenter::show() {
