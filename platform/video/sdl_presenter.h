@@ -27,6 +27,9 @@ protected:
 
 private:
     bool ensure_window(Window& window);
+    // Brings the texture up to date with the last frame at the size it is shown at; false when
+    // there is nothing to show.
+    bool prepare();
     void render();
     // The frame at the size it is shown: the frame itself, or its scaled copy.
     const Image& shown_frame(int32_t w, int32_t h);
@@ -37,6 +40,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int tex_w_ = 0, tex_h_ = 0;
     int logical_w_ = 0, logical_h_ = 0;
+    Rect placed_; // where the picture is in the output, in output pixels
     // The texture holds this frame (by present count), -1 when it holds none yet.
     int uploaded_ = -1;
     FrameScaler scaler_;
