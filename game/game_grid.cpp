@@ -358,6 +358,13 @@ bool game_grid::hasmessageline(const game_messageline* line) const {
     return std::any_of(messagelines.begin(), messagelines.end(), [line](const auto& l) { return l.get() == line; });
 }
 
+game_messageline* game_grid::findmessageline(uint32_t id) const {
+    if (id == 0) return nullptr;
+    for (const auto& l : messagelines)
+        if (l->id == id) return l.get();
+    return nullptr;
+}
+
 void game_grid::removemessageline(size_t index) {
     const game_messageline* line = messagelines[index].get();
     for (game_messageline** held : {&piecelimitline, &scorelimitline, &timelimitline, &attractline})

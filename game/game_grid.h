@@ -101,6 +101,8 @@ public:
     bool haspowerup(int kind) const;
     game_messageline* addmessageline(const uti_string& text);
     bool hasmessageline(const game_messageline* line) const;
+    // The line with that id while it is still on the grid; null once it has gone.
+    game_messageline* findmessageline(uint32_t id) const;
     // "Waiting for:" and the names of at most five players whose grids are still being set up.
     std::vector<uti_string> waitinglist() const;
 
