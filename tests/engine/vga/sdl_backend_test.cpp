@@ -77,7 +77,7 @@ TEST_F(VgaTest, SdlBackendShowsTheFrameScaledAndCentred) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         plat::Image sdl;
-        for (const char* driver : {"offscreen", "dummy"}) {
+        for (const char* driver : {"dummy", "offscreen"}) {
             setenv("SDL_VIDEODRIVER", driver, 1);
             setenv("SDL_RENDER_DRIVER", "software", 1);
             why.clear();
@@ -85,7 +85,7 @@ TEST_F(VgaTest, SdlBackendShowsTheFrameScaledAndCentred) {
             if (sdl.width) break;
         }
         plat::video().reset(plat::Backend::headless);
-        if (!sdl.width) GTEST_SKIP() << "SDL has neither an offscreen nor a dummy video driver here: " << why;
+        if (!sdl.width) GTEST_SKIP() << "SDL has neither a dummy nor an offscreen video driver here: " << why;
         if (sdl.width == 640 && sdl.height == 480) continue; // a desktop of the frame's size
         const plat::Rect at = plat::fit_frame(640, 480, sdl.width, sdl.height);
         plat::FrameScaler scaler;
