@@ -286,6 +286,14 @@ void game_gridpainter::addfloatingscore(int column, int row, int xoffset, int yo
     gfx_.addscore(column, row, xoffset, yoffset, value);
 }
 
+void game_gridpainter::addfake(int column, int row, int xoffset, int yoffset) {
+    gfx_.addfake(column, row, xoffset, yoffset);
+}
+
+void game_gridpainter::addsparkle(int column, int row, int xoffset, int yoffset) {
+    gfx_.addsparkle(column, row, xoffset, yoffset);
+}
+
 void game_gridpainter::precreatefx() { gfx_.precreate(skin_.images); }
 
 void game_gridpainter::initerasers() { grid_.createerasers(); }

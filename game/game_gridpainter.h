@@ -71,6 +71,8 @@ public:
     void addexplosion(int column, int row, int xoffset, int yoffset) override;
     void addshrapnel(int column, int row, int xoffset, int yoffset, int kind) override;
     void addfloatingscore(int column, int row, int xoffset, int yoffset, int value) override;
+    void addfake(int column, int row, int xoffset, int yoffset) override;
+    void addsparkle(int column, int row, int xoffset, int yoffset) override;
     void tickfx() override { gfx_.tickall(); }
     void clearfx() override { gfx_.clearactive(); }
     void precreatefx() override;

@@ -53,3 +53,9 @@ void game_messageline::draw() {
     font->print(x, y, text.c_str());
     erasesleft_ = trailingerases;
 }
+
+uint32_t game_messageline::newid() {
+    static uint32_t last = 0;
+    if (++last == 0) ++last; // 0 stands for no line
+    return last;
+}

@@ -17,8 +17,11 @@ public:
     static constexpr int fadeframes = 4;
     static constexpr int erasercount = 3;
 
-    explicit game_messageline(const uti_string& text, int life = defaultlife) : text(text), life(life) {}
+    explicit game_messageline(const uti_string& text, int life = defaultlife) : id(newid()), text(text), life(life) {}
 
+    // Never 0, and new for each line (a 32-bit count): whoever keeps a line it does not own keeps
+    // its id and asks the owner for it, since a new line may take a deleted one's address.
+    const uint32_t id;
     int32_t fadecount = 0;
     uti_string text;
     game_erasers erasers; // three, as wide as the line and one line of the font high
@@ -48,5 +51,7 @@ public:
     void draw();
 
 private:
+    static uint32_t newid();
+
     int32_t erasesleft_ = 0;
 };
