@@ -9,6 +9,7 @@
 #include "game/game_grid.h"
 #include "game/game_gridstate.h"
 #include "game/game_piece.h"
+#include "game/game_powerupshop.h"
 
 namespace {
 
@@ -297,6 +298,8 @@ void game_gridpainter::addsparkle(int column, int row, int xoffset, int yoffset)
 void game_gridpainter::precreatefx() { gfx_.precreate(skin_.images); }
 
 void game_gridpainter::initerasers() { grid_.createerasers(); }
+
+void game_gridpainter::refreshpowerupwindow() { grid_.getshop().inventorychanged(); }
 
 int game_gridpainter::explosionlength(int kind) { return skin_.images ? skin_.images->explosionlength(kind) : 0; }
 

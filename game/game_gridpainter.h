@@ -21,8 +21,9 @@ class vga_surface;
 // A window that shows the grid gives it a rectangle and a surface to draw on, paints it anew
 // (repaint) whenever the window itself is painted, and runs frame (or the grid's step) once a
 // frame. Without a window, markdirty and redrawdesktop make frame repaint the grid for three
-// frames, which covers both pages of a flip chain. The window hooks (the powerup window, the
-// next-piece windows, the statistics) are no-ops here for a window class to override.
+// frames, which covers both pages of a flip chain. The other window hooks (showing the powerup
+// and next-piece windows, the statistics, the inventory mode) are no-ops here for a window class
+// to override; the powerup window's refresh goes to the grid's shop.
 //
 // Cells and pieces are put back from the background (a copy of what is behind the grid), so
 // that a restore never brings back a stale picture whatever the flip did to the back buffer.
@@ -86,6 +87,8 @@ public:
     void markdirty() override { repaintframes_ = repaintcount; }
     void redrawdesktop() override { repaintframes_ = repaintcount; }
     void initerasers() override;
+    // The inventory was set up anew: the grid's powerup window builds its icon list again.
+    void refreshpowerupwindow() override;
 
 private:
     static constexpr int repaintcount = 3;

@@ -5,6 +5,7 @@
 #include "engine/uti/uti_random.h"
 #include "game/game_explosion.h"
 #include "game/game_gfxobject.h"
+#include "game/game_powerupshop.h"
 #include <functional>
 #include "platform/core/rtrandom.h"
 
@@ -340,6 +341,31 @@ TEST_F(GridPainter, AnExplodingBallIsHeldForItsPicturesLengthEvenWhenNeverDrawn)
     plain.create(4, 4, false);
     plain.state = game_gridstate_playing;
     EXPECT_EQ(framesuntilgone(plain, [&] { plain.step(16); }), 4);
+}
+
+// Setting a game up gives every cell its eraser pair, fills the effect pools anew and has the
+// powerup window build its icon list again.
+TEST_F(GridPainter, SettingUpAGameMakesErasersEffectsAndRefreshesThePowerupWindow) {
+    struct shop : game_powerupshop {
+        int refreshes = 0;
+        void inventorychanged() override { ++refreshes; }
+    } window;
+    setup(0, 5, 6);
+    grid->setshop(&window);
+    painter->getgfx().addexplosion(0, 0, 0, 0);
+    grid->rules.width = 6;
+    grid->applyenvironment(false);
+    EXPECT_EQ(window.refreshes, 1);
+    EXPECT_EQ(painter->getgfx().countactive(), 0);
+    EXPECT_EQ(painter->getgfx().countpooledexplosions(), game_gfxmanager::explosionpool);
+    EXPECT_EQ(painter->getgfx().countpooledshrapnel(), game_gfxmanager::shrapnelpool);
+    ASSERT_EQ(grid->getcolumns(), 6);
+    for (int r = 0; r < grid->getrows(); ++r)
+        for (int c = 0; c < grid->getcolumns(); ++c) {
+            ASSERT_TRUE(grid->getcell(c, r)->erasers) << c << "," << r;
+            EXPECT_EQ(grid->getcell(c, r)->erasers->get(0)->getwidth(), cell);
+        }
+    grid->setshop(nullptr);
 }
 
 } // namespace
