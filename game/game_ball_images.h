@@ -58,11 +58,12 @@ public:
     spr_sprite* getpowerup(int kind) const;
     // Milliseconds an exploding ball of the kind shows its explosion; 0 without one.
     int explosionlength(int kind) const;
+    // Every sprite goes back to the sprite manager now (the set must not outlive the manager).
+    void release();
 
 private:
     void loadtriple(fio_resnode* node, triple& t, fio_file* archive, fio_skincache& cache);
     void loadpowerups(fio_resnode* node, fio_file* archive, fio_skincache& cache);
-    void release();
 
     spr_manager* manager_ = nullptr;
     bool highdetail_ = true;

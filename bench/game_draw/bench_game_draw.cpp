@@ -6,6 +6,7 @@
 // bench_game_draw --screens DIR writes two screenshots instead: DIR/play.png (four grids in
 // play) and DIR/states.png (a grid in play, one in its intro, one at its game over, one waiting).
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -263,17 +264,19 @@ void run(benchmark::State& state, int flags) {
     stage s(flags);
     s.addgrids();
     for (int f = 0; f < 60; ++f) s.frame(); // past the first paints
+    long long effects = 0, frames = 0;
     for (auto _ : state) {
         for (int f = 0; f < framecount; ++f) {
             s.frame();
             if (flags) s.display->flip();
+            // Counting costs next to nothing beside a frame.
+            for (auto& t : s.tables) effects += t->painter->getgfx().countactive();
+            ++frames;
         }
     }
-    int effects = 0;
-    for (auto& t : s.tables) effects += t->painter->getgfx().countactive();
     state.counters["frame_ms"] =
         benchmark::Counter(framecount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["effects_at_end"] = effects;
+    state.counters["effects_per_frame"] = double(effects) / double(std::max(frames, 1LL));
 }
 
 void BM_four_grids_window(benchmark::State& state) { run(state, 0); }

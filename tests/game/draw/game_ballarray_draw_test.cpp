@@ -72,6 +72,10 @@ protected:
         ASSERT_EQ(images.init(spr.get()), 0);
         ASSERT_EQ(images.loadfromskin("s.skn"), 0);
     }
+    void TearDown() override {
+        images.release(); // before the sprite manager goes
+        DrawTest::TearDown();
+    }
     game_ball_images images;
 };
 
