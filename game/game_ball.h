@@ -8,6 +8,9 @@ class game_cellpowerup;
 class game_player;
 class spr_erasearray;
 
+// A cell owns its eraser pair once it has one.
+using game_ballerasers = std::unique_ptr<spr_erasearray>;
+
 // One cell of a ball array. The ball fields move with the ball from cell to cell; the others
 // (drawing state, position and offsets) belong to the cell.
 class game_ball {
@@ -17,29 +20,29 @@ public:
     game_ball(const game_ball&) = delete;
     game_ball& operator=(const game_ball&) = delete;
 
-    uint8_t erasersowned;                    // the cell has its own eraser pair
-    uint8_t shimmeron;                       // the shimmer animation runs
-    int32_t shimmerframe;                    // ball
-    int32_t decoy;                           // ball: a decoy powerup ball never acts
-    int32_t poweruptimer;                    // ball: delay in seconds handed to the powerup object
-    game_cellpowerup* powerup;               // ball: the object made for this ball, or null
-    int32_t powerupcreated;                  // ball: 1 once the object was made
-    uti_rect screenrect;                     // where the cell is drawn
-    std::unique_ptr<spr_erasearray> erasers; // the cell's eraser pair, once it has one
-    int32_t redrawcount;                     // frames in which the cell must still be redrawn
-    game_player* owner;                      // ball: who placed it; null for fill and level balls
-    int32_t points;                          // ball: paid to the owner when it explodes
-    int32_t explodecountdown;                // ball: frames until it disappears; 0 = not exploding
-    int32_t explodeframe;                    // ball: explosion animation frame; 0 = none running
-    int32_t locked;                          // ball: exploding; it neither falls nor counts down
-                                             // while its animation runs
-    int32_t alpha;                           // opacity 0..100
-    int32_t kind;                            // ball: a game_ballkind
-    int32_t fallspeed;                       // ball: 1/1000 cell per frame
-    int32_t visited;                         // ball: mark of the group walk
-    uint8_t fixed;                           // ball: part of a level layout; never falls or starts a group
-    int32_t column, row;                     // position of the cell in its array
-    int32_t xoffset, yoffset;                // displacement from the slot in 1/1000 cell
+    uint8_t erasersowned;      // the cell has its own eraser pair
+    uint8_t shimmeron;         // the shimmer animation runs
+    int32_t shimmerframe;      // ball
+    int32_t decoy;             // ball: a decoy powerup ball never acts
+    int32_t poweruptimer;      // ball: delay in seconds handed to the powerup object
+    game_cellpowerup* powerup; // ball: the object made for this ball, or null
+    int32_t powerupcreated;    // ball: 1 once the object was made
+    uti_rect screenrect;       // where the cell is drawn
+    game_ballerasers erasers;  // the cell's eraser pair
+    int32_t redrawcount;       // frames in which the cell must still be redrawn
+    game_player* owner;        // ball: who placed it; null for fill and level balls
+    int32_t points;            // ball: paid to the owner when it explodes
+    int32_t explodecountdown;  // ball: frames until it disappears; 0 = not exploding
+    int32_t explodeframe;      // ball: explosion animation frame; 0 = none running
+    int32_t locked;            // ball: exploding; it neither falls nor counts down
+                               // while its animation runs
+    int32_t alpha;             // opacity 0..100
+    int32_t kind;              // ball: a game_ballkind
+    int32_t fallspeed;         // ball: 1/1000 cell per frame
+    int32_t visited;           // ball: mark of the group walk
+    uint8_t fixed;             // ball: part of a level layout; never falls or starts a group
+    int32_t column, row;       // position of the cell in its array
+    int32_t xoffset, yoffset;  // displacement from the slot in 1/1000 cell
 
     // Every field 0 or null, alpha 100. Leaves a powerup object's link alone.
     void reset();
