@@ -70,17 +70,10 @@ struct baserecord {
 } // namespace
 
 void gui_window::parentsize(int& w, int& h) const {
-    if (m_parent) {
-        w = m_parent->getwidth();
-        h = m_parent->getheight();
-    } else if (m_display) {
-        const uti_rect& s = m_display->getscreenrect();
-        w = s.right - s.left;
-        h = s.bottom - s.top;
-    } else {
-        w = layoutwidth;
-        h = layoutheight;
-    }
+    // A window without a parent loads against the layout size, whatever the screen: the writer
+    // uses the same, so what it writes loads back to the same rectangle.
+    w = m_parent ? m_parent->getwidth() : layoutwidth;
+    h = m_parent ? m_parent->getheight() : layoutheight;
 }
 
 int gui_window::load(fio_file* file, bool relative) { return file ? loadbase(file, relative) : -1; }
@@ -131,9 +124,8 @@ int gui_window::loadbase(fio_file* file, bool relative) {
     m_clientoffsety = b.clientoffsety, m_clientoffsetx = b.clientoffsetx;
     m_tooltip = b.tooltip;
     if (relative) {
-        // A window that is not attached yet loads against the layout's own size.
-        const int W = m_parent ? m_parent->getwidth() : layoutwidth;
-        const int H = m_parent ? m_parent->getheight() : layoutheight;
+        int W = 0, H = 0;
+        parentsize(W, H);
         const int32_t l = frommrelative(b.relative.left, W), rr = frommrelative(b.relative.right, W);
         const int32_t t = frommrelative(b.relative.top, H), bb = frommrelative(b.relative.bottom, H);
         const int64_t w = std::abs(int64_t(rr) - l), h = std::abs(int64_t(bb) - t);
