@@ -107,21 +107,22 @@ int gui_window::loadbase(fio_file* file, bool relative) {
     r.skip(reservedbytes);
     if (!r.ok()) return -1;
 
+    const auto c = [](int32_t v) { return gui_clampcoordinate(v); };
     m_activecolors = active;
     m_inactivecolors = inactive;
     m_text = b.text;
-    m_marginbottom = b.marginbottom, m_marginleft = b.marginleft;
-    m_marginright = b.marginright, m_margintop = b.margintop;
+    m_marginbottom = c(b.marginbottom), m_marginleft = c(b.marginleft);
+    m_marginright = c(b.marginright), m_margintop = c(b.margintop);
     m_focused = b.focused;
     m_focusmarker = b.focusmarker;
     m_hidden = b.hidden;
     m_tabstop = b.tabstop;
-    m_minheight = b.minheight, m_minwidth = b.minwidth;
+    m_minheight = c(b.minheight), m_minwidth = c(b.minwidth);
     m_movable = b.movable;
-    m_rect = b.rect;
+    m_rect = uti_rect(c(b.rect.left), c(b.rect.top), c(b.rect.right), c(b.rect.bottom));
     m_idname = b.idname;
-    m_framegrab = b.framegrab;
-    m_clientoffsety = b.clientoffsety, m_clientoffsetx = b.clientoffsetx;
+    m_framegrab = c(b.framegrab);
+    m_clientoffsety = c(b.clientoffsety), m_clientoffsetx = c(b.clientoffsetx);
     m_tooltip = b.tooltip;
     if (relative) {
         int W = 0, H = 0;
@@ -129,7 +130,7 @@ int gui_window::loadbase(fio_file* file, bool relative) {
         const int32_t l = frommrelative(b.relative.left, W), rr = frommrelative(b.relative.right, W);
         const int32_t t = frommrelative(b.relative.top, H), bb = frommrelative(b.relative.bottom, H);
         const int64_t w = std::abs(int64_t(rr) - l), h = std::abs(int64_t(bb) - t);
-        m_rect = uti_rect(l, t, clampint(l + w), clampint(t + h));
+        m_rect = uti_rect(c(l), c(t), c(c(l) + w), c(c(t) + h));
         layout();
     }
     return 0;

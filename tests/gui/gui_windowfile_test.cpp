@@ -376,3 +376,25 @@ TEST_F(GuiWindowFile, APlainFileOnDiskIsAWindowFileAndAPackOnDiskIsNot) {
     gui_window b;
     EXPECT_EQ(b.loadtree(&disk), -1); // read as a window file: the archive magic is no type id
 }
+
+TEST_F(GuiWindowFile, CoordinatesFromAFileStayWithinReach) {
+    gui_window w;
+    w.setrect(uti_rect(INT32_MIN, 0, INT32_MAX, 10));
+    w.setmargins(INT32_MAX, 0, 0, INT32_MIN);
+    w.setclientoffset(INT32_MIN, 0);
+    uti_byteblob out;
+    ASSERT_EQ(w.save(out, nullptr), 0);
+    fio_file in(writefile("far.bin", guitest::bytes(out)).c_str());
+    gui_window loaded;
+    ASSERT_EQ(loaded.load(&in, false), 0);
+    EXPECT_EQ(loaded.getrect().left, -gui_maxcoordinate);
+    EXPECT_EQ(loaded.getrect().right, gui_maxcoordinate);
+    EXPECT_EQ(loaded.getmargintop(), gui_maxcoordinate);
+    EXPECT_EQ(loaded.getmarginbottom(), -gui_maxcoordinate);
+    EXPECT_EQ(loaded.getclientoffset().x, -gui_maxcoordinate);
+    gui_window child;
+    child.setrect(uti_rect(0, 0, 10, 10));
+    loaded.addchild(&child);
+    loaded.drawtree(INT32_MAX / 4, 0, 1); // positions add up without overflowing
+    EXPECT_EQ(loaded.getwindowat(0, 5, 0), &loaded);
+}
