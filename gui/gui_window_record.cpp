@@ -50,6 +50,17 @@ int32_t torelative(int32_t pixel, int dimension) {
     return clampint(q);
 }
 
+// The font's file name without its folders or archives: a record names the font, not where the
+// writer found it.
+uti_string fontleafname(const spr_font* font) {
+    if (!font) return uti_string();
+    const uti_string& name = font->getfilename();
+    int start = 0;
+    for (int i = 0; i < name.getlength(); ++i)
+        if (name.getat(i) == '/' || name.getat(i) == '\\' || name.getat(i) == '|') start = i + 1;
+    return name.mid(start);
+}
+
 bool isentry(const fio_file& f) {
     return f.getcontainer() || f.getname().find("|") >= 0 || fio_isinglobalarchive(f.getname());
 }
@@ -148,8 +159,7 @@ int gui_window::savebase(fio_writer& out) {
     w.writeint(m_margintop);
     w.writeint(m_focused);
     w.writeint(m_focusmarker);
-    const spr_font* font = getfont();
-    w.writestring(font ? font->getfilename() : uti_string());
+    w.writestring(fontleafname(getfont()));
     if (!w.ok() || m_inactivecolors.save(out) < 0) return -1;
     w.writeint(m_hidden);
     w.writeint(m_tabstop);

@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkdata: cannot create %s: %s\n", ctx.outdir.c_str(), ec.message().c_str());
         return 1;
     }
-    make_title(ctx);
     make_fonts(ctx);
     make_widgets(ctx);
+    make_title(ctx);
     make_worlds(ctx);
     make_rules(ctx);
     make_levels(ctx);

@@ -16,8 +16,9 @@ namespace {
 
 void quiet(const char*) {}
 
-// A small headless display in 32 bits, where every written colour reads back exactly.
-vga_manager* display(MkContext& ctx) {
+} // namespace
+
+vga_manager* mk_display(MkContext& ctx) {
     static std::unique_ptr<vga_manager> vga;
     if (!vga) {
         uti_setloghook(&quiet);
@@ -31,6 +32,8 @@ vga_manager* display(MkContext& ctx) {
     }
     return vga.get();
 }
+
+namespace {
 
 void compare(MkContext& ctx, const std::string& path, const spr_sprite& got, const SpriteWriter& written) {
     if (got.getframecount() != int(written.count())) {
@@ -60,7 +63,7 @@ void compare(MkContext& ctx, const std::string& path, const spr_sprite& got, con
 } // namespace
 
 void verify_sprite(MkContext& ctx, const std::string& path, const SpriteWriter& written) {
-    vga_manager* vga = display(ctx);
+    vga_manager* vga = mk_display(ctx);
     if (!vga) return;
     spr_sprite s;
     s.setvga(vga);
@@ -72,7 +75,7 @@ void verify_sprite(MkContext& ctx, const std::string& path, const SpriteWriter& 
 }
 
 void verify_font(MkContext& ctx, const std::string& path, const FontWriter& written) {
-    vga_manager* vga = display(ctx);
+    vga_manager* vga = mk_display(ctx);
     if (!vga) return;
     spr_font f;
     f.setvga(vga);
