@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     make_worlds(ctx);
     make_rules(ctx);
     make_levels(ctx);
+    mk_releasedisplay();
     if (ctx.errors) {
         std::fprintf(stderr, "mkdata: %d error(s)\n", ctx.errors);
         return 1;

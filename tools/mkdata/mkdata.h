@@ -30,6 +30,8 @@ mtools::Bytes tree_bytes(const fio_resnode& root);
 // The tool's headless display (32 bits, so every colour reads back exactly); null, with a
 // failure reported, when there is none.
 vga_manager* mk_display(MkContext& ctx);
+// Lets the display go before the program ends (the surface list it is in goes with the exit).
+void mk_releasedisplay();
 
 // Checks that a sprite or font file loads through the engine's loader (on a headless display)
 // with the frames, map and pixels as written.

@@ -18,8 +18,17 @@ void quiet(const char*) {}
 
 } // namespace
 
-vga_manager* mk_display(MkContext& ctx) {
+namespace {
+
+std::unique_ptr<vga_manager>& thedisplay() {
     static std::unique_ptr<vga_manager> vga;
+    return vga;
+}
+
+} // namespace
+
+vga_manager* mk_display(MkContext& ctx) {
+    std::unique_ptr<vga_manager>& vga = thedisplay();
     if (!vga) {
         uti_setloghook(&quiet);
         plat::video().reset(plat::Backend::headless);
@@ -32,6 +41,8 @@ vga_manager* mk_display(MkContext& ctx) {
     }
     return vga.get();
 }
+
+void mk_releasedisplay() { thedisplay().reset(); }
 
 namespace {
 
