@@ -300,7 +300,7 @@ TEST_F(GuiWindowFile, LoadingClearsMovingAndGrabsExceptOnSlidersAndMakesTheRootM
     gui_window src;
     src.setrect(uti_rect(0, 0, 800, 600));
     src.setframegrab(4);
-    for (int type : {int(GUI_TYPE_BUTTON), int(GUI_TYPE_FANCYSLIDER_HORZ)}) {
+    for (int i = 0; i < 2; ++i) {
         auto w = std::make_unique<gui_window>();
         w->setmovable(true);
         w->setframegrab(3);
