@@ -30,6 +30,9 @@
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/font_writer.h"
 #include "tools/lib/sprite_writer.h"
+#include "tools/mkdata/theme/canvas.h"
+#include "tools/mkdata/theme/palette.h"
+#include "tools/mkdata/theme/primitives.h"
 
 namespace {
 
@@ -43,23 +46,15 @@ constexpr uint32_t rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) <
 
 void quiet(const char*) {}
 
-// A shaded sphere with a dark rim on the key colour.
+// A ball drawn by the theme, a little brighter for each frame of its explosion.
 mtools::SpriteFrame sphere(int size, uint32_t colour, double brighten = 0) {
-    mtools::SpriteFrame f(size, size, 0);
-    const double r = size / 2.0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const double dx = x + 0.5 - r, dy = y + 0.5 - r, d = std::sqrt(dx * dx + dy * dy);
-            if (d > r - 0.5) continue;
-            const double hx = dx + r * 0.35, hy = dy + r * 0.35, h = std::sqrt(hx * hx + hy * hy) / r;
-            const double light = d > r - 1.8 ? 0.35 : std::min(1.0, 0.55 + 0.6 * (1 - h * 0.8)) + brighten;
-            auto ch = [&](int shift) {
-                const double highlight = h < 0.25 ? (0.25 - h) * 500 : 0;
-                return std::clamp(int(((colour >> shift) & 0xFF) * light + highlight), 16, 255);
-            };
-            f.at(x, y) = rgb(ch(0), ch(8), ch(16));
-        }
-    return f;
+    theme::Canvas c(size, size);
+    const theme::Rgb base{uint8_t(colour & 0xFF), uint8_t(colour >> 8), uint8_t(colour >> 16)};
+    theme::shadeddisc(c, size / 2.f, size / 2.f, size / 2.f - 1, base);
+    if (brighten > 0)
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) c.at(x, y) = theme::lighten(c.at(x, y), float(brighten));
+    return c.keyed();
 }
 
 mtools::SpriteWriter one(const mtools::SpriteFrame& f) {
@@ -240,15 +235,15 @@ private:
         for (int page = 0; page < 2; ++page) {
             for (int y = 0; y < screenh; ++y) {
                 const int t = y * 255 / (screenh - 1);
+                const theme::Rgb a = theme::background_top, z = theme::background_bottom;
                 v.hline(0, screenw - 1, y,
-                        rgb(0x0E + (0x1C - 0x0E) * t / 255, 0x16 + (0x2B - 0x16) * t / 255,
-                            0x30 + (0x55 - 0x30) * t / 255));
+                        rgb(a.r + (z.r - a.r) * t / 255, a.g + (z.g - a.g) * t / 255, a.b + (z.b - a.b) * t / 255));
             }
             for (int i = 0; i < gridcount; ++i) {
                 const int left = 8 + i * 198, top = 108;
-                v.filledbox(left - 3, top - 3, left + columns * cell + 2, top + rows * cell + 2, rgb(0x1F, 0x2C, 0x52),
-                            rgb(0x4A, 0x5F, 0xA0));
-                v.solidrect(left, top, left + columns * cell - 1, top + rows * cell - 1, rgb(0x14, 0x1D, 0x3A));
+                v.filledbox(left - 3, top - 3, left + columns * cell + 2, top + rows * cell + 2, theme::panel.word(),
+                            theme::panel_light.word());
+                v.solidrect(left, top, left + columns * cell - 1, top + rows * cell - 1, theme::panel_dark.word());
             }
             if (v.isfullscreen()) v.flip();
         }
