@@ -2,16 +2,17 @@
 #include <algorithm>
 #include "engine/uti/uti_log.h"
 #include "game/game_ballkind.h"
+#include "game/game_engine.h"
 #include "game/game_gameresult.h"
 #include "game/game_gridsession.h"
 #include "game/game_gridview.h"
 #include "game/game_piece.h"
+#include "game/game_soundslot.h"
 
 namespace {
 
 constexpr int heldlife = 9999; // limit lines, refreshed every frame
 constexpr int attractlife = 1000;
-constexpr int networkgame = 2;
 
 // What a grid without a session or a view falls back on: nothing around it.
 game_gridsession& nosession() {
@@ -82,7 +83,7 @@ int game_grid::countlocalplayers() const {
 
 // ---- states ----
 
-bool game_grid::isnetworklocal() const { return !remote && session_->gametype() == networkgame; }
+bool game_grid::isnetworklocal() const { return !remote && session_->gametype() == game_gametype_network; }
 
 void game_grid::setstate(int newstate) {
     state = newstate;
@@ -99,8 +100,8 @@ void game_grid::pause() {
 }
 
 void game_grid::resume() {
-    // Only a paused grid has a saved state to go back to; one that was ended meanwhile is in
-    // state 1 and stays there.
+    // Only a paused grid has a saved state to go back to; one that was ended meanwhile is
+    // finished and stays so.
     if (state == game_gridstate_paused) state = savedstate;
     view_->redrawdesktop();
 }
@@ -166,8 +167,9 @@ void game_grid::updateplayers(int frametime) {
         if (!players[i]->remote) players[i]->update(state == game_gridstate_attract, frametime);
     if (piecelimitline) {
         piecelimitline->life = heldlife;
-        const bool waiting =
-            std::any_of(players.begin(), players.end(), [](const auto& p) { return p->state == 0 || p->state == 2; });
+        const bool waiting = std::any_of(players.begin(), players.end(), [](const auto& p) {
+            return p->state == game_playerstate_waiting || p->state == game_playerstate_landed;
+        });
         if (waiting) {
             const int left = rules.piecelimit - piecesplaced;
             piecelimitline->text.format("%d %s remaining.", left, plural(left, "piece", "pieces"));
@@ -213,8 +215,8 @@ void game_grid::messagelinestep(int frametime) {
 
 void game_grid::landingcountdowns() {
     for (auto& p : players) {
-        if (p->state != 2) continue;
-        if (--p->landingcountdown < 0) p->state = 0;
+        if (p->state != game_playerstate_landed) continue;
+        if (--p->landingcountdown < 0) p->state = game_playerstate_waiting;
     }
 }
 
@@ -238,13 +240,13 @@ void game_grid::gameover(bool won) {
     // The first outcome stands: a game ends once, whoever else asks in the same frame.
     if (state == game_gridstate_finished || (state == game_gridstate_paused && savedstate == game_gridstate_finished))
         return;
-    for (auto& p : players) p->setstate(3);
+    for (auto& p : players) p->setstate(game_playerstate_finished);
     view_->clearfx();
     setstate(game_gridstate_finished);
     gameoverclock = 0;
     view_->showgamewindows(false);
     if (session_->islocalgrid(*this))
-        session_->playsound(*this, won ? 23 : 15); // "Voice: Game Complete", "Voice: Game Over"
+        session_->playsound(*this, won ? game_soundslot_gamecomplete : game_soundslot_gameover);
     session_->setlevelwon(won);
 }
 
@@ -292,7 +294,7 @@ void game_grid::intro(int frametime) {
     }
     if (t / 1000 == 2 && !introvoiceplayed && session_->islocalgrid(*this)) {
         introvoiceplayed = 1;
-        session_->playsound(*this, 10); // "Voice: Ready"
+        session_->playsound(*this, game_soundslot_ready);
     }
     if (t < 2000) {
         // The rows fade in from the bottom.
@@ -301,7 +303,7 @@ void game_grid::intro(int frametime) {
         for (int i = 0; i < rows; ++i) setrowalpha(i, std::clamp(10 * (i - d), 0, 100));
     } else if (t - 2000 > 3000 && !beginvoiceplayed) {
         beginvoiceplayed = 1;
-        session_->playsound(*this, 11); // "Voice: Begin"
+        session_->playsound(*this, game_soundslot_begin);
     }
     view_->drawintro(t);
     t += std::max(frametime, 1);
@@ -412,12 +414,12 @@ void game_grid::applyenvironment(bool skipattract) {
         state = game_gridstate_attract;
         attractline = addmessageline("Demo Mode - Press \"OK\" to play!");
     } else {
-        state = type == networkgame ? game_gridstate_netsetup : game_gridstate_intro;
+        state = type == game_gametype_network ? game_gridstate_netsetup : game_gridstate_intro;
     }
 
     logstep("creating grid of appropriate size.");
     deletepowerups();
-    if (type == 1 || type == 3 || type == 4) {
+    if (type == game_gametype_adventure || type == game_gametype_customlevel || type == game_gametype_customworld) {
         levelname = levelboard.name;
         applylevel();
     } else {

@@ -77,7 +77,7 @@ public:
     void deleteplayers();
     int countlocalplayers() const;
 
-    // States 1 and 8 of a local grid are announced in a network game.
+    // Finishing and waiting are announced by a local grid in a network game.
     void setstate(int newstate);
     void pause();
     void resume();
