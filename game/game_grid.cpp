@@ -395,30 +395,59 @@ void game_grid::deletepowerups() {
 // ---- setting up ----
 
 void game_grid::applyenvironment(bool skipattract) {
+    resetclocks();
+    setupinventorymode();
+    clearfxandlines();
+    choosestate(skipattract);
+    creategrid();
+    initerasers();
+    initialfill();
+    applyspeedlevels();
+    setuppiecelimit();
+    setupscorelimit();
+    setuptimelimit();
+    initprices();
+    setupfirstpiece();
+    setupscores();
+    game_copyinventory(inventory, startinventory);
+    view_->refreshpowerupwindow();
+    logstep("done!");
+}
+
+void game_grid::resetclocks() {
     logstep("entered function.");
     clock = 0;
     introclock = 0;
     gameoverclock = 0;
+}
 
+void game_grid::setupinventorymode() {
     logstep("setting powerup inventory active/deactive.");
     view_->setinventorymode(rules.inventoryflag);
     introvoiceplayed = 0;
+}
 
+void game_grid::clearfxandlines() {
     logstep("clearing gfxobjs and messagelines.");
     view_->clearfx();
     view_->precreatefx();
     deletemessagelines();
+}
 
-    const int type = session_->gametype();
+// Set without announcing it: the game is not running yet.
+void game_grid::choosestate(bool skipattract) {
     if (session_->arcade() && !skipattract) {
         state = game_gridstate_attract;
         attractline = addmessageline("Demo Mode - Press \"OK\" to play!");
     } else {
-        state = type == game_gametype_network ? game_gridstate_netsetup : game_gridstate_intro;
+        state = session_->gametype() == game_gametype_network ? game_gridstate_netsetup : game_gridstate_intro;
     }
+}
 
+void game_grid::creategrid() {
     logstep("creating grid of appropriate size.");
     deletepowerups();
+    const int type = session_->gametype();
     if (type == game_gametype_adventure || type == game_gametype_customlevel || type == game_gametype_customworld) {
         levelname = levelboard.name;
         applylevel();
@@ -426,10 +455,15 @@ void game_grid::applyenvironment(bool skipattract) {
         uti_log(4, "\ngame_grid::applyenvironment: not adventure mode! gridsize: %dx%d.", rules.width, rules.height);
         create(rules.getwidth(), rules.getheight(), true);
     }
+}
 
+void game_grid::initerasers() {
     logstep("initing ball erasers.");
     view_->initerasers();
+}
 
+// The bottom rows, from the bottom up and each from the left, in random colours and unowned.
+void game_grid::initialfill() {
     const int rows = getrows();
     const int percent = rules.getfillpercent();
     const int filled = rows * percent / 100;
@@ -445,45 +479,55 @@ void game_grid::applyenvironment(bool skipattract) {
             b->owner = nullptr;
         }
     }
+}
 
+void game_grid::applyspeedlevels() {
     logstep("applying starting speed levels.");
     uti_log(4, "\ngame_grid::applyenvironment: total players: %d.", static_cast<int>(players.size()));
     for (auto& p : players) p->speedlevel = rules.getstartspeedlevel();
+}
 
+void game_grid::setuppiecelimit() {
     logstep("setting up piece limit if appropriate.");
     piecesplaced = 0;
-    if (rules.piecelimit > 0) {
-        uti_string text;
-        text.format("%d %s remaining.", rules.piecelimit, plural(rules.piecelimit, "piece", "pieces"));
-        piecelimitline = addmessageline(text);
-    }
+    if (rules.piecelimit <= 0) return;
+    uti_string text;
+    text.format("%d %s remaining.", rules.piecelimit, plural(rules.piecelimit, "piece", "pieces"));
+    piecelimitline = addmessageline(text);
+}
 
+void game_grid::setupscorelimit() {
     logstep("setting up score limit if appropriate.");
-    if (rules.scorelimit > 0) {
-        uti_string text;
-        text.format("%d %s needed to win!", rules.scorelimit, plural(rules.scorelimit, "point", "points"));
-        scorelimitline = addmessageline(text);
-    }
+    if (rules.scorelimit <= 0) return;
+    uti_string text;
+    text.format("%d %s needed to win!", rules.scorelimit, plural(rules.scorelimit, "point", "points"));
+    scorelimitline = addmessageline(text);
+}
 
+void game_grid::setuptimelimit() {
     logstep("setting up time limit if appropriate.");
     timeleft = 0;
-    if (rules.timelimit > 0) {
-        uti_string text;
-        text.format("Time left: %d:%02d", rules.timelimit / 60, rules.timelimit % 60);
-        timelimitline = addmessageline(text);
-        timeleft = static_cast<int32_t>(std::min<long long>(rules.timelimit * 1000LL, 0x7fffffff));
-    }
+    if (rules.timelimit <= 0) return;
+    uti_string text;
+    text.format("Time left: %d:%02d", rules.timelimit / 60, rules.timelimit % 60);
+    timelimitline = addmessageline(text);
+    timeleft = static_cast<int32_t>(std::min<long long>(rules.timelimit * 1000LL, 0x7fffffff));
+}
 
+void game_grid::initprices() {
     logstep("initing powerup prices.");
     for (int i = 0; i < inventorysize; ++i)
         prices[i].set(rules.lowerpricebounds[i], rules.upperpricebounds[i], rules.baseprices[i],
                       rules.pricestepflag ? rules.pricesteps[i] : 0);
+}
 
+void game_grid::setupfirstpiece() {
     logstep("setting up first falling piece.");
     nextdrop();
-
     if (levelname.getlength() == 0) levelname = rules.name;
+}
 
+void game_grid::setupscores() {
     logstep("setting up starting scores.");
     if (!players.empty()) {
         players.front()->setscore(0, false);
@@ -494,10 +538,6 @@ void game_grid::applyenvironment(bool skipattract) {
                 static_cast<int>(i + 1), static_cast<int>(players.size()));
         players[i]->fillresult();
     }
-
-    game_copyinventory(inventory, startinventory);
-    view_->refreshpowerupwindow();
-    logstep("done!");
 }
 
 void game_grid::applylevel() {

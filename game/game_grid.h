@@ -132,6 +132,22 @@ public:
     void placefinished() override;
 
 private:
+    // The steps of applyenvironment, in its order.
+    void resetclocks();
+    void setupinventorymode();
+    void clearfxandlines();
+    void choosestate(bool skipattract);
+    void creategrid();
+    void initerasers();
+    void initialfill();
+    void applyspeedlevels();
+    void setuppiecelimit();
+    void setupscorelimit();
+    void setuptimelimit();
+    void initprices();
+    void setupfirstpiece();
+    void setupscores();
+
     void playstep(int frametime);
     void powerupstep();
     void messagelinestep(int frametime);
