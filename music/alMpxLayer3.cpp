@@ -843,7 +843,7 @@ void alMpxLayer3::decodeframe(alMpxBits& bits, size_t frameend, const alMpxHeade
             nonzero_[ch] = lines;
             pos = end;
         }
-        if (channels_ == 2 && mode_ == 1 && start >= 0) stereo(gr);
+        if (channels_ == 2 && mode_ == alMpxHeader::JOINT_STEREO && start >= 0) stereo(gr);
         for (int ch = 0; ch < channels_; ch++) hybrid(gr_[gr][ch], ch, out, slot0 + 18 * gr, sblimit, eqline, eqshort);
     }
 }
