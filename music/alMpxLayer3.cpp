@@ -243,7 +243,7 @@ void alMpxLayer3::scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch) {
     int slen[4] = {0, 0, 0, 0};
     int row;
     int sfc = g.sfcompress;
-    bool intensitych = ch == 1 && h.mode == 1 && (h.modeextension & 1);
+    bool intensitych = ch == 1 && h.mode == alMpxHeader::JOINT_STEREO && (h.modeextension & alMpxHeader::EXT_INTENSITY);
     g.preflag = 0;
     if (!intensitych) {
         if (sfc < 400) {
@@ -550,8 +550,8 @@ void alMpxLayer3::stereo(int gr) {
     float* L = xr_[0];
     float* R = xr_[1];
     int top = std::max(nonzero_[0], nonzero_[1]);
-    bool ms = (modeext_ & 2) != 0;
-    if (!(modeext_ & 1)) {
+    bool ms = (modeext_ & alMpxHeader::EXT_MIDSIDE) != 0;
+    if (!(modeext_ & alMpxHeader::EXT_INTENSITY)) {
         if (ms) midside(L, R, 0, top);
         nonzero_[0] = nonzero_[1] = top;
         return;
