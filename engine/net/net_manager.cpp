@@ -12,6 +12,7 @@
 #include "engine/uti/uti_byteblob.h"
 #include "engine/uti/uti_log.h"
 #include "platform/core/system.h"
+#include "platform/core/byte_order.h"
 
 namespace pn = plat::net;
 
@@ -402,7 +403,7 @@ void net_manager::handlereceived(const unsigned char* data, int size, int from, 
         uti_log(3, "\nnet_manager::receivemessage: dropped a message of %d bytes, shorter than its id.", size);
         return;
     }
-    const uint32_t id = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    const uint32_t id = plat::load_le32(data);
     // Ids below 4096 are the session's own reports; a player cannot send one.
     if (system != (id < 4096)) {
         uti_log(3,

@@ -15,6 +15,7 @@
 #include "engine/net/net_message_setplayerorgroupdata.h"
 #include "engine/net/net_message_setplayerorgroupname.h"
 #include "engine/uti/uti_log.h"
+#include "platform/core/byte_order.h"
 
 namespace {
 
@@ -92,8 +93,7 @@ net_message* net_message_maker::constructmessage(const unsigned char* buffer, in
                 size);
         return nullptr;
     }
-    const int id = static_cast<int>(static_cast<uint32_t>(buffer[0]) | static_cast<uint32_t>(buffer[1]) << 8 |
-                                    static_cast<uint32_t>(buffer[2]) << 16 | static_cast<uint32_t>(buffer[3]) << 24);
+    const int id = static_cast<int>(plat::load_le32(buffer));
     net_message* m = nullptr;
     try {
         if (net_message_maker* maker = findmaker(id)) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include "platform/core/byte_order.h"
 
 net_payloadreader::net_payloadreader(const unsigned char* data, int length)
     : m_data(data), m_length(length), m_ok(length >= 0 && (data || length == 0)) {}
@@ -17,8 +18,7 @@ bool net_payloadreader::take(int n) {
 
 bool net_payloadreader::readuint(uint32_t& v) {
     if (!take(4)) return false;
-    const unsigned char* b = m_data + m_pos - 4;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    v = plat::load_le32(m_data + m_pos - 4);
     return true;
 }
 

@@ -301,7 +301,7 @@ void SocketTransport::Impl::take_frames(Conn* c) {
     size_t off = 0;
     while (!c->dead && !c->closing && c->in.size() - off >= 4) {
         const uint8_t* h = c->in.data() + off;
-        uint32_t len = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
+        uint32_t len = load_le32(h);
         if (len == 0 || len > max_frame()) {
             if (c->kind == Conn::member)
                 kick(c, "it sent a frame of a size that is not allowed");

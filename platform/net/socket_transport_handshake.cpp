@@ -65,7 +65,7 @@ int SocketTransport::Impl::handshake(const Found& where, std::vector<uint8_t>& l
     std::vector<uint8_t> in;
     for (;;) {
         if (in.size() >= 4) {
-            uint32_t flen = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+            uint32_t flen = load_le32(in.data());
             if (flen == 0 || flen > max_frame()) return fail2(err_connection_lost);
             if (in.size() - 4 >= flen) {
                 uint8_t type = in[4];

@@ -26,6 +26,7 @@
 #include "platform/net/socket_transport.h"
 #include "platform/net/wire_reader.h"
 #include "platform/net/wire_writer.h"
+#include "platform/core/byte_order.h"
 
 namespace plat::net {
 
@@ -83,8 +84,7 @@ public:
     }
     WireWriter& w() { return w_; }
     std::vector<uint8_t> done() {
-        uint32_t n = uint32_t(bytes_.size() - 4);
-        for (int i = 0; i < 4; ++i) bytes_[i] = uint8_t(n >> (8 * i));
+        store_le32(bytes_.data(), uint32_t(bytes_.size() - 4));
         return std::move(bytes_);
     }
 
