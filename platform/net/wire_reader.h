@@ -55,16 +55,17 @@ public:
         return true;
     }
     bool skip(size_t n) { return take(n); }
+    // Fails the reader for good: a field the caller found bad.
+    bool fail() {
+        ok_ = false;
+        return false;
+    }
 
 private:
     bool take(size_t n) {
         if (!ok_ || n > n_ - pos_) return fail();
         pos_ += n;
         return true;
-    }
-    bool fail() {
-        ok_ = false;
-        return false;
     }
 
     const uint8_t* p_;
