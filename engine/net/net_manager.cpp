@@ -62,6 +62,14 @@ uti_string guidtext(const plat::Guid& g) {
     return s;
 }
 
+// The guard of every call that needs the transport: without one it logs its line and fails.
+bool notransport(const pn::Transport* transport, const char* function,
+                 const char* complaint = "m_dplayinterface is NULL, wtf?") {
+    if (transport) return false;
+    uti_log(3, "\nnet_manager::%s: %s", function, complaint);
+    return true;
+}
+
 } // namespace
 
 net_manager::net_manager(transportfactory factory) : m_factory(std::move(factory)) {
@@ -149,16 +157,10 @@ int net_manager::uninit() {
 }
 
 int net_manager::setserviceprovider(const net_serviceprovider& provider) {
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::serserviceprovider: dp is NULL... wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "serserviceprovider", "dp is NULL... wtf?")) return -1;
     // The old object goes only once the receive thread is out of it.
     createtransport();
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::serserviceprovider: dp is NULL... wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "serserviceprovider", "dp is NULL... wtf?")) return -1;
     int rc = m_transport->initialize_connection(provider.m_connection);
     if (rc != pn::ok) {
         uti_log(3, "\nnet_manager::setserviceprovider: InitializeConnection failed!");
@@ -172,10 +174,7 @@ int net_manager::setserviceprovider(const net_serviceprovider& provider) {
 }
 
 int net_manager::searchforsessions(std::vector<net_session>& sessions) {
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::searchforsessions: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "searchforsessions")) return -1;
     uti_log(6, "\nnet_manager::searchforsessions: beginning session search...");
     sessions.clear();
     m_transport->enum_sessions(m_application, search_ms, true, [&](const pn::SessionDesc* d, bool timedout) {
@@ -186,10 +185,7 @@ int net_manager::searchforsessions(std::vector<net_session>& sessions) {
 }
 
 int net_manager::host(int maxplayers, const uti_string& name) {
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::host: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "host")) return -1;
     pn::SessionDesc d;
     d.application = m_application;
     d.max_players = maxplayers;
@@ -207,10 +203,7 @@ int net_manager::host(int maxplayers, const uti_string& name) {
 }
 
 int net_manager::join(const net_session& session) {
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::join: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "join")) return -1;
     pn::SessionDesc d;
     d.application = m_application;
     d.instance = session.m_guid;
@@ -254,10 +247,7 @@ int net_manager::close() {
 }
 
 int net_manager::addplayer(net_player& player) {
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::addplayer: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "addplayer")) return -1;
     if (player.m_local) {
         pn::PlayerId id = 0;
         int rc = m_transport->create_player(&id, player.m_shortname.c_str(), player.m_longname.c_str(),
@@ -357,10 +347,7 @@ int net_manager::send(const net_message* message, int fromid, int toid, bool gua
 
 int net_manager::sendchatmessage(const uti_string& text, int fromid, int toid) {
     if (!m_initialised || !m_provider) return -3;
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::sendchatmessage: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "sendchatmessage")) return -1;
     if (fromid == -1) {
         const net_player* local = findfirstlocalplayer();
         if (!local) {
@@ -424,10 +411,7 @@ void net_manager::handlereceived(const unsigned char* data, int size, int from, 
 
 int net_manager::receivemessage() {
     std::lock_guard<std::mutex> lock(m_transportlock);
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::receivemessage: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "receivemessage")) return -1;
     try {
         std::vector<unsigned char> buffer(256);
         for (;;) {
