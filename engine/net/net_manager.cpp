@@ -219,7 +219,7 @@ int net_manager::join(const net_session& session) {
     rc = m_transport->enum_players([this](const pn::PlayerInfo& p) {
         if (p.type != pn::player_type_player || getplayerindex(p.id) >= 0) return true;
         uti_string name(p.short_name.c_str());
-        queuemessage(new net_message_createplayerorgroup(p.id, false, name));
+        queuemessage(std::make_unique<net_message_createplayerorgroup>(p.id, false, name));
         uti_log(6, "\nnet_enumplayers_callback: sucessful enumeration of player \"%s\"", name.c_str());
         return true;
     });
@@ -366,21 +366,20 @@ int net_manager::sendchatmessage(const uti_string& text, int fromid, int toid) {
     return 0;
 }
 
-void net_manager::queuemessage(net_message* message) {
+void net_manager::queuemessage(std::unique_ptr<net_message> message) {
     std::lock_guard<std::mutex> lock(m_queuelock);
-    m_queue.push_back(message);
+    m_queue.push_back(std::move(message));
 }
 
 void net_manager::clearqueue() {
     std::lock_guard<std::mutex> lock(m_queuelock);
-    for (net_message* m : m_queue) delete m;
     m_queue.clear();
 }
 
 net_message* net_manager::takemessage() {
     std::lock_guard<std::mutex> lock(m_queuelock);
     if (m_queue.empty()) return nullptr;
-    net_message* m = m_queue.front();
+    net_message* m = m_queue.front().release();
     m_queue.pop_front();
     return m;
 }
@@ -406,7 +405,7 @@ void net_manager::handlereceived(const unsigned char* data, int size, int from, 
     m->setto(to);
     uti_log(6, "\ntypeid(message): %s", m->getclassname().c_str());
     if (dynamic_cast<net_message_host*>(m)) m_ishost = true;
-    queuemessage(m);
+    queuemessage(std::unique_ptr<net_message>(m));
 }
 
 int net_manager::receivemessage() {

@@ -1,6 +1,7 @@
 #include "engine/net/net_message_maker.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "engine/net/net_message_addgrouptogroup.h"
@@ -60,11 +61,11 @@ net_message_maker::~net_message_maker() {
 
 void net_message_maker::learnclass() {
     net_message_maker* owner = findmaker(m_id);
-    net_message* sample = owner ? owner->makemessage(nullptr, 0) : nullptr;
+    std::unique_ptr<net_message> sample(owner ? owner->makemessage(nullptr, 0) : nullptr);
     if (!sample) return;
-    m_type = typeid(*sample);
-    m_classname = sample->getclassname();
-    delete sample;
+    const net_message& made = *sample;
+    m_type = typeid(made);
+    m_classname = made.getclassname();
 }
 
 net_message* net_message_maker::finish(net_message* message, const unsigned char* data, int length) {
