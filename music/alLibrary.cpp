@@ -393,7 +393,7 @@ int alDecSetVolume(int decoder, float gain) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
     if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || !std::isfinite(gain)) return 0;
-    L.slots[decoder].stream->control(4096, &gain, 0);
+    L.slots[decoder].stream->control(alDecoderStream::CONTROL_VOLUME, &gain, 0);
     return 1;
 }
 
