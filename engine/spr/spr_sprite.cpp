@@ -41,7 +41,7 @@ int spr_sprite::reset() {
     m_transparency = 100;
     calcbounds();
     m_loading.store(0);
-    m_blendmode = 3;
+    m_blendmode = BLENDMODE_NORMAL;
     return 0;
 }
 
