@@ -665,12 +665,12 @@ int64_t alStream::control(int code, void* pointer, int64_t value) {
     case CONTROL_SETWRITEBUFFER:
     case CONTROL_WRITEBUFFER:
     case CONTROL_READBUFFERPOS:
-    case CONTROL_FLUSHREAD + FLUSH_KEEP:
-    case CONTROL_FLUSHREAD + FLUSH_DROP:
-    case CONTROL_FLUSHREAD + FLUSH_DISCARD:
-    case CONTROL_FLUSHWRITE + FLUSH_KEEP:
-    case CONTROL_FLUSHWRITE + FLUSH_DROP:
-    case CONTROL_FLUSHWRITE + FLUSH_DISCARD: return buffercontrol(code, value);
+    case CONTROL_FLUSHREAD_KEEP:
+    case CONTROL_FLUSHREAD_DROP:
+    case CONTROL_FLUSHREAD_DISCARD:
+    case CONTROL_FLUSHWRITE_KEEP:
+    case CONTROL_FLUSHWRITE_DROP:
+    case CONTROL_FLUSHWRITE_DISCARD: return buffercontrol(code, value);
     case CONTROL_SETFILLBYTE:
     case CONTROL_FILLBYTE:
     case CONTROL_SETREADBITORDER:
@@ -739,8 +739,9 @@ int64_t alStream::buffercontrol(int code, int64_t value) {
     case CONTROL_READBUFFERPOS: return rpos_;
     default: break;
     }
-    if (code >= CONTROL_FLUSHWRITE) return flushwrite(code - CONTROL_FLUSHWRITE) ? 1 : 0;
-    return flushread(code - CONTROL_FLUSHREAD) ? 1 : 0;
+    // The flush codes run in the order of the flush modes.
+    if (code >= CONTROL_FLUSHWRITE_KEEP) return flushwrite(code - CONTROL_FLUSHWRITE_KEEP) ? 1 : 0;
+    return flushread(code - CONTROL_FLUSHREAD_KEEP) ? 1 : 0;
 }
 
 // The fill byte, the bit orders and the pad value; each setter returns the old value.

@@ -46,8 +46,12 @@ public:
         CONTROL_WRITEBITORDER = 26,
         CONTROL_SETPAD = 27,
         CONTROL_PAD = 28,
-        CONTROL_FLUSHREAD = 29,  // plus a flush mode: 29 to 31
-        CONTROL_FLUSHWRITE = 32, // plus a flush mode: 32 to 34
+        CONTROL_FLUSHREAD_KEEP = 29, // the read buffer flushed in each flush mode
+        CONTROL_FLUSHREAD_DROP = 30,
+        CONTROL_FLUSHREAD_DISCARD = 31,
+        CONTROL_FLUSHWRITE_KEEP = 32, // the write buffer flushed in each flush mode
+        CONTROL_FLUSHWRITE_DROP = 33,
+        CONTROL_FLUSHWRITE_DISCARD = 34,
         CONTROL_STOPREADING = 42,
         CONTROL_STOPWRITING = 43,
         CONTROL_FLUSHWRITING = 44,
