@@ -7,6 +7,7 @@
 #include "engine/kjm/kjm_keynames.h"
 #include "gui/gui_window_button.h"
 #include "gui/gui_window_desktop.h"
+#include "gui/gui_slide.h"
 #include "gui/gui_window_progbar.h"
 #include "gui_fixture.h"
 #include "platform/input/key_codes.h"
@@ -584,4 +585,52 @@ TEST_F(GuiProgressBar, TheBarAndItsPercentageFollowTheValue) {
         EXPECT_EQ(ink > 0, c.text) << c.value;
         EXPECT_TRUE(is(121, 30, guitest::rgb(0, 200, 0))); // nothing past the control
     }
+}
+
+TEST_F(GuiManager, SlidingWindowsRunFourPassesInOrderAndMayLeaveMidWay) {
+    struct slider : gui_window, gui_slide {
+        std::string name;
+        std::vector<std::string>* log;
+        gui_module* m;
+        int advances = 0;
+        void sliderestore() override { log->push_back(name + ".restore"); }
+        void slideadvance() override {
+            log->push_back(name + ".advance");
+            if (++advances == 2) m->removesliding(this); // arrived
+        }
+        void slidesave() override { log->push_back(name + ".save"); }
+        void slidedraw() override { log->push_back(name + ".draw"); }
+    };
+    std::vector<std::string> log;
+    slider a, b;
+    a.name = "a", b.name = "b";
+    a.log = b.log = &log;
+    a.m = b.m = &gm();
+    b.advances = 1; // b arrives on the first frame
+    gm().addsliding(&a);
+    gm().addsliding(&b);
+    frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.restore", "b.restore", "a.advance", "b.advance", "a.save", "a.draw"}));
+    log.clear();
+    frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.restore", "a.advance"}));
+    EXPECT_TRUE(gm().getsliding().empty());
+}
+
+TEST_F(GuiManager, TheTintSpriteIsATintedCopyAndTheCaretBlinksWithTheFrames) {
+    mtools::SpriteWriter w;
+    w.add(mtools::SpriteFrame(4, 4, guitest::rgb(200, 200, 200)));
+    ASSERT_TRUE(w.save("tint.s16"));
+    spr_sprite* base = sprites->loadsprite("tint.s16", 0, nullptr);
+    EXPECT_EQ(gui_settintsprite(base, guitest::rgb(248, 0, 0), 50.f), 0);
+    spr_sprite* tint = gm().gettint();
+    ASSERT_NE(tint, nullptr);
+    EXPECT_NE(tint, base);
+    EXPECT_EQ(tint->getframecount(), 1);
+    gui_settintsprite(nullptr, 0, 0);
+    EXPECT_EQ(gm().gettint(), nullptr);
+
+    const uint8_t visible = gm().getcaret().visible;
+    frame(gui_caret::defaultperiod + 1);
+    EXPECT_NE(gm().getcaret().visible, visible);
 }
