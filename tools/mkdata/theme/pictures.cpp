@@ -16,8 +16,8 @@ constexpr float panelradius = 6;
 
 } // namespace
 
-bool picture(const std::string& spec, int width, int height, mtools::SpriteWriter& out, std::string& error) {
-    std::istringstream words(spec);
+bool picture(const std::string& description, int width, int height, mtools::SpriteWriter& out, std::string& error) {
+    std::istringstream words(description);
     std::string kind;
     words >> kind;
     if (kind == "icon") {
