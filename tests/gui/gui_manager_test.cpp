@@ -634,3 +634,20 @@ TEST_F(GuiManager, TheTintSpriteIsATintedCopyAndTheCaretBlinksWithTheFrames) {
     frame(gui_caret::defaultperiod + 1);
     EXPECT_NE(gm().getcaret().visible, visible);
 }
+
+TEST_F(GuiManager, WindowsMadeBeforeTheWindowSystemGetTheirCursorAndOutliveIt) {
+    gui.reset(); // the application's member windows are made before the window system starts
+    auto early = std::make_unique<gui_window_labelicon>();
+    EXPECT_EQ(early->getcursorimage().getsprite(), nullptr);
+    gui = std::make_unique<gui_manager>(display.get(), sprites.get(), input.get(), nullptr, console.get());
+    early->setrect(uti_rect(0, 0, screenw, screenh));
+    desktop().addchild(early.get());
+    early->seticonsprite(sprites->loadsprite("widgets.s16", 0, nullptr));
+    mouse(50, 50);
+    frame();
+    EXPECT_EQ(early->getcursorimage().getsprite(), gm().getcursor());
+    // The window system and the sprites go first, the window after them.
+    gui.reset();
+    sprites.reset();
+    early.reset();
+}
