@@ -55,9 +55,8 @@ int apx_application::initwindow(void*, int, plat::Window*& out) {
     const plat::DisplayMode desktop = plat::video().config().desktop;
     w.set_position(0, 0);
     w.set_client_size(desktop.width / 2, desktop.height / 2);
-    w.set_procedure([this, &w](uint32_t id, uint64_t wparam, int64_t lparam) {
-        return windowproc(&w, id, wparam, lparam);
-    });
+    w.set_procedure(
+        [this, &w](uint32_t id, uint64_t wparam, int64_t lparam) { return windowproc(&w, id, wparam, lparam); });
     w.post_events_to(plat::main_queue());
     if (!w.open()) {
         uti_log(3, "\napx_application::initwindow: no window (%s)", plat::video().presenter().last_error().c_str());

@@ -141,7 +141,8 @@ void apx_application::onactivate(bool active) {
 
 void apx_application::ontimer() {
     if (m_tim) m_tim->onsecond();
-    if (m_snd && m_snd->checkmusicloop() && m_fsm && m_fsm->getcurrentstate()) m_fsm->getcurrentstate()->musicfinished();
+    if (m_snd && m_snd->checkmusicloop() && m_fsm && m_fsm->getcurrentstate())
+        m_fsm->getcurrentstate()->musicfinished();
 }
 
 bool apx_application::showsarrow(int hittest) const {

@@ -61,10 +61,14 @@ bool number(const std::string& s, int lo, int hi, int& out) {
 }
 
 bool button(const std::string& word, int& out) {
-    if (word.empty() || word == "left") out = apx_button_left;
-    else if (word == "right") out = apx_button_right;
-    else if (word == "middle") out = apx_button_middle;
-    else return false;
+    if (word.empty() || word == "left")
+        out = apx_button_left;
+    else if (word == "right")
+        out = apx_button_right;
+    else if (word == "middle")
+        out = apx_button_middle;
+    else
+        return false;
     return true;
 }
 
@@ -116,14 +120,19 @@ bool apx_script::parseline(const std::string& line, apx_scriptcommand& c, std::s
     }
     if (cmd == "key") {
         const std::string how = w.word(1);
-        if (how == "down") c.op = apx_scriptop::keydown;
-        else if (how == "up") c.op = apx_scriptop::keyup;
-        else if (how == "press") c.op = apx_scriptop::keypress;
-        else return why = "key needs down, up or press", false;
+        if (how == "down")
+            c.op = apx_scriptop::keydown;
+        else if (how == "up")
+            c.op = apx_scriptop::keyup;
+        else if (how == "press")
+            c.op = apx_scriptop::keypress;
+        else
+            return why = "key needs down, up or press", false;
         const std::string name = w.rest(line, 2);
         c.count = kjm_getkeybyname(name.c_str());
         if (name.empty() || c.count <= 0)
-            return why = "unknown key \"" + name + "\" (the engine's key names: \"Escape (ESC)\", \"A\", \"Enter\", ...)",
+            return why =
+                       "unknown key \"" + name + "\" (the engine's key names: \"Escape (ESC)\", \"A\", \"Enter\", ...)",
                    false;
         return true;
     }

@@ -45,11 +45,11 @@ enum apx_scriptbutton : int { apx_button_left = 0, apx_button_right = 1, apx_but
 
 struct apx_scriptcommand {
     apx_scriptop op = apx_scriptop::wait;
-    int line = 0;      // in the script, from 1
-    int count = 0;     // frames (wait, settle), a key code, a button, seconds (waitfile)
-    int limit = 0;     // settle: most frames
-    int x = 0, y = 0;  // mouse move and click
-    std::string text;  // type: the text; screenshot, mark, waitfile: the file
+    int line = 0;     // in the script, from 1
+    int count = 0;    // frames (wait, settle), a key code, a button, seconds (waitfile)
+    int limit = 0;    // settle: most frames
+    int x = 0, y = 0; // mouse move and click
+    std::string text; // type: the text; screenshot, mark, waitfile: the file
 };
 
 class apx_script {

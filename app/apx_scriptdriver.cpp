@@ -203,8 +203,7 @@ void apx_scriptdriver::screenshot(const apx_scriptcommand& c) {
     if (plat::video().present_count() == 0) return fail(c, "nothing has been shown yet");
     const std::vector<uint8_t> png = plat::PngWriter::encode(plat::video().last_frame());
     // Written whole or not at all: another copy may be waiting for the file.
-    if (!plat::write_file_atomically(c.text, png.data(), png.size()))
-        fail(c, "cannot write \"" + c.text + "\"");
+    if (!plat::write_file_atomically(c.text, png.data(), png.size())) fail(c, "cannot write \"" + c.text + "\"");
 }
 
 void apx_scriptdriver::mark(const apx_scriptcommand& c) {

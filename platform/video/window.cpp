@@ -31,7 +31,7 @@ void Window::set_title(std::string title) {
 
 bool Window::open() {
     if (open_) return true;
-    if (video().presenter().open() != vr::ok) return false;
+    if (video().check(VideoOp::open_window) != vr::ok || video().presenter().open() != vr::ok) return false;
     open_ = true;
     send(msg_create);
     return true;
