@@ -221,6 +221,13 @@ bool apx_script::parse(const std::string& text, const std::string& name, const s
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const words w(line);
         if (w.size() == 0 || w.list[0][0] == '#') continue;
+        // A word that starts with # begins a comment, except in the text to type.
+        if (lower(w.list[0]) != "type")
+            for (size_t k = 1; k < w.size(); ++k)
+                if (w.list[k][0] == '#') {
+                    line.erase(w.starts[k]);
+                    break;
+                }
         apx_scriptcommand c;
         c.line = number;
         std::string why;

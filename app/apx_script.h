@@ -5,7 +5,8 @@
 // A script of input for the running program, one command a line (see README.md, "Driving the
 // program"):
 //
-//   # a comment                     blank lines are skipped too
+//   # a comment                     blank lines are skipped too; a word starting with # ends
+//                                   a line (but for type's text) with a comment
 //   wait FRAMES                     let that many frames run
 //   key down|up|press NAME          a key by the engine's name ("Escape (ESC)", "A", "Enter");
 //                                   press holds it for one frame and releases it for one

@@ -60,10 +60,17 @@ TEST(Script, EachCommandReadsItsArguments) {
 TEST(Script, CommentsAndBlankLinesAreSkippedAndLinesKeepTheirNumbers) {
     apx_script s;
     std::string errors;
-    ASSERT_TRUE(s.parse("# a script\n\n   \nwait 1\r\n  # indented comment\nquit", "s", ".", errors)) << errors;
-    ASSERT_EQ(s.commands().size(), 2u);
+    ASSERT_TRUE(s.parse("# a script\n\n   \nwait 1\r\n  # indented comment\n"
+                        "key press Up Arrow   # a comment after a command\n"
+                        "type not # a comment\nquit",
+                        "s", ".", errors))
+        << errors;
+    ASSERT_EQ(s.commands().size(), 4u) << errors;
     EXPECT_EQ(s.commands()[0].line, 4);
     EXPECT_EQ(s.commands()[1].line, 6);
+    EXPECT_EQ(s.commands()[1].count, 200);
+    EXPECT_EQ(s.commands()[2].text, "not # a comment");
+    EXPECT_FALSE(s.parse("quit#x\n", "s", ".", errors)) << "a comment starts a word";
 }
 
 TEST(Script, EveryBadLineIsReportedWithItsNumber) {
