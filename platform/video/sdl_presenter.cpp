@@ -98,6 +98,11 @@ void SdlPresenter::collect_events(Window& w) {
         default: break;
         }
     }
+    // Events that no layer reads (display, clipboard, audio devices, drops, render resets) would
+    // stay queued and wake every wait at once.
+    SDL_FlushEvents(SDL_APP_TERMINATING, SDL_WINDOWEVENT - 1);
+    SDL_FlushEvents(SDL_WINDOWEVENT + 1, SDL_KEYDOWN - 1);
+    SDL_FlushEvents(SDL_MULTIGESTURE + 1, SDL_LASTEVENT);
 }
 
 bool SdlPresenter::wait_events(uint32_t timeout_ms) {
