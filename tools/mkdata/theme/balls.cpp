@@ -18,8 +18,8 @@ constexpr float pi = 3.14159265f;
 constexpr float lx = -0.48f, ly = -0.58f, lz = 0.66f;
 
 // Tuned with simulated protanopia and deuteranopia: every pair stays apart in both.
-constexpr Rgb glossy_hues[7] = {hex(0xAD1028), hex(0xEE7018), hex(0xF5EA2A), hex(0x18AE86),
-                                hex(0x40E2FA), hex(0x2036E0), hex(0xA044B0)};
+constexpr Rgb glossy_hues[7] = {hex(0xAD1028), hex(0xEE7018), hex(0xF5EA2A), hex(0x14A878),
+                                hex(0x40E2FA), hex(0x2036E0), hex(0x9434A8)};
 constexpr Rgb paper_hues[7] = {hex(0xC0303A), hex(0xE87028), hex(0xF4E04C), hex(0x2FA884),
                                hex(0x5AD2EE), hex(0x3A52D8), hex(0xB058B8)};
 constexpr Rgb black_ball = hex(0x3A3F4E);
@@ -261,7 +261,7 @@ void glossy_body(Canvas& c, float cx, float cy, float r, const BasePaint& base, 
             const float d = std::sqrt(std::min(d2, 1.f)), nz = std::sqrt(std::max(0.f, 1.f - d2));
             const float diffuse = std::max(0.f, nx * lx + ny * ly + nz * lz);
             const Colour b = base(x, y);
-            Colour col = mix(darken(b, 0.55f), lighten(b, 0.12f), diffuse);
+            Colour col = mix(darken(b, 0.45f), lighten(b, 0.16f), std::pow(diffuse, 0.8f));
             col = darken(col, 0.3f * smoothstep(0.72f, 1.f, d));
             const float bounce = std::max(0.f, nx * 0.55f + ny * 0.65f) * smoothstep(0.55f, 0.95f, d);
             return mix(col, lighten(b, 0.25f), 0.35f * bounce);
@@ -296,7 +296,7 @@ D paper_edge(float cx, float cy, float r, int seed) {
 
 void paper_body(Canvas& c, float cx, float cy, float r, const BasePaint& base, const Colour& ink, int seed) {
     const Canvas::Box box = around(cx, cy, r + 1);
-    const float rb = r * 0.9f, inkw = std::max(1.f, r * 0.07f);
+    const float rb = r * 0.9f, inkw = std::max(1.4f, r * 0.09f);
     const float bx = cx - 0.04f * r, by = cy - 0.04f * r;
     c.shape(paper_edge(cx + 0.07f * r, cy + 0.09f * r, rb, seed), Colour::of(panel_dark, 0.6f), box);
     c.shape(paper_edge(bx, by, rb, seed), ink, box);

@@ -69,7 +69,7 @@ void draw_powerup(Canvas& c, float cx, float cy, float r, SkinStyle style, int k
     const float unit = r / 15.f;
     if (style == SkinStyle::glossy) {
         c.shape(Canvas::circle(cx, cy, r), Colour::of(panel_dark), box);
-        c.shape(Canvas::circle(cx, cy, r - 1.f * unit), ring, box);
+        c.shape(Canvas::circle(cx, cy, r - 1.5f * unit), ring, box);
         const Colour body = Colour::of(glossy_body_colour);
         glossy_body(
             c, cx, cy, r - 2.4f * unit, [body](float, float) { return body; }, darken(ring, 0.55f));
@@ -79,7 +79,7 @@ void draw_powerup(Canvas& c, float cx, float cy, float r, SkinStyle style, int k
     }
     const Colour paper = Colour::of(paper_body_colour);
     paper_body(
-        c, cx, cy, r, [paper](float, float) { return paper; }, darken(ring, 0.45f), kind);
+        c, cx, cy, r, [paper](float, float) { return paper; }, darken(ring, 0.7f), kind);
     c.shape(Canvas::outline(paper_edge(cx - 0.04f * r, cy - 0.04f * r, r * 0.76f, kind), 1.3f * unit), ring, box);
     draw_pictogram(c, kind, cx - 0.04f * r, cy - 0.04f * r, unit * 0.84f, {Colour::of(paper_ink), paper});
 }
