@@ -16,8 +16,8 @@ uint32_t mixbits(uint32_t h) {
 }
 
 float lattice(int x, int y, int z, uint32_t seed) {
-    const uint32_t h = mixbits(uint32_t(x) * 0x9E3779B1u ^
-                               mixbits(uint32_t(y) * 0x85EBCA77u ^ mixbits(uint32_t(z) * 0xC2B2AE3Du ^ seed)));
+    const uint32_t h =
+        mixbits(uint32_t(x) * 0x8DA6B343u ^ uint32_t(y) * 0xD8163841u ^ uint32_t(z) * 0xCB1AB31Fu ^ seed * 0x9E3779B1u);
     return float(h >> 8) / float(1u << 24);
 }
 

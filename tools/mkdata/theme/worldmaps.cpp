@@ -162,9 +162,11 @@ mtools::SpriteWriter world_map(int world, const MapPlan& plan) {
             const float r = std::min(route - path_half, node - clearing);
             col = mix(col, look.edge, std::clamp(0.5f - r, 0.f, 1.f));
             const float inner = std::min(route - (path_half - 1.5f), node - (clearing - 1.5f));
-            const Colour floor = node < clearing ? look.plaza : look.path;
-            col = mix(col, shade(floor, 0.1f * (fbm2(px * 0.3f, py * 0.3f, 2, 260) - 0.5f)),
-                      std::clamp(0.5f - inner, 0.f, 1.f));
+            if (inner < 0.5f) {
+                const Colour floor = node < clearing ? look.plaza : look.path;
+                col = mix(col, shade(floor, 0.1f * (fbm2(px * 0.3f, py * 0.3f, 2, 260) - 0.5f)),
+                          std::min(0.5f - inner, 1.f));
+            }
             // The edges of the picture fall into shade.
             const float edge = std::min({px, py, c.width() - px, c.height() - py});
             col = darken(col, 0.25f * smoothstep(24, 0, edge));
