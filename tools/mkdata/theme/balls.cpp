@@ -129,7 +129,7 @@ void colour_ball(Canvas& c, float cx, float cy, float r, SkinStyle style, int co
         glossy_shine(c, cx, cy, r);
         return;
     }
-    const Colour ink = darken(base, 0.6f);
+    const Colour ink = darken(base, 0.68f);
     paper_body(
         c, cx, cy, r, [base](float, float) { return base; }, ink, colour);
     const D e = emblem(colour, cx - 0.03f * r, ey - 0.03f * r, s);

@@ -47,7 +47,7 @@ void backdrop(Canvas& c, Rgb top, Rgb bottom) {
 }
 
 // The frame goes on last, over whatever reaches the edge.
-void frame(Canvas& c) {
+void border(Canvas& c) {
     c.shape(Canvas::outline(Canvas::rounded_rect(0, 0, S, S, 0), 2), Colour::of(panel_dark, 0.55f));
     c.shape(Canvas::outline(Canvas::rounded_rect(1, 1, S - 1, S - 1, 0), 1), Colour{1, 1, 1, 0.25f});
 }
@@ -352,7 +352,7 @@ mtools::SpriteWriter portrait_sprite(int n) {
         person(c, people[std::clamp(n, 0, int(std::size(people)) - 1)]);
     }
     }
-    frame(c);
+    border(c);
     mtools::SpriteWriter w;
     w.add(c.opaque());
     return w;
