@@ -1,6 +1,7 @@
-// Contact sheets of every picture the theme draws: artsheet OUT_DIR [ZOOM] writes
+// Contact sheets of every picture the theme draws: artsheet OUT_DIR [ZOOM [WORD]] writes
 // sheet-NN-dark.png and sheet-NN-light.png, 800 x 600 each, every frame at its own size (or
-// magnified ZOOM times, pixel for pixel, to look at details) on both backgrounds.
+// magnified ZOOM times, pixel for pixel, to look at details) on both backgrounds; WORD keeps
+// only the pictures whose group or name holds it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -164,14 +165,20 @@ bool write(const Canvas& c, const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || (argc == 3 && (std::atoi(argv[2]) < 1 || std::atoi(argv[2]) > 8))) {
-        std::fprintf(stderr, "usage: artsheet OUT_DIR [ZOOM 1..8]\n");
+    if (argc < 2 || argc > 4 || (argc >= 3 && (std::atoi(argv[2]) < 1 || std::atoi(argv[2]) > 8))) {
+        std::fprintf(stderr, "usage: artsheet OUT_DIR [ZOOM 1..8 [WORD]]\n");
         return 2;
     }
-    if (argc == 3) zoom = std::atoi(argv[2]);
+    if (argc >= 3) zoom = std::atoi(argv[2]);
     std::error_code ec;
     std::filesystem::create_directories(argv[1], ec);
-    const std::vector<theme::ArtPiece> art = theme::art_catalogue();
+    std::vector<theme::ArtPiece> art = theme::art_catalogue();
+    if (argc == 4) {
+        const std::string word = argv[3];
+        std::erase_if(art, [&](const theme::ArtPiece& p) {
+            return p.group.find(word) == std::string::npos && p.name.find(word) == std::string::npos;
+        });
+    }
     const std::vector<Sheet> sheets = layout(art);
     for (size_t n = 0; n < sheets.size(); ++n)
         for (bool dark : {true, false}) {

@@ -39,21 +39,34 @@ void kite(Canvas& c, float cx, float cy, float s) {
     const Colour spar = Colour::of(hex(0xFFF4D6));
     c.shape(Canvas::segment(corner[0].first, corner[0].second, corner[2].first, corner[2].second, 1.6f), spar);
     c.shape(Canvas::segment(corner[1].first, corner[1].second, corner[3].first, corner[3].second, 1.6f), spar);
-    // The tail sways down to the left with its bows.
+    // The tail sways down to the left along a curve, with bows across it.
     const Point tip = corner[2];
+    const Point ctl[4] = {
+        tip, {tip.first + 14, tip.second + 26}, {tip.first - 64, tip.second + 4}, {tip.first - 86, tip.second + 48}};
+    auto at = [&](float t) {
+        const float u = 1 - t, a = u * u * u, b = 3 * u * u * t, c2 = 3 * u * t * t, d = t * t * t;
+        return Point{a * ctl[0].first + b * ctl[1].first + c2 * ctl[2].first + d * ctl[3].first,
+                     a * ctl[0].second + b * ctl[1].second + c2 * ctl[2].second + d * ctl[3].second};
+    };
     std::vector<D> tail;
     Point prev = tip;
-    for (int i = 1; i <= 48; ++i) {
-        const float t = i / 48.f;
-        const Point p = {tip.first - 80 * t + 16 * std::sin(t * 8), tip.second + 52 * t - 14 * std::sin(t * 3.1f)};
+    for (int i = 1; i <= 64; ++i) {
+        const Point p = at(i / 64.f);
         tail.push_back(Canvas::segment(prev.first, prev.second, p.first, p.second, 1.4f));
         prev = p;
-        if (i % 12 == 6) {
-            const float bx = p.first, by = p.second, k = 9 - 4 * t;
-            for (float side : {-1.f, 1.f})
-                c.shape(Canvas::polygon({{bx, by}, {bx + side * k, by - k * 0.7f}, {bx + side * k, by + k * 0.7f}}),
-                        Colour::of(panels[(i / 12) % 4]));
-        }
+    }
+    for (int k = 1; k <= 4; ++k) {
+        const float t = k / 4.f - 0.06f;
+        const Point p = at(t), q = at(t + 0.01f);
+        const float dx = q.first - p.first, dy = q.second - p.second, len = std::hypot(dx, dy);
+        const float nx = -dy / len, ny = dx / len, tx = dx / len, ty = dy / len, size = 11.f - k;
+        for (float side : {-1.f, 1.f})
+            c.shape(
+                Canvas::polygon(
+                    {{p.first, p.second},
+                     {p.first + side * nx * size + tx * size * 0.6f, p.second + side * ny * size + ty * size * 0.6f},
+                     {p.first + side * nx * size - tx * size * 0.6f, p.second + side * ny * size - ty * size * 0.6f}}),
+                Colour::of(panels[k % 4]));
     }
     c.shape(unite(tail), spar);
 }

@@ -27,6 +27,8 @@ constexpr Rgb cross_red = hex(0xF0443C);
 constexpr Rgb strand_blue = hex(0x5BC0EB);
 constexpr Rgb paint_blue = hex(0x4FB6F0);
 constexpr Rgb brick = hex(0xD0603F);
+constexpr Rgb honey_gold = hex(0xFFB62E);
+constexpr Rgb bar_ink = hex(0x2B2D42);
 
 // Draws in design units: the sign spans about -9..9 around the centre, y pointing down.
 struct Pen {
@@ -132,11 +134,11 @@ void pause(const Pen& p, float top, float bottom, float half) {
     p.fill(p.rect(1.5f, top, 1.5f + half, bottom, 0.9f), p.ink.main);
 }
 
+// The pause sign on a golden burst: the bigger, longer pause.
 void superpause(const Pen& p) {
-    p.fill(Canvas::outline(p.circle(0, 1.5f, 7.4f), 1.9f * p.u), p.ink.main);
-    p.fill(p.rect(-1.6f, -8.8f, 1.6f, -5.6f, 0.6f), p.ink.main);
-    p.fill(p.seg(5.2f, -4.2f, 6.8f, -5.8f, 0.9f), p.ink.main);
-    pause(p, -2, 5, 2.3f);
+    p.edged(p.starshape(0, 0, 10, 6.8f, 10, -3.14159265f / 2), Colour::of(bolt_yellow), 0.6f);
+    p.fill(p.rect(-4.3f, -4.6f, -1.2f, 4.6f, 0.7f), Colour::of(bar_ink));
+    p.fill(p.rect(1.2f, -4.6f, 4.3f, 4.6f, 0.7f), Colour::of(bar_ink));
 }
 
 void hyper(const Pen& p) {
@@ -157,15 +159,17 @@ void jackhammer(const Pen& p) {
     }
 }
 
+// A joystick dripping with honey: the controls stick.
 void sluggish(const Pen& p) {
-    auto wave = [](float x) { return 2.2f * std::sin(x * 0.75f); };
-    std::vector<D> line;
-    for (float x = -6; x < 6; x += 1) line.push_back(p.seg(x, wave(x), x + 1, wave(x + 1), 1.25f));
-    p.fill(unite(line), p.ink.main);
-    p.fill(p.poly({{-9.6f, wave(-6.3f)}, {-5.6f, wave(-6.3f) - 3.6f}, {-5.6f, wave(-6.3f) + 3.6f}}), p.ink.main);
-    p.fill(p.poly({{9.6f, wave(6.3f)}, {5.6f, wave(6.3f) - 3.6f}, {5.6f, wave(6.3f) + 3.6f}}), p.ink.main);
-    p.fill(p.circle(-2, 6.2f, 1.1f), Colour::of(strand_blue));
-    p.fill(p.circle(2.4f, 7.6f, 0.9f), Colour::of(strand_blue));
+    p.fill(p.rect(-7.5f, 4.4f, 7.5f, 8.8f, 1.6f), p.ink.main);
+    p.fill(p.seg(-0.5f, 5, 0.8f, -2, 1.3f), p.ink.main);
+    p.fill(p.circle(1, -4.2f, 3.8f), p.ink.main);
+    const D honey =
+        unite({intersect(p.circle(1, -4.2f, 4.3f), below(p.Y(-4.6f), true)), p.seg(-2.6f, -4.8f, -2.6f, -1.4f, 0.95f),
+               p.circle(-2.6f, -1, 1.25f), p.seg(3.9f, -4.8f, 3.9f, -2.6f, 0.85f), p.circle(3.9f, -2.3f, 1.05f),
+               p.seg(-5, 4.6f, -5, 7, 0.85f), p.circle(-5, 7.4f, 1.1f)});
+    p.fill(grown(honey, 0.7f * p.u), darken(Colour::of(honey_gold), 0.45f));
+    p.fill(honey, Colour::of(honey_gold));
 }
 
 void locker(const Pen& p) {

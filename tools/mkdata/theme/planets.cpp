@@ -153,12 +153,14 @@ D part_shape(int world, float cx, float cy, float s) {
                                 {cx - 0.35f * s, cy + 0.9f * s},
                                 {cx - 0.55f * s, cy}});
     case 1: return regular(cx, cy + 0.15f * s, s, 3, -pi / 2);
-    case 2: return Canvas::circle(cx, cy, 0.78f * s);
+    case 2:
+        return unite({intersect(Canvas::circle(cx, cy + 0.35f * s, 1.05f * s), below(cy + 0.35f * s, true)),
+                      Canvas::circle(cx, cy + 0.2f * s, 0.5f * s)});
     case 3: {
         const D a = Canvas::circle(cx - 0.55f * s, cy + 0.55f * s, 1.25f * s),
                 b = Canvas::circle(cx + 0.55f * s, cy - 0.55f * s, 1.25f * s);
         return unite(
-            {intersect(a, b), Canvas::segment(cx - 0.5f * s, cy + 0.5f * s, cx - 0.95f * s, cy + 0.95f * s, 0.1f * s)});
+            {intersect(a, b), Canvas::segment(cx - 0.5f * s, cy + 0.5f * s, cx - 0.8f * s, cy + 0.8f * s, 0.09f * s)});
     }
     case 4: {
         std::vector<D> teeth = {Canvas::circle(cx, cy, 0.7f * s)};
@@ -282,11 +284,58 @@ void draw_part(Canvas& c, int world, float cx, float cy, float size, bool collec
     const Colour col = Colour::of(part_colours[world]);
     c.shape(Canvas::circle(cx, cy, size * 0.48f), Colour::of(part_colours[world], 0.22f));
     c.shape(grown(shape, 1.2f), Colour::of(panel_dark));
-    c.shape(shape, [&](float x, float y) {
-        const float t = ((x - cx) + (y - cy)) / (2 * s);
-        return t < 0 ? lighten(col, std::min(0.5f, -t * 0.6f)) : darken(col, std::min(0.35f, t * 0.4f));
-    });
-    c.shape(Canvas::circle(cx - 0.3f * s, cy - 0.35f * s, 0.14f * s + 0.5f), Colour{1, 1, 1, 0.85f});
+    const auto lit = [&](const Colour& base) {
+        return [=](float x, float y) {
+            const float t = ((x - cx) + (y - cy)) / (2 * s);
+            return t < 0 ? lighten(base, std::min(0.5f, -t * 0.6f)) : darken(base, std::min(0.35f, t * 0.4f));
+        };
+    };
+    c.shape(shape, lit(col));
+    const Colour light = lighten(col, 0.45f), dark = darken(col, 0.3f);
+    switch (world) {
+    case 0: // a facet catching the light
+        c.shape(
+            Canvas::polygon(
+                {{cx, cy - s}, {cx - 0.55f * s, cy}, {cx - 0.35f * s, cy + 0.9f * s}, {cx - 0.05f * s, cy + 0.1f * s}}),
+            light.with_alpha(0.7f));
+        break;
+    case 1: // the prism's shaded face and a spark of its storm
+        c.shape(intersect(shape, [=](float x, float y) { return (cx + 0.12f * s) - x + (y - cy) * 0.05f; }),
+                dark.with_alpha(0.8f));
+        c.shape(Canvas::polygon({{cx - 0.05f * s, cy - 0.35f * s},
+                                 {cx - 0.32f * s, cy + 0.2f * s},
+                                 {cx - 0.08f * s, cy + 0.2f * s},
+                                 {cx - 0.18f * s, cy + 0.7f * s},
+                                 {cx + 0.22f * s, cy + 0.02f * s},
+                                 {cx - 0.02f * s, cy + 0.02f * s}}),
+                Colour::of(hex(0xFFF6C0)));
+        break;
+    case 2: { // a pearl in its shell
+        const D shell = intersect(Canvas::circle(cx, cy + 0.35f * s, 1.05f * s), below(cy + 0.35f * s, true));
+        c.shape(shell, lit(Colour::of(hex(0xF2A0B8))));
+        for (int k = 1; k < 6; ++k) {
+            const float a = 3.14159265f + k * 3.14159265f / 6;
+            c.shape(Canvas::segment(cx, cy + 0.35f * s, cx + 1.0f * s * std::cos(a),
+                                    cy + 0.35f * s + 1.0f * s * std::sin(a), 0.05f * s + 0.3f),
+                    Colour::of(hex(0xC86A88)));
+        }
+        c.shape(Canvas::circle(cx, cy + 0.2f * s, 0.5f * s), lit(col));
+        c.shape(Canvas::circle(cx - 0.17f * s, cy + 0.03f * s, 0.13f * s + 0.4f), Colour{1, 1, 1, 0.9f});
+        break;
+    }
+    case 3: // the leaf's veins
+        c.shape(intersect(shape, Canvas::segment(cx - 0.5f * s, cy + 0.5f * s, cx + 0.55f * s, cy - 0.55f * s,
+                                                 0.05f * s + 0.35f)),
+                dark);
+        for (float t : {-0.2f, 0.15f})
+            for (float side : {-1.f, 1.f})
+                c.shape(
+                    intersect(shape, Canvas::segment(cx + t * s, cy - t * s, cx + t * s + side * 0.3f * s + 0.2f * s,
+                                                     cy - t * s + side * 0.3f * s - 0.2f * s, 0.04f * s + 0.3f)),
+                    dark);
+        break;
+    default: c.shape(Canvas::circle(cx - 0.3f * s, cy - 0.35f * s, 0.12f * s + 0.5f), Colour{1, 1, 1, 0.8f}); break;
+    }
 }
 
 mtools::SpriteWriter parts_sprite() {
