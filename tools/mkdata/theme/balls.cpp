@@ -277,10 +277,10 @@ void glossy_shine(Canvas& c, float cx, float cy, float r, float strength) {
         Canvas::circle(cx, cy, rb),
         [=](float x, float y) {
             const float nx = (x - cx) / rb, ny = (y - cy) / rb, nz = std::sqrt(std::max(0.f, 1.f - nx * nx - ny * ny));
-            const float spec = std::pow(std::max(0.f, nx * hx + ny * hy + nz * hz), 28.f) * 0.85f;
+            const float peak = std::pow(std::max(0.f, nx * hx + ny * hy + nz * hz), 28.f) * 0.85f;
             const float ex = (x - (cx - 0.36f * rb)) / (0.4f * rb), ey = (y - (cy - 0.47f * rb)) / (0.25f * rb);
             const float soft = 0.5f * std::pow(std::max(0.f, 1.f - std::hypot(ex, ey)), 1.2f);
-            return Colour{1, 1, 1, std::min(1.f, (spec + soft) * strength)};
+            return Colour{1, 1, 1, std::min(1.f, (peak + soft) * strength)};
         },
         around(cx, cy, r));
 }
