@@ -92,8 +92,8 @@ TEST_F(AppConfig, TheHighScoreBlobHasItsStoredForm) {
     config.highscores.emplace_back(1200, "Bob", "08/15/02", "");
     config.fullscreen = true;
     config.save();
-    const std::vector<uint8_t> want = {1, 0, 0, 0,  0xB0, 0x04, 0,   0,   3,   0,   0,   0,   'B', 'o', 'b', 8,
-                                       0, 0, 0, '0', '8',  '/',  '1', '5', '/', '0', '2', 0,   0,   0,   0};
+    const std::vector<uint8_t> want = {1, 0, 0, 0,   0xB0, 0x04, 0,   0,   3,   0,   0,   0, 'B', 'o', 'b', 8,
+                                       0, 0, 0, '0', '8',  '/',  '1', '5', '/', '0', '2', 0, 0,   0,   0};
     EXPECT_EQ(store->get_binary(regkey, "HighScores"), std::optional<std::vector<uint8_t>>(want));
     EXPECT_EQ(store->get_dword(regkey, "HighScores_Size"), std::optional<uint32_t>(31));
     EXPECT_EQ(store->get_dword(regkey, "FullScreen"), std::optional<uint32_t>(1));
@@ -182,16 +182,20 @@ TEST_F(AppConfig, AStoredCountIsNeverTrustedBeyondTheBytesOrTheCapacity) {
         std::vector<int> scores;
     };
     const Case cases[] = {
-        {"three bytes", [] {
+        {"three bytes",
+         [] {
              uti_byteblob x;
              x.writebytes("\1\0\0", 3);
              return x;
          }(),
-         -1, {}},
+         -1,
+         {}},
         {"a huge count over two entries", blobof(0x7FFFFFFF, {a, b}), -1, {300, 200}},
         {"a negative count", blobof(-4, {a, b}), -1, {}},
         {"a count of one over three entries", blobof(1, {a, b, c}), -1, {300}},
-        {"more entries than the list keeps", blobof(12, twelve), -1,
+        {"more entries than the list keeps",
+         blobof(12, twelve),
+         -1,
          {1200, 1100, 1000, 900, 800, 700, 600, 500, 400, 300}},
         {"a stored size beyond the stored bytes", blobof(3, {a, b}), 400, {300, 200}},
         {"the last entry cut short", third, -1, {300, 200, 100}},
@@ -208,7 +212,7 @@ TEST_F(AppConfig, AStoredCountIsNeverTrustedBeyondTheBytesOrTheCapacity) {
     EXPECT_STREQ(config.highscores[0].portraitfile.c_str(), "port0002.s16");
     EXPECT_STREQ(config.highscores[2].playername.c_str(), "C");
     EXPECT_STREQ(config.highscores[2].date.c_str(), "");
-    EXPECT_NE(app_test::loglines().find("claims 2147483647 entries, 2 read."), std::string::npos);
+    EXPECT_NE(logtext().find("claims 2147483647 entries, 2 read."), std::string::npos);
     EXPECT_TRUE(boxes.empty());
 }
 

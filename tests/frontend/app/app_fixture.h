@@ -24,13 +24,6 @@
 
 namespace app_test {
 
-inline std::string& loglines() {
-    static std::string lines;
-    return lines;
-}
-
-inline void capturelog(const char* text) { loglines() += text; }
-
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,14 +42,14 @@ protected:
         setenv("MARBLETIDE_NET", "hub", 1);
         settingspath = dir + "/config/settings";
         reopensettings();
-        plat::set_message_box_hook(
-            [this](const char*, const char* text, plat::MessageKind) { boxes.push_back(text); });
-        loglines().clear();
+        plat::set_message_box_hook([this](const char*, const char* text, plat::MessageKind) { boxes.push_back(text); });
+        uti_setloghook(nullptr);
         uti_logfreebuffer();
-        uti_setfilelogging(false);
-        uti_setloghook(capturelog);
+        // The console takes the log over once it exists; the file gets every line.
+        uti_setfilelogging(true);
     }
     void TearDown() override {
+        uti_setfilelogging(false);
         uti_setloghook(nullptr);
         uti_logfreebuffer();
         plat::set_message_box_hook(nullptr);
@@ -79,6 +72,9 @@ protected:
         store = std::make_unique<plat::Settings>(settingspath);
         plat::set_settings(store.get());
     }
+    // What was logged since the start or the last clearlog.
+    std::string logtext() const { return readfile(dir + "/OPAL.LOG"); }
+    void clearlog() const { std::filesystem::remove(dir + "/OPAL.LOG"); }
     std::string readsettings() const { return readfile(settingspath); }
     void writesettings(const std::string& text) const {
         std::ofstream(settingspath, std::ios::binary | std::ios::trunc) << text;
