@@ -6,6 +6,7 @@
 #include "engine/spr/spr_pathmover.h"
 #include "engine/uti/uti_stringmap.h"
 #include "gui/gui_frameimages.h"
+#include "gui/gui_slide.h"
 #include "gui/gui_window.h"
 
 class vga_surface;
@@ -59,7 +60,7 @@ struct gui_frameborders {
 // The frame is drawn around the rect: the left and top pieces end at its left and top edges,
 // while the body reaches one right border past the right edge and one bottom border past the
 // bottom edge, and the right and bottom pieces follow after that.
-class gui_fancywindow : public gui_window {
+class gui_fancywindow : public gui_window, public gui_slide {
 public:
     static constexpr int magiclength = 28;
     static constexpr int framepieces = 9; // the body and the eight frame pieces
@@ -135,13 +136,13 @@ public:
     // 0, or -1 when the snapshot or its erasers cannot be made.
     int startanimation(int mode);
     // The four steps the GUI manager runs each frame over the sliding windows, each pass over
-    // every sliding window before the next pass.
-    void sliderestore();
-    void slideadvance();
-    void slidesave();
-    void slidedraw();
-    // The four passes over the window system's list of sliding windows.
-    static void renderslides();
+    // every sliding window before the next: what the snapshot covered is put back; the snapshot
+    // moves (and after the frames of its count down the slide ends); the background under its
+    // new place is saved; it is drawn there.
+    void sliderestore() override;
+    void slideadvance() override;
+    void slidesave() override;
+    void slidedraw() override;
 
     // ---- fields ----
     const uti_stringmap& getstyleproperties() const { return m_properties; }

@@ -1,6 +1,5 @@
 // gui_fancywindow: sliding in from a screen edge or out to one, drawn as a snapshot.
 #include <algorithm>
-#include <vector>
 
 #include "engine/snd/snd_soundeffect.h"
 #include "engine/uti/uti_log.h"
@@ -139,21 +138,4 @@ void gui_fancywindow::slidesave() {
 void gui_fancywindow::slidedraw() {
     if (!m_snapshot || !m_display) return;
     m_display->blt(m_snapshot.get(), uti_rect(0, 0, m_snapshot->getwidth(), m_snapshot->getheight()), m_sliderect, 0);
-}
-
-void gui_fancywindow::renderslides() {
-    gui_module* module = gui_module::get();
-    if (!module) return;
-    using step = void (gui_fancywindow::*)();
-    for (step pass : {&gui_fancywindow::sliderestore, &gui_fancywindow::slideadvance, &gui_fancywindow::slidesave,
-                      &gui_fancywindow::slidedraw}) {
-        // Over a copy: a slide that ends leaves the list, and a window deleted meanwhile is
-        // no longer in it.
-        const std::vector<gui_window*> windows = module->getsliding();
-        for (gui_window* w : windows) {
-            const auto& now = module->getsliding();
-            if (std::find(now.begin(), now.end(), w) == now.end()) continue;
-            if (auto* f = dynamic_cast<gui_fancywindow*>(w)) (f->*pass)();
-        }
-    }
 }

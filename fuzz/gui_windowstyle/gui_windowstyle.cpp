@@ -69,7 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             w.getwindowat(r.right, r.bottom, 0);
         }
         if (w.startanimation(GUI_SLIDE_IN_LEFT) == 0)
-            for (int frame = 0; frame < 4; ++frame) gui_fancywindow::renderslides();
+            for (int frame = 0; frame < 4; ++frame) {
+                w.sliderestore();
+                w.slideadvance();
+                w.slidesave();
+                w.slidedraw();
+            }
         desktop.removechild(&w);
     }
     std::remove(path.c_str());

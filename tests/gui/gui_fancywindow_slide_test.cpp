@@ -9,8 +9,9 @@
 #include "engine/snd/snd_manager.h"
 #include "engine/snd/snd_soundeffect.h"
 #include "engine/snd/snd_wavefile.h"
+#include "engine/cns/cns_console.h"
 #include "gui/gui_fancywindow.h"
-#include "gui/gui_window_desktop.h"
+#include "gui/gui_manager.h"
 #include "gui_fixture.h"
 #include "gui_style.h"
 
@@ -33,12 +34,17 @@ protected:
         display = std::make_unique<vga_manager>(widew, wideh, 16, 0, nullptr);
         input = std::make_unique<kjm_manager>(display.get(), nullptr, nullptr);
         sprites = std::make_unique<spr_manager>(display.get(), nullptr, "system.fnt", 0);
-        module = std::make_unique<gui_module>(sprites.get(), input.get(), nullptr);
+        // The window system as the application frame starts it; its module holds the list of
+        // sliding windows.
+        console = std::make_unique<cns_console>(sprites.get(), input.get());
+        uti_setloghook(&GuiTest::capture);
+        gui = std::make_unique<gui_manager>(display.get(), sprites.get(), input.get(), nullptr, console.get());
+        ASSERT_NE(gui->getdesktop(), nullptr);
         ASSERT_TRUE(style.writer().pack().save("style.win"));
-        desktop.setrect(uti_rect(0, 0, widew, wideh));
     }
     void TearDown() override {
-        desktop.removeallchildren();
+        gui.reset();
+        console.reset();
         GuiTest::TearDown();
     }
 
@@ -49,17 +55,15 @@ protected:
         EXPECT_EQ(w->loadstyle(&pack), 0);
         const int L = x + style.left - 1, T = y + style.top;
         w->setrect(uti_rect(L, T, L + width - style.left - 2 * style.right, T + height - style.top - 2 * style.bottom));
-        desktop.addchild(w.get());
+        desktop().addchild(w.get());
         return w;
     }
-    // One frame as the GUI manager draws it: the desktop, then the sliding windows.
-    void frame() {
-        display->getbackclipper().reset(1);
-        desktop.drawtree(0, 0, 1);
-        gui_fancywindow::renderslides();
-    }
-    bool sliding(const gui_window* w) const {
-        const auto& list = module->getsliding();
+    // One drawing step of the window system: the desktop, then the sliding windows.
+    void frame() { ASSERT_EQ(gui->render(0, 0), 0); }
+    gui_window& desktop() { return *gui->getdesktop(); }
+    const std::vector<gui_window*>& slidinglist() { return gui->getmodule().getsliding(); }
+    bool sliding(const gui_window* w) {
+        const auto& list = slidinglist();
         return std::find(list.begin(), list.end(), w) != list.end();
     }
     // Screen pixels of the desktop's black inside the rect.
@@ -71,7 +75,8 @@ protected:
     }
 
     guitest::TestStyle style;
-    gui_window_desktop desktop;
+    std::unique_ptr<cns_console> console;
+    std::unique_ptr<gui_manager> gui;
 };
 
 TEST_F(GuiFancyWindowSlide, ASlideOutMovesSeventyFivePixelsAFrameAndLeavesItsParentThreeFramesAfterArriving) {
@@ -99,7 +104,7 @@ TEST_F(GuiFancyWindowSlide, ASlideOutMovesSeventyFivePixelsAFrameAndLeavesItsPar
     EXPECT_FALSE(sliding(w.get()));
     EXPECT_EQ(w->getsnapshot(), nullptr);
     EXPECT_EQ(w->getslidecounter(), 0);
-    EXPECT_EQ(desktop.getchildcount(), 0); // detached, not deleted
+    EXPECT_EQ(desktop().getchildcount(), 0); // detached, not deleted
 }
 
 TEST_F(GuiFancyWindowSlide, ASlideInFromEachSideEndsAtItsRestingPlaceAndTheWindowDrawsAgain) {
@@ -132,13 +137,13 @@ TEST_F(GuiFancyWindowSlide, ASlideInFromEachSideEndsAtItsRestingPlaceAndTheWindo
         EXPECT_FALSE(sliding(w.get()));
         EXPECT_EQ(w->getsliderect().left, 100);
         EXPECT_EQ(w->getsliderect().top, 120);
-        EXPECT_EQ(w->getparent(), &desktop);
+        EXPECT_EQ(w->getparent(), &desktop());
         EXPECT_EQ(w->getdirty(), gui_repaintframes);
         // The window itself is drawn again: its bottom-right piece is where the frame puts it.
         frame();
         const uti_rect r = w->getrect();
         EXPECT_EQ(px(r.right + style.right, r.bottom + style.bottom), raw(style.frame(GUI_PIECE_BOTTOMRIGHT).at(0, 0)));
-        desktop.removechild(w.get());
+        desktop().removechild(w.get());
     }
 }
 
@@ -151,7 +156,7 @@ TEST_F(GuiFancyWindowSlide, TheErasersPutBackWhatTheSnapshotCoveredOnTheWay) {
         frame();
     }
     // The desktop stopped repainting after its first frames: only the erasers clean up.
-    EXPECT_EQ(desktop.getdirty(), 0);
+    EXPECT_EQ(desktop().getdirty(), 0);
     const uti_rect now = w->getsliderect();
     ASSERT_EQ(now.left, before.left - gui_fancywindow::slidespeed);
     const uti_rect uncovered(now.right, before.top, before.right, before.bottom);
@@ -165,10 +170,10 @@ TEST_F(GuiFancyWindowSlide, TwoWindowsSlidingAtOnceBothArrive) {
     auto b = window(450, 300, 250, 200);
     ASSERT_EQ(a->startanimation(GUI_SLIDE_IN_LEFT), 0);
     ASSERT_EQ(b->startanimation(GUI_SLIDE_OUT_BOTTOM), 0);
-    EXPECT_EQ(module->getsliding().size(), 2u);
+    EXPECT_EQ(slidinglist().size(), 2u);
     std::vector<int> alefts, btops;
     int frames = 0;
-    while (!module->getsliding().empty() && frames < 40) {
+    while (!slidinglist().empty() && frames < 40) {
         frame();
         ++frames;
         if (sliding(a.get())) alefts.push_back(a->getsliderect().left);
@@ -180,9 +185,9 @@ TEST_F(GuiFancyWindowSlide, TwoWindowsSlidingAtOnceBothArrive) {
     for (size_t i = 1; i < alefts.size(); ++i) EXPECT_LE(alefts[i] - alefts[i - 1], gui_fancywindow::slidespeed);
     EXPECT_EQ(a->getsliderect().left, 100);
     EXPECT_EQ(b->getsliderect().top, wideh + 10);
-    EXPECT_EQ(a->getparent(), &desktop);
+    EXPECT_EQ(a->getparent(), &desktop());
     EXPECT_EQ(b->getparent(), nullptr);
-    EXPECT_TRUE(module->getsliding().empty());
+    EXPECT_TRUE(slidinglist().empty());
 }
 
 TEST_F(GuiFancyWindowSlide, ANewSlideCutsTheRunningOneShortAndADeletedWindowLeavesTheList) {
@@ -191,19 +196,19 @@ TEST_F(GuiFancyWindowSlide, ANewSlideCutsTheRunningOneShortAndADeletedWindowLeav
     frame();
     frame();
     ASSERT_EQ(w->startanimation(GUI_SLIDE_OUT_RIGHT), 0);
-    EXPECT_EQ(module->getsliding().size(), 1u);
+    EXPECT_EQ(slidinglist().size(), 1u);
     EXPECT_TRUE(w->isslidingout());
     EXPECT_EQ(w->getpathmover().m_x, 200);
     while (sliding(w.get())) frame();
     EXPECT_EQ(w->getparent(), nullptr);
 
-    desktop.addchild(w.get());
+    desktop().addchild(w.get());
     ASSERT_EQ(w->startanimation(GUI_SLIDE_IN_BOTTOM), 0);
     frame();
     w.reset();
-    EXPECT_TRUE(module->getsliding().empty());
+    EXPECT_TRUE(slidinglist().empty());
     frame();
-    EXPECT_EQ(desktop.getchildcount(), 0);
+    EXPECT_EQ(desktop().getchildcount(), 0);
 }
 
 TEST_F(GuiFancyWindowSlide, EitherSideModesPickOneOfTheFourAndOtherModesStayPut) {
@@ -223,22 +228,22 @@ TEST_F(GuiFancyWindowSlide, EitherSideModesPickOneOfTheFourAndOtherModesStayPut)
     const std::pair<int, int> end(w->getsliderect().left, w->getsliderect().top);
     EXPECT_NE(std::find(offscreen.begin(), offscreen.end(), end), offscreen.end());
 
-    desktop.addchild(w.get());
+    desktop().addchild(w.get());
     ASSERT_EQ(w->startanimation(12), 0);
     EXPECT_EQ(w->getpathmover().m_x, 0);
     while (sliding(w.get())) frame();
-    EXPECT_EQ(w->getparent(), &desktop);
+    EXPECT_EQ(w->getparent(), &desktop());
 }
 
 TEST_F(GuiFancyWindowSlide, AWindowTooLargeForASnapshotDoesNotSlide) {
     gui_fancywindow w;
     w.setrect(uti_rect(0, 0, gui_fancywindow::maxsnapshotside + 1, 100));
-    desktop.addchild(&w);
+    desktop().addchild(&w);
     EXPECT_EQ(w.startanimation(GUI_SLIDE_IN_LEFT), -1);
     EXPECT_TRUE(logged("\ngui_fancywindow::startanimation: no snapshot of 4097 x 100 pixels."));
     EXPECT_FALSE(sliding(&w));
     EXPECT_EQ(w.getslidecounter(), 0);
-    desktop.removechild(&w);
+    desktop().removechild(&w);
 }
 
 TEST_F(GuiFancyWindowSlide, TheSlideSoundPlaysWhenOneIsSet) {
@@ -255,9 +260,9 @@ TEST_F(GuiFancyWindowSlide, TheSlideSoundPlaysWhenOneIsSet) {
     auto w = window(200, 150, 300, 200);
     ASSERT_EQ(w->startanimation(GUI_SLIDE_IN_LEFT), 0);
     EXPECT_FALSE(swish.playedthisframe());
-    module->setslidesound(&swish);
+    gui->getmodule().setslidesound(&swish);
     ASSERT_EQ(w->startanimation(GUI_SLIDE_IN_LEFT), 0);
     EXPECT_TRUE(swish.playedthisframe());
-    module->setslidesound(nullptr);
+    gui->getmodule().setslidesound(nullptr);
     swish.release();
 }

@@ -27,19 +27,19 @@ std::string lower(std::string s) {
     return s;
 }
 
-void apply(gui_window& w, const LayoutWindow& spec) {
-    w.setidname(spec.id.c_str());
-    w.setrect(uti_rect(spec.left, spec.top, spec.right, spec.bottom));
-    w.settext(spec.text.c_str());
-    w.settooltip(spec.tooltip.c_str());
-    w.sethidden(spec.hidden);
-    w.settabstop(spec.tabstop ? 1 : 0);
-    w.setfocusmarker(spec.focusmarker ? 1 : 0);
-    w.setmovable(spec.movable);
-    w.setfocused(spec.focused);
-    w.setmargins(spec.margins[0], spec.margins[1], spec.margins[2], spec.margins[3]);
-    w.setminsize(spec.minwidth, spec.minheight);
-    if (spec.hasclientoffset) w.setclientoffset(spec.clientoffsetx, spec.clientoffsety);
+void apply(gui_window& w, const LayoutWindow& want) {
+    w.setidname(want.id.c_str());
+    w.setrect(uti_rect(want.left, want.top, want.right, want.bottom));
+    w.settext(want.text.c_str());
+    w.settooltip(want.tooltip.c_str());
+    w.sethidden(want.hidden);
+    w.settabstop(want.tabstop ? 1 : 0);
+    w.setfocusmarker(want.focusmarker ? 1 : 0);
+    w.setmovable(want.movable);
+    w.setfocused(want.focused);
+    w.setmargins(want.margins[0], want.margins[1], want.margins[2], want.margins[3]);
+    w.setminsize(want.minwidth, want.minheight);
+    if (want.hasclientoffset) w.setclientoffset(want.clientoffsetx, want.clientoffsety);
     // What the loader leaves: both sets at the active defaults.
     w.getactivecolors().setdefaults(true);
     w.getinactivecolors().setdefaults(true);
@@ -122,52 +122,52 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
     apply(*root, layout.root);
     std::string why;
     if (!setstyle(*root, layout.root, 800, 600, why)) return fail(layout.root, why);
-    for (const LayoutWindow& spec : layout.controls) {
-        std::unique_ptr<gui_window> made = gui_createwindow(spec.type);
-        if (!made) return fail(spec, "the window system makes no control of this type yet");
+    for (const LayoutWindow& want : layout.controls) {
+        std::unique_ptr<gui_window> made = gui_createwindow(want.type);
+        if (!made) return fail(want, "the window system makes no control of this type yet");
         made->init();
         gui_window* w = root->adopt(std::move(made));
         root->addchild(w);
-        apply(*w, spec);
-        if (!setstyle(*w, spec, root->getwidth(), root->getheight(), why)) return fail(spec, why);
-        if (spec.picture.empty()) continue;
+        apply(*w, want);
+        if (!setstyle(*w, want, root->getwidth(), root->getheight(), why)) return fail(want, why);
+        if (want.picture.empty()) continue;
         mtools::SpriteWriter picture;
-        if (!theme::picture(spec.picture, spec.right - spec.left, spec.bottom - spec.top, picture, why))
-            return fail(spec, why);
-        const std::string entry = spec.file.empty() ? lower(spec.id) + ".s16" : spec.file;
+        if (!theme::picture(want.picture, want.right - want.left, want.bottom - want.top, picture, why))
+            return fail(want, why);
+        const std::string entry = want.file.empty() ? lower(want.id) + ".s16" : want.file;
         const std::string path = scratch_ + "/" + entry;
-        if (!picture.save(path)) return fail(spec, "cannot write " + path);
+        if (!picture.save(path)) return fail(want, "cannot write " + path);
         spr_sprite* s = sprites_->loadsprite(path.c_str(), 0, nullptr);
-        if (!s) return fail(spec, "the picture does not load: " + path);
-        s->setdrawmode(spec.spritemode);
+        if (!s) return fail(want, "the picture does not load: " + path);
+        s->setdrawmode(want.spritemode);
         auto* icon = static_cast<gui_window_labelicon*>(w);
         icon->seticonsprite(s);
-        icon->geticon().setdrawmode(gui_image::fromspritemode(spec.spritemode));
+        icon->geticon().setdrawmode(gui_image::fromspritemode(want.spritemode));
         for (int i = 0; i < names.getcount(); ++i)
             if (names.getarchivename(i).comparenocase(entry.c_str()) == 0)
-                return fail(spec, "two pictures named " + entry);
+                return fail(want, "two pictures named " + entry);
         names.add(path.c_str(), entry.c_str());
     }
     return root;
 }
 
-bool ScreenWorkshop::setstyle(gui_window& w, const LayoutWindow& spec, int areaw, int areah, std::string& why) {
-    if (spec.style.empty()) return true;
-    const TitleStyle* style = find_title_style(spec.style);
-    if (!style) return why = "no window style named \"" + spec.style + "\"", false;
+bool ScreenWorkshop::setstyle(gui_window& w, const LayoutWindow& want, int areaw, int areah, std::string& why) {
+    if (want.style.empty()) return true;
+    const TitleStyle* style = find_title_style(want.style);
+    if (!style) return why = "no window style named \"" + want.style + "\"", false;
     // Loaded from a copy, so that the window holds the frame and margins it will load with.
-    const std::string path = scratch_ + "/" + spec.style;
+    const std::string path = scratch_ + "/" + want.style;
     if (!std::filesystem::exists(path) && !draw_title_style(*style).pack().save(path))
         return why = "cannot write " + path, false;
     auto& f = static_cast<gui_fancywindow&>(w);
     fio_file pack(path.c_str());
-    if (f.loadstyle(&pack) != 0) return why = "the style " + spec.style + " does not load", false;
-    f.setstylefilename(fio_getglobalprefix() + spec.style.c_str());
+    if (f.loadstyle(&pack) != 0) return why = "the style " + want.style + " does not load", false;
+    f.setstylefilename(fio_getglobalprefix() + want.style.c_str());
     // The frame lies around the rect, twice as wide on the right and at the bottom.
     const gui_frameborders b = f.getframeborders();
     const uti_rect r = f.getrect();
     if (r.left - b.left < 0 || r.top - b.top < 0 || r.right + 2 * b.right > areaw || r.bottom + 2 * b.bottom > areah)
-        return why = "the frame of " + (spec.id.empty() ? std::string("the window") : spec.id) +
+        return why = "the frame of " + (want.id.empty() ? std::string("the window") : want.id) +
                      " reaches outside " + std::to_string(areaw) + " x " + std::to_string(areah),
                false;
     return true;

@@ -38,7 +38,7 @@ public:
 
 private:
     // A fancy window's style from the title styles, checked to keep its frame inside the area.
-    bool setstyle(gui_window& w, const LayoutWindow& spec, int areaw, int areah, std::string& why);
+    bool setstyle(gui_window& w, const LayoutWindow& want, int areaw, int areah, std::string& why);
 
     std::unique_ptr<spr_manager> sprites_;
     std::unique_ptr<gui_module> module_;
