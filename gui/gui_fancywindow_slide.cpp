@@ -123,6 +123,9 @@ void gui_fancywindow::slideadvance() {
     if (m_slidecounter > 0) return;
     slidedraw();
     invalidatewindow(gui_repaintframes);
+    // The snapshot rests one pixel right of the window and has corners the window leaves
+    // uncovered: the parent repaints what it last covered.
+    if (m_parent) m_parent->setdirty(gui_repaintframes);
     const bool out = m_slideout != 0;
     releaseslide();
     m_slideout = 0;

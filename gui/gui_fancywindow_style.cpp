@@ -24,8 +24,7 @@ constexpr int normalblend = 3;
 
 styleversion versionof(const char (&magic)[gui_fancywindow::magiclength]) {
     for (int v = STYLE_1_0; v <= STYLE_1_2; ++v)
-        if (strncasecmp(magic, gui_fancywindow::magics[v], gui_fancywindow::magiclength) == 0)
-            return styleversion(v);
+        if (strncasecmp(magic, gui_fancywindow::magics[v], gui_fancywindow::magiclength) == 0) return styleversion(v);
     return STYLE_NONE;
 }
 

@@ -139,10 +139,14 @@ TEST_F(GuiFancyWindowSlide, ASlideInFromEachSideEndsAtItsRestingPlaceAndTheWindo
         EXPECT_EQ(w->getsliderect().top, 120);
         EXPECT_EQ(w->getparent(), &desktop());
         EXPECT_EQ(w->getdirty(), gui_repaintframes);
-        // The window itself is drawn again: its bottom-right piece is where the frame puts it.
+        // The window itself is drawn again: its bottom-right piece is where the frame puts it,
+        // and the parent took back the column the snapshot covered right of it.
+        EXPECT_EQ(desktop().getdirty(), gui_repaintframes);
         frame();
         const uti_rect r = w->getrect();
         EXPECT_EQ(px(r.right + style.right, r.bottom + style.bottom), raw(style.frame(GUI_PIECE_BOTTOMRIGHT).at(0, 0)));
+        EXPECT_EQ(black(uti_rect(r.right + 2 * style.right, r.top, r.right + 2 * style.right + 1, r.bottom)),
+                  r.bottom - r.top);
         desktop().removechild(w.get());
     }
 }

@@ -90,8 +90,9 @@ void paintstyled(Reference& ref, const guitest::TestStyle& s, const uti_rect& r)
     for (int piece : {GUI_PIECE_ORNAMENT1, GUI_PIECE_ORNAMENT2, GUI_PIECE_ORNAMENT3}) {
         const SpriteFrame& f = s.frame(piece);
         const auto place = [](int align, int start, int end, int size) {
-            return align == GUI_ALIGN_CENTRE ? start + (end - start - size) / 2 : align == GUI_ALIGN_END ? end - size
-                                                                                                         : start;
+            return align == GUI_ALIGN_CENTRE ? start + (end - start - size) / 2
+                   : align == GUI_ALIGN_END  ? end - size
+                                             : start;
         };
         ref.plain(f, place(s.halign(piece), box.left, box.right, f.width),
                   place(s.valign(piece), box.top, box.bottom, f.height));
@@ -165,9 +166,9 @@ TEST_F(GuiFancyWindow, AStyledWindowDrawsItsPiecesPlainTiledAndStretchedAtEveryS
         int x, y;
         bool caption;
     } cases[] = {
-        {uti_rect(20, 15, 60, 45), 0, 0, false},   // smaller than a tile of every edge in places
-        {uti_rect(30, 20, 87, 43), 3, 4, false},   // drawn at a parent's origin
-        {uti_rect(12, 9, 212, 180), 0, 0, true},   // large, with its caption
+        {uti_rect(20, 15, 60, 45), 0, 0, false},    // smaller than a tile of every edge in places
+        {uti_rect(30, 20, 87, 43), 3, 4, false},    // drawn at a parent's origin
+        {uti_rect(12, 9, 212, 180), 0, 0, true},    // large, with its caption
         {uti_rect(100, 100, 100, 100), 0, 0, false} // an empty rect still has its frame
     };
     for (const auto& c : cases) {
@@ -183,7 +184,8 @@ TEST_F(GuiFancyWindow, AStyledWindowDrawsItsPiecesPlainTiledAndStretchedAtEveryS
         paintstyled(ref, style, r);
         if (c.caption) ref.text(r.left + 2, r.top + 1, "Hi");
         if (c.caption) ref.text(r.left + 2 + 2 * guitest::glyphw + guitest::spacew, r.top + 1, "there");
-        expectscreen(ref, std::to_string(c.rect.right - c.rect.left) + "x" + std::to_string(c.rect.bottom - c.rect.top));
+        expectscreen(ref,
+                     std::to_string(c.rect.right - c.rect.left) + "x" + std::to_string(c.rect.bottom - c.rect.top));
     }
 }
 
@@ -223,12 +225,9 @@ TEST_F(GuiFancyWindow, EachMagicInAnyCaseGivesItsPiecesAndTheOpacityMakesSprites
         int pieces;
     } cases[] = {
         {StyleVersion::v1_0, false, "50", false, 100, 9}, // the oldest form has no properties
-        {StyleVersion::v1_1, false, nullptr, false, 100, 9},
-        {StyleVersion::v1_1, true, "50", true, 50, 9},
-        {StyleVersion::v1_2, true, nullptr, false, 100, 12},
-        {StyleVersion::v1_2, false, "150", true, 100, 12},
-        {StyleVersion::v1_2, false, "-20", true, 0, 12},
-        {StyleVersion::v1_2, false, "100", false, 100, 12},
+        {StyleVersion::v1_1, false, nullptr, false, 100, 9}, {StyleVersion::v1_1, true, "50", true, 50, 9},
+        {StyleVersion::v1_2, true, nullptr, false, 100, 12}, {StyleVersion::v1_2, false, "150", true, 100, 12},
+        {StyleVersion::v1_2, false, "-20", true, 0, 12},     {StyleVersion::v1_2, false, "100", false, 100, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(StyleWriter::magic(c.version)) + (c.lowercase ? " lower case" : "") + " trans " +
@@ -239,7 +238,8 @@ TEST_F(GuiFancyWindow, EachMagicInAnyCaseGivesItsPiecesAndTheOpacityMakesSprites
         writer.set_property("title", "Sample");
         mtools::Bytes entry = writer.entry();
         if (c.lowercase)
-            for (int i = 0; i < gui_fancywindow::magiclength; ++i) entry[size_t(i)] = uint8_t(std::tolower(entry[size_t(i)]));
+            for (int i = 0; i < gui_fancywindow::magiclength; ++i)
+                entry[size_t(i)] = uint8_t(std::tolower(entry[size_t(i)]));
         mtools::ArchiveWriter pack = writer.pack();
         mtools::ArchiveWriter changed;
         changed.add(StyleWriter::entry_name(), entry);
@@ -322,7 +322,13 @@ TEST_F(GuiFancyWindow, DamagedStylesFailWithALogLineAndLeaveNoPictures) {
         int result;
         const char* line;
     } cases[] = {
-        {"another magic", [&] { mtools::Bytes b = good; b[27] = '3'; return b; }(), -3, "is not a window style."},
+        {"another magic",
+         [&] {
+             mtools::Bytes b = good;
+             b[27] = '3';
+             return b;
+         }(),
+         -3, "is not a window style."},
         {"a magic cut short", mtools::Bytes(good.begin(), good.begin() + 10), -3, "is not a window style."},
         {"a negative property count", withint(count, -1), -2, "the property count is out of range."},
         {"a huge property count", withint(count, 1 << 30), -2, "the property count is out of range."},
@@ -457,8 +463,8 @@ TEST_F(GuiFancyWindow, HitsTakeTheRightAndBottomBandsButNotAHiddenWindow) {
         int x, y;
         gui_window* hit;
     } cases[] = {
-        {20, 20, &w}, {R, B, &w}, {R + 1, 30, nullptr}, {30, B + 1, nullptr}, {19, 30, nullptr}, {30, 19, nullptr},
-        {27, 28, &child}, {32, 33, &child}, {33, 33, &w},
+        {20, 20, &w},      {R, B, &w},       {R + 1, 30, nullptr}, {30, B + 1, nullptr}, {19, 30, nullptr},
+        {30, 19, nullptr}, {27, 28, &child}, {32, 33, &child},     {33, 33, &w},
     };
     for (const auto& c : cases) EXPECT_EQ(w.getwindowat(c.x, c.y, 0), c.hit) << c.x << "," << c.y;
     w.sethidden(true);

@@ -26,15 +26,15 @@ struct TestStyle {
         uint8_t mode, halign, valign;
     };
     Piece pieces[gui_fancywindow::stylepieces] = {
-        {5, 4, GUI_IMAGE_STRETCH, 0, 0},                          // body
-        {6, 5, GUI_IMAGE_PLAIN, 0, 0},                            // top-left
-        {4, 7, GUI_IMAGE_PLAIN, 0, 0},                            // bottom-left
-        {5, 4, GUI_IMAGE_PLAIN, 0, 0},                            // top-right
-        {7, 6, GUI_IMAGE_PLAIN, 0, 0},                            // bottom-right
-        {3, 3, GUI_IMAGE_TILE, 0, 0},                             // top
-        {4, 2, GUI_IMAGE_TILE, 0, 0},                             // bottom
-        {2, 3, GUI_IMAGE_TILE, 0, 0},                             // left
-        {3, 5, GUI_IMAGE_TILE, 0, 0},                             // right
+        {5, 4, GUI_IMAGE_STRETCH, 0, 0},                             // body
+        {6, 5, GUI_IMAGE_PLAIN, 0, 0},                               // top-left
+        {4, 7, GUI_IMAGE_PLAIN, 0, 0},                               // bottom-left
+        {5, 4, GUI_IMAGE_PLAIN, 0, 0},                               // top-right
+        {7, 6, GUI_IMAGE_PLAIN, 0, 0},                               // bottom-right
+        {3, 3, GUI_IMAGE_TILE, 0, 0},                                // top
+        {4, 2, GUI_IMAGE_TILE, 0, 0},                                // bottom
+        {2, 3, GUI_IMAGE_TILE, 0, 0},                                // left
+        {3, 5, GUI_IMAGE_TILE, 0, 0},                                // right
         {4, 3, GUI_IMAGE_PLAIN, GUI_ALIGN_CENTRE, GUI_ALIGN_CENTRE}, // ornaments
         {3, 3, GUI_IMAGE_PLAIN, GUI_ALIGN_END, GUI_ALIGN_START},
         {2, 4, GUI_IMAGE_PLAIN, GUI_ALIGN_START, GUI_ALIGN_END},
@@ -43,7 +43,8 @@ struct TestStyle {
     mtools::SpriteFrame frames[gui_fancywindow::stylepieces];
 
     TestStyle() {
-        for (int i = 0; i < gui_fancywindow::stylepieces; ++i) frames[i] = patterned(pieces[i].width, pieces[i].height, i);
+        for (int i = 0; i < gui_fancywindow::stylepieces; ++i)
+            frames[i] = patterned(pieces[i].width, pieces[i].height, i);
         frames[GUI_PIECE_TOPLEFT].at(0, 0) = 0;
     }
     const mtools::SpriteFrame& frame(int i) const { return frames[i]; }

@@ -29,8 +29,8 @@ void StyleWriter::set_property(const std::string& name, const std::string& value
     properties_.emplace_back(name, value);
 }
 
-bool StyleWriter::set_piece(int index, const std::string& file, const SpriteWriter& picture, int mode,
-                            uint8_t halign, uint8_t valign) {
+bool StyleWriter::set_piece(int index, const std::string& file, const SpriteWriter& picture, int mode, uint8_t halign,
+                            uint8_t valign) {
     if (index < 0 || index >= all_pieces || picture.count() == 0 || file.empty()) return false;
     StyleImage r;
     for (size_t i = 0; i < picture.count(); ++i) {

@@ -167,8 +167,8 @@ bool ScreenWorkshop::setstyle(gui_window& w, const LayoutWindow& want, int areaw
     const gui_frameborders b = f.getframeborders();
     const uti_rect r = f.getrect();
     if (r.left - b.left < 0 || r.top - b.top < 0 || r.right + 2 * b.right > areaw || r.bottom + 2 * b.bottom > areah)
-        return why = "the frame of " + (want.id.empty() ? std::string("the window") : want.id) +
-                     " reaches outside " + std::to_string(areaw) + " x " + std::to_string(areah),
+        return why = "the frame of " + (want.id.empty() ? std::string("the window") : want.id) + " reaches outside " +
+                     std::to_string(areaw) + " x " + std::to_string(areah),
                false;
     return true;
 }

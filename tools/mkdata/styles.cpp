@@ -11,9 +11,9 @@
 const std::vector<TitleStyle>& title_styles() {
     static const std::vector<TitleStyle> styles = {
         {"desktop.win", theme::WindowLook::desktop, 0}, // the title screen's desktop
-        {"dialog.win", theme::WindowLook::dialog, 8},  // the title screen's dialogs
-        {"msgbox.win", theme::WindowLook::message, 8}, // the message box
-        {"panel.win", theme::WindowLook::panel, 6},    // the windows over a running game
+        {"dialog.win", theme::WindowLook::dialog, 8},   // the title screen's dialogs
+        {"msgbox.win", theme::WindowLook::message, 8},  // the message box
+        {"panel.win", theme::WindowLook::panel, 6},     // the windows over a running game
     };
     return styles;
 }

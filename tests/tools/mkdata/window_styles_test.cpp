@@ -75,8 +75,8 @@ private:
 
 TEST_F(WindowStyles, EveryLookAtEverySizeTilesWithoutSeamsAndKeepsClearOfTheKeys) {
     const uint32_t snapshotkey = gui_fancywindow::snapshotkey;
-    for (theme::WindowLook look : {theme::WindowLook::dialog, theme::WindowLook::message, theme::WindowLook::panel,
-                                   theme::WindowLook::well})
+    for (theme::WindowLook look :
+         {theme::WindowLook::dialog, theme::WindowLook::message, theme::WindowLook::panel, theme::WindowLook::well})
         for (int border : {4, 6, 8, 12, 16}) {
             SCOPED_TRACE("look " + std::to_string(int(look)) + " border " + std::to_string(border));
             const mtools::StyleWriter w = theme::window_style(look, border);
@@ -108,13 +108,15 @@ TEST_F(WindowStyles, EveryLookAtEverySizeTilesWithoutSeamsAndKeepsClearOfTheKeys
                 EXPECT_EQ(f.height, border);
                 EXPECT_EQ(w.painted(piece).mode, GUI_IMAGE_TILE);
                 for (int y = 0; y < f.height; ++y)
-                    for (int x = 1; x < f.width; ++x) ASSERT_EQ(f.at(x, y), f.at(0, y)) << piece << ": " << x << "," << y;
+                    for (int x = 1; x < f.width; ++x)
+                        ASSERT_EQ(f.at(x, y), f.at(0, y)) << piece << ": " << x << "," << y;
             }
             for (int piece : {GUI_PIECE_LEFT, GUI_PIECE_RIGHT}) {
                 const mtools::SpriteFrame& f = *pieceframe(w, piece);
                 EXPECT_EQ(f.width, border);
                 for (int y = 1; y < f.height; ++y)
-                    for (int x = 0; x < f.width; ++x) ASSERT_EQ(f.at(x, y), f.at(x, 0)) << piece << ": " << x << "," << y;
+                    for (int x = 0; x < f.width; ++x)
+                        ASSERT_EQ(f.at(x, y), f.at(x, 0)) << piece << ": " << x << "," << y;
             }
             // A stretched body leaves out its last column: it repeats the one before.
             const mtools::SpriteFrame& body = *pieceframe(w, GUI_PIECE_BODY);

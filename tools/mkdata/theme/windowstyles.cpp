@@ -36,7 +36,8 @@ Look lookof(WindowLook look) {
     switch (look) {
     case WindowLook::message: return {face, dark, light, shaded, Colour::of(accent), 1.f};
     case WindowLook::panel: return {face, dark, light, shaded, none, 1.f};
-    case WindowLook::well: return {mix(dark, face, 0.35f), dark, mix(dark, face, 0.2f), light.with_alpha(0.7f), none, 0.6f};
+    case WindowLook::well:
+        return {mix(dark, face, 0.35f), dark, mix(dark, face, 0.2f), light.with_alpha(0.7f), none, 0.6f};
     default: return {face, dark, light, shaded, Colour::of(accent2), 1.f};
     }
 }
@@ -46,7 +47,8 @@ Look lookof(WindowLook look) {
 // corners turn on their diagonals.
 void ring(Canvas& c, float inset, float radius, const Colour& topleft, const Colour& bottomright) {
     const float n = float(c.width());
-    const auto d = Canvas::outline(Canvas::rounded_rect(inset, inset, n - inset, n - inset, std::max(radius, 0.f)), 1.f);
+    const auto d =
+        Canvas::outline(Canvas::rounded_rect(inset, inset, n - inset, n - inset, std::max(radius, 0.f)), 1.f);
     c.shape(d, [&](float x, float y) {
         const float nearest = std::min({y, x, n - y, n - x});
         return nearest == y || nearest == x ? topleft : bottomright;
@@ -94,7 +96,8 @@ mtools::SpriteFrame cut(const Canvas& c, int x0, int y0, int w, int h) {
             const Colour& p = c.at(x0 + x, y0 + y);
             if (p.a < 0.5f) continue;
             const Colour m = mix(backdrop, p.with_alpha(1), p.a);
-            f.at(x, y) = clearofkeys(uint32_t(channel(m.r)) | uint32_t(channel(m.g)) << 8 | uint32_t(channel(m.b)) << 16);
+            f.at(x, y) =
+                clearofkeys(uint32_t(channel(m.r)) | uint32_t(channel(m.g)) << 8 | uint32_t(channel(m.b)) << 16);
         }
     return f;
 }
