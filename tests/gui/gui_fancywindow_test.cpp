@@ -556,3 +556,49 @@ TEST_F(GuiFancyWindow, WhileAModalWindowIsOpenTheKeysReachOnlyItsSideOfTheTree) 
     desktop.removeallchildren();
     below.removeallchildren();
 }
+
+using GuiFancyWindowDrag = GuiManagerTest;
+
+TEST_F(GuiFancyWindowDrag, AMovableStyledWindowIsDraggedByItsBodyAndResizedByItsFrame) {
+    const guitest::TestStyle style; // borders 6, 5, 7, 7
+    ASSERT_TRUE(style.writer().pack().save("style.win"));
+    gui_fancywindow w;
+    fio_file pack("style.win");
+    ASSERT_EQ(w.loadstyle(&pack), 0);
+    w.setrect(uti_rect(40, 40, 140, 100));
+    w.setmovable(true);
+    desktop().addchild(&w);
+
+    mouse(60, 60);
+    frame();
+    button(true);
+    frame();
+    mouse(80, 70);
+    frame();
+    mouse(90, 75);
+    frame();
+    button(false);
+    frame();
+    uti_rect r = w.getrect();
+    EXPECT_EQ(r.left, 70);
+    EXPECT_EQ(r.top, 55);
+    EXPECT_EQ(r.right, 170);
+    EXPECT_EQ(r.bottom, 115);
+
+    // With a frame grab, the band right of and below the rect takes the bottom-right corner.
+    w.setframegrab(1);
+    mouse(175, 120);
+    frame();
+    button(true);
+    frame();
+    mouse(190, 130);
+    frame();
+    button(false);
+    frame();
+    r = w.getrect();
+    EXPECT_EQ(r.left, 70);
+    EXPECT_EQ(r.top, 55);
+    EXPECT_EQ(r.right, 190);
+    EXPECT_EQ(r.bottom, 130);
+    desktop().removechild(&w);
+}
