@@ -45,7 +45,6 @@ public:
     // A property of the versioned forms; a second value for a name replaces the first.
     // "trans" is the opacity in percent.
     void set_property(const std::string& name, const std::string& value);
-    const std::vector<std::pair<std::string, std::string>>& properties() const { return properties_; }
 
     // A painted piece showing a picture packed as `file`: the record takes the picture's largest
     // frame as its size and all its frames. False for an index outside 0..11 or an empty picture.

@@ -27,7 +27,7 @@ struct Look {
     float radius;       // of the outer corners, as a part of the border
 };
 
-// The band's height, and the least top border that holds it with the lines around it.
+// The band's height; a narrow top border gets a narrower one, so the line under it stays inside.
 constexpr int bandheight = 3;
 
 Look lookof(WindowLook look) {
@@ -154,17 +154,6 @@ mtools::StyleWriter window_style(WindowLook look, int border) {
     // The body is the face alone: one stretched blit fills any size.
     w.set_piece(GUI_PIECE_BODY, "body.s16", one(stretchable(cut(c, b + e / 2, b + e / 2, 1, 1))), GUI_IMAGE_STRETCH);
     return w;
-}
-
-bool window_look(const std::string& name, WindowLook& out) {
-    static const std::pair<const char*, WindowLook> names[] = {{"desktop", WindowLook::desktop},
-                                                               {"dialog", WindowLook::dialog},
-                                                               {"message", WindowLook::message},
-                                                               {"panel", WindowLook::panel},
-                                                               {"well", WindowLook::well}};
-    for (const auto& [n, l] : names)
-        if (name == n) return out = l, true;
-    return false;
 }
 
 } // namespace theme

@@ -1,9 +1,7 @@
 #pragma once
-#include <string>
-
 #include "tools/lib/style_writer.h"
 
-// Window styles: the frame pieces, body and ornaments of skinned windows, drawn in the
+// Window styles: the frame pieces and body of skinned windows, drawn in the
 // palette and packed with the style writer. Skins call this with their own sizes.
 namespace theme {
 
@@ -18,8 +16,5 @@ enum class WindowLook {
 // A style of the look with `border` pixels of frame on each side (at least 4; the desktop has
 // none and ignores it). Corners are plain pictures, edges tile, the body stretches.
 mtools::StyleWriter window_style(WindowLook look, int border);
-
-// The look named "desktop", "dialog", "message", "panel" or "well"; false for another name.
-bool window_look(const std::string& name, WindowLook& out);
 
 } // namespace theme
