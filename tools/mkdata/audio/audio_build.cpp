@@ -22,8 +22,6 @@ using namespace mkaudio;
 namespace {
 
 constexpr int kmusicrate = 44100;
-// The seam may be no sharper than this many times what the music does elsewhere.
-constexpr double kmaxseam = 1.0;
 
 void check_effect(MkContext& ctx, const std::string& what, const mtools::Bytes& wave) {
     std::string error;

@@ -22,9 +22,11 @@ Signal read_effect(const mtools::Bytes& wave, std::string* error);
 std::vector<std::string> effect_problems(const Signal& s);
 
 // How much the join of a loop's last sample to its first stands out: the step of the slope
-// there, over the 99.9th percentile of that step across the whole loop (1 or less: no sharper
-// than the music itself anywhere).
+// there, over the 99.9th percentile of that step across the whole loop (near 1 or less: no
+// sharper than the music gets anyway; a cut through a note is tens).
 double seam_ratio(const Signal& channel);
+// The highest seam_ratio that still joins cleanly.
+inline constexpr double kmaxseam = 2.0;
 // The loudness (RMS, dBFS) over the first or the last `seconds` of a signal.
 double edge_level(const Signal& s, double seconds, bool end);
 

@@ -23,22 +23,23 @@ struct Cue {
     double step; // seconds between notes
 };
 
-// In the order of SkinSoundId from voice_placed. Each motif has its own shape, so that the
-// cues stay apart even as tones: rising for good news, falling for bad, a trill for a trick.
+// In the order of SkinSoundId from voice_placed. Each motif has its own shape and comes to
+// rest on a note of its own, so that the cues stay apart even as tones: rising for good
+// news, falling for bad, a trill for a trick.
 const std::array<Cue, kcues>& cues() {
     static const std::array<Cue, kcues> table = {{
         {"Placed", {0, -5}, 0.07},
         {"Diffused", {7, 4, 0}, 0.05},
         {"Activated", {0, 4, 7, 12}, 0.05},
-        {"Decoy", {0, 1, 0, 1, 0}, 0.045},
-        {"Ready", {0, 0}, 0.14},
-        {"Begin!", {0, 7, 12}, 0.08},
-        {"Engaged", {-12, -5, 0}, 0.07},
+        {"Decoy", {0, 1, 0, 1, 0, 1}, 0.04},
+        {"Ready", {5, 5}, 0.14},
+        {"Begin!", {0, 0, 7}, 0.12},
+        {"Engaged", {-12, -7, -3}, 0.07},
         {"Cancelled", {0, -6}, 0.1},
-        {"Paused", {7, 0}, 0.16},
-        {"Game over", {7, 3, 0, -5}, 0.16},
-        {"Speed increased", {0, 2, 4, 5, 7}, 0.045},
-        {"Speed decreased", {7, 5, 4, 2, 0}, 0.045},
+        {"Paused", {9, 2}, 0.16},
+        {"Game over", {7, 3, 0, -7}, 0.16},
+        {"Speed increased", {0, 2, 4, 5, 7, 9}, 0.045},
+        {"Speed decreased", {7, 5, 3, 0, -2}, 0.045},
         {"Game complete!", {0, 4, 7, 12, 16}, 0.09},
     }};
     return table;
