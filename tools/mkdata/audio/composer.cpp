@@ -11,15 +11,26 @@ int floordiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 float hitvelocity(char c) { return c == 'x' ? 1.0f : c == 'o' ? 0.6f : 0.3f; }
 
-// The degree of the chord tone nearest to `degree` (chord tones: root, third, fifth).
-int nearestchordtone(int degree, int root) {
-    int best = root, bestdistance = 1000;
-    for (int octave = -2; octave <= 3; ++octave)
+// The degree of the chord tone (root, third, fifth) nearest to `degree` within low..high; the
+// range spans at least an octave, so there always is one.
+int nearestchordtone(int degree, int root, int low, int high) {
+    int best = std::clamp(degree, low, high), bestdistance = 1000;
+    for (int octave = -3; octave <= 3; ++octave)
         for (int tone : {0, 2, 4}) {
             const int d = root + tone + 7 * octave;
+            if (d < low || d > high) continue;
             if (std::abs(d - degree) < bestdistance) best = d, bestdistance = std::abs(d - degree);
         }
     return best;
+}
+
+// The next chord tone from `degree` in direction `dir` (+1 or -1), turning back at the range's
+// ends.
+int nextchordtone(int degree, int root, int dir, int low, int high) {
+    for (int turn = 0; turn < 2; ++turn, dir = -dir)
+        for (int d = degree + dir; d >= low && d <= high; d += dir)
+            if (((d - root) % 7 + 7) % 7 % 2 == 0 && ((d - root) % 7 + 7) % 7 != 6) return d;
+    return degree;
 }
 
 struct MotifNote {
@@ -106,7 +117,10 @@ void Composer::melody(Part& part, int bar, const std::vector<int>& chords, int o
     // sixteenths on chord tones.
     auto invent = [&](int firstbar, int count, bool cadence) {
         std::vector<MotifNote> motif;
-        int degree = nearestchordtone(chords[size_t(firstbar)] + random_.below(5), chords[size_t(firstbar)]);
+        const int low = style.low, high = std::max(style.high, style.low + 7);
+        // From the middle of the range, so that the line has room both ways.
+        int degree = nearestchordtone((low + high) / 2 + random_.below(5) - 2, chords[size_t(firstbar)], low, high);
+        int previous = -1000;
         for (int b = 0; b < count; ++b) {
             const int root = chords[size_t(firstbar + b)];
             const std::string& rhythm = style.rhythms[size_t(random_.below(int(style.rhythms.size())))];
@@ -115,12 +129,18 @@ void Composer::melody(Part& part, int bar, const std::vector<int>& chords, int o
                 const Step& s = steps[i];
                 const bool last = cadence && b == count - 1 && i + 1 == steps.size();
                 if (random_.chance(style.leap))
-                    degree = nearestchordtone(degree + (random_.chance(0.5) ? 3 : -3), root);
-                else
-                    degree += random_.chance(0.5) ? 1 : -1;
-                if (s.at % 8 == 0 || last) degree = nearestchordtone(degree, root);
-                if (last) degree = nearestchordtone(degree, chords.front());
-                degree = std::clamp(degree, style.low, style.high);
+                    degree = nearestchordtone(degree + (random_.chance(0.5) ? 3 : -3), root, low, high);
+                else {
+                    const int dir = random_.chance(0.5) ? 1 : -1;
+                    degree += degree + dir < low || degree + dir > high ? -dir : dir;
+                }
+                if (s.at % 8 == 0 || last) degree = nearestchordtone(degree, root, low, high);
+                // A strong note seldom repeats the one before: the line moves on to the next
+                // chord tone instead.
+                if (s.at % 8 == 0 && !last && degree == previous && random_.chance(0.75))
+                    degree = nextchordtone(degree, root, random_.chance(0.5) ? 1 : -1, low, high);
+                if (last) degree = nearestchordtone(degree, chords.front(), low, high);
+                previous = degree;
                 const int length = last ? 16 - s.at : s.length;
                 motif.push_back({16 * b + s.at, length, degree - root});
             }
@@ -132,10 +152,10 @@ void Composer::melody(Part& part, int bar, const std::vector<int>& chords, int o
             const int b = firstbar + m.at / 16;
             if (b >= bars) continue;
             const int root = chords[size_t(b)];
-            int degree = root + m.offset;
+            const int low = style.low, high = std::max(style.high, style.low + 7);
+            int degree = std::clamp(root + m.offset, low, high);
             // Stated again over other chords, its strong notes move to the nearest chord tone.
-            if (m.at % 8 == 0) degree = nearestchordtone(degree, root);
-            degree = std::clamp(degree, style.low, style.high);
+            if (m.at % 8 == 0) degree = nearestchordtone(degree, root, low, high);
             part.notes.push_back({beat(bar + b, m.at % 16), length(m.length), scale_.pitch(degree + 7 * octave),
                                   velocity * (m.at % 4 == 0 ? 1.0f : 0.8f)});
         }

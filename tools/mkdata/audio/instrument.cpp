@@ -116,17 +116,17 @@ void synthbass(Signal& s, int rate, const Note& n, double gate, float v) {
     }
 }
 
+// One slightly detuned saw a take: pads are played wide, so the two takes, one each side,
+// beat against each other into a chorus.
 void pad(Signal& s, int rate, const Note& n, double gate, float v, Random& random) {
     const double release = 0.7;
     span(s, rate, gate, release);
     EnvelopeRun env(0.35, 1.0, 0.85, release, gate, rate);
-    const double hz = midi_hz(n.pitch);
-    const double detune = 1.0 + 0.004 * (0.5 + random.uniform());
-    Oscillator a(Wave::saw, random.uniform()), b(Wave::saw, random.uniform());
+    const double hz = midi_hz(n.pitch) * (1.0 + 0.008 * (random.uniform() - 0.5));
+    Oscillator saw(Wave::saw, random.uniform());
     Svf f(Svf::Mode::lowpass);
     f.set(std::min(2400.0, hz * 5), 0.8, rate);
-    for (size_t i = 0; i < s.size(); ++i)
-        s[i] = float(env.next()) * v * 0.5f * f.process(a.next(hz * detune, rate) + b.next(hz / detune, rate));
+    for (size_t i = 0; i < s.size(); ++i) s[i] = float(env.next()) * v * 0.7f * f.process(saw.next(hz, rate));
 }
 
 // Karplus-Strong: a noise burst circulating in a delay line one period long, softened a
@@ -170,7 +170,7 @@ void bell(Signal& s, int rate, const Note& n, double gate, float v) {
         p -= std::floor(p);
         s[i] = float(env.next() * v * 0.6) * SineTable::at(p);
         carrier = advance(carrier, step);
-        mod = advance(mod, std::fmin(3.5 * step, 0.5));
+        mod = advance(mod, std::min(3.5 * step, 0.5));
     }
 }
 
@@ -188,7 +188,7 @@ void epiano(Signal& s, int rate, const Note& n, double gate, float v) {
         p -= std::floor(p);
         s[i] = float(env.next() * v * 0.7) * SineTable::at(p);
         carrier = advance(carrier, step);
-        tine = advance(tine, std::fmin(14.0 * step, 0.5));
+        tine = advance(tine, std::min(14.0 * step, 0.5));
     }
 }
 

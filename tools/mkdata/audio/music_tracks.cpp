@@ -143,7 +143,7 @@ Song drift() {
     Part& pad = c.add(Instrument::pad, 0.1f, 0, 0.5f, 0, true);
     const MelodyStyle funky{
         {"..x.x...x..x....", "x..x..x...x.x...", ".x..x.x...x.....", "x.x...x.x..x...."}, 4, 14, 0.3};
-    const MelodyStyle sung{{"x.......x...x...", "x...x.......x.x.", "x.....x.x......."}, 4, 13, 0.25};
+    const MelodyStyle sung{{"x.......x...x...", "x...x.......x.x.", "x.....x.x......."}, 0, 10, 0.25};
     for (int section = 0; section < 4; ++section) {
         const std::vector<int>& p = section == 2 ? b : a;
         const int first = section * 8;
@@ -157,7 +157,7 @@ Song drift() {
             if (section == 2) c.chords(pad, bar, chord, 3, 0, "x...............");
         }
         if (section == 1 || section == 3) c.melody(line, first, p, 1, funky);
-        if (section >= 2) c.melody(lead, first, p, 0, sung, section == 3 ? 0.7f : 1.0f);
+        if (section >= 2) c.melody(lead, first, p, 1, sung, section == 3 ? 0.7f : 1.0f);
     }
     return song;
 }
@@ -179,7 +179,7 @@ Song overdrive() {
     Part& pad = c.add(Instrument::pad, 0.1f, 0, 0.45f, 0, true);
     const MelodyStyle fast{
         {"x.x.x.x.x...x...", "x..x..x.x.x.x...", "xxx.x.x.x.......", "x...x.x.xx.x...."}, 4, 14, 0.35};
-    const MelodyStyle wide{{"x.......x...x...", "x...x...x.x.....", "x.....x.x......."}, 4, 13, 0.3};
+    const MelodyStyle wide{{"x.......x...x...", "x...x...x.x.....", "x.....x.x......."}, 0, 9, 0.3};
     // Sections: groove, pulse lead, saw lead, breakdown, both leads, full with the run home.
     for (int section = 0; section < 6; ++section) {
         const std::vector<int>& p = section == 2 || section == 5 ? b : a;
@@ -200,7 +200,7 @@ Song overdrive() {
         }
         if (breakdown) c.hits(snare, first + 7, kfill);
         if (section == 1 || section == 4 || section == 5) c.melody(pulse, first, p, 1, fast);
-        if (section == 2 || section == 4) c.melody(lead, first, p, 0, wide, section == 4 ? 0.7f : 1.0f);
+        if (section == 2 || section == 4) c.melody(lead, first, p, 1, wide, section == 4 ? 0.7f : 1.0f);
     }
     return song;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -41,8 +42,8 @@ public:
         : wave_(wave), phase_(phase - std::floor(phase)), width_(width) {}
 
     // The next sample at `hz`, then the phase moves on by hz / rate.
-    float next(double hz, int rate) {
-        const double dt = std::fmin(std::fabs(hz) / rate, 0.5);
+    [[gnu::always_inline]] float next(double hz, int rate) {
+        const double dt = std::min(std::fabs(hz) / rate, 0.5);
         const double p = phase_;
         phase_ = advance(phase_, dt);
         switch (wave_) {

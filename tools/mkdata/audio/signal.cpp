@@ -2,9 +2,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <numbers>
+#include <sys/mman.h>
 
 namespace mkaudio {
+
+namespace {
+
+constexpr size_t khugepage = size_t(2) << 20;
+
+} // namespace
+
+void* allocate_samples(size_t bytes) {
+    if (bytes < khugepage) return ::operator new(bytes);
+    const size_t rounded = (bytes + khugepage - 1) / khugepage * khugepage;
+    void* p = std::aligned_alloc(khugepage, rounded);
+    if (!p) throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE); // only advice: without it the pages are small
+    return p;
+}
+
+void free_samples(void* p, size_t bytes) {
+    if (bytes < khugepage)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
 
 Signal Signal::seconds(int rate, double seconds) {
     return Signal(rate, size_t(std::max(0.0, std::round(seconds * rate))));
@@ -65,7 +90,7 @@ void Signal::trim(float threshold, double margin) {
     const size_t keep = size_t(margin * rate_);
     first = first > keep ? first - keep : 0;
     last = std::min(s_.size() - 1, last + keep);
-    s_ = std::vector<float>(s_.begin() + std::ptrdiff_t(first), s_.begin() + std::ptrdiff_t(last) + 1);
+    s_ = Samples(s_.begin() + std::ptrdiff_t(first), s_.begin() + std::ptrdiff_t(last) + 1);
 }
 
 double db_to_gain(double db) { return std::pow(10.0, db / 20.0); }

@@ -4,6 +4,27 @@
 
 namespace mkaudio {
 
+// Memory for samples. A track's buffers run to tens of megabytes each; taken in huge pages
+// they are mapped many times faster than page by page, which otherwise costs the music more
+// than some of its synthesis does.
+void* allocate_samples(size_t bytes);
+void free_samples(void* p, size_t bytes);
+
+template <class T>
+struct SampleAllocator {
+    using value_type = T;
+    SampleAllocator() = default;
+    template <class U>
+    SampleAllocator(const SampleAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(allocate_samples(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { free_samples(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const SampleAllocator<U>&) const {
+        return true;
+    }
+};
+using Samples = std::vector<float, SampleAllocator<float>>;
+
 // Mono samples at a rate, full scale +-1. What every sound is built in before it is written.
 class Signal {
 public:
@@ -22,8 +43,8 @@ public:
     double duration() const { return rate_ > 0 ? double(s_.size()) / rate_ : 0.0; }
     float& operator[](size_t i) { return s_[i]; }
     float operator[](size_t i) const { return s_[i]; }
-    std::vector<float>& samples() { return s_; }
-    const std::vector<float>& samples() const { return s_; }
+    Samples& samples() { return s_; }
+    const Samples& samples() const { return s_; }
     // Sample index of a time; times past the end give size().
     size_t at(double seconds) const;
 
@@ -42,7 +63,7 @@ public:
 
 private:
     int rate_ = 0;
-    std::vector<float> s_;
+    Samples s_;
 };
 
 double db_to_gain(double db);

@@ -18,13 +18,18 @@ constexpr double kknee = -7.0;      // where the peak limiter starts to bend, dB
 constexpr double kechobeats = 0.75;
 constexpr float kechofeedback = 0.38f;
 
-// Adds a note at `start` into a channel, wrapping past the end to the top of the loop.
+// Adds a note at `start` into a channel, wrapping past the end to the top of the loop; in
+// straight runs, which the compiler vectorises.
 void addwrapped(Signal& to, const Signal& note, size_t start, float gain) {
     const size_t n = to.size();
-    size_t j = start % n;
-    for (size_t i = 0; i < note.size(); ++i) {
-        to[j] += gain * note[i];
-        if (++j == n) j = 0;
+    size_t j = start % n, i = 0;
+    while (i < note.size()) {
+        const size_t run = std::min(note.size() - i, n - j);
+        float* out = to.samples().data() + j;
+        const float* in = note.samples().data() + i;
+        for (size_t k = 0; k < run; ++k) out[k] += gain * in[k];
+        i += run;
+        j = 0;
     }
 }
 

@@ -77,8 +77,8 @@ Signal fm(int rate, double seconds, const Curve& hz, double ratio, const Curve& 
         double p = carrier + index(t) / ktau * SineTable::at(modulator);
         p -= std::floor(p);
         s[i] = float(amp(t)) * SineTable::at(p);
-        carrier = advance(carrier, std::fmin(f / rate, 0.5));
-        modulator = advance(modulator, std::fmin(f * ratio / rate, 0.5));
+        carrier = advance(carrier, std::min(f / rate, 0.5));
+        modulator = advance(modulator, std::min(f * ratio / rate, 0.5));
     }
     return ended(s);
 }
