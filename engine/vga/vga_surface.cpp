@@ -9,9 +9,11 @@
 
 namespace {
 
+// Never destroyed: a surface owned by a static object delists itself at exit, which may be
+// after this function's own statics are gone.
 std::vector<vga_surface*>& list() {
-    static std::vector<vga_surface*> surfaces;
-    return surfaces;
+    static auto* surfaces = new std::vector<vga_surface*>;
+    return *surfaces;
 }
 
 long low16(plat::VResult rc) { return long(uint32_t(rc) & 0xFFFF); }

@@ -25,18 +25,31 @@ std::vector<int16_t> decodeall(int decoder) {
 // The mid channel's frame i of interleaved stereo.
 double mid(const std::vector<int16_t>& s, size_t i) { return 0.5 * (double(s[2 * i]) + double(s[2 * i + 1])); }
 
-// The delay, in frames, at which the decoded sound lines up best with the source.
+// How well the decoded sound lines up with the source at a delay, over frames from..from+n
+// every `step`-th frame.
+double match(const std::vector<int16_t>& source, const std::vector<int16_t>& decoded, size_t delay, size_t from,
+             size_t n, size_t step) {
+    double score = 0;
+    for (size_t i = from; i < from + n; i += step) score += mid(source, i) * mid(decoded, i + delay);
+    return score;
+}
+
+// The delay, in frames, at which the decoded sound lines up best with the source: first on
+// a coarse grid, then frame by frame around the best of it.
 size_t bestdelay(const std::vector<int16_t>& source, const std::vector<int16_t>& decoded, int rate) {
+    constexpr size_t kcoarse = 8;
     const size_t frames = source.size() / 2, got = decoded.size() / 2;
     const size_t from = std::min(frames / 4, size_t(rate)), n = std::min(frames - from, size_t(kwindow * rate));
-    size_t best = 0;
-    double bestscore = -1e300;
-    for (size_t d = 0; d <= size_t(kmaxdelay) && from + d + n <= got; ++d) {
-        double score = 0;
-        for (size_t i = from; i < from + n; i += 4) score += mid(source, i) * mid(decoded, i + d);
-        if (score > bestscore) bestscore = score, best = d;
-    }
-    return best;
+    auto search = [&](size_t first, size_t last, size_t lagstep, size_t step) {
+        size_t best = first;
+        double bestscore = -1e300;
+        for (size_t d = first; d <= last && from + d + n <= got; d += lagstep)
+            if (const double score = match(source, decoded, d, from, n, step); score > bestscore)
+                bestscore = score, best = d;
+        return best;
+    };
+    const size_t coarse = search(0, size_t(kmaxdelay), kcoarse, kcoarse);
+    return search(coarse > kcoarse ? coarse - kcoarse : 0, coarse + kcoarse, 1, 2);
 }
 
 bool fail(std::string* error, const char* fmt, double a = 0, double b = 0) {

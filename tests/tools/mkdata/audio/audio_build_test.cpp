@@ -1,6 +1,6 @@
-// The authoring tool's sound step, run as the build runs it: with lame the music lands in
-// the working directory and a rebuild takes it from the cache; without lame the build still
-// succeeds, makes no music and says so.
+// The authoring tool's sound step, run as the build runs it, on a machine without lame and
+// espeak-ng: the build still succeeds, makes no music and says so. (With lame, every run of
+// the tool in the other suites makes and checks the music.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,14 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/lib/archive_writer.h"
-#include "tools/mkdata/audio/lame_encoder.h"
-#include "tools/mkdata/audio/music_tracks.h"
-
 namespace {
 
 namespace fs = std::filesystem;
-using namespace mkaudio;
 
 class AudioBuild : public ::testing::Test {
 protected:
@@ -58,31 +53,6 @@ TEST_F(AudioBuild, WithoutLameTheBuildSucceedsWithoutMusicAndSaysSo) {
     EXPECT_NE(output.find("lame is not installed: no music is made"), std::string::npos) << output;
     EXPECT_NE(output.find("espeak-ng is not installed"), std::string::npos) << output;
     EXPECT_TRUE(mp3s(dir + "/game").empty());
-}
-
-TEST_F(AudioBuild, TheMusicLandsInTheWorkingDirectoryAndARebuildTakesItFromTheCache) {
-    if (!encoder_installed()) GTEST_SKIP() << "lame is not installed; tools/deps.sh installs it";
-    const std::string cache = "MT_MKDATA_CACHE='" + dir + "/cache'";
-    std::string output;
-    ASSERT_EQ(mkdata(cache, dir + "/first", output), 0) << output;
-    std::vector<std::string> expected;
-    for (const Track& t : music_tracks()) expected.push_back(t.file);
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(mp3s(dir + "/first"), expected);
-    EXPECT_EQ(mp3s(dir + "/cache").size(), expected.size());
-
-    // A cache entry the second run must take as it is: marked, so that a fresh encode shows.
-    const fs::path entry = *fs::directory_iterator(dir + "/cache");
-    mtools::Bytes marked;
-    ASSERT_TRUE(mtools::read_file(entry.string(), marked));
-    ASSERT_EQ(mkdata(cache, dir + "/second", output), 0) << output;
-    for (const std::string& f : expected) {
-        mtools::Bytes a, b;
-        ASSERT_TRUE(mtools::read_file(dir + "/first/" + f, a));
-        ASSERT_TRUE(mtools::read_file(dir + "/second/" + f, b));
-        EXPECT_EQ(a, b) << f;
-    }
-    EXPECT_EQ(mp3s(dir + "/cache").size(), expected.size());
 }
 
 } // namespace
