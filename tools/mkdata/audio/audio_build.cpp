@@ -41,6 +41,10 @@ void check_effects(MkContext& ctx) {
 }
 
 void make_music(MkContext& ctx) {
+    if (const char* off = std::getenv("MT_MKDATA_NO_MUSIC"); off && *off && std::string(off) != "0") {
+        std::printf("mkdata: no music is made (MT_MKDATA_NO_MUSIC is set)\n");
+        return;
+    }
     if (!encoder_installed()) {
         std::printf("mkdata: %s is not installed: no music is made and the game plays without it "
                     "(install %s and build again)\n",

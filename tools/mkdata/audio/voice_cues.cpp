@@ -82,7 +82,7 @@ Signal process(SkinStyle style, Signal voice) {
         Signal doubled = voice;
         Signal presence = voice;
         filter(presence, Svf::Mode::bandpass, constant(3000), 0.9);
-        voice.mix(doubled, voice.at(0.009), 0.35f);
+        voice.mix(doubled, voice.at(0.009), 0.25f);
         voice.mix(presence, 0, 0.5f);
         room(voice, 0.3, 0.3, 0.12, 0.18);
     } else {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/mkdata/audio/listen_checks.h"
 #include "tools/mkdata/audio/sound_catalogue.h"
@@ -70,13 +72,15 @@ TEST_P(SoundCatalogue, EverySkinSoundOfBothSkinsIsShortCleanAndAtTheCommonPeak) 
 }
 
 TEST_P(SoundCatalogue, EveryVoiceCueSoundsUnlikeEveryOther) {
-    for (SkinStyle style : {SkinStyle::glossy, SkinStyle::paper})
-        for (const SkinSound& a : skin_sounds())
-            for (const SkinSound& b : skin_sounds()) {
-                if (!a.voice || !b.voice || a.id >= b.id) continue;
-                EXPECT_LT(likeness(skin_sound(style, a.key, GetParam()), skin_sound(style, b.key, GetParam())), 0.5)
-                    << stylename(style) << ": " << a.key << " and " << b.key;
-            }
+    for (SkinStyle style : {SkinStyle::glossy, SkinStyle::paper}) {
+        std::vector<std::pair<const char*, Signal>> cues;
+        for (const SkinSound& s : skin_sounds())
+            if (s.voice) cues.emplace_back(s.key, skin_sound(style, s.key, GetParam()));
+        for (size_t a = 0; a < cues.size(); ++a)
+            for (size_t b = a + 1; b < cues.size(); ++b)
+                EXPECT_LT(likeness(cues[a].second, cues[b].second), 0.5)
+                    << stylename(style) << ": " << cues[a].first << " and " << cues[b].first;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, SoundCatalogue,
