@@ -7,6 +7,6 @@ struct MkContext;
 // "endgame.mp3" and the in-game tracks), each encoded with lame and read back through the
 // music library. Without lame no music is made, which the build output says, and the build
 // goes on. The folder named by MT_MKDATA_CACHE, when set, keeps encoded tracks by a hash of
-// what was encoded, so that a rebuild of unchanged music does not encode it again.
+// what they are made from, so that a rebuild of unchanged music neither renders nor encodes.
 // MT_MKDATA_NO_MUSIC=1 leaves the music out, for runs that look only at the other files.
 void make_audio(MkContext& ctx);

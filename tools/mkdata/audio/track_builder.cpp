@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "tools/mkdata/audio/lame_encoder.h"
@@ -9,6 +10,8 @@
 #include "tools/mkdata/audio/mp3_check.h"
 #include "tools/mkdata/audio/song_renderer.h"
 #include "tools/mkdata/audio/wave_writer.h"
+
+#include "synth_sources.h"
 
 namespace fs = std::filesystem;
 
@@ -22,13 +25,30 @@ uint64_t fnv1a(const void* p, size_t n, uint64_t h = 0xCBF29CE484222325ull) {
     return h;
 }
 
-// The cache's name for a track: its file name and a hash of the samples and of how they are
-// encoded.
-std::string cachename(const std::string& file, const std::vector<int16_t>& pcm) {
-    uint64_t h = fnv1a(pcm.data(), pcm.size() * sizeof(int16_t));
+template <class T>
+uint64_t fnv1a(uint64_t h, const T& v) {
+    return fnv1a(&v, sizeof v, h);
+}
+
+// What the music is made from: the song, the code that plays it and how it is encoded.
+uint64_t songhash(const Song& song) {
+    uint64_t h = fnv1a(ksynthsources, std::strlen(ksynthsources));
     for (const std::string& a : encoder_arguments(kmusicrate, "")) h = fnv1a(a.data(), a.size() + 1, h);
+    h = fnv1a(h, song.bpm), h = fnv1a(h, song.bars), h = fnv1a(h, song.beatsperbar), h = fnv1a(h, song.seed);
+    h = fnv1a(h, song.reverbsize);
+    for (const Part& p : song.parts) {
+        h = fnv1a(h, p.instrument), h = fnv1a(h, p.gain), h = fnv1a(h, p.pan), h = fnv1a(h, p.reverb);
+        h = fnv1a(h, p.echo), h = fnv1a(h, p.wide), h = fnv1a(h, p.notes.size());
+        for (const Note& n : p.notes)
+            h = fnv1a(h, n.beat), h = fnv1a(h, n.length), h = fnv1a(h, n.pitch), h = fnv1a(h, n.velocity);
+    }
+    return h;
+}
+
+// The cache's name for a track: its file name and the hash of what it is made from.
+std::string cachename(const std::string& file, const Song& song) {
     char hex[20];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(songhash(song)));
     return fs::path(file).stem().string() + "-" + hex + ".mp3";
 }
 
@@ -58,12 +78,20 @@ void store(const fs::path& cache, const std::string& file, const std::string& na
 
 TrackReport make_track(const std::string& file, const Song& song, const std::string& outdir, const std::string& cache) {
     TrackReport r;
-    const StereoLoop loop = render_song(song, kmusicrate);
-    if (loop.size() == 0) {
+    r.seconds = song.seconds();
+    if (song.seconds() <= 0) {
         r.error = "the song is empty";
         return r;
     }
-    r.seconds = loop.left.duration();
+    const std::string name = cachename(file, song);
+    const fs::path out = fs::path(outdir) / file;
+    std::error_code ec;
+    // A cached file was checked when it was made.
+    if (!cache.empty() && fs::is_regular_file(fs::path(cache) / name, ec) && copyinto(fs::path(cache) / name, out)) {
+        r.fromcache = true;
+        return r;
+    }
+    const StereoLoop loop = render_song(song, kmusicrate);
     r.seam = std::max(seam_ratio(loop.left), seam_ratio(loop.right));
     if (r.seam > kmaxseam) {
         char buf[120];
@@ -72,14 +100,6 @@ TrackReport make_track(const std::string& file, const Song& song, const std::str
         return r;
     }
     const std::vector<int16_t> pcm = interleave({&loop.left, &loop.right});
-    const std::string name = cachename(file, pcm);
-    const fs::path out = fs::path(outdir) / file;
-    std::error_code ec;
-    // A cached file was checked when it was made.
-    if (!cache.empty() && fs::is_regular_file(fs::path(cache) / name, ec) && copyinto(fs::path(cache) / name, out)) {
-        r.fromcache = true;
-        return r;
-    }
     if (!encode_mp3(pcm, kmusicrate, out.string(), &r.error)) return r;
     if (!verify_mp3(out.string(), pcm, kmusicrate, &r.error)) {
         r.error = out.string() + ": " + r.error;

@@ -1,5 +1,5 @@
 // One music file made as the data build makes it, on a short song: encoded and checked,
-// kept in the cache, and taken from there while its samples stay the same.
+// kept in the cache, and taken from there while the song stays the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,7 +65,7 @@ TEST_F(TrackBuilder, AFreshTrackIsEncodedCheckedAndKeptInTheCache) {
     EXPECT_TRUE(kept[0].starts_with("loop-") && kept[0].ends_with(".mp3")) << kept[0];
 }
 
-TEST_F(TrackBuilder, TheSameSamplesAreTakenFromTheCacheAndNewOnesReplaceThem) {
+TEST_F(TrackBuilder, TheSameSongIsTakenFromTheCacheAndAChangedOneReplacesIt) {
     ASSERT_EQ(make_track("loop.mp3", shortsong(40), out, cache).error, "");
     // Mark the cached file, so that a copy from the cache shows.
     const std::string entry = cache + "/" + entries(cache)[0];
