@@ -6,6 +6,7 @@
 #include "game/game_gridsession.h"
 #include "game/game_gridview.h"
 #include "game/game_piece.h"
+#include "game/game_powerupshop.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ game_gridview& noview() {
     return view;
 }
 
+game_powerupshop& noshop() {
+    static game_powerupshop shop;
+    return shop;
+}
+
 void logstep(const char* text) { uti_log(4, "\ngame_grid::applyenvironment: %s", text); }
 
 const char* plural(int n, const char* one, const char* many) { return n == 1 ? one : many; }
@@ -37,13 +43,17 @@ uti_string timetext(int ms) {
 
 } // namespace
 
-game_grid::game_grid() : guid(plat::create_guid()), session_(&nosession()), view_(&noview()) { sethost(this); }
+game_grid::game_grid() : guid(plat::create_guid()), session_(&nosession()), view_(&noview()), shop_(&noshop()) {
+    sethost(this);
+}
 
 game_grid::~game_grid() { deletepowerups(); }
 
 void game_grid::setsession(game_gridsession* session) { session_ = session ? session : &nosession(); }
 
 void game_grid::setview(game_gridview* view) { view_ = view ? view : &noview(); }
+
+void game_grid::setshop(game_powerupshop* shop) { shop_ = shop ? shop : &noshop(); }
 
 // ---- players ----
 
@@ -61,6 +71,7 @@ game_gridplayer* game_grid::addplayer(std::unique_ptr<game_gridplayer> player) {
 int game_grid::removeplayer(const game_gridplayer* player) {
     const int i = findplayer(player);
     if (i < 0) return -1;
+    if (shopplayer == player) shopplayer = nullptr;
     players.erase(players.begin() + i);
     return 0;
 }
@@ -71,7 +82,10 @@ int game_grid::findplayer(const game_gridplayer* player) const {
     return -1;
 }
 
-void game_grid::deleteplayers() { players.clear(); }
+void game_grid::deleteplayers() {
+    shopplayer = nullptr;
+    players.clear();
+}
 
 int game_grid::countlocalplayers() const {
     if (remote) return 0;
@@ -356,6 +370,13 @@ game_messageline* game_grid::addmessageline(const uti_string& text) {
 
 bool game_grid::hasmessageline(const game_messageline* line) const {
     return std::any_of(messagelines.begin(), messagelines.end(), [line](const auto& l) { return l.get() == line; });
+}
+
+game_messageline* game_grid::findmessageline(uint32_t id) const {
+    if (id == 0) return nullptr;
+    for (const auto& l : messagelines)
+        if (l->id == id) return l.get();
+    return nullptr;
 }
 
 void game_grid::removemessageline(size_t index) {

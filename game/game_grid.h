@@ -16,6 +16,7 @@
 
 class game_gridsession;
 class game_gridview;
+class game_powerupshop;
 class game_team;
 
 // One playing field: a ball array with its players, its own copy of the rules, the level board
@@ -40,6 +41,9 @@ public:
     void setview(game_gridview* view);
     game_gridsession& getsession() const { return *session_; }
     game_gridview& getview() const { return *view_; }
+    // The powerup window the players drive; a grid without one has a shop that does nothing.
+    void setshop(game_powerupshop* shop);
+    game_powerupshop& getshop() const { return *shop_; }
     void attach(game_team* owner) { team = owner; }
     game_team* getteam() const { return team; }
 
@@ -54,6 +58,7 @@ public:
     CLevelBallGrid dropshape;
     uti_string levelname;
     std::vector<std::unique_ptr<game_gridplayer>> players;
+    game_gridplayer* shopplayer = nullptr; // whose controls drive the powerup window; one of players
     int32_t piecesplaced = 0;
     int32_t timeleft = 0; // ms
     int32_t introclock = 0;
@@ -101,6 +106,8 @@ public:
     bool haspowerup(int kind) const;
     game_messageline* addmessageline(const uti_string& text);
     bool hasmessageline(const game_messageline* line) const;
+    // The line with that id while it is still on the grid; null once it has gone.
+    game_messageline* findmessageline(uint32_t id) const;
     // "Waiting for:" and the names of at most five players whose grids are still being set up.
     std::vector<uti_string> waitinglist() const;
 
@@ -144,6 +151,7 @@ private:
 
     game_gridsession* session_;
     game_gridview* view_;
+    game_powerupshop* shop_;
     std::unique_ptr<game_gridpowerup> pending_; // made for a ball, not linked yet
     std::vector<const game_ball*> placed_;      // cells of the piece being placed
 };

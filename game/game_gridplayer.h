@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "engine/uti/uti_string.h"
 
+class game_grid;
 class game_piece;
 class game_player;
 
@@ -31,6 +32,10 @@ public:
     virtual uti_string getname() const = 0;
     // The falling piece; a drop piece takes its place for a moment.
     virtual game_piece& getcurrentpiece() = 0;
+    // The piece that comes after it.
+    virtual game_piece& getnextpiece() = 0;
+    // The grid the player plays on; null until it is attached to one.
+    virtual game_grid* getgrid() const = 0;
     // Who the player's balls belong to.
     virtual game_player* asowner() = 0;
 };

@@ -6,11 +6,16 @@
 class game_ball;
 class game_grid;
 class game_gridpowerup;
+class game_piece;
 class game_player;
+namespace plat {
+struct Guid;
+}
 
-// The game a grid plays in, as the grid sees it: the application's game type and flags, the
-// team list, the team's sounds, the network and the statistics. The team list implements it;
-// every operation has a quiet default, so a grid without a session plays on its own.
+// The game a grid plays in, as the grid and its players see it: the application's game type and
+// flags, the team list, the team's sounds, the network and the statistics. The team list
+// implements it; every operation has a quiet default, so a grid without a session plays on its
+// own.
 class game_gridsession {
 public:
     virtual ~game_gridsession() = default;
@@ -44,4 +49,12 @@ public:
     virtual void countball(game_grid&, int) {}
     // The current saved adventure's 64 powerup counts; false without one.
     virtual bool getadventureinventory(int32_t (&)[64]) { return false; }
+
+    // The players' side: ranks after a score change, and what a local player tells the other
+    // machines (its score, a purchase with the target grid's id, its next piece: which 0).
+    virtual void recalcranks() {}
+    virtual void sendscore(game_player&) {}
+    virtual void sendpowerupused(game_player&, const plat::Guid&, int /*kind*/, int /*placement*/, int /*column*/,
+                                 int /*timer*/) {}
+    virtual void sendpiece(game_player&, const game_piece&, int /*which*/) {}
 };

@@ -13,6 +13,9 @@ public:
     virtual void addexplosion(int, int, int, int) {}
     virtual void addshrapnel(int, int, int, int, int) {}
     virtual void addfloatingscore(int, int, int, int, int) {}
+    // A decoy shows itself; an active powerup sparkles.
+    virtual void addfake(int, int, int, int) {}
+    virtual void addsparkle(int, int, int, int) {}
     virtual void tickfx() {}
     virtual void clearfx() {}
     virtual void precreatefx() {}

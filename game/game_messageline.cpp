@@ -8,3 +8,9 @@ bool game_messageline::update(int frametime) {
     }
     return ++fadecount < fadeframes;
 }
+
+uint32_t game_messageline::newid() {
+    static uint32_t last = 0;
+    if (++last == 0) ++last; // 0 stands for no line
+    return last;
+}

@@ -306,9 +306,9 @@ void alMpxLayer3::scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch) {
             sfl_[ch][sfb] = values[k];
             ismaxl_[sfb] = maxes[k];
         }
+        // The top band has no scale factor: its own position 0 is never illegal.
         sfl_[ch][21] = sfl_[ch][22] = 0;
-        ismaxl_[21] = ismaxl_[20];
-        ismaxl_[22] = ismaxl_[20];
+        ismaxl_[21] = ismaxl_[22] = -1;
         return;
     }
     int first = 0;
@@ -326,7 +326,7 @@ void alMpxLayer3::scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch) {
         }
     for (int w = 0; w < 3; w++) {
         sfs_[ch][12][w] = 0;
-        ismaxs_[12][w] = ismaxs_[11][w];
+        ismaxs_[12][w] = -1;
     }
 }
 
@@ -559,6 +559,10 @@ void alMpxLayer3::stereo(int gr) {
     const int16_t* sl = alMpxTables::sfblong[sfbi_];
     const int16_t* ss = alMpxTables::sfbshort[sfbi_];
     const granule& g = gr_[gr][1];
+    // The top band (long 21, short 12) has no scale factor of its own: it takes the position
+    // of the band below when that band is intensity coded too. Where the intensity part
+    // starts at the top band, the low sampling frequencies give it its own position 0.
+    auto posband = [&](int sfb, int start, int top) { return lsf_ && start == top ? top : std::min(sfb, top - 1); };
     // One band of intensity positions: illegal ones fall back to mid/side when it is on.
     auto apply = [&](int from, int to, int pos, int illegal) {
         to = std::min(to, 576);
@@ -610,7 +614,7 @@ void alMpxLayer3::stereo(int gr) {
                 if (sfb < start) {
                     if (ms) midside(L, R, from, from + width);
                 } else {
-                    int b = std::min(sfb, 11);
+                    int b = posband(sfb, start, 12);
                     apply(from, from + width, sfs_[1][b][w], ismaxs_[b][w]);
                 }
             }
@@ -623,7 +627,7 @@ void alMpxLayer3::stereo(int gr) {
         while (start < bands && sl[start] < last) start++;
         if (ms) midside(L, R, 0, std::min<int>(sl[start], end));
         for (int sfb = start; sfb < bands; sfb++) {
-            int b = std::min(sfb, 20);
+            int b = posband(sfb, start, 21);
             apply(sl[sfb], std::min<int>(sl[sfb + 1], end), sfl_[1][b], ismaxl_[b]);
         }
     };

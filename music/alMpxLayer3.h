@@ -65,7 +65,7 @@ private:
     int resfill_ = 0;
 
     // Scale factors of the current granule: long bands, short bands by window; for the right
-    // channel of LSF intensity stereo, the illegal position of each band.
+    // channel of LSF intensity stereo, the illegal position of each band (-1: none).
     int sfl_[2][23];
     int sfs_[2][13][3];
     int ismaxl_[23];

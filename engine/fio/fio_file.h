@@ -48,6 +48,8 @@ public:
     int getsize() const { return m_size; }
     uti_string getname() const { return m_fullname; }
     int getposition() const { return m_pos; }
+    // The archive this entry was opened in; null for a disk file (and once the container closed).
+    fio_file* getcontainer() const { return m_container; }
 
     // The bytes read; 0 when not open or at the end.
     int read(void* buffer, int n) override;

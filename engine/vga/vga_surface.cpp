@@ -9,11 +9,9 @@
 
 namespace {
 
-// Never destroyed: a surface owned by a static object delists itself at exit, which may be
-// after this function's own statics are gone.
 std::vector<vga_surface*>& list() {
-    static auto* surfaces = new std::vector<vga_surface*>;
-    return *surfaces;
+    static std::vector<vga_surface*> surfaces;
+    return surfaces;
 }
 
 long low16(plat::VResult rc) { return long(uint32_t(rc) & 0xFFFF); }

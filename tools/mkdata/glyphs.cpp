@@ -62,6 +62,37 @@ bool GlyphRasteriser::render(uint32_t codepoint, RasterGlyph& out, bool allowmis
     return true;
 }
 
+bool GlyphRasteriser::render_grey(uint32_t codepoint, RasterGlyph& out) {
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (!face) return false;
+    const FT_UInt index = FT_Get_Char_Index(face, codepoint);
+    if (index == 0) return false;
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return false;
+    const FT_GlyphSlot g = face->glyph;
+    const FT_Bitmap& bm = g->bitmap;
+    out.width = int(bm.width);
+    out.rows = int(bm.rows);
+    out.left = g->bitmap_left;
+    out.top = g->bitmap_top;
+    out.advance = int((g->advance.x + 32) >> 6);
+    out.bits.assign(size_t(out.width) * size_t(out.rows), 0);
+    for (int y = 0; y < out.rows; ++y) {
+        const unsigned char* row = bm.buffer + y * bm.pitch;
+        for (int x = 0; x < out.width; ++x) out.bits[size_t(y) * size_t(out.width) + size_t(x)] = row[x];
+    }
+    return true;
+}
+
+int GlyphRasteriser::kerning(uint32_t left, uint32_t right) const {
+    FT_Face face = static_cast<FT_Face>(face_);
+    if (!face || !FT_HAS_KERNING(face)) return 0;
+    FT_Vector k{};
+    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT, &k) !=
+        0)
+        return 0;
+    return int((k.x + 32) >> 6);
+}
+
 std::string find_dejavu(const char* file) {
     for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF"}) {
         std::string p = std::string(dir) + "/" + file;

@@ -8,7 +8,7 @@ struct RasterGlyph {
     int width = 0, rows = 0;
     int left = 0, top = 0;     // bitmap origin against the pen and the baseline
     int advance = 0;           // pen advance in whole pixels (hinted)
-    std::vector<uint8_t> bits; // rows x width, 1 = ink
+    std::vector<uint8_t> bits; // rows x width, 1 = ink (coverage 0..255 when grey)
     bool ink(int x, int y) const {
         return x >= 0 && y >= 0 && x < width && y < rows && bits[size_t(y) * size_t(width) + size_t(x)] != 0;
     }
@@ -27,6 +27,10 @@ public:
     // The glyph of a Unicode code point (0 = the face's missing-glyph picture); false when the
     // face has none.
     bool render(uint32_t codepoint, RasterGlyph& out, bool allowmissing = false);
+    // The same glyph anti-aliased: bits hold coverage 0..255 (for headings drawn on a canvas).
+    bool render_grey(uint32_t codepoint, RasterGlyph& out);
+    // Horizontal kerning between two code points, in whole pixels.
+    int kerning(uint32_t left, uint32_t right) const;
     int ascender() const { return ascender_; }
     int descender() const { return descender_; } // below the baseline, positive
 

@@ -110,6 +110,8 @@ public:
     void setscore(int s, bool) override { score = s; }
     uti_string getname() const override { return name.c_str(); }
     game_piece& getcurrentpiece() override { return current; }
+    game_piece& getnextpiece() override { return next; }
+    game_grid* getgrid() const override { return grid; }
     game_player* asowner() override { return reinterpret_cast<game_player*>(this); }
 };
 
@@ -164,12 +166,18 @@ public:
     int erases = 0, draws = 0, dirty = 0, desktopredraws = 0;
     int clears = 0, precreates = 0, poolsemptied = 0, erasersmade = 0, statresets = 0;
     int explosions = 0;
+    struct spot {
+        int column, row, xoffset, yoffset;
+    };
+    std::vector<spot> fakes, sparkles;
     std::vector<int> intros, gameovers;
     std::vector<std::vector<uti_string>> waitinglists;
     std::vector<bool> windowsshown;
     int inventorymode = -1;
 
     void addexplosion(int, int, int, int) override { ++explosions; }
+    void addfake(int c, int r, int x, int y) override { fakes.push_back({c, r, x, y}); }
+    void addsparkle(int c, int r, int x, int y) override { sparkles.push_back({c, r, x, y}); }
     void clearfx() override { ++clears; }
     void precreatefx() override { ++precreates; }
     void emptyfxpools() override { ++poolsemptied; }

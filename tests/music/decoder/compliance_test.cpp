@@ -55,6 +55,9 @@ const stream streams[] = {
     {"M2L3_bitrate_16_all", 1, 16000, RELATIVE, 0, 0, 0},
     {"M2L3_bitrate_22_all", 1, 22050, RELATIVE, 0, 0, 0},
     {"M2L3_compl24", 1, 24000, ABSOLUTE, 0, 0, 0},
+    // Mid/side and intensity stereo at a low sampling frequency; in some granules the
+    // intensity part starts at the top band, which has no scale factor of its own.
+    {"l3-test46", 2, 22050, RELATIVE, 0, 0, 0},
     {"m25-8k-mono", 1, 8000, ABSOLUTE, 0, 0, 0},
     {"m25-11k-stereo", 2, 11025, ABSOLUTE, 0, 0, 0},
     {"m25-12k-joint", 2, 12000, ABSOLUTE, 0, 0, 0},

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+// The one palette of everything the game shows. A change of look is a change here and in the
+// drawing routines beside this file; no pack, skin or sprite picks colours of its own.
+namespace theme {
+
+struct Rgb {
+    uint8_t r, g, b;
+    // The engine's colour word, 0x00BBGGRR.
+    constexpr uint32_t word() const { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
+};
+
+constexpr Rgb hex(uint32_t rrggbb) { return {uint8_t(rrggbb >> 16), uint8_t(rrggbb >> 8), uint8_t(rrggbb)}; }
+
+// Backgrounds: a vertical gradient from top to bottom.
+constexpr Rgb background_top = hex(0x0E1630);
+constexpr Rgb background_bottom = hex(0x1C2B55);
+// Panels with a light edge (top left) and a dark edge (bottom right).
+constexpr Rgb panel = hex(0x1F2C52);
+constexpr Rgb panel_light = hex(0x4A5FA0);
+constexpr Rgb panel_dark = hex(0x0A1024);
+// Focus and selection; the second accent for highlights and links.
+constexpr Rgb accent = hex(0xF5B942);
+constexpr Rgb accent2 = hex(0x5BC0EB);
+// Text.
+constexpr Rgb text = hex(0xEEF1FA);
+constexpr Rgb text_muted = hex(0x9AA3C0);
+constexpr Rgb text_disabled = hex(0x5D6688);
+constexpr Rgb warning = hex(0xE5534B);
+
+// The screen the game is designed for, on an 8-pixel grid.
+constexpr int screen_width = 800;
+constexpr int screen_height = 600;
+constexpr int grid = 8;
+constexpr int dialog_margin = 16;
+constexpr int button_min_height = 24;
+
+} // namespace theme
