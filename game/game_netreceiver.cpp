@@ -93,17 +93,16 @@ int game_netreceiver::apply(const net_message& message) {
 }
 
 int game_netreceiver::drop(const net_message& m, const char* why) {
-    uti_log(3, "\ngame_netreceiver::apply: dropped %s from player %d: %s.", m.getclassname().c_str(), m.getfrom(),
-            why);
+    uti_log(3, "\ngame_netreceiver::apply: dropped %s from player %d: %s.", m.getclassname().c_str(), m.getfrom(), why);
     return dropped;
 }
 
 game_grid* game_netreceiver::sendersgrid(const net_message& m, const plat::Guid& guid) {
     game_grid* g = lookup_.findgridbyguid(guid);
-    const char* why = !g                                  ? "no grid has the GUID"
-                      : !g->remote                        ? "the grid is one of this machine's"
+    const char* why = !g                                      ? "no grid has the GUID"
+                      : !g->remote                            ? "the grid is one of this machine's"
                       : lookup_.getownerid(*g) != m.getfrom() ? "the grid is not the sender's"
-                                                          : nullptr;
+                                                              : nullptr;
     if (!why) return g;
     drop(m, why);
     return nullptr;
@@ -111,10 +110,10 @@ game_grid* game_netreceiver::sendersgrid(const net_message& m, const plat::Guid&
 
 game_player* game_netreceiver::sendersplayer(const net_message& m, const plat::Guid& guid) {
     game_player* p = lookup_.findplayerbyguid(guid);
-    const char* why = !p                                  ? "no player has the GUID"
-                      : !p->remote                        ? "the player is one of this machine's"
+    const char* why = !p                                      ? "no player has the GUID"
+                      : !p->remote                            ? "the player is one of this machine's"
                       : lookup_.getownerid(*p) != m.getfrom() ? "the player is not the sender's"
-                                                          : nullptr;
+                                                              : nullptr;
     if (!why) return p;
     drop(m, why);
     return nullptr;
@@ -166,7 +165,8 @@ int game_netreceiver::apply(const net_message_game_powerupused& m) {
     if (!powerup) return drop(m, "a kind without a powerup");
     game_grid* target = lookup_.findgridbyguid(m.target);
     if (!target) return drop(m, "no grid has the target's GUID");
-    if (!within(m.placement, game_embedmode_top, game_embedmode_current)) return drop(m, "a placement that does not exist");
+    if (!within(m.placement, game_embedmode_top, game_embedmode_current))
+        return drop(m, "a placement that does not exist");
     if (!within(m.timer, 0, maxtimer)) return drop(m, "a timer out of range");
     if (m.placement == game_embedmode_top && !target->getcell(m.column, 0))
         return drop(m, "a column outside the target grid");

@@ -28,7 +28,7 @@ public:
     };
 
     // Limits of the values a cell record may carry; whatever a game makes stays far inside them.
-    static constexpr int maxoffset = 1000000;  // 1000 cells
+    static constexpr int maxoffset = 1000000; // 1000 cells
     static constexpr int maxfallspeed = 1000000;
     static constexpr int maxcountdown = 100000; // frames
     static constexpr int maxredraw = 255;

@@ -9,8 +9,7 @@ namespace {
 net_message_game_gridspacechanged_maker g_maker;
 } // namespace
 
-void net_message_game_gridspacechanged::addspace(const game_grid& source, int column, int row,
-                                                 const game_ball& cell) {
+void net_message_game_gridspacechanged::addspace(const game_grid& source, int column, int row, const game_ball& cell) {
     grid = source.guid;
     space s;
     s.column = column;
@@ -41,8 +40,7 @@ int net_message_game_gridspacechanged::serialize(unsigned char*& data, int& leng
     blob.writeint(n);
     for (const space& s : spaces) {
         for (int32_t v : {s.column, s.row, s.kind, s.xoffset, s.yoffset, s.explodecountdown, s.redrawcount,
-                          s.shimmerframe, s.locked, s.fallspeed, s.decoy, s.fixed, 0, s.powerupcreated,
-                          s.poweruptimer})
+                          s.shimmerframe, s.locked, s.fallspeed, s.decoy, s.fixed, 0, s.powerupcreated, s.poweruptimer})
             blob.writeint(v);
         game_writeguid(blob, s.owner);
     }
@@ -59,9 +57,9 @@ int net_message_game_gridspacechanged::deserialize(const unsigned char* data, in
     if (!r.ok() || n < 0 || n > maxspaces || r.remaining() != n * spacesize) return -1;
     std::vector<space> read(static_cast<size_t>(n));
     for (space& s : read) {
-        for (int32_t* v : {&s.column, &s.row, &s.kind, &s.xoffset, &s.yoffset, &s.explodecountdown, &s.redrawcount,
-                           &s.shimmerframe, &s.locked, &s.fallspeed, &s.decoy, &s.fixed, &s.reserved,
-                           &s.powerupcreated, &s.poweruptimer})
+        for (int32_t* v :
+             {&s.column, &s.row, &s.kind, &s.xoffset, &s.yoffset, &s.explodecountdown, &s.redrawcount, &s.shimmerframe,
+              &s.locked, &s.fallspeed, &s.decoy, &s.fixed, &s.reserved, &s.powerupcreated, &s.poweruptimer})
             r.readint(*v);
         s.reserved = 0;
         game_readguid(r, s.owner);
