@@ -1,14 +1,19 @@
 #include "game/game_ball.h"
 #include <utility>
+#include "engine/spr/spr_erasearray.h"
 #include "engine/uti/uti_random.h"
 #include "game/game_ballhost.h"
 #include "game/game_ballkind.h"
+
+game_ball::game_ball() { reset(); }
+
+game_ball::~game_ball() = default;
 
 void game_ball::reset() {
     erasersowned = 0;
     shimmeron = 0;
     screenrect = uti_rect();
-    erasers = nullptr;
+    erasers.reset();
     redrawcount = 0;
     alpha = 100;
     column = row = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include "engine/uti/uti_rect.h"
 
 class game_ballhost;
@@ -7,11 +8,15 @@ class game_cellpowerup;
 class game_player;
 class spr_erasearray;
 
+// A cell owns its eraser pair once it has one.
+using game_ballerasers = std::unique_ptr<spr_erasearray>;
+
 // One cell of a ball array. The ball fields move with the ball from cell to cell; the others
 // (drawing state, position and offsets) belong to the cell.
 class game_ball {
 public:
-    game_ball() { reset(); }
+    game_ball();
+    ~game_ball();
     game_ball(const game_ball&) = delete;
     game_ball& operator=(const game_ball&) = delete;
 
@@ -23,7 +28,7 @@ public:
     game_cellpowerup* powerup; // ball: the object made for this ball, or null
     int32_t powerupcreated;    // ball: 1 once the object was made
     uti_rect screenrect;       // where the cell is drawn
-    spr_erasearray* erasers;   // the cell's eraser pair
+    game_ballerasers erasers;  // the cell's eraser pair
     int32_t redrawcount;       // frames in which the cell must still be redrawn
     game_player* owner;        // ball: who placed it; null for fill and level balls
     int32_t points;            // ball: paid to the owner when it explodes

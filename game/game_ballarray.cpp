@@ -7,7 +7,6 @@
 #include "game/game_ballkind.h"
 
 int game_ballarray::create(int columns, int rows, bool witherasers) {
-    (void)witherasers; // eraser pairs are made by the drawing passes
     clear();
     columns = std::clamp(columns, 0, maxcolumns);
     rows = std::clamp(rows, 0, maxrows);
@@ -28,6 +27,8 @@ int game_ballarray::create(int columns, int rows, bool witherasers) {
     }
     columns_ = columns;
     rows_ = rows;
+    setrect(rect_); // the cell sizes follow the new count
+    if (witherasers) createerasers();
     return 0;
 }
 

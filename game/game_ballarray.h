@@ -2,11 +2,18 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "engine/uti/uti_rect.h"
 #include "game/game_ball.h"
+
+// trunc(units x cell / 1000): a position in 1/1000 cell in pixels, computed exactly (the
+// product with a cell size x 0.001 in floating point can land just below a whole pixel).
+constexpr int game_unitstopixels(long long units, int cellsize) { return static_cast<int>(units * cellsize / 1000); }
 
 class game_ball_images;
 class game_ballhost;
 class game_player;
+class vga_surface;
+struct spr_erasersource;
 
 // A rectangular array of cells: a grid or a piece. On a grid it runs the rules of play once per
 // frame: groups of four or more, explosions and their points, chains, gravity and powerup balls.
@@ -24,8 +31,8 @@ public:
     void sethost(game_ballhost* host) { host_ = host; }
     game_ballhost* gethost() const { return host_; }
 
-    // Deletes all cells and makes columns x rows reset cells (clamped to 0..32 x 0..64). 0, or
-    // -1 with a 0 x 0 array when the cells cannot be made.
+    // Deletes all cells and makes columns x rows reset cells (clamped to 0..32 x 0..64), with
+    // their eraser pairs when asked. 0, or -1 with a 0 x 0 array when the cells cannot be made.
     int create(int columns, int rows, bool witherasers);
     void clear();
     game_ball* getcell(int column, int row) const;
@@ -47,6 +54,39 @@ public:
     int getcolumns() const { return columns_; }
     int getrows() const { return rows_; }
 
+    // ---- on the screen (game_ballarray_draw.cpp) ----
+    // Pictures are drawn onto the display's active surface. Erasers save from the surface they
+    // are given; with SPR_ERASER_RECTONLY they keep the rectangle only and put back a source's
+    // picture (a background captured once), which leaves no trace whatever the flip does.
+
+    // The screen rectangle; the cell sizes, pixels per 1/1000 cell and image scales follow it.
+    void setrect(const uti_rect& r);
+    const uti_rect& getrect() const { return rect_; }
+    // Where a cell at these offsets lies on the screen, turned with the array.
+    uti_rect cellrect(int column, int row, int xoffset, int yoffset) const;
+    // Every cell's screen rectangle, cut to the size of the first colour's picture.
+    void layout();
+    // The array's size with cells of the first colour's picture; 0 without images.
+    int pixelwidth() const;
+    int pixelheight() const;
+    // Gives every cell its eraser pair, as large as the largest ball picture (1 x 1 without
+    // images); nothing without a display.
+    void createerasers();
+    // Cells with a redraw count put back what their erasers saved.
+    void eraseall(const spr_erasersource* source);
+    // Cells with a redraw count save their rectangle with their next eraser, cut to `within`
+    // when one is given (the area a background source covers).
+    void saveall(vga_surface* from, int flags, const uti_rect* within = nullptr);
+    // Every cell with a redraw count is drawn, which counts it down by one.
+    void drawall(int frametime);
+    // Everything to be drawn anew: every cell gets redraw count 3 and saves with both erasers;
+    // empty cells go back to 0.
+    void savebackgrounds(vga_surface* from, int flags, const uti_rect* within = nullptr);
+
+    int32_t cellwidth = 0, cellheight = 0;  // pixels
+    double unitwidth = 0, unitheight = 0;   // pixels per 1/1000 cell
+    float imagescalex = 1, imagescaley = 1; // cell size / size of the first colour's picture
+
     game_ball_images* images = nullptr; // the team skin's ball images (drawing)
     uint8_t exitflag = 0;               // a ball has landed on an exit space
     int32_t chainlevel = 1;             // 1 when no chain runs
@@ -60,6 +100,8 @@ protected:
     int32_t rows_ = 0;
 
 private:
+    void drawcell(game_ball& b, int frametime);
+
     enum walkmode { walk_count, walk_explode, walk_score, walk_placed };
     int walk(int column, int row, int follow, walkmode mode, int value, int chainlevel);
     void clearvisited();
@@ -70,4 +112,5 @@ private:
 
     game_ballhost* host_ = nullptr;
     std::vector<game_ball*> walked_; // cells marked by the current walk
+    uti_rect rect_;
 };

@@ -86,6 +86,8 @@ uti_string game_gameresult::formatplaytime() const {
     return s;
 }
 
+void game_clearinventory(int32_t* table) { std::memset(table, 0, game_gameresult::tablesize * sizeof(int32_t)); }
+
 void game_copyinventory(int32_t* destination, const int32_t* source) {
     if (destination != source) std::memmove(destination, source, game_gameresult::tablesize * sizeof(int32_t));
 }

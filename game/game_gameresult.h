@@ -58,6 +58,8 @@ public:
     uti_string formatplaytime() const;
 };
 
+// Sets every count of a 64-entry table (inventories, powerup counts) to 0.
+void game_clearinventory(int32_t* table);
 // Copies a 64-entry table (inventories, powerup counts).
 void game_copyinventory(int32_t* destination, const int32_t* source);
 // A 64-entry table as one block of 256 bytes, int32 little-endian each. 0; -1 when the writer

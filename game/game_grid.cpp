@@ -136,6 +136,7 @@ int game_grid::setcell(int column, int row, int kind) {
 // ---- the frame ----
 
 void game_grid::step(int frametime) {
+    view_->beginframe(frametime);
     switch (state) {
     case game_gridstate_finished:
         if (isrunning(false)) {

@@ -9,6 +9,9 @@ class game_gridview {
 public:
     virtual ~game_gridview() = default;
 
+    // The frame time in ms of the step that follows.
+    virtual void beginframe(int) {}
+
     // Effects at a cell (column, row and offsets in 1/1000 cell).
     virtual void addexplosion(int, int, int, int) {}
     virtual void addshrapnel(int, int, int, int, int) {}

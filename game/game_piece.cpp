@@ -217,3 +217,30 @@ void game_piece::copyfrompiece(const game_piece& other) {
     x = other.x;
     y = other.y;
 }
+
+void game_piece::layoutongrid(const game_ballarray& grid) {
+    images = grid.images;
+    const uti_rect& g = grid.getrect();
+    uti_rect r;
+    r.left = g.left + game_unitstopixels(x, grid.cellwidth);
+    r.top = g.top + game_unitstopixels(y, grid.cellheight);
+    r.right = r.left + columns_ * grid.cellwidth;
+    r.bottom = r.top + rows_ * grid.cellheight;
+    setrect(r);
+    layout();
+}
+
+void game_piece::eraseongrid(const game_ballarray& grid, const spr_erasersource* source) {
+    layoutongrid(grid);
+    eraseall(source);
+}
+
+void game_piece::saveongrid(const game_ballarray& grid, vga_surface* from, int flags) {
+    layoutongrid(grid);
+    saveall(from, flags);
+}
+
+void game_piece::drawongrid(const game_ballarray& grid, int frametime) {
+    layoutongrid(grid);
+    drawall(frametime);
+}

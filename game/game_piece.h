@@ -4,6 +4,8 @@
 
 class CLevelBallGrid;
 class game_player;
+class vga_surface;
+struct spr_erasersource;
 
 // The small ball array a player steers: filled from a level grid or at random, slid, turned,
 // tested against its grid and finally copied into it. Positions are in 1/1000 cell from the
@@ -41,6 +43,13 @@ public:
     void settimebase(int second) { timebase = second; }
     int elapsed(int second) const { return second < timebase ? 0 : second - timebase; }
     virtual void copyfrompiece(const game_piece& other);
+
+    // On the grid's screen rectangle: takes the grid's images, puts itself where it lies on the
+    // grid and lays out its cells.
+    void layoutongrid(const game_ballarray& grid);
+    void eraseongrid(const game_ballarray& grid, const spr_erasersource* source);
+    void saveongrid(const game_ballarray& grid, vga_surface* from, int flags);
+    void drawongrid(const game_ballarray& grid, int frametime);
 
 private:
     bool isfree(const game_ballarray* grid, int column, int row) const;

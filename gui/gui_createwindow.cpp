@@ -1,10 +1,35 @@
 #include "gui/gui_createwindow.h"
 
-#include "gui/gui_window.h"
+#include "gui/gui_window_button.h"
+#include "gui/gui_window_desktop.h"
+#include "gui/gui_window_frame.h"
+#include "gui/gui_window_invisible.h"
+#include "gui/gui_window_labelicon.h"
+#include "gui/gui_window_labeltext.h"
+#include "gui/gui_window_notitle.h"
+
+namespace {
+
+std::unique_ptr<gui_window> makeframe() {
+    auto w = std::make_unique<gui_window_frame>();
+    const int m = gui_window_frame::factorymargin;
+    w->setmargins(m, m, m, m);
+    w->setmovable(false);
+    return w;
+}
+
+} // namespace
 
 std::unique_ptr<gui_window> gui_createwindow(int type) {
     switch (type) {
+    case GUI_TYPE_LABELTEXT: return std::make_unique<gui_window_labeltext>();
+    case GUI_TYPE_LABELICON: return std::make_unique<gui_window_labelicon>();
+    case GUI_TYPE_FRAME: return makeframe();
+    case GUI_TYPE_BUTTON: return std::make_unique<gui_window_button>();
     case GUI_TYPE_WINDOW: return std::make_unique<gui_window>();
+    case GUI_TYPE_INVISIBLE: return std::make_unique<gui_window_invisible>();
+    case GUI_TYPE_DESKTOP: return std::make_unique<gui_window_desktop>();
+    case GUI_TYPE_NOTITLE: return std::make_unique<gui_window_notitle>();
     default: return nullptr;
     }
 }

@@ -152,8 +152,8 @@ int gui_image::loadstyle(fio_file& file, fio_file* container, bool translucent) 
     const uti_string name = r.readstring();
     if (!r.ok()) return -1;
 
-    m_width = width;
-    m_height = height;
+    m_width = gui_clampcoordinate(width);
+    m_height = gui_clampcoordinate(height);
     m_first = first;
     m_last = last;
     clamp();

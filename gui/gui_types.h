@@ -90,3 +90,10 @@ enum gui_align : uint8_t { GUI_ALIGN_START = 0, GUI_ALIGN_CENTRE = 1, GUI_ALIGN_
 
 // Painting requests: a change repaints on this many frames, which covers page flipping.
 constexpr int gui_repaintframes = 3;
+
+// Coordinates, sizes and margins read from files are kept within this many pixels of 0, so
+// that adding up positions down a tree never overflows.
+constexpr int gui_maxcoordinate = 1 << 20;
+inline int gui_clampcoordinate(int64_t v) {
+    return int(v < -gui_maxcoordinate ? -gui_maxcoordinate : v > gui_maxcoordinate ? gui_maxcoordinate : v);
+}

@@ -205,7 +205,7 @@ protected:
     // The base part of the record.
     int loadbase(fio_file* file, bool relative);
     int savebase(fio_writer& out);
-    // The parent's size, else the screen's, else the layout size 800 x 600.
+    // The size relative rectangles are measured in: the parent's, else the layout's 800 x 600.
     void parentsize(int& w, int& h) const;
     // Takes the window out of its parent's list without calling into the parent's overrides
     // (the parent may be going away).

@@ -50,6 +50,17 @@ int32_t torelative(int32_t pixel, int dimension) {
     return clampint(q);
 }
 
+// The font's file name without its folders or archives: a record names the font, not where the
+// writer found it.
+uti_string fontleafname(const spr_font* font) {
+    if (!font) return uti_string();
+    const uti_string& name = font->getfilename();
+    int start = 0;
+    for (int i = 0; i < name.getlength(); ++i)
+        if (name.getat(i) == '/' || name.getat(i) == '\\' || name.getat(i) == '|') start = i + 1;
+    return name.mid(start);
+}
+
 bool isentry(const fio_file& f) {
     return f.getcontainer() || f.getname().find("|") >= 0 || fio_isinglobalarchive(f.getname());
 }
@@ -70,17 +81,10 @@ struct baserecord {
 } // namespace
 
 void gui_window::parentsize(int& w, int& h) const {
-    if (m_parent) {
-        w = m_parent->getwidth();
-        h = m_parent->getheight();
-    } else if (m_display) {
-        const uti_rect& s = m_display->getscreenrect();
-        w = s.right - s.left;
-        h = s.bottom - s.top;
-    } else {
-        w = layoutwidth;
-        h = layoutheight;
-    }
+    // A window without a parent loads against the layout size, whatever the screen: the writer
+    // uses the same, so what it writes loads back to the same rectangle.
+    w = m_parent ? m_parent->getwidth() : layoutwidth;
+    h = m_parent ? m_parent->getheight() : layoutheight;
 }
 
 int gui_window::load(fio_file* file, bool relative) { return file ? loadbase(file, relative) : -1; }
@@ -114,30 +118,30 @@ int gui_window::loadbase(fio_file* file, bool relative) {
     r.skip(reservedbytes);
     if (!r.ok()) return -1;
 
+    const auto c = [](int32_t v) { return gui_clampcoordinate(v); };
     m_activecolors = active;
     m_inactivecolors = inactive;
     m_text = b.text;
-    m_marginbottom = b.marginbottom, m_marginleft = b.marginleft;
-    m_marginright = b.marginright, m_margintop = b.margintop;
+    m_marginbottom = c(b.marginbottom), m_marginleft = c(b.marginleft);
+    m_marginright = c(b.marginright), m_margintop = c(b.margintop);
     m_focused = b.focused;
     m_focusmarker = b.focusmarker;
     m_hidden = b.hidden;
     m_tabstop = b.tabstop;
-    m_minheight = b.minheight, m_minwidth = b.minwidth;
+    m_minheight = c(b.minheight), m_minwidth = c(b.minwidth);
     m_movable = b.movable;
-    m_rect = b.rect;
+    m_rect = uti_rect(c(b.rect.left), c(b.rect.top), c(b.rect.right), c(b.rect.bottom));
     m_idname = b.idname;
-    m_framegrab = b.framegrab;
-    m_clientoffsety = b.clientoffsety, m_clientoffsetx = b.clientoffsetx;
+    m_framegrab = c(b.framegrab);
+    m_clientoffsety = c(b.clientoffsety), m_clientoffsetx = c(b.clientoffsetx);
     m_tooltip = b.tooltip;
     if (relative) {
-        // A window that is not attached yet loads against the layout's own size.
-        const int W = m_parent ? m_parent->getwidth() : layoutwidth;
-        const int H = m_parent ? m_parent->getheight() : layoutheight;
+        int W = 0, H = 0;
+        parentsize(W, H);
         const int32_t l = frommrelative(b.relative.left, W), rr = frommrelative(b.relative.right, W);
         const int32_t t = frommrelative(b.relative.top, H), bb = frommrelative(b.relative.bottom, H);
         const int64_t w = std::abs(int64_t(rr) - l), h = std::abs(int64_t(bb) - t);
-        m_rect = uti_rect(l, t, clampint(l + w), clampint(t + h));
+        m_rect = uti_rect(c(l), c(t), c(c(l) + w), c(c(t) + h));
         layout();
     }
     return 0;
@@ -155,8 +159,7 @@ int gui_window::savebase(fio_writer& out) {
     w.writeint(m_margintop);
     w.writeint(m_focused);
     w.writeint(m_focusmarker);
-    const spr_font* font = getfont();
-    w.writestring(font ? font->getfilename() : uti_string());
+    w.writestring(fontleafname(getfont()));
     if (!w.ok() || m_inactivecolors.save(out) < 0) return -1;
     w.writeint(m_hidden);
     w.writeint(m_tabstop);

@@ -31,13 +31,18 @@ bool isvolumecontrol(uint32_t minimum, uint32_t maximum) {
 
 void snd_manager::setmusiclibrary(const snd_musiclibrary* library) { g_musiclibrary.store(library); }
 
-snd_manager::snd_manager(plat::Window* /*window: the output is not tied to a window here*/) {
+snd_manager::snd_manager(plat::Window* window) {
     const snd_musiclibrary* library = g_musiclibrary.load();
     m_music = library ? library : &snd_musiclibrary::exports();
 
     m_device = plat::SoundDevice::create();
     if (!m_device) {
         uti_log(3, "snd_manager::snd_manager: DirectSoundCreate FAILED");
+        return;
+    }
+    if (!m_device->set_cooperative_level(window)) {
+        uti_log(3, "snd_manager::snd_manager: SetCooperativeLevel FAILED!");
+        m_device.reset();
         return;
     }
     m_primary = m_device->create_primary();

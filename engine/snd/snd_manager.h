@@ -20,8 +20,8 @@ class Window;
 // and one music track at a time played through the music library.
 class snd_manager {
 public:
-    // Opens the device and starts the music library. Without a device the manager loads and
-    // plays nothing.
+    // Opens the device, shares it with the window and starts the music library. Without a
+    // device (or one that will not share) the manager loads and plays nothing.
     explicit snd_manager(plat::Window* window);
     ~snd_manager();
     snd_manager(const snd_manager&) = delete;

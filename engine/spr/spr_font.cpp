@@ -21,7 +21,8 @@ int spr_font::load(const uti_string& path, int loadflags, fio_file* file) {
         own.open(path, nullptr);
         file = &own;
     }
-    reset();
+    m_comment = spr_getloadcontext();
+    if (!(loadflags & SPR_LOAD_APPEND)) reset();
     if (!file->isopen()) {
         uti_log(3, "\nspr_font::load: can't open %s.", path.c_str());
         return -1;

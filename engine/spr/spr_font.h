@@ -10,7 +10,8 @@ public:
     ~spr_font() override;
 
     // 0; -1 not openable; -3 bad magic; -2 bad sprite data. Without an open file the path
-    // opens through the archive layer.
+    // opens through the archive layer. As a sprite's load: the comment becomes the load
+    // context, and SPR_LOAD_APPEND keeps the frames already loaded.
     int load(const uti_string& path, int loadflags, fio_file* file = nullptr);
     // Width in pixels of the text's last line.
     int gettextwidth(const char* text);

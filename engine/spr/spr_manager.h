@@ -26,7 +26,10 @@ public:
     spr_sprite* newd3dsprite();
     spr_font* newfont();
     spr_sprite* loadsprite(const uti_string& name, int loadflags, fio_file* package);
-    // 0; -1 null reference or sprite; -2 not one of this manager's sprites (left alone).
+    // Deletes one of this manager's sprites and nulls the caller's pointer: 0; -1 null reference
+    // or sprite. A sprite not in the list gives -2: the pointer is nulled but the sprite is not
+    // deleted, since it belongs to someone else (another manager, a member or a local), whose
+    // own delete would then free it a second time.
     int deletesprite(spr_sprite*& sprite);
     void printstatus(int first, int last);
     // all 0: only sprites with a lost surface; otherwise every sprite. 0, or -1 when the

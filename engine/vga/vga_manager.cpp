@@ -206,19 +206,22 @@ int vga_manager::setactivesurface(vga_surface* surf) {
 int vga_manager::vgaprint(const char* text, int x, int y, uint32_t colour) {
     if (!text) return 0;
     plat::VResult rc = plat::vr::invalid_object;
+    auto failed = plat::Surface::TextStep::acquire;
     if (m_active && m_active->getsurface()) {
         if (!m_fullscreen && m_active == &m_front) {
             x += m_originx;
             y += m_originy;
         }
-        rc = m_active->getsurface()->draw_text(x, y, text, m_active->convertcolor(colour));
+        rc = m_active->getsurface()->draw_text(x, y, text, m_active->convertcolor(colour), &failed);
     }
-    if (rc != plat::vr::ok) {
-        uti_log(3, "\nvga_manager::vgaprint: GetDC fails for vga_back, reason:");
-        apx_printreason(3, rc);
-        return -1;
+    if (rc == plat::vr::ok) return 0;
+    if (failed == plat::Surface::TextStep::release) {
+        uti_log(3, "\nvga_manager::vgaprint: ReleaseDC fails for vga_back, err: %ld", long(uint32_t(rc) & 0xFFFF));
+        return -2;
     }
-    return 0;
+    uti_log(3, "\nvga_manager::vgaprint: GetDC fails for vga_back, reason:");
+    apx_printreason(3, rc);
+    return -1;
 }
 
 int vga_manager::vgaprintf(int x, int y, uint32_t colour, const char* fmt, ...) {

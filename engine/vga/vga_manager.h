@@ -52,6 +52,8 @@ public:
     vga_surface* getfrontbuffer() { return &m_front; }
     plat::VideoDevice* getdirectdraw() const { return m_dd.get(); }
 
+    // Text on the active surface: 0; -1 the surface could not be had for text (nothing drawn);
+    // -2 it could not be handed back after drawing.
     int vgaprint(const char* text, int x, int y, uint32_t colour);
     int vgaprintf(int x, int y, uint32_t colour, const char* fmt, ...) __attribute__((format(printf, 5, 6)));
     int hline(int x1, int x2, int y, uint32_t colour);

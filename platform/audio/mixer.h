@@ -15,6 +15,7 @@ namespace plat {
 // Failures the headless backend can be told to produce, one per path the callers handle.
 struct AudioFaults {
     bool no_output = false;     // the output device does not open
+    bool cooperative = false;   // the device refuses to share the output with the window
     bool primary = false;       // the primary buffer cannot be created
     bool primary_play = false;  // the primary buffer does not start
     bool create_buffer = false; // static buffers cannot be created

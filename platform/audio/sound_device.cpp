@@ -15,6 +15,12 @@ std::unique_ptr<SoundDevice> SoundDevice::create() {
 
 SoundDevice::~SoundDevice() { Mixer::instance().release(); }
 
+bool SoundDevice::set_cooperative_level(const Window* /*window*/) {
+    Mixer& m = Mixer::instance();
+    std::lock_guard<std::mutex> lock(m.mutex());
+    return !(m.headless_output_locked() && m.headless_locked().faults.cooperative);
+}
+
 std::unique_ptr<SoundBuffer> SoundDevice::create_primary() {
     Mixer& m = Mixer::instance();
     {

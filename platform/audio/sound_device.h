@@ -8,6 +8,7 @@
 namespace plat {
 
 struct GroupGain;
+class Window;
 
 // The sound effects' device: static sample buffers and their duplicates, all played through
 // the one software mixer. Buffers may outlive the device that made them.
@@ -22,6 +23,9 @@ public:
     SoundDevice(const SoundDevice&) = delete;
     SoundDevice& operator=(const SoundDevice&) = delete;
 
+    // Shares the output with other programs while the window is shown. The mixer always
+    // shares, so this only fails when the headless backend is told to; the window may be null.
+    bool set_cooperative_level(const Window* window);
     // The primary buffer: it holds no samples; its volume scales every buffer of this device
     // and playing it keeps the output running. Null when it cannot be made.
     std::unique_ptr<SoundBuffer> create_primary();

@@ -97,26 +97,54 @@ void SdlPresenter::collect_events(Window& w) {
     }
 }
 
-void SdlPresenter::render() {
-    if (!renderer_) return;
+bool SdlPresenter::prepare() {
+    if (!renderer_) return false;
     const Image& f = last_frame();
-    if (f.width <= 0 || f.height <= 0) return;
-    if (!texture_ || tex_w_ != f.width || tex_h_ != f.height) {
+    if (f.width <= 0 || f.height <= 0) return false;
+    // The logical size maps the pointer back to frame pixels and places the picture centred.
+    if (logical_w_ != f.width || logical_h_ != f.height) {
+        SDL_RenderSetLogicalSize(renderer_, f.width, f.height);
+        logical_w_ = f.width;
+        logical_h_ = f.height;
+    }
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) ow = oh = 0;
+    placed_ = fit_frame(f.width, f.height, ow, oh);
+    if (placed_.empty()) placed_ = Rect{0, 0, f.width, f.height};
+    const auto w = int32_t(placed_.width()), h = int32_t(placed_.height());
+    if (!texture_ || tex_w_ != w || tex_h_ != h) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!texture_) {
             error_ = SDL_GetError();
-            return;
+            return false;
         }
-        tex_w_ = f.width;
-        tex_h_ = f.height;
-        SDL_RenderSetLogicalSize(renderer_, f.width, f.height);
+        // Already at its shown size: the renderer must copy it, never filter it.
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        tex_w_ = w;
+        tex_h_ = h;
+        uploaded_ = -1;
     }
-    SDL_UpdateTexture(texture_, nullptr, f.argb.data(), f.width * 4);
+    if (uploaded_ != present_count()) {
+        const Image& shown = shown_frame(w, h);
+        SDL_UpdateTexture(texture_, nullptr, shown.argb.data(), w * 4);
+        uploaded_ = present_count();
+    }
+    return true;
+}
+
+void SdlPresenter::render() {
+    if (!prepare()) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+}
+
+const Image& SdlPresenter::shown_frame(int32_t w, int32_t h) {
+    const Image& f = last_frame();
+    if (w == f.width && h == f.height) return f;
+    scaler_.scale(f, w, h, scaled_);
+    return scaled_;
 }
 
 void SdlPresenter::show() {
@@ -126,17 +154,24 @@ void SdlPresenter::show() {
 }
 
 bool SdlPresenter::read_back(Image& out) {
-    if (!renderer_ || !texture_) return false;
-    // The renderer's output is read between drawing and presenting.
-    render();
+    if (!prepare()) return false;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    // With a logical size the renderer reads back only the picture's viewport: draw the same
+    // picture once without one and read the whole output, bars included.
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    logical_w_ = logical_h_ = 0;
+    const SDL_Rect dst{placed_.left, placed_.top, tex_w_, tex_h_};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     out.width = w;
     out.height = h;
     out.argb.assign(size_t(w) * size_t(h), 0);
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.argb.data(), w * 4) == 0;
-    SDL_RenderPresent(renderer_);
     if (!ok) error_ = SDL_GetError();
+    render(); // with the logical size again
+    SDL_RenderPresent(renderer_);
     return ok;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/video/frame_scaler.h"
 #include "platform/video/presenter.h"
 
 struct SDL_Window;
@@ -8,8 +9,9 @@ struct SDL_Texture;
 namespace plat {
 
 // Shows frames in an SDL window (or on the desktop in full screen), scaled to the window with
-// the frame's aspect kept. The gamma ramp is applied in software by the shared frame
-// conversion, since window-system gamma is unreliable.
+// the frame's aspect kept by the FrameScaler, so that the renderer only copies pixels. The
+// gamma ramp is applied in software by the shared frame conversion, since window-system gamma
+// is unreliable.
 class SdlPresenter : public Presenter {
 public:
     SdlPresenter() = default;
@@ -25,13 +27,24 @@ protected:
 
 private:
     bool ensure_window(Window& window);
+    // Brings the texture up to date with the last frame at the size it is shown at; false when
+    // there is nothing to show.
+    bool prepare();
     void render();
+    // The frame at the size it is shown: the frame itself, or its scaled copy.
+    const Image& shown_frame(int32_t w, int32_t h);
 
     bool video_init_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int tex_w_ = 0, tex_h_ = 0;
+    int logical_w_ = 0, logical_h_ = 0;
+    Rect placed_; // where the picture is in the output, in output pixels
+    // The texture holds this frame (by present count), -1 when it holds none yet.
+    int uploaded_ = -1;
+    FrameScaler scaler_;
+    Image scaled_;
 };
 
 } // namespace plat

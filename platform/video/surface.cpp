@@ -296,7 +296,8 @@ void Surface::fill_garbage() {
     for (size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = uint8_t((i * 0x9Du) ^ 0xA5u);
 }
 
-VResult Surface::draw_text(int32_t x, int32_t y, std::string_view text, uint32_t pixel) {
+VResult Surface::draw_text(int32_t x, int32_t y, std::string_view text, uint32_t pixel, TextStep* failed) {
+    if (failed) *failed = TextStep::acquire;
     if (VResult rc = video().check(VideoOp::draw_text)) return rc;
     if (lost_) return vr::surface_lost;
     if (locked_) return vr::surface_busy;
@@ -318,7 +319,8 @@ VResult Surface::draw_text(int32_t x, int32_t y, std::string_view text, uint32_t
         if (pen >= width_) break;
     }
     presented_write();
-    return vr::ok;
+    if (failed) *failed = TextStep::release;
+    return video().check(VideoOp::release_text);
 }
 
 VResult Surface::gamma_control(std::shared_ptr<GammaControl>& out) {

@@ -90,7 +90,10 @@ public:
     VResult restore();
 
     // The display's built-in text face, transparent background, clipped to the surface only.
-    VResult draw_text(int32_t x, int32_t y, std::string_view text, uint32_t pixel);
+    // A failure is either in getting the surface for text (nothing drawn) or in handing it back
+    // after drawing; `failed`, when given, says which.
+    enum class TextStep { acquire, release };
+    VResult draw_text(int32_t x, int32_t y, std::string_view text, uint32_t pixel, TextStep* failed = nullptr);
 
     // Primary surfaces only.
     VResult gamma_control(std::shared_ptr<GammaControl>& out);

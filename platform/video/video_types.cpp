@@ -28,6 +28,7 @@ const char* video_op_name(VideoOp op) {
                                         "set_color_key",
                                         "restore",
                                         "draw_text",
+                                        "release_text",
                                         "gamma_control",
                                         "set_gamma_ramp",
                                         "query_texture",

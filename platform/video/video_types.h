@@ -83,6 +83,7 @@ enum class VideoOp {
     set_color_key,
     restore,
     draw_text,
+    release_text, // handing the surface back after drawing text
     gamma_control,
     set_gamma_ramp,
     query_texture,

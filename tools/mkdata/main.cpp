@@ -19,12 +19,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkdata: cannot create %s: %s\n", ctx.outdir.c_str(), ec.message().c_str());
         return 1;
     }
-    make_title(ctx);
     make_fonts(ctx);
     make_widgets(ctx);
+    make_title(ctx);
     make_worlds(ctx);
     make_rules(ctx);
     make_levels(ctx);
+    mk_releasedisplay();
     if (ctx.errors) {
         std::fprintf(stderr, "mkdata: %d error(s)\n", ctx.errors);
         return 1;

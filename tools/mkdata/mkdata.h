@@ -6,6 +6,7 @@
 #include "tools/lib/sprite_writer.h"
 
 class fio_resnode;
+class vga_manager;
 
 // The authoring tool's shared context: where data sources are read and game files written.
 struct MkContext {
@@ -25,6 +26,12 @@ void verify_archive(MkContext& ctx, const std::string& path, const mtools::Archi
 void verify_tree(MkContext& ctx, const std::string& entrypath, const mtools::Bytes& written);
 // The stored form of a tree.
 mtools::Bytes tree_bytes(const fio_resnode& root);
+
+// The tool's headless display (32 bits, so every colour reads back exactly); null, with a
+// failure reported, when there is none.
+vga_manager* mk_display(MkContext& ctx);
+// Lets the display go before the program ends (the surface list it is in goes with the exit).
+void mk_releasedisplay();
 
 // Checks that a sprite or font file loads through the engine's loader (on a headless display)
 // with the frames, map and pixels as written.

@@ -1,10 +1,12 @@
 #include "engine/fio/fio_reskey.h"
 #include "engine/fio/fio_resnode.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/screens.h"
 
 using mtools::ArchiveWriter;
 
-// The title archive: every "~\" name of the program is an entry of it.
+// The title archive: every "~\" name of the program is an entry of it. Its screens need the
+// default font and the widgets made first.
 void make_title(MkContext& ctx) {
     fio_resnode tree;
     fio_resnode* about = tree.addnode("About");
@@ -24,6 +26,9 @@ void make_title(MkContext& ctx) {
     mtools::Bytes treebytes = tree_bytes(tree);
     title.add("skinedit.tmp", treebytes);
     title.add_archive("packs.brx", packsarchive);
+    // Every screen's window pack, from its layout in data/screens.
+    ScreenBuild screens(ctx);
+    screens.add(title);
 
     std::string path = ctx.out("title.brx");
     if (!title.save(path)) {
@@ -32,4 +37,5 @@ void make_title(MkContext& ctx) {
     }
     verify_archive(ctx, path, title);
     verify_tree(ctx, path + "|skinedit.tmp", treebytes);
+    screens.verify(path);
 }

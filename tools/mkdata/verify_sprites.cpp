@@ -16,9 +16,19 @@ namespace {
 
 void quiet(const char*) {}
 
-// A small headless display in 32 bits, where every written colour reads back exactly.
-vga_manager* display(MkContext& ctx) {
+} // namespace
+
+namespace {
+
+std::unique_ptr<vga_manager>& thedisplay() {
     static std::unique_ptr<vga_manager> vga;
+    return vga;
+}
+
+} // namespace
+
+vga_manager* mk_display(MkContext& ctx) {
+    std::unique_ptr<vga_manager>& vga = thedisplay();
     if (!vga) {
         uti_setloghook(&quiet);
         plat::video().reset(plat::Backend::headless);
@@ -31,6 +41,10 @@ vga_manager* display(MkContext& ctx) {
     }
     return vga.get();
 }
+
+void mk_releasedisplay() { thedisplay().reset(); }
+
+namespace {
 
 void compare(MkContext& ctx, const std::string& path, const spr_sprite& got, const SpriteWriter& written) {
     if (got.getframecount() != int(written.count())) {
@@ -60,7 +74,7 @@ void compare(MkContext& ctx, const std::string& path, const spr_sprite& got, con
 } // namespace
 
 void verify_sprite(MkContext& ctx, const std::string& path, const SpriteWriter& written) {
-    vga_manager* vga = display(ctx);
+    vga_manager* vga = mk_display(ctx);
     if (!vga) return;
     spr_sprite s;
     s.setvga(vga);
@@ -72,7 +86,7 @@ void verify_sprite(MkContext& ctx, const std::string& path, const SpriteWriter& 
 }
 
 void verify_font(MkContext& ctx, const std::string& path, const FontWriter& written) {
-    vga_manager* vga = display(ctx);
+    vga_manager* vga = mk_display(ctx);
     if (!vga) return;
     spr_font f;
     f.setvga(vga);

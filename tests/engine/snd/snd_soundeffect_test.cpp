@@ -387,12 +387,14 @@ TEST_F(SoundEffectTest, WithoutADeviceNothingLoadsAndTheProgramGoesOn) {
         std::string line;
         bool loads;
     };
-    plat::AudioFaults nooutput, primary, primaryplay;
+    plat::AudioFaults nooutput, cooperative, primary, primaryplay;
     nooutput.no_output = true;
+    cooperative.cooperative = true;
     primary.primary = true;
     primaryplay.primary_play = true;
     const Case cases[] = {
         {"no output", nooutput, "snd_manager::snd_manager: DirectSoundCreate FAILED", false},
+        {"not shared", cooperative, "snd_manager::snd_manager: SetCooperativeLevel FAILED!", false},
         {"no primary", primary, "\nsnd_manager::snd_manager: Cannot create primary buffer!", false},
         {"primary does not play", primaryplay, "\nsnd_manager::snd_manager: Cannot play primary buffer!", true},
     };

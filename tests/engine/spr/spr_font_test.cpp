@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/spr/spr_font.h"
+#include "engine/spr/spr_loadcore.h"
 #include "engine/vga/vga_surface.h"
 #include "spr_fixture.h"
 #include "tools/lib/font_writer.h"
@@ -124,6 +125,33 @@ TEST_F(Fonts, LoadFailuresGiveTheirCodes) {
     b.resize(100); // cut inside the map
     save("short.fnt", b);
     EXPECT_EQ(font.load("short.fnt", 0), -2);
+}
+
+TEST_F(Fonts, LoadTakesTheLoadContextAndAppendsWithTheAppendFlag) {
+    spr_setloadcontext("Title screen");
+    loadfont();
+    EXPECT_EQ(font.getcomment(), "Title screen");
+
+    FontWriter more;
+    more.add_glyph('x', box(50, 12, ka));
+    more.set_space_width(9);
+    save("more.fnt", more.bytes());
+    spr_setloadcontext("Credits");
+    ASSERT_EQ(font.load("more.fnt", SPR_LOAD_APPEND), 0);
+    EXPECT_EQ(font.getframecount(), 8) << "the new glyph after the seven loaded before";
+    EXPECT_EQ(font.getframe(7)->getwidth(), 50);
+    EXPECT_EQ(font.getspacewidth(), 9) << "the map and its bytes are the new file's";
+    EXPECT_EQ(font.getmaxwidth(), 50);
+    EXPECT_EQ(font.getlineheight(), 12);
+    EXPECT_EQ(font.getloadflags(), SPR_LOAD_APPEND);
+    EXPECT_EQ(font.getcomment(), "Credits");
+
+    // An append that fails keeps what was there; a plain load starts over.
+    EXPECT_EQ(font.load("missing.fnt", SPR_LOAD_APPEND), -1);
+    EXPECT_EQ(font.getframecount(), 8);
+    ASSERT_EQ(font.load("more.fnt", 0), 0);
+    EXPECT_EQ(font.getframecount(), 1);
+    spr_setloadcontext("");
 }
 
 TEST_F(Fonts, TextWidthIsThatOfTheLastLine) {

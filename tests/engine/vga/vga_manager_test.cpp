@@ -273,6 +273,35 @@ TEST_F(VgaTest, TextAndFormattedText) {
     EXPECT_TRUE(logged("\nvga_manager::vgaprint: GetDC fails for vga_back, reason:"));
 }
 
+TEST_F(VgaTest, TextFailuresSayWhichStepFailed) {
+    open(0);
+    vga_surface& back = *display->getbackbuffer();
+    struct Case {
+        const char* what;
+        VideoOp op;
+        int result;
+        std::string line;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"no surface for text", VideoOp::draw_text, -1,
+         "\nvga_manager::vgaprint: GetDC fails for vga_back, reason:", false},
+        // The error's low 16 bits: 0x887601C2 & 0xFFFF = 450.
+        {"not handed back", VideoOp::release_text, -2,
+         "\nvga_manager::vgaprint: ReleaseDC fails for vga_back, err: 450", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        display->clearscreen(0);
+        lines().clear();
+        plat::video().fail(c.op, plat::vr::surface_lost);
+        EXPECT_EQ(display->vgaprint("I", 10, 10, 0x00FFFFFF), c.result);
+        EXPECT_TRUE(logged(c.line)) << log_text();
+        EXPECT_EQ(px(back, 11, 10) == 0xFFFFu, c.drawn);
+        EXPECT_EQ(display->vgaprintf(10, 20, 0x00FFFFFF, "%d", 1), 0) << "one failure only";
+    }
+}
+
 TEST_F(VgaTest, SurfaceTable) {
     open(VGA_FULLSCREEN);
     vga_surface extra;

@@ -192,6 +192,15 @@ TEST(Table64, PassesAsOneLittleEndianBlockEitherWay) {
     EXPECT_EQ(std::memcmp(copy, table, sizeof table), 0);
 }
 
+TEST(Table64, ClearingZeroesTheSixtyFourCountsAndNothingElse) {
+    int32_t guarded[66];
+    for (auto& v : guarded) v = 7;
+    game_clearinventory(guarded + 1);
+    EXPECT_EQ(guarded[0], 7);
+    for (int i = 1; i <= 64; ++i) EXPECT_EQ(guarded[i], 0) << i;
+    EXPECT_EQ(guarded[65], 7);
+}
+
 } // namespace
 
 namespace {

@@ -245,6 +245,12 @@ TEST_F(SoundBufferTest, InjectedFailures) {
     auto dev = SoundDevice::create();
     ASSERT_TRUE(dev);
     PcmFormat fmt = PcmFormat::pcm(rate, 1, 16);
+    EXPECT_TRUE(dev->set_cooperative_level(nullptr));
+
+    f = {};
+    f.cooperative = true;
+    HeadlessAudio::set_faults(f);
+    EXPECT_FALSE(dev->set_cooperative_level(nullptr));
 
     f = {};
     f.primary = true;

@@ -200,6 +200,35 @@ TEST_F(VideoTest, TextDrawsGlyphPixelsOnlyAndClipsToTheSurface) {
     EXPECT_EQ(s->pixel(0, 0), 0x0101u);
 }
 
+TEST_F(VideoTest, TextReportsWhichStepFailed) {
+    using Step = plat::Surface::TextStep;
+    auto s = offscreen(20, 12);
+    struct Case {
+        const char* what;
+        VideoOp op;
+        Step step;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"acquiring", VideoOp::draw_text, Step::acquire, false},
+        {"handing back", VideoOp::release_text, Step::release, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(s->blt(nullptr, nullptr, nullptr, plat::blt::color_fill, 0x0101), vr::ok);
+        plat::video().fail(c.op, vr::surface_busy);
+        Step failed = c.step == Step::acquire ? Step::release : Step::acquire;
+        EXPECT_EQ(s->draw_text(0, 0, "I", 0xFFFF, &failed), vr::surface_busy);
+        EXPECT_EQ(failed, c.step);
+        EXPECT_EQ(s->pixel(2, 0) == 0xFFFFu, c.drawn) << "the I's top row";
+    }
+    Step failed = Step::release;
+    EXPECT_EQ(s->draw_text(0, 0, "I", 0xFFFF, &failed), vr::ok);
+    s->lose();
+    EXPECT_EQ(s->draw_text(0, 0, "I", 0xFFFF, &failed), vr::surface_lost);
+    EXPECT_EQ(failed, Step::acquire) << "a lost surface gives no text surface";
+}
+
 TEST_F(VideoTest, InjectedFailuresHitTheChosenCalls) {
     plat::video().fail(VideoOp::create_surface, plat::vr::out_of_memory, 2, 1);
     std::shared_ptr<plat::Surface> s;

@@ -1,0 +1,189 @@
+// Screens from text layouts: the parser's checks, and a layout built, packed with the window
+// system's own writer, loaded back and saved again to the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "engine/fio/fio_file.h"
+#include "engine/uti/uti_log.h"
+#include "engine/vga/vga_manager.h"
+#include "gui/gui_window.h"
+#include "gui/gui_window_labelicon.h"
+#include "platform/video/video_system.h"
+#include "tools/mkdata/layout.h"
+#include "tools/mkdata/screens.h"
+
+namespace {
+
+void quiet(const char*) {}
+
+const char* const sample = R"(# A dialog with one of each simple control.
+[window]
+type = window
+id = IDD_SAMPLE
+rect = 160, 120, 640, 480
+text = "Sample"
+movable = yes
+
+[control IDC_TITLE]
+type = icon
+rect = 16, 16, 208, 48
+picture = heading 24 Sample
+file = title.s16
+
+[control IDC_INFO]
+type = icon
+rect = 16, 64, 48, 96
+picture = icon warning
+
+[control IDC_TEXT]
+type = label
+rect = 64, 64, 464, 80
+text = First line\nsecond line
+tooltip = A label
+
+[control IDC_GROUP]
+type = frame
+rect = 16, 112, 464, 280
+text = Group
+margins = 10, 10, 10, 10
+
+[control IDC_HIDDEN]
+type = notitle
+rect = 32, 136, 200, 200
+hidden = yes
+
+[control IDC_OK]
+type = button
+rect = 376, 296, 464, 320
+text = OK
+tabstop = yes
+)";
+
+class ScreenLayouts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        uti_setloghook(&quiet);
+        plat::video().reset(plat::Backend::headless);
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/mt-screens-XXXXXX";
+        dir_ = mkdtemp(tmpl.data());
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        display = std::make_unique<vga_manager>(64, 48, 32, 0, nullptr);
+        shop = std::make_unique<ScreenWorkshop>(display.get(), "");
+    }
+    void TearDown() override {
+        shop.reset();
+        display.reset();
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+        uti_setloghook(nullptr);
+        plat::video().reset(plat::Backend::headless);
+    }
+
+    std::unique_ptr<vga_manager> display;
+    std::unique_ptr<ScreenWorkshop> shop;
+
+private:
+    std::string dir_;
+    std::filesystem::path old_;
+};
+
+} // namespace
+
+TEST_F(ScreenLayouts, ALayoutBecomesAPackThatLoadsBackToTheSameTreeAndBytes) {
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(parse_layout(sample, "sample.layout", layout, error)) << error;
+    EXPECT_EQ(layout.controls.size(), 6u);
+    EXPECT_EQ(layout.controls[2].text, "First line\nsecond line");
+
+    fio_archivenames names;
+    std::unique_ptr<gui_window> tree = shop->build(layout, names, error);
+    ASSERT_NE(tree, nullptr) << error;
+    mtools::ArchiveWriter pack;
+    ASSERT_TRUE(shop->pack(*tree, names, pack, error)) << error;
+    ASSERT_EQ(pack.count(), 3u); // RES.RC and two pictures
+    EXPECT_EQ(pack.name(1), "title.s16");
+    EXPECT_EQ(pack.name(2), "idc_info.s16");
+    mtools::ArchiveWriter title;
+    title.add_archive("sample.sre", pack);
+    ASSERT_TRUE(title.save("title.brx"));
+    EXPECT_TRUE(shop->verify("title.brx|sample.sre", *tree, pack.data(0), error)) << error;
+
+    // A changed byte is caught.
+    mtools::Bytes other = pack.data(0);
+    other[other.size() / 2] ^= 0x55;
+    EXPECT_FALSE(shop->verify("title.brx|sample.sre", *tree, other, error));
+}
+
+TEST_F(ScreenLayouts, AScreenForTheFullScreenScalesWithASmallerParent) {
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(parse_layout(sample, "sample.layout", layout, error)) << error;
+    fio_archivenames names;
+    auto tree = shop->build(layout, names, error);
+    mtools::ArchiveWriter pack, title;
+    ASSERT_TRUE(shop->pack(*tree, names, pack, error));
+    title.add_archive("sample.sre", pack);
+    ASSERT_TRUE(title.save("title.brx"));
+
+    fio_file file("title.brx|sample.sre");
+    gui_window parent;
+    parent.setrect(uti_rect(0, 0, 640, 480));
+    gui_window loaded;
+    parent.addchild(&loaded);
+    ASSERT_EQ(loaded.loadtree(&file), 0);
+    // 640 / 800 = 480 / 600 = 0.8, and the controls scale with their window in turn.
+    EXPECT_EQ(loaded.getrect().left, 128);
+    EXPECT_EQ(loaded.getrect().top, 96);
+    EXPECT_EQ(loaded.getrect().right, 512);
+    EXPECT_EQ(loaded.getrect().bottom, 384);
+    const uti_rect ok = loaded.getchild("IDC_OK")->getrect();
+    EXPECT_EQ(ok.left, 300); // 376 of 480 wide, under 384
+    EXPECT_EQ(ok.right, 371);
+    EXPECT_NE(static_cast<gui_window_labelicon*>(loaded.getchild("IDC_INFO"))->geticonsprite(), nullptr);
+}
+
+TEST_F(ScreenLayouts, MistakesInALayoutAreReportedWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"type = window\n", "x:1: a key before any section"},
+        {"[window]\ntype = table\n", "x:2: no window type \"table\""},
+        {"[window]\ntype = window\nrect = 1, 2, 3\n", "x:3: a rect is left, top, right, bottom"},
+        {"[window]\ntype = window\n", "x:1: the window has no rect"},
+        {"[window]\ntype = window\nrect = 0, 0, 900, 100\n", "x:1: the window lies outside the 800 x 600 screen"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\n[control A]\ntype = button\nrect = 50, 50, 120, 60\n",
+         "x:4: A lies outside its window (100 x 100)"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\n[control A]\ntype = label\nrect = 0, 0, 9, 9\n"
+         "[control A]\n",
+         "x:7: two controls named A"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\nhidden = maybe\n", "x:4: hidden is yes or no"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\ncolour = red\n", "x:4: no key \"colour\""},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\n[control A]\ntype = label\nrect = 0, 0, 9, 9\n"
+         "picture = icon info\n",
+         "x:4: only an icon label has a picture"},
+    };
+    for (const Case& c : cases) {
+        Layout layout;
+        std::string error;
+        EXPECT_FALSE(parse_layout(c.text, "x", layout, error)) << c.text;
+        EXPECT_EQ(error, c.message);
+    }
+    // A picture the theme does not know fails the build of the screen.
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(parse_layout("[window]\ntype = window\nrect = 0, 0, 100, 100\n[control A]\ntype = icon\n"
+                             "rect = 0, 0, 32, 32\npicture = icon smile\n",
+                             "x", layout, error));
+    fio_archivenames names;
+    EXPECT_EQ(shop->build(layout, names, error), nullptr);
+    EXPECT_EQ(error, "x:4: no icon named \"smile\"");
+}

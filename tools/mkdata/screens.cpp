@@ -1,0 +1,223 @@
+#include "tools/mkdata/screens.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/fio/fio_file.h"
+#include "engine/spr/spr_manager.h"
+#include "engine/uti/uti_byteblob.h"
+#include "gui/gui_createwindow.h"
+#include "gui/gui_module.h"
+#include "gui/gui_window.h"
+#include "gui/gui_window_labelicon.h"
+#include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/theme/pictures.h"
+
+namespace {
+
+mtools::Bytes bytesof(const uti_byteblob& b) { return mtools::Bytes(b.getdataptr(), b.getdataptr() + b.getsize()); }
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+}
+
+void apply(gui_window& w, const LayoutWindow& spec) {
+    w.setidname(spec.id.c_str());
+    w.setrect(uti_rect(spec.left, spec.top, spec.right, spec.bottom));
+    w.settext(spec.text.c_str());
+    w.settooltip(spec.tooltip.c_str());
+    w.sethidden(spec.hidden);
+    w.settabstop(spec.tabstop ? 1 : 0);
+    w.setfocusmarker(spec.focusmarker ? 1 : 0);
+    w.setmovable(spec.movable);
+    w.setfocused(spec.focused);
+    w.setmargins(spec.margins[0], spec.margins[1], spec.margins[2], spec.margins[3]);
+    w.setminsize(spec.minwidth, spec.minheight);
+    if (spec.hasclientoffset) w.setclientoffset(spec.clientoffsetx, spec.clientoffsety);
+    // What the loader leaves: both sets at the active defaults.
+    w.getactivecolors().setdefaults(true);
+    w.getinactivecolors().setdefaults(true);
+}
+
+// Field by field, the tree read back against the tree written.
+bool same(gui_window& a, gui_window& b, std::string& why) {
+    const std::string name = a.getidname().getlength() ? a.getidname().c_str() : "the window";
+    auto differ = [&](const char* what) {
+        why = name + ": the " + what + " reads back otherwise";
+        return false;
+    };
+    if (a.gettype() != b.gettype()) return differ("type");
+    if (a.getidname() != b.getidname()) return differ("name");
+    if (a.gettext() != b.gettext()) return differ("text");
+    if (a.gettooltip() != b.gettooltip()) return differ("tooltip");
+    const uti_rect ra = a.getrect(), rb = b.getrect();
+    if (ra.left != rb.left || ra.top != rb.top || ra.right != rb.right || ra.bottom != rb.bottom)
+        return differ("rectangle");
+    if (a.ishidden() != b.ishidden() || a.gettabstop() != b.gettabstop() || a.getfocusmarker() != b.getfocusmarker() ||
+        a.getfocused() != b.getfocused())
+        return differ("state");
+    if (a.getmargintop() != b.getmargintop() || a.getmarginleft() != b.getmarginleft() ||
+        a.getmarginright() != b.getmarginright() || a.getmarginbottom() != b.getmarginbottom())
+        return differ("margins");
+    if (a.getclientoffset().x != b.getclientoffset().x || a.getclientoffset().y != b.getclientoffset().y)
+        return differ("client offset");
+    if (!(a.getactivecolors() == b.getactivecolors()) || !(a.getinactivecolors() == b.getinactivecolors()))
+        return differ("colour sets");
+    if (a.gettype() == GUI_TYPE_LABELICON) {
+        const spr_sprite* sa = static_cast<gui_window_labelicon&>(a).geticonsprite();
+        const spr_sprite* sb = static_cast<gui_window_labelicon&>(b).geticonsprite();
+        if (!sa != !sb || (sa && (sa->getframecount() != sb->getframecount() || sa->getwidth() != sb->getwidth() ||
+                                  sa->getheight() != sb->getheight())))
+            return differ("picture");
+    }
+    if (a.getchildcount() != b.getchildcount()) return differ("number of controls");
+    for (int i = 0; i < a.getchildcount(); ++i)
+        if (!same(*a.getchildren()[size_t(i)], *b.getchildren()[size_t(i)], why)) return false;
+    return true;
+}
+
+} // namespace
+
+ScreenWorkshop::ScreenWorkshop(vga_manager* display, const std::string& fontpath) {
+    sprites_ = std::make_unique<spr_manager>(display, nullptr, fontpath.c_str(), 0);
+    module_ = std::make_unique<gui_module>(sprites_.get(), nullptr, nullptr);
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/mkdata-screens-XXXXXX";
+    if (mkdtemp(tmpl.data())) scratch_ = tmpl;
+}
+
+ScreenWorkshop::~ScreenWorkshop() {
+    module_.reset();
+    sprites_.reset();
+    std::error_code ec;
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
+}
+
+std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_archivenames& names, std::string& error) {
+    auto fail = [&](const LayoutWindow& w, const std::string& why) {
+        error = layout.source + ":" + std::to_string(w.line) + ": " + why;
+        return nullptr;
+    };
+    std::unique_ptr<gui_window> root = gui_createwindow(layout.root.type);
+    if (!root) return fail(layout.root, "the window system makes no window of this type yet");
+    root->init();
+    apply(*root, layout.root);
+    for (const LayoutWindow& spec : layout.controls) {
+        std::unique_ptr<gui_window> made = gui_createwindow(spec.type);
+        if (!made) return fail(spec, "the window system makes no control of this type yet");
+        made->init();
+        gui_window* w = root->adopt(std::move(made));
+        root->addchild(w);
+        apply(*w, spec);
+        if (spec.picture.empty()) continue;
+        mtools::SpriteWriter picture;
+        std::string why;
+        if (!theme::picture(spec.picture, spec.right - spec.left, spec.bottom - spec.top, picture, why))
+            return fail(spec, why);
+        const std::string entry = spec.file.empty() ? lower(spec.id) + ".s16" : spec.file;
+        const std::string path = scratch_ + "/" + entry;
+        if (!picture.save(path)) return fail(spec, "cannot write " + path);
+        spr_sprite* s = sprites_->loadsprite(path.c_str(), 0, nullptr);
+        if (!s) return fail(spec, "the picture does not load: " + path);
+        s->setdrawmode(spec.spritemode);
+        auto* icon = static_cast<gui_window_labelicon*>(w);
+        icon->seticonsprite(s);
+        icon->geticon().setdrawmode(gui_image::fromspritemode(spec.spritemode));
+        for (int i = 0; i < names.getcount(); ++i)
+            if (names.getarchivename(i).comparenocase(entry.c_str()) == 0)
+                return fail(spec, "two pictures named " + entry);
+        names.add(path.c_str(), entry.c_str());
+    }
+    return root;
+}
+
+bool ScreenWorkshop::pack(gui_window& root, fio_archivenames& names, mtools::ArchiveWriter& out, std::string& error) {
+    uti_byteblob resrc;
+    if (root.savetree(resrc, &names) < 0) return error = "the window file cannot be written", false;
+    out.add("RES.RC", bytesof(resrc));
+    for (int i = 0; i < names.getcount(); ++i) {
+        mtools::Bytes data;
+        if (!mtools::read_file(names.getfilename(i).c_str(), data))
+            return error = std::string("cannot read ") + names.getfilename(i).c_str(), false;
+        out.add(names.getarchivename(i).c_str(), data);
+    }
+    return true;
+}
+
+bool ScreenWorkshop::verify(const std::string& packpath, gui_window& written, const mtools::Bytes& resrc,
+                            std::string& error) {
+    fio_file pack(packpath.c_str());
+    if (!pack.isopen()) return error = packpath + " does not open", false;
+    std::unique_ptr<gui_window> loaded = gui_createwindow(written.gettype());
+    loaded->init();
+    const int rc = loaded->loadtree(&pack);
+    if (rc != 0) return error = packpath + " does not load (" + std::to_string(rc) + ")", false;
+    std::string why;
+    if (!same(written, *loaded, why)) return error = packpath + ": " + why, false;
+    // Saved again under the pack's own entry names: the same bytes.
+    fio_archivenames names;
+    for (int i = 0; i < pack.getentrycount(); ++i) {
+        const uti_string entry = pack.getentry(i).name;
+        names.add(pack.getname() + "|" + entry, entry);
+    }
+    uti_byteblob again;
+    if (loaded->savetree(again, &names) < 0 || bytesof(again) != resrc)
+        return error = packpath + ": saved again, RES.RC differs", false;
+    return true;
+}
+
+ScreenBuild::ScreenBuild(MkContext& ctx) : ctx_(ctx) {
+    vga_manager* display = mk_display(ctx);
+    if (display) shop_ = std::make_unique<ScreenWorkshop>(display, ctx.out("system.fnt"));
+}
+
+ScreenBuild::~ScreenBuild() {
+    packs_.clear();
+    shop_.reset();
+}
+
+void ScreenBuild::add(mtools::ArchiveWriter& title) {
+    if (!shop_) return;
+    const std::filesystem::path dir = ctx_.datadir + "/screens";
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.path().extension() == ".layout") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        mtools::Bytes text;
+        if (!mtools::read_file(f.string(), text)) {
+            ctx_.fail("cannot read %s", f.c_str());
+            continue;
+        }
+        Layout layout;
+        std::string error;
+        if (!parse_layout(std::string(text.begin(), text.end()), f.string(), layout, error)) {
+            ctx_.fail("%s", error.c_str());
+            continue;
+        }
+        fio_archivenames names;
+        ScreenPack p;
+        p.name = f.stem().string() + ".sre";
+        p.tree = shop_->build(layout, names, error);
+        mtools::ArchiveWriter pack;
+        if (!p.tree || !shop_->pack(*p.tree, names, pack, error)) {
+            ctx_.fail("%s", error.c_str());
+            continue;
+        }
+        p.resrc = pack.data(0);
+        title.add_archive(p.name, pack);
+        packs_.push_back(std::move(p));
+    }
+}
+
+void ScreenBuild::verify(const std::string& titlepath) {
+    for (ScreenPack& p : packs_) {
+        std::string error;
+        if (!shop_->verify(titlepath + "|" + p.name, *p.tree, p.resrc, error)) ctx_.fail("%s", error.c_str());
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "tools/lib/archive_writer.h"
+#include "tools/mkdata/layout.h"
+
+class fio_archivenames;
+class gui_module;
+class gui_window;
+class spr_manager;
+class vga_manager;
+struct MkContext;
+
+// What building and checking screens needs: a headless display, the sprite manager with the
+// default font, the window system's module, and a scratch folder for pictures on their way
+// into a pack.
+class ScreenWorkshop {
+public:
+    // fontpath: the default font the windows get ("" for none).
+    ScreenWorkshop(vga_manager* display, const std::string& fontpath);
+    ~ScreenWorkshop();
+    ScreenWorkshop(const ScreenWorkshop&) = delete;
+    ScreenWorkshop& operator=(const ScreenWorkshop&) = delete;
+
+    spr_manager* sprites() const { return sprites_.get(); }
+    const std::string& scratch() const { return scratch_; }
+
+    // The window tree of a layout; its pictures are drawn into the scratch folder and named
+    // (file -> pack entry) in names. Null with a message.
+    std::unique_ptr<gui_window> build(const Layout& layout, fio_archivenames& names, std::string& error);
+    // The pack of a tree: "RES.RC" from the window system's own writer and the pictures.
+    bool pack(gui_window& root, fio_archivenames& names, mtools::ArchiveWriter& out, std::string& error);
+    // Loads the pack at packpath ("title.brx|msgbox.sre") into a fresh root of the same type,
+    // compares it with the tree that was written and saves it again: the bytes must be those
+    // of "RES.RC".
+    bool verify(const std::string& packpath, gui_window& written, const mtools::Bytes& resrc, std::string& error);
+
+private:
+    std::unique_ptr<spr_manager> sprites_;
+    std::unique_ptr<gui_module> module_;
+    std::string scratch_;
+};
+
+// Every data/screens/*.layout into a pack "NAME.sre" added to the title archive.
+struct ScreenPack {
+    std::string name;
+    std::unique_ptr<gui_window> tree;
+    mtools::Bytes resrc;
+};
+class ScreenBuild {
+public:
+    explicit ScreenBuild(MkContext& ctx);
+    ~ScreenBuild();
+    // Adds a pack for each layout to the title archive.
+    void add(mtools::ArchiveWriter& title);
+    // After the title archive is written: each pack reads back to the same tree and bytes.
+    void verify(const std::string& titlepath);
+
+private:
+    MkContext& ctx_;
+    std::unique_ptr<ScreenWorkshop> shop_;
+    std::vector<ScreenPack> packs_;
+};
