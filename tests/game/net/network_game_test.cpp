@@ -123,7 +123,7 @@ TEST(NetworkGame, APowerupBoughtForAnotherComputersGridActsThereAndShowsHere) {
     EXPECT_EQ(targets.dropped, 0);
 }
 
-// A third machine in the session that is no part of the game sends what it likes.
+// A third machine in the session that plays no grid sends what it likes.
 struct intruder {
     pn::HubTransport t;
     pn::PlayerId id = 0;
