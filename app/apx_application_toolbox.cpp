@@ -122,7 +122,7 @@ int apx_application::makegame() {
     uti_log(6, "\ninittoolbox:  newing tim...");
     m_tim = m_factories.tim(&plat::main_queue(), targetframetime);
     m_fsm = m_factories.fsm();
-    m_gui = m_factories.gui(m_spr.get(), m_kjm.get(), m_cns.get(), getframefunction());
+    m_gui = m_factories.gui(m_spr.get(), m_kjm.get(), m_cns.get(), m_fsm.get(), getframefunction());
     m_snd = m_factories.snd(m_window);
     return apx_ok;
 }

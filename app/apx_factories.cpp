@@ -12,6 +12,8 @@
 #include "engine/spr/spr_manager.h"
 #include "engine/tim/tim_manager.h"
 #include "engine/vga/vga_manager.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_window.h"
 #include "platform/net/hub.h"
 #include "platform/net/hub_transport.h"
 #include "platform/net/socket_transport.h"
@@ -40,8 +42,19 @@ apx_factories apx_factories::defaults() {
     f.cns = [](spr_manager* spr, kjm_manager* kjm) { return std::make_unique<cns_console>(spr, kjm); };
     f.tim = [](plat::MessageQueue* window, float target) { return std::make_unique<tim_manager>(window, target); };
     f.fsm = [] { return std::make_unique<fsm_statemachine>(); };
-    // The window system's manager takes this place when it exists.
-    f.gui = [](spr_manager*, kjm_manager*, cns_console*, const apx_framefunction&) { return apx_gui{}; };
+    f.gui = [](spr_manager* spr, kjm_manager* kjm, cns_console* cns, fsm_statemachine* fsm,
+               const apx_framefunction& frame) {
+        // The sound manager comes after the GUI; the GUI's sounds are set up by the screens.
+        auto* gui = new gui_manager(spr ? spr->getvgamanager() : nullptr, spr, kjm, nullptr, cns);
+        gui->setframerunner(frame);
+        gui->setstatemachine(fsm);
+        apx_gui made;
+        made.manager = apx_guiowner(gui, [](gui_manager* g) { delete g; });
+        made.setdesktopdirty = [gui] {
+            if (gui_window* desktop = gui->getdesktop()) desktop->setdirty(3);
+        };
+        return made;
+    };
     f.snd = [](plat::Window* window) { return std::make_unique<snd_manager>(window); };
     return f;
 }

@@ -52,10 +52,13 @@ struct apx_factories {
     std::function<std::unique_ptr<tim_manager>(plat::MessageQueue* window, float targetframetime)> tim;
     std::function<std::unique_ptr<fsm_statemachine>()> fsm;
     // Given the frame function, which the GUI's nested message box runs.
-    std::function<apx_gui(spr_manager* spr, kjm_manager* kjm, cns_console* cns, const apx_framefunction& frame)> gui;
+    // The state machine's changes wait while the GUI's message box runs.
+    std::function<apx_gui(spr_manager* spr, kjm_manager* kjm, cns_console* cns, fsm_statemachine* fsm,
+                          const apx_framefunction& frame)>
+        gui;
     std::function<std::unique_ptr<snd_manager>(plat::Window* window)> snd;
 
-    // The program's own managers. The GUI step makes nothing until the window system exists.
+    // The program's own managers.
     static apx_factories defaults();
 };
 

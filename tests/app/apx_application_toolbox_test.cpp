@@ -63,10 +63,11 @@ protected:
             made("fsm");
             return real.fsm();
         };
-        f.gui = [this, real](spr_manager* s, kjm_manager* k, cns_console* c, const apx_framefunction& frame) {
+        f.gui = [this, real](spr_manager* s, kjm_manager* k, cns_console* c, fsm_statemachine* m,
+                             const apx_framefunction& frame) {
             made("gui");
             EXPECT_TRUE(frame) << "the GUI is handed the frame for its nested loops";
-            return real.gui(s, k, c, frame);
+            return real.gui(s, k, c, m, frame);
         };
         f.snd = [this, real](plat::Window* w) {
             made("snd");
@@ -112,7 +113,7 @@ TEST_F(Toolbox, MakesTheManagersInOrderAndLogsEachStep) {
     EXPECT_EQ(order, (std::vector<std::string>{"vga", "spr", "net", "kjm", "cns", "tim", "fsm", "gui", "snd"}));
     EXPECT_EQ(vgaflags, VGA_3DBUFFERS) << "a window, with 3D buffers";
     EXPECT_TRUE(app->istoolboxinitialised());
-    EXPECT_EQ(app->getguimanager(), nullptr) << "no window system yet";
+    EXPECT_NE(app->getguimanager(), nullptr) << "the window system is made";
     EXPECT_EQ(told, (std::vector<std::string>{"started"}));
 
     const std::string log = logtext();
