@@ -2,6 +2,7 @@
 #include "engine/fio/fio_resnode.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/screens.h"
+#include "tools/mkdata/styles.h"
 #include "tools/mkdata/theme/logo.h"
 
 using mtools::ArchiveWriter;
@@ -30,7 +31,10 @@ void make_title(MkContext& ctx) {
     // The pictures the program reads from the archive by name, drawn by the theme.
     const std::pair<const char*, mtools::SpriteWriter> pictures[] = {{"kitelogo.s16", theme::maker_logo()}};
     for (const auto& [name, sprite] : pictures) title.add(name, sprite.bytes());
-    // Every screen's window pack, from its layout in data/screens.
+    // The window styles the screens share, then every screen's window pack, from its layout in
+    // data/screens.
+    StyleBuild styles(ctx);
+    styles.add(title);
     ScreenBuild screens(ctx);
     screens.add(title);
 
@@ -42,5 +46,6 @@ void make_title(MkContext& ctx) {
     verify_archive(ctx, path, title);
     verify_tree(ctx, path + "|skinedit.tmp", treebytes);
     for (const auto& [name, sprite] : pictures) verify_sprite(ctx, path + "|" + name, sprite);
+    styles.verify(path);
     screens.verify(path);
 }
