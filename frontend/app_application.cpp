@@ -69,9 +69,20 @@ int app_application::init() {
     }
     // Loads from the archive fail one by one when it is missing.
     fio_globalarchive().open(state_opening_titles::titlearchive);
+    installmsgbox();
     uti_log(6, "\napp_application::init():  Ending, going to state OPENING TITLES...");
     if (fsm_statemachine* states = getstatemachine()) states->gotostate(&m_openingtitles);
     return 0;
+}
+
+void app_application::installmsgbox() {
+    gui_manager* gui = getguimanager();
+    if (!gui) return;
+    auto box = std::make_unique<app_msgbox>();
+    // Without its window file the box would have no OK to answer it.
+    if (box->init() != 0) return;
+    gui->setmsgbox(box.get());
+    m_msgbox = std::move(box);
 }
 
 int app_application::uninit() {
@@ -89,6 +100,9 @@ void app_application::ontoolbox(bool started) {
         // Skins and bindings go while the layers they point into still exist.
         m_skincache.clear();
         m_controlpack.reset();
+        if (gui_manager* gui = getguimanager(); gui && m_msgbox && gui->getmsgbox() == m_msgbox.get())
+            gui->setmsgbox(nullptr);
+        m_msgbox.reset();
         const int type = e.gametype;
         e = game_engine{};
         e.gametype = type;

@@ -5,6 +5,7 @@
 #include "app/apx_application.h"
 #include "engine/fio/fio_skincache.h"
 #include "frontend/app_config.h"
+#include "frontend/app_msgbox.h"
 #include "frontend/game_advsavegame.h"
 #include "frontend/state_logoscreen.h"
 #include "frontend/state_opening_titles.h"
@@ -30,8 +31,9 @@ public:
     // (800 x 600 x 16, in a window unless the configuration says full screen), the 3D device
     // (none at detail level 0), the title and the network identity. 0.
     int preinit(const char* commandline) override;
-    // Makes the control pack, opens "title.brx" as the title archive and goes to the opening
-    // titles. 0, or -1 (after an error box) without a control pack.
+    // Makes the control pack, opens "title.brx" as the title archive, puts the skinned message
+    // box in place of the window system's own (when its window file loads) and goes to the
+    // opening titles. 0, or -1 (after an error box) without a control pack.
     int init() override;
     // Saves the configuration. 0.
     int uninit() override;
@@ -54,6 +56,8 @@ public:
     fsm_state& gettitlescreen() { return m_titlescreen; }
     fio_skincache& getskincache() { return m_skincache; }
     kjm_controlset* getcontrolpack() const { return m_controlpack.get(); }
+    // The skinned message box while it is installed, else null.
+    app_msgbox* getmsgbox() const { return m_msgbox.get(); }
 
     // A game_gametype, shared with the game.
     int getgametype() const;
@@ -72,6 +76,7 @@ public:
 private:
     // The layers above the frame see the managers come and go.
     void ontoolbox(bool started);
+    void installmsgbox();
     // Clears the back buffer to black and shows it.
     void blackframe();
 
@@ -81,6 +86,8 @@ private:
     bool m_arcade = false;
     bool m_levelwon = false;
     std::unique_ptr<game_advsavegame> m_adventure;
+    // A window: it goes with the window system it was loaded into.
+    std::unique_ptr<app_msgbox> m_msgbox;
     app_config m_config;
     std::unique_ptr<kjm_controlset> m_controlpack;
     // The volumes a fade-out found at its start and gives back at its end.

@@ -86,8 +86,11 @@ bool state_logoscreen::pressed() {
 }
 
 int state_logoscreen::process() {
-    if (gui_manager* gui = m_app.getguimanager()) gui->process(1);
-    if (!m_leaving && pressed()) {
+    gui_manager* gui = m_app.getguimanager();
+    if (gui) gui->process(1);
+    // What answers a message box over the screen is not a press for the screen.
+    const bool boxed = gui && gui->getmsgboxdepth() > 0;
+    if (pressed() && !boxed && !m_leaving) {
         m_leaving = true;
         // No screen follows: the fade out runs, then uninit ends the program.
         if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(nullptr);

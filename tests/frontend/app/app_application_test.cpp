@@ -117,6 +117,8 @@ TEST_F(AppObject, InitOpensTheTitleArchiveAndGoesToTheOpeningTitles) {
     EXPECT_NE(app->getcontrolpack(), nullptr);
     EXPECT_TRUE(app->getstatemachine()->haspending());
     EXPECT_EQ(logtext(), "\napp_application::init():  Entered..."
+                         // This archive has no message box.
+                         "\napp_msgbox::init: ~\\msgbox.sre does not load (-2); the window system's own box stays."
                          "\napp_application::init():  Ending, going to state OPENING TITLES..."
                          "\nfsm_statemachine::gotostate: switching state!");
     app->getstatemachine()->update();
