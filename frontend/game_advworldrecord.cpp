@@ -3,19 +3,13 @@
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
 #include "frontend/map_worldmap.h"
+#include "platform/core/byte_order.h"
 
 namespace {
 
-void put32(unsigned char* p, int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    for (int b = 0; b < 4; ++b) p[b] = static_cast<unsigned char>(u >> (8 * b));
-}
+void put32(unsigned char* p, int32_t v) { plat::store_le32(p, static_cast<uint32_t>(v)); }
 
-int32_t get32(const unsigned char* p) {
-    uint32_t u = 0;
-    for (int b = 0; b < 4; ++b) u |= static_cast<uint32_t>(p[b]) << (8 * b);
-    return static_cast<int32_t>(u);
-}
+int32_t get32(const unsigned char* p) { return static_cast<int32_t>(plat::load_le32(p)); }
 
 } // namespace
 

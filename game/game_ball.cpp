@@ -4,6 +4,7 @@
 #include "engine/uti/uti_random.h"
 #include "game/game_ballhost.h"
 #include "game/game_ballkind.h"
+#include "game/game_soundslot.h"
 
 game_ball::game_ball() { reset(); }
 
@@ -88,7 +89,7 @@ void game_ball::tick(game_ballhost* host) {
     if (!advance) return;
     if (explodecountdown == 1 && host) {
         host->addexplosion(column, row, xoffset, yoffset);
-        host->playsound(1); // "Piece Explo"
+        host->playsound(game_soundslot_pieceexplo);
     }
     --explodecountdown;
     markredraw();

@@ -5,6 +5,7 @@
 #include "engine/uti/uti_random.h"
 #include "game/game_ballhost.h"
 #include "game/game_ballkind.h"
+#include "game/game_soundslot.h"
 
 int game_ballarray::create(int columns, int rows, bool witherasers) {
     clear();
@@ -197,7 +198,7 @@ void game_ballarray::settle() {
     settleflag = 0;
     if (exploded) {
         const int old = chainlevel++;
-        if (host_) host_->playsound(old >= 5 ? 22 : 17 + old);
+        if (host_) host_->playsound(old >= 5 ? game_soundslot_lastchain : game_soundslot_firstchain - 1 + old);
     } else {
         chainlevel = 1;
     }
@@ -237,7 +238,7 @@ void game_ballarray::gravity(int ms) {
                 if (below && below->kind == game_ballkind_exit) exitflag = 1;
                 if (below && game_ispowerupkind(below->kind)) below->fixed = 0; // the next settle pass activates it
                 if (!dropplayed && host_) {
-                    host_->playsound(2); // "Piece Drop"
+                    host_->playsound(game_soundslot_piecedrop);
                     dropplayed = true;
                 }
             }

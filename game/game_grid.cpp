@@ -2,17 +2,18 @@
 #include <algorithm>
 #include "engine/uti/uti_log.h"
 #include "game/game_ballkind.h"
+#include "game/game_engine.h"
 #include "game/game_gameresult.h"
 #include "game/game_gridsession.h"
 #include "game/game_gridview.h"
 #include "game/game_piece.h"
 #include "game/game_powerupshop.h"
+#include "game/game_soundslot.h"
 
 namespace {
 
 constexpr int heldlife = 9999; // limit lines, refreshed every frame
 constexpr int attractlife = 1000;
-constexpr int networkgame = 2;
 
 // What a grid without a session or a view falls back on: nothing around it.
 game_gridsession& nosession() {
@@ -96,7 +97,7 @@ int game_grid::countlocalplayers() const {
 
 // ---- states ----
 
-bool game_grid::isnetworklocal() const { return !remote && session_->gametype() == networkgame; }
+bool game_grid::isnetworklocal() const { return !remote && session_->gametype() == game_gametype_network; }
 
 void game_grid::setstate(int newstate) {
     state = newstate;
@@ -113,8 +114,8 @@ void game_grid::pause() {
 }
 
 void game_grid::resume() {
-    // Only a paused grid has a saved state to go back to; one that was ended meanwhile is in
-    // state 1 and stays there.
+    // Only a paused grid has a saved state to go back to; one that was ended meanwhile is
+    // finished and stays so.
     if (state == game_gridstate_paused) state = savedstate;
     view_->redrawdesktop();
 }
@@ -181,8 +182,9 @@ void game_grid::updateplayers(int frametime) {
         if (!players[i]->remote) players[i]->update(state == game_gridstate_attract, frametime);
     if (piecelimitline) {
         piecelimitline->life = heldlife;
-        const bool waiting =
-            std::any_of(players.begin(), players.end(), [](const auto& p) { return p->state == 0 || p->state == 2; });
+        const bool waiting = std::any_of(players.begin(), players.end(), [](const auto& p) {
+            return p->state == game_playerstate_waiting || p->state == game_playerstate_landed;
+        });
         if (waiting) {
             const int left = rules.piecelimit - piecesplaced;
             piecelimitline->text.format("%d %s remaining.", left, plural(left, "piece", "pieces"));
@@ -228,8 +230,8 @@ void game_grid::messagelinestep(int frametime) {
 
 void game_grid::landingcountdowns() {
     for (auto& p : players) {
-        if (p->state != 2) continue;
-        if (--p->landingcountdown < 0) p->state = 0;
+        if (p->state != game_playerstate_landed) continue;
+        if (--p->landingcountdown < 0) p->state = game_playerstate_waiting;
     }
 }
 
@@ -253,13 +255,13 @@ void game_grid::gameover(bool won) {
     // The first outcome stands: a game ends once, whoever else asks in the same frame.
     if (state == game_gridstate_finished || (state == game_gridstate_paused && savedstate == game_gridstate_finished))
         return;
-    for (auto& p : players) p->setstate(3);
+    for (auto& p : players) p->setstate(game_playerstate_finished);
     view_->clearfx();
     setstate(game_gridstate_finished);
     gameoverclock = 0;
     view_->showgamewindows(false);
     if (session_->islocalgrid(*this))
-        session_->playsound(*this, won ? 23 : 15); // "Voice: Game Complete", "Voice: Game Over"
+        session_->playsound(*this, won ? game_soundslot_gamecomplete : game_soundslot_gameover);
     session_->setlevelwon(won);
 }
 
@@ -307,7 +309,7 @@ void game_grid::intro(int frametime) {
     }
     if (t / 1000 == 2 && !introvoiceplayed && session_->islocalgrid(*this)) {
         introvoiceplayed = 1;
-        session_->playsound(*this, 10); // "Voice: Ready"
+        session_->playsound(*this, game_soundslot_ready);
     }
     if (t < 2000) {
         // The rows fade in from the bottom.
@@ -316,7 +318,7 @@ void game_grid::intro(int frametime) {
         for (int i = 0; i < rows; ++i) setrowalpha(i, std::clamp(10 * (i - d), 0, 100));
     } else if (t - 2000 > 3000 && !beginvoiceplayed) {
         beginvoiceplayed = 1;
-        session_->playsound(*this, 11); // "Voice: Begin"
+        session_->playsound(*this, game_soundslot_begin);
     }
     view_->drawintro(t);
     t += std::max(frametime, 1);
@@ -415,41 +417,75 @@ void game_grid::deletepowerups() {
 // ---- setting up ----
 
 void game_grid::applyenvironment(bool skipattract) {
+    resetclocks();
+    setupinventorymode();
+    clearfxandlines();
+    choosestate(skipattract);
+    creategrid();
+    initerasers();
+    initialfill();
+    applyspeedlevels();
+    setuppiecelimit();
+    setupscorelimit();
+    setuptimelimit();
+    initprices();
+    setupfirstpiece();
+    setupscores();
+    game_copyinventory(inventory, startinventory);
+    view_->refreshpowerupwindow();
+    logstep("done!");
+}
+
+void game_grid::resetclocks() {
     logstep("entered function.");
     clock = 0;
     introclock = 0;
     gameoverclock = 0;
+}
 
+void game_grid::setupinventorymode() {
     logstep("setting powerup inventory active/deactive.");
     view_->setinventorymode(rules.inventoryflag);
     introvoiceplayed = 0;
+}
 
+void game_grid::clearfxandlines() {
     logstep("clearing gfxobjs and messagelines.");
     view_->clearfx();
     view_->precreatefx();
     deletemessagelines();
+}
 
-    const int type = session_->gametype();
+// Set without announcing it: the game is not running yet.
+void game_grid::choosestate(bool skipattract) {
     if (session_->arcade() && !skipattract) {
         state = game_gridstate_attract;
         attractline = addmessageline("Demo Mode - Press \"OK\" to play!");
     } else {
-        state = type == networkgame ? game_gridstate_netsetup : game_gridstate_intro;
+        state = session_->gametype() == game_gametype_network ? game_gridstate_netsetup : game_gridstate_intro;
     }
+}
 
+void game_grid::creategrid() {
     logstep("creating grid of appropriate size.");
     deletepowerups();
-    if (type == 1 || type == 3 || type == 4) {
+    const int type = session_->gametype();
+    if (type == game_gametype_adventure || type == game_gametype_customlevel || type == game_gametype_customworld) {
         levelname = levelboard.name;
         applylevel();
     } else {
         uti_log(4, "\ngame_grid::applyenvironment: not adventure mode! gridsize: %dx%d.", rules.width, rules.height);
         create(rules.getwidth(), rules.getheight(), true);
     }
+}
 
+void game_grid::initerasers() {
     logstep("initing ball erasers.");
     view_->initerasers();
+}
 
+// The bottom rows, from the bottom up and each from the left, in random colours and unowned.
+void game_grid::initialfill() {
     const int rows = getrows();
     const int percent = rules.getfillpercent();
     const int filled = rows * percent / 100;
@@ -465,45 +501,55 @@ void game_grid::applyenvironment(bool skipattract) {
             b->owner = nullptr;
         }
     }
+}
 
+void game_grid::applyspeedlevels() {
     logstep("applying starting speed levels.");
     uti_log(4, "\ngame_grid::applyenvironment: total players: %d.", static_cast<int>(players.size()));
     for (auto& p : players) p->speedlevel = rules.getstartspeedlevel();
+}
 
+void game_grid::setuppiecelimit() {
     logstep("setting up piece limit if appropriate.");
     piecesplaced = 0;
-    if (rules.piecelimit > 0) {
-        uti_string text;
-        text.format("%d %s remaining.", rules.piecelimit, plural(rules.piecelimit, "piece", "pieces"));
-        piecelimitline = addmessageline(text);
-    }
+    if (rules.piecelimit <= 0) return;
+    uti_string text;
+    text.format("%d %s remaining.", rules.piecelimit, plural(rules.piecelimit, "piece", "pieces"));
+    piecelimitline = addmessageline(text);
+}
 
+void game_grid::setupscorelimit() {
     logstep("setting up score limit if appropriate.");
-    if (rules.scorelimit > 0) {
-        uti_string text;
-        text.format("%d %s needed to win!", rules.scorelimit, plural(rules.scorelimit, "point", "points"));
-        scorelimitline = addmessageline(text);
-    }
+    if (rules.scorelimit <= 0) return;
+    uti_string text;
+    text.format("%d %s needed to win!", rules.scorelimit, plural(rules.scorelimit, "point", "points"));
+    scorelimitline = addmessageline(text);
+}
 
+void game_grid::setuptimelimit() {
     logstep("setting up time limit if appropriate.");
     timeleft = 0;
-    if (rules.timelimit > 0) {
-        uti_string text;
-        text.format("Time left: %d:%02d", rules.timelimit / 60, rules.timelimit % 60);
-        timelimitline = addmessageline(text);
-        timeleft = static_cast<int32_t>(std::min<long long>(rules.timelimit * 1000LL, 0x7fffffff));
-    }
+    if (rules.timelimit <= 0) return;
+    uti_string text;
+    text.format("Time left: %d:%02d", rules.timelimit / 60, rules.timelimit % 60);
+    timelimitline = addmessageline(text);
+    timeleft = static_cast<int32_t>(std::min<long long>(rules.timelimit * 1000LL, 0x7fffffff));
+}
 
+void game_grid::initprices() {
     logstep("initing powerup prices.");
     for (int i = 0; i < inventorysize; ++i)
         prices[i].set(rules.lowerpricebounds[i], rules.upperpricebounds[i], rules.baseprices[i],
                       rules.pricestepflag ? rules.pricesteps[i] : 0);
+}
 
+void game_grid::setupfirstpiece() {
     logstep("setting up first falling piece.");
     nextdrop();
-
     if (levelname.getlength() == 0) levelname = rules.name;
+}
 
+void game_grid::setupscores() {
     logstep("setting up starting scores.");
     if (!players.empty()) {
         players.front()->setscore(0, false);
@@ -514,10 +560,6 @@ void game_grid::applyenvironment(bool skipattract) {
                 static_cast<int>(i + 1), static_cast<int>(players.size()));
         players[i]->fillresult();
     }
-
-    game_copyinventory(inventory, startinventory);
-    view_->refreshpowerupwindow();
-    logstep("done!");
 }
 
 void game_grid::applylevel() {

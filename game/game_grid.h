@@ -82,7 +82,7 @@ public:
     void deleteplayers();
     int countlocalplayers() const;
 
-    // States 1 and 8 of a local grid are announced in a network game.
+    // Finishing and waiting are announced by a local grid in a network game.
     void setstate(int newstate);
     void pause();
     void resume();
@@ -139,6 +139,22 @@ public:
     void placefinished() override;
 
 private:
+    // The steps of applyenvironment, in its order.
+    void resetclocks();
+    void setupinventorymode();
+    void clearfxandlines();
+    void choosestate(bool skipattract);
+    void creategrid();
+    void initerasers();
+    void initialfill();
+    void applyspeedlevels();
+    void setuppiecelimit();
+    void setupscorelimit();
+    void setuptimelimit();
+    void initprices();
+    void setupfirstpiece();
+    void setupscores();
+
     void playstep(int frametime);
     void powerupstep();
     void messagelinestep(int frametime);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "engine/uti/uti_string.h"
+#include "game/game_playerstate.h"
 
 class game_grid;
 class game_piece;
@@ -12,15 +13,14 @@ class game_gridplayer {
 public:
     virtual ~game_gridplayer() = default;
 
-    // game_playerstate: 0 waiting for a piece, 1 falling, 2 landed, 3 finished.
-    int32_t state = 0;
-    int32_t landingcountdown = 0; // frames left in state 2
+    int32_t state = game_playerstate_waiting; // a game_playerstate
+    int32_t landingcountdown = 0;             // frames left while landed
     int32_t speedlevel = 0;
     uint8_t remote = 0; // driven by another machine's messages only
 
     // One frame of play for a local player; computer drives the arcade demonstration.
     virtual int update(bool computer, int frametime) = 0;
-    // State 3 also closes the play time and empties both pieces.
+    // game_playerstate_finished also closes the play time and empties both pieces.
     virtual void setstate(int state) = 0;
     // Back to the start of a game (Try Again and arcade restarts).
     virtual void reset() = 0;

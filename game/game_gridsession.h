@@ -20,7 +20,7 @@ class game_gridsession {
 public:
     virtual ~game_gridsession() = default;
 
-    // 0 practice and quick games, 1 adventure, 2 network, 3 custom level, 4 custom world.
+    // A game_gametype: practice and quick games, adventure, network, custom level or world.
     virtual int gametype() { return 0; }
     virtual bool arcade() { return false; }
     // A network session runs: a paused grid goes on playing.

@@ -8,5 +8,5 @@ enum game_gridstate : int {
     game_gridstate_paused = 5,   // the state before the pause is kept aside
     game_gridstate_attract = 6,  // arcade demonstration
     game_gridstate_netsetup = 7, // network game set up, not started
-    game_gridstate_waiting = 8,  // waiting for every grid of the game to reach 8
+    game_gridstate_waiting = 8,  // waiting for every grid of the game to wait
 };

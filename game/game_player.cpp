@@ -13,22 +13,16 @@
 #include "game/game_nextpieceview.h"
 #include "game/game_powerup.h"
 #include "game/game_powerupshop.h"
+#include "game/game_soundslot.h"
 #include "platform/core/clock.h"
 
 namespace {
 
-constexpr int networkgame = 2;
 constexpr int landingframes = 3;
 constexpr int toplevel = game_rules::speedlevels - 1;
 constexpr int slidespeed = 5;    // 1/1000 cell per ms
 constexpr int turnedangle = 270; // the turn animation starts here and runs to 0
 constexpr int computerbudget = 500;
-
-// Sound slots of the team's table.
-constexpr int rotatesound = 3;     // "Piece Rotate"
-constexpr int nomoneysound = 5;    // never loaded: silent
-constexpr int cancelledsound = 13; // "Voice: Cancelled"
-constexpr int speedupsound = 16;   // "Voice: Speed Increased"
 
 const char* const actionnames[game_controlaction_count] = {"Move Up",   "Move Left", "Move Right", "Move Down",
                                                            "OK/Rotate", "Cancel",    "Pwrup Sel"};
@@ -207,7 +201,7 @@ void game_player::moveandfall(const controls& in, int frametime) {
                 for (int i = 0; i < 3; ++i) piece.rotate();
                 piece.angle = 0;
             }
-            playsound(rotatesound);
+            playsound(game_soundslot_piecerotate);
         }
         rotatearmed = 0;
     } else {
@@ -248,7 +242,7 @@ void game_player::land() {
     ++grid->piecesplaced;
     if (speedlevel < toplevel && result.piecesdropped >= grid->rules.getlevelthreshold(speedlevel + 1)) {
         ++speedlevel;
-        playsound(speedupsound);
+        playsound(game_soundslot_speedincreased);
         say("Speed level increased!");
     }
     const int airtime = piece.elapsed(grid->clock / 1000);
@@ -292,7 +286,7 @@ void game_player::newpiece() {
     grid->rules.playerorder.getnextpiece(next, false);
     nextpiece.setfromlevelgrid(next, this, false);
     nextpiece.images = grid->images;
-    if (!remote && session()->gametype() == networkgame) session()->sendpiece(*this, nextpiece, 0);
+    if (!remote && session()->gametype() == game_gametype_network) session()->sendpiece(*this, nextpiece, 0);
     if (nextpiecewindow) nextpiecewindow->markdirty();
     computertarget = -1;
 }
@@ -308,7 +302,7 @@ int game_player::addscore(int points, bool rerank) {
     const int32_t added = saturate(p);
     result.score = saturate(static_cast<long long>(result.score) + added);
     if (rerank) session()->recalcranks();
-    if (!remote && session()->gametype() == networkgame) session()->sendscore(*this);
+    if (!remote && session()->gametype() == game_gametype_network) session()->sendscore(*this);
     return added;
 }
 
@@ -398,7 +392,7 @@ void game_player::usepowerup(game_powerup& powerup, const plat::Guid& target, in
             if (bymoney) {
                 const int price = grid->getprice(kind, powerup.decoy != 0);
                 if (result.score < price) {
-                    playsound(nomoneysound);
+                    playsound(game_soundslot_cannotafford);
                     say("Not enough money to buy powerup!");
                     shopedges[edge_ok] = 0;
                     return;
@@ -412,7 +406,7 @@ void game_player::usepowerup(game_powerup& powerup, const plat::Guid& target, in
         }
         game_gridplayer* targetplayer =
             targetgrid && !targetgrid->players.empty() ? targetgrid->players.front().get() : nullptr;
-        if (!remote && session()->gametype() == networkgame)
+        if (!remote && session()->gametype() == game_gametype_network)
             session()->sendpowerupused(*this, target, kind, placement, column, timer);
 
         switch (powerup.getalignment()) {
@@ -491,7 +485,7 @@ void game_player::shopinput(bool up, bool down, bool left, bool right, bool ok, 
         const int kind = shop.getselectedkind();
         if (kind < 0) return; // nothing offered there
         if (grid->rules.inventoryflag == 0 && result.score < grid->getprice(kind, false)) {
-            playsound(nomoneysound);
+            playsound(game_soundslot_cannotafford);
             say("Not enough money to buy powerup!");
         } else {
             shop.choose(kind);
@@ -517,7 +511,7 @@ void game_player::optionsinput(bool up, bool down, bool left, bool right, bool o
         shopedges[edge_ok] = 0;
     }
     if (cancel) {
-        playsound(cancelledsound);
+        playsound(game_soundslot_cancelled);
         shop.dropprepared();
         shop.setpage(game_powerupshop::page_icons);
     }

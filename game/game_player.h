@@ -28,14 +28,6 @@ enum game_controlaction : int {
 // "Move Up", "Move Left", ... "Pwrup Sel"; empty for anything else.
 const char* game_controlactionname(int action);
 
-// game_gridplayer's state values.
-enum game_playerstate : int {
-    game_playerstate_waiting = 0,
-    game_playerstate_falling = 1,
-    game_playerstate_landed = 2,
-    game_playerstate_finished = 3,
-};
-
 // One person (or the computer in the arcade demonstration) playing on a grid: the controls
 // turned into moves of the falling piece, the piece's life from appearing to landing, the score
 // that is also the money for powerups, the purchases, and the record of the game. Players of

@@ -4,11 +4,11 @@
 #include "game/game_grid.h"
 #include "game/game_gridview.h"
 #include "game/game_powerupnames.h"
+#include "game/game_soundslot.h"
 
 namespace {
 
 constexpr int finishcountdown = 10; // frames until a finished powerup's ball is gone
-constexpr int decoyvoice = 9;       // "Voice: Decoy"
 
 } // namespace
 
@@ -24,7 +24,7 @@ void game_powerup::finish() {
     if (cell) {
         cell->explodecountdown = finishcountdown;
         if (decoy && grid) {
-            grid->playsound(decoyvoice);
+            grid->playsound(game_soundslot_decoy);
             grid->getview().addfake(cell->column, cell->row, cell->xoffset, cell->yoffset);
         }
     }

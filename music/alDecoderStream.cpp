@@ -4,9 +4,9 @@ int alDecoderStream::source::read(void* buffer, int length) { return stream->rea
 int alDecoderStream::source::peek(void* buffer, int length) { return stream->peek(buffer, length); }
 bool alDecoderStream::source::seekable() { return (stream->getflags() & FLAG_SEEK) != 0; }
 int64_t alDecoderStream::source::seek(int64_t position) { return stream->seek(position); }
-int64_t alDecoderStream::source::position() { return stream->control(0, nullptr, 0); }
-int64_t alDecoderStream::source::length() { return stream->control(4, nullptr, 0); }
-bool alDecoderStream::source::ended() { return stream->control(2, nullptr, 0) != 0; }
+int64_t alDecoderStream::source::position() { return stream->control(CONTROL_POSITION, nullptr, 0); }
+int64_t alDecoderStream::source::length() { return stream->control(CONTROL_LENGTH, nullptr, 0); }
+bool alDecoderStream::source::ended() { return stream->control(CONTROL_READEND, nullptr, 0) != 0; }
 
 alDecoderStream::alDecoderStream() = default;
 
@@ -56,7 +56,7 @@ int64_t alDecoderStream::rawseek(int64_t position) {
 int64_t alDecoderStream::control(int code, void* pointer, int64_t value) {
     if (!source_.stream || !decoder_) return alStream::control(code, pointer, value);
     switch (code) {
-    case 49: {
+    case CONTROL_ATEND: {
         int end = decoder_->atend();
         if (end >= 0) return end;
         return alStream::control(code, pointer, value);

@@ -112,11 +112,11 @@ int64_t alFileStream::rawseek(int64_t position) {
 }
 
 int64_t alFileStream::control(int code, void* pointer, int64_t value) {
-    if (code == 36) {
+    if (code == CONTROL_SETTRUNCATEONCLOSE) {
         int old = truncateonclose_;
         truncateonclose_ = ((getflags() & FLAG_RWFILE) && value != 0) ? 1 : 0;
         return old;
     }
-    if (code == 37) return truncateonclose_;
+    if (code == CONTROL_TRUNCATEONCLOSE) return truncateonclose_;
     return alStream::control(code, pointer, value);
 }

@@ -24,7 +24,10 @@ public:
     // Closes what was open and opens `path`; 0, or -1 when the file does not open.
     int open(const char* path, int mode);
 
-    // 36 sets truncate-on-close (read/write files only) and returns the old flag; 37 reads it.
+    enum : int {
+        CONTROL_SETTRUNCATEONCLOSE = 36, // read/write files only; returns the old flag
+        CONTROL_TRUNCATEONCLOSE = 37,
+    };
     int64_t control(int code, void* pointer, int64_t value) override;
 
 protected:

@@ -77,7 +77,8 @@ int statusof(const char* line) {
 alHttpStream::~alHttpStream() { close(); }
 
 int64_t alHttpStream::control(int code, void* pointer, int64_t value) {
-    if (code == 52 || code == 53) return socket_.control(code, pointer, value);
+    if (code == alSocketStream::CONTROL_SETTIMEOUT || code == alSocketStream::CONTROL_TIMEOUT)
+        return socket_.control(code, pointer, value);
     return alStream::control(code, pointer, value);
 }
 
@@ -96,7 +97,8 @@ int alHttpStream::open(const char* url, const char* proxy, int64_t rangestart, i
     for (int redirects = 0;;) {
         if (!sendable(target)) return fail(-1);
         // One time limit covers the connection and the whole response header.
-        socket_.setdeadline(alSocketStream::monotonicms() + socket_.control(53, nullptr, 0));
+        socket_.setdeadline(alSocketStream::monotonicms() +
+                            socket_.control(alSocketStream::CONTROL_TIMEOUT, nullptr, 0));
         int r = socket_.connect((useproxy ? proxyaddress : target).c_str(), 80);
         if (r < 0) return fail(r);
 
@@ -117,7 +119,7 @@ int alHttpStream::open(const char* url, const char* proxy, int64_t rangestart, i
         bool redirect = false;
         std::string location;
         for (;;) {
-            if (socket_.control(2, nullptr, 0) != 0) return fail(-1);
+            if (socket_.control(CONTROL_READEND, nullptr, 0) != 0) return fail(-1);
             char line[100];
             int whole = socket_.readline(line, sizeof line, '\n');
             size_t n = std::strlen(line);

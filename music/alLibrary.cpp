@@ -179,7 +179,8 @@ int pumppass() {
         if (!valid(h) || !valid(t) || asked[t]) continue;
         asked[t] = true;
         // Up to 8 targets are served in a pass; further ones wait until these are full.
-        if (targets < kMixBlocks && L.slots[t].stream->control(14, nullptr, 0) >= 1024) index[t] = targets++;
+        if (targets < kMixBlocks && L.slots[t].stream->control(alStream::CONTROL_ROOM, nullptr, 0) >= 1024)
+            index[t] = targets++;
     }
     if (targets == 0) return 0;
 
@@ -392,7 +393,7 @@ int alDecSetVolume(int decoder, float gain) {
     Library& L = lib();
     plat::ScopedLock guard(L.lock);
     if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || !std::isfinite(gain)) return 0;
-    L.slots[decoder].stream->control(4096, &gain, 0);
+    L.slots[decoder].stream->control(alDecoderStream::CONTROL_VOLUME, &gain, 0);
     return 1;
 }
 
@@ -410,7 +411,7 @@ int alDecSeekRel(int decoder, float seconds) {
     plat::ScopedLock guard(L.lock);
     if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || !std::isfinite(seconds)) return 0;
     const Slot& s = L.slots[decoder];
-    int64_t position = s.stream->control(0, nullptr, 0);
+    int64_t position = s.stream->control(alStream::CONTROL_POSITION, nullptr, 0);
     int64_t frame = s.framebytes > 0 ? s.framebytes : 1;
     int64_t target = position / frame * frame + secondsbytes(s, seconds);
     s.stream->seek(std::max<int64_t>(0, target));
@@ -422,7 +423,7 @@ float alDecGetPos(int decoder) {
     plat::ScopedLock guard(L.lock);
     if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || L.slots[decoder].bytespersecond <= 0) return 0.0f;
     const Slot& s = L.slots[decoder];
-    return float(double(s.stream->control(0, nullptr, 0)) / double(s.bytespersecond));
+    return float(double(s.stream->control(alStream::CONTROL_POSITION, nullptr, 0)) / double(s.bytespersecond));
 }
 
 float alDecGetLen(int decoder) {
@@ -430,7 +431,7 @@ float alDecGetLen(int decoder) {
     plat::ScopedLock guard(L.lock);
     if (!valid(decoder) || L.slots[decoder].type != TYPE_DECODER || L.slots[decoder].bytespersecond <= 0) return 0.0f;
     const Slot& s = L.slots[decoder];
-    int64_t length = s.stream->control(4, nullptr, 0);
+    int64_t length = s.stream->control(alStream::CONTROL_LENGTH, nullptr, 0);
     return length > 0 ? float(double(length) / double(s.bytespersecond)) : 0.0f;
 }
 

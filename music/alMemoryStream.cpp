@@ -23,7 +23,7 @@ void alMemoryStream::setrawlimits(int readlimit, int writelimit) {
 }
 
 int64_t alMemoryStream::control(int code, void* pointer, int64_t value) {
-    if (code == 49 && !(getflags() & FLAG_SEEK)) return pos_ >= data_.size() ? 1 : 0;
+    if (code == CONTROL_ATEND && !(getflags() & FLAG_SEEK)) return pos_ >= data_.size() ? 1 : 0;
     return alStream::control(code, pointer, value);
 }
 

@@ -32,7 +32,7 @@ public:
     std::vector<int> rawreads;
     std::vector<int> rawwrites;
 
-    // 49 (end of reading) on a stream that cannot seek: the raw data is used up.
+    // CONTROL_ATEND on a stream that cannot seek: the raw data is used up.
     int64_t control(int code, void* pointer, int64_t value) override;
 
 protected:

@@ -11,7 +11,7 @@ uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 bool probecheck(const uint8_t* b, alMpxHeader& h) {
     if (b[0] != 0xFF || b[1] < 0xE0) return false;
     if (!h.parse(be32(b))) return false;
-    if (h.version == 2 && h.layer != 2) return false;
+    if (h.version == alMpxHeader::MPEG25 && h.layer != alMpxHeader::LAYER_III) return false;
     return h.samplerate() != 0 && h.bitrate() != 0;
 }
 
@@ -56,7 +56,7 @@ int alMpxDecoder::probeheader(alMpxSource* s, int* layer, int* version, int* sam
     if (s->peek(b, 4) < 4 || !probecheck(b, h)) return done(0);
     int rate = h.samplerate();
     int br = h.bitrate();
-    if (seekable && h.layer == 2) {
+    if (seekable && h.layer == alMpxHeader::LAYER_III) {
         int64_t sum = 0;
         alMpxHeader cur = h;
         for (int i = 0; i < 8; i++) {
@@ -74,7 +74,7 @@ int alMpxDecoder::probeheader(alMpxSource* s, int* layer, int* version, int* sam
     if (layer) *layer = h.layer;
     if (version) *version = h.version;
     if (samplerate) *samplerate = rate;
-    if (stereo) *stereo = h.mode != 3;
+    if (stereo) *stereo = h.mode != alMpxHeader::MONO;
     if (bitrate) *bitrate = br;
     return done(1);
 }
@@ -169,7 +169,7 @@ bool alMpxDecoder::nextframe(alMpxHeader& h) {
         bitpos_ = b.position();
         alMpxHeader c;
         bool ok = c.parse(bits);
-        if (ok && c.version == 2 && c.layer != 2) ok = false;
+        if (ok && c.version == alMpxHeader::MPEG25 && c.layer != alMpxHeader::LAYER_III) ok = false;
         if (ok && havefirst_) {
             ok = c.version == first_.version && c.layer == first_.layer &&
                  c.samplerateindex == first_.samplerateindex && c.modeclass() == first_.modeclass();
@@ -249,7 +249,7 @@ bool alMpxDecoder::decodeblock(uint8_t* dest, bool output) {
         // The data has ended: one more block lets the held state out.
         ended_ = true;
         std::memset(sb_, 0, sizeof sb_);
-        if (last_.layer == 2) {
+        if (last_.layer == alMpxHeader::LAYER_III) {
             layer3_->flushgranule(last_.channels(), sb_, 0, sblimit);
             layer3_->flushgranule(last_.channels(), sb_, 18, sblimit);
         }
@@ -257,7 +257,7 @@ bool alMpxDecoder::decodeblock(uint8_t* dest, bool output) {
         if (firstblock) {
             rate_ = h.samplerate();
             int br = probebitrate_;
-            if (h.layer == 0) {
+            if (h.layer == alMpxHeader::LAYER_I) {
                 unit_ = 4;
                 whole_ = int(int64_t(br) * 36 / rate_);
                 rem_ = int(int64_t(br) * 36 % rate_);
@@ -267,7 +267,8 @@ bool alMpxDecoder::decodeblock(uint8_t* dest, bool output) {
                 rem_ = int(int64_t(br) * 144 % rate_);
             }
             priming_ = 0;
-            if (h.layer == 2) priming_ = whole_ > 38 ? (h.version ? 254 : 510) / (whole_ - 38) + 3 : 3;
+            if (h.layer == alMpxHeader::LAYER_III)
+                priming_ = whole_ > 38 ? (h.version ? 254 : 510) / (whole_ - 38) + 3 : 3;
             blockcount_ = 0;
             if (br > 0 && !unseekable_) {
                 int64_t len = src_->length();
@@ -279,7 +280,7 @@ bool alMpxDecoder::decodeblock(uint8_t* dest, bool output) {
         auto frameend = [&](const alMpxHeader& f) {
             return size_t(std::max<int64_t>(framestart_ + int64_t(f.framebytes()) * 8, 0));
         };
-        if (h.layer == 0) {
+        if (h.layer == alMpxHeader::LAYER_I) {
             for (int f = 0; f < 3; f++) {
                 if (f > 0 && !nextframe(h)) {
                     for (int ch = 0; ch < 2; ch++)
@@ -290,7 +291,7 @@ bool alMpxDecoder::decodeblock(uint8_t* dest, bool output) {
                 layer12_.decodelayer1(b, h, sb_, 12 * f);
                 bitpos_ = frameend(h);
             }
-        } else if (h.layer == 1) {
+        } else if (h.layer == alMpxHeader::LAYER_II) {
             alMpxBits b(in_, size_t(fill_) * 8, bitpos_);
             layer12_.decodelayer2(b, h, sb_);
             bitpos_ = frameend(h);
@@ -489,7 +490,7 @@ int64_t alMpxDecoder::seek(int64_t p) {
     framestart_ = 0;
     ended_ = false;
     heldvalid_ = false;
-    if (first_.layer == 2) {
+    if (first_.layer == alMpxHeader::LAYER_III) {
         layer3_->resetreservoir();
         if (!fastseek_ && g >= priming_) layer3_->clearoverlap();
         for (int64_t b = g; b < priming_; b++) {
@@ -537,13 +538,13 @@ void alMpxDecoder::setequaliser(const float* gains) {
     bool off = !gains || std::all_of(gains, gains + 32, [](float g) { return g == 1.0f; });
     for (int i = 0; i < 32; i++) eq_[i] = off ? 1.0f : gains[i];
     eqon_ = off ? 0 : 1;
-    if (first_.layer == 2) eqlineon_ = 0;
+    if (first_.layer == alMpxHeader::LAYER_III) eqlineon_ = 0;
     reduceequalisers();
 }
 
 void alMpxDecoder::setlineequaliser(const float* gains) {
     bool off = !gains || std::all_of(gains, gains + 576, [](float g) { return g == 1.0f; });
-    if (first_.layer == 2) {
+    if (first_.layer == alMpxHeader::LAYER_III) {
         for (int i = 0; i < 576; i++) eqline_[i] = off ? 1.0f : gains[i];
         eqlineon_ = off ? 0 : 1;
     } else {

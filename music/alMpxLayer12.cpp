@@ -10,7 +10,7 @@ alMpxLayer12::alMpxLayer12() {
 
 void alMpxLayer12::decodelayer1(alMpxBits& bits, const alMpxHeader& h, float (*out)[36][32], int slot0) {
     int nch = h.channels();
-    int bound = h.mode == 1 ? 4 * (h.modeextension + 1) : 32;
+    int bound = h.mode == alMpxHeader::JOINT_STEREO ? 4 * (h.modeextension + 1) : 32;
     for (int sb = 0; sb < 32; sb++)
         for (int ch = 0; ch < nch; ch++) {
             if (sb < bound || ch == 0)
@@ -50,7 +50,7 @@ void alMpxLayer12::decodelayer2(alMpxBits& bits, const alMpxHeader& h, float (*o
     const alMpxTables::l2alloc& table =
         alMpxTables::l2tables[alMpxTables::l2select(h.lsf(), h.samplerateindex, h.bitrate() / 1000, nch)];
     int sblimit = table.sblimit;
-    int bound = h.mode == 1 ? 4 * h.modeextension + 4 : sblimit;
+    int bound = h.mode == alMpxHeader::JOINT_STEREO ? 4 * h.modeextension + 4 : sblimit;
     if (bound > sblimit) bound = sblimit;
     for (int sb = 0; sb < sblimit; sb++)
         for (int ch = 0; ch < nch; ch++) {

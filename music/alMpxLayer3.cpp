@@ -243,7 +243,7 @@ void alMpxLayer3::scalefactors2(alMpxBits& b, const alMpxHeader& h, int ch) {
     int slen[4] = {0, 0, 0, 0};
     int row;
     int sfc = g.sfcompress;
-    bool intensitych = ch == 1 && h.mode == 1 && (h.modeextension & 1);
+    bool intensitych = ch == 1 && h.mode == alMpxHeader::JOINT_STEREO && (h.modeextension & alMpxHeader::EXT_INTENSITY);
     g.preflag = 0;
     if (!intensitych) {
         if (sfc < 400) {
@@ -550,8 +550,8 @@ void alMpxLayer3::stereo(int gr) {
     float* L = xr_[0];
     float* R = xr_[1];
     int top = std::max(nonzero_[0], nonzero_[1]);
-    bool ms = (modeext_ & 2) != 0;
-    if (!(modeext_ & 1)) {
+    bool ms = (modeext_ & alMpxHeader::EXT_MIDSIDE) != 0;
+    if (!(modeext_ & alMpxHeader::EXT_INTENSITY)) {
         if (ms) midside(L, R, 0, top);
         nonzero_[0] = nonzero_[1] = top;
         return;
@@ -712,60 +712,114 @@ void longimdct(const float* xr, const float (*dct4)[20], const float* w, const f
     }
 }
 
+// Short bands from sfb `first` on, from band order (window by window) to frequency order (line
+// 3f + w), as far as `lines` reaches; returns the lines that may now be non-zero.
+int reorder(float* xr, const int16_t* ss, int first, int lines) {
+    float tmp[576];
+    int from = 3 * ss[first];
+    int to = from;
+    for (int sfb = first; sfb < 13 && 3 * ss[sfb] < lines; sfb++) {
+        int a = ss[sfb], width = ss[sfb + 1] - ss[sfb];
+        for (int w = 0; w < 3; w++)
+            for (int j = 0; j < width; j++) tmp[3 * (a + j) + w] = xr[3 * a + w * width + j];
+        to = 3 * ss[sfb + 1];
+    }
+    if (to > from) std::memcpy(xr + from, tmp + from, sizeof(float) * size_t(to - from));
+    return std::max(lines, to);
+}
+
+// Alias reduction across the boundaries below subbands 1 to `bounds`.
+void antialias(float* xr, const float* cs, const float* ca, int bounds) {
+    v4 cs0 = load4(cs), cs1 = load4(cs + 4), ca0 = load4(ca), ca1 = load4(ca + 4);
+    for (int sb = 1; sb <= bounds; sb++) {
+        float* dn = xr + 18 * sb;
+        // The eight lines below the boundary, nearest first.
+        v4 u0 = __builtin_shufflevector(load4(dn - 4), load4(dn - 4), 3, 2, 1, 0);
+        v4 u1 = __builtin_shufflevector(load4(dn - 8), load4(dn - 8), 3, 2, 1, 0);
+        v4 d0 = load4(dn), d1 = load4(dn + 4);
+        v4 nu0 = u0 * cs0 - d0 * ca0, nu1 = u1 * cs1 - d1 * ca1;
+        store4(dn, d0 * cs0 + u0 * ca0);
+        store4(dn + 4, d1 * cs1 + u1 * ca1);
+        store4(dn - 4, __builtin_shufflevector(nu0, nu0, 3, 2, 1, 0));
+        store4(dn - 8, __builtin_shufflevector(nu1, nu1, 3, 2, 1, 0));
+    }
+}
+
+// The line equaliser over the lowest `bands` subbands: the long ones by the short-block form
+// (one gain for three lines), the short ones line by line.
+void equalise(float* xr, int bands, bool shortblock, bool mixed, const float* eqline, const float* eqshort) {
+    for (int sb = 0; sb < bands; sb++) {
+        bool longsb = !shortblock || (mixed && sb < 2);
+        float* x = xr + 18 * sb;
+        for (int i = 0; i < 18; i++) {
+            int l = 18 * sb + i;
+            x[i] *= longsb ? eqshort[l / 3] : eqline[l];
+        }
+    }
+}
+
+// Three short IMDCTs of one subband into res, with the overlap added and kept.
+void shortsubband(const float* x, const float (*shortm)[12], float (*ov)[32], int sb, float* res) {
+    float z[36] = {0};
+    for (int w = 0; w < 3; w++) {
+        float y[12] = {0};
+        for (int kk = 0; kk < 6; kk++) {
+            float c = x[3 * kk + w];
+            if (c == 0.0f) continue;
+            for (int n = 0; n < 12; n++) y[n] += c * shortm[kk][n];
+        }
+        for (int n = 0; n < 12; n++) z[6 + 6 * w + n] += y[n];
+    }
+    for (int i = 0; i < 18; i++) {
+        res[i] = z[i] + ov[i][sb];
+        ov[i][sb] = z[18 + i];
+    }
+}
+
+// A long subband of a mixed block: the long IMDCT with the normal window.
+void mixedlongsubband(const float* x, const float (*dct4)[20], const float* w, float (*ov)[32], int sb, float* res) {
+    float tt[18] = {0};
+    for (int kk = 0; kk < 18; kk++)
+        for (int m = 0; m < 18; m++) tt[m] += x[kk] * dct4[kk][m];
+    for (int n = 0; n < 18; n++) res[n] = (n < 9 ? tt[9 + n] : -tt[26 - n]) * w[n] + ov[n][sb];
+    for (int n = 18; n < 36; n++) ov[n - 18][sb] = (n < 27 ? -tt[26 - n] : -tt[n - 27]) * w[n];
+}
+
+// The subbands of a short block up to `work`; those from `bands` on only let their overlap out.
+void shortimdct(const float* xr, const constants& k, bool mixed, int bands, float (*ov)[32], float (*out)[32],
+                int work) {
+    for (int sb = 0; sb < work; sb++) {
+        float res[18];
+        if (sb >= bands) {
+            for (int i = 0; i < 18; i++) {
+                res[i] = ov[i][sb];
+                ov[i][sb] = 0.0f;
+            }
+        } else if (!(mixed && sb < 2)) {
+            shortsubband(xr + 18 * sb, k.shortm, ov, sb, res);
+        } else {
+            mixedlongsubband(xr + 18 * sb, k.dct4, k.win[0], ov, sb, res);
+        }
+        if (sb & 1)
+            for (int i = 1; i < 18; i += 2) res[i] = -res[i];
+        for (int i = 0; i < 18; i++) out[i][sb] = res[i];
+    }
+}
+
 } // namespace
 
 void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slot0, int sblimit, const float* eqline,
                          const float* eqshort) {
     const constants& k = K();
-    const int16_t* ss = alMpxTables::sfbshort[sfbi_];
     float* xr = xr_[ch];
     int lines = nonzero_[ch];
     bool shortblock = isshort(g.blocktype);
-
-    if (shortblock) {
-        // From band order (window by window) to frequency order: line 3f + w.
-        int first = g.mixed ? 3 : 0;
-        float tmp[576];
-        int from = 3 * ss[first];
-        int to = from;
-        for (int sfb = first; sfb < 13 && 3 * ss[sfb] < lines; sfb++) {
-            int a = ss[sfb], width = ss[sfb + 1] - ss[sfb];
-            for (int w = 0; w < 3; w++)
-                for (int j = 0; j < width; j++) tmp[3 * (a + j) + w] = xr[3 * a + w * width + j];
-            to = 3 * ss[sfb + 1];
-        }
-        if (to > from) std::memcpy(xr + from, tmp + from, sizeof(float) * size_t(to - from));
-        if (to > lines) lines = to;
-    }
+    if (shortblock) lines = reorder(xr, alMpxTables::sfbshort[sfbi_], g.mixed ? 3 : 0, lines);
     int bands = std::min((lines + 17) / 18, 32);
-    // Alias reduction between long subbands.
     int aliasbounds = shortblock ? (g.mixed ? 1 : 0) : std::min(bands, 31);
-    {
-        v4 cs0 = load4(k.cs), cs1 = load4(k.cs + 4), ca0 = load4(k.ca), ca1 = load4(k.ca + 4);
-        for (int sb = 1; sb <= aliasbounds; sb++) {
-            float* dn = xr + 18 * sb;
-            // The eight lines below the boundary, nearest first.
-            v4 u0 = __builtin_shufflevector(load4(dn - 4), load4(dn - 4), 3, 2, 1, 0);
-            v4 u1 = __builtin_shufflevector(load4(dn - 8), load4(dn - 8), 3, 2, 1, 0);
-            v4 d0 = load4(dn), d1 = load4(dn + 4);
-            v4 nu0 = u0 * cs0 - d0 * ca0, nu1 = u1 * cs1 - d1 * ca1;
-            store4(dn, d0 * cs0 + u0 * ca0);
-            store4(dn + 4, d1 * cs1 + u1 * ca1);
-            store4(dn - 4, __builtin_shufflevector(nu0, nu0, 3, 2, 1, 0));
-            store4(dn - 8, __builtin_shufflevector(nu1, nu1, 3, 2, 1, 0));
-        }
-    }
+    antialias(xr, k.cs, k.ca, aliasbounds);
     if (aliasbounds >= bands && bands < 32) bands++;
-    if (eqline) {
-        for (int sb = 0; sb < bands; sb++) {
-            bool longsb = !shortblock || (g.mixed && sb < 2);
-            float* x = xr + 18 * sb;
-            for (int i = 0; i < 18; i++) {
-                int l = 18 * sb + i;
-                x[i] *= longsb ? eqshort[l / 3] : eqline[l];
-            }
-        }
-    }
+    if (eqline) equalise(xr, bands, shortblock, g.mixed, eqline, eqshort);
 
     int work = std::min(std::max(bands, overlapbands_[ch]), sblimit);
     float(*ov)[32] = overlap_[ch];
@@ -774,42 +828,7 @@ void alMpxLayer3::hybrid(const granule& g, int ch, float (*out)[36][32], int slo
         longimdct(xr, k.dct4, k.win[g.blocktype], g.mixed ? k.winmixed[g.blocktype][0] : nullptr, ov, out[ch] + slot0,
                   work);
     } else {
-        for (int sb = 0; sb < work; sb++) {
-            float res[18];
-            const float* x = xr + 18 * sb;
-            if (sb >= bands) {
-                for (int i = 0; i < 18; i++) {
-                    res[i] = ov[i][sb];
-                    ov[i][sb] = 0.0f;
-                }
-            } else if (!(g.mixed && sb < 2)) {
-                float z[36] = {0};
-                for (int w = 0; w < 3; w++) {
-                    float y[12] = {0};
-                    for (int kk = 0; kk < 6; kk++) {
-                        float c = x[3 * kk + w];
-                        if (c == 0.0f) continue;
-                        for (int n = 0; n < 12; n++) y[n] += c * k.shortm[kk][n];
-                    }
-                    for (int n = 0; n < 12; n++) z[6 + 6 * w + n] += y[n];
-                }
-                for (int i = 0; i < 18; i++) {
-                    res[i] = z[i] + ov[i][sb];
-                    ov[i][sb] = z[18 + i];
-                }
-            } else {
-                // The long subbands of a mixed block: normal window.
-                float tt[18] = {0};
-                for (int kk = 0; kk < 18; kk++)
-                    for (int m = 0; m < 18; m++) tt[m] += x[kk] * k.dct4[kk][m];
-                const float* w = k.win[0];
-                for (int n = 0; n < 18; n++) res[n] = (n < 9 ? tt[9 + n] : -tt[26 - n]) * w[n] + ov[n][sb];
-                for (int n = 18; n < 36; n++) ov[n - 18][sb] = (n < 27 ? -tt[26 - n] : -tt[n - 27]) * w[n];
-            }
-            if (sb & 1)
-                for (int i = 1; i < 18; i += 2) res[i] = -res[i];
-            for (int i = 0; i < 18; i++) out[ch][slot0 + i][sb] = res[i];
-        }
+        shortimdct(xr, k, g.mixed, bands, ov, out[ch] + slot0, work);
     }
     int written = shortblock ? work : std::min((work + 7) & ~7, 32);
     for (int sb = written; sb < sblimit; sb++)
@@ -847,7 +866,7 @@ void alMpxLayer3::decodeframe(alMpxBits& bits, size_t frameend, const alMpxHeade
             nonzero_[ch] = lines;
             pos = end;
         }
-        if (channels_ == 2 && mode_ == 1 && start >= 0) stereo(gr);
+        if (channels_ == 2 && mode_ == alMpxHeader::JOINT_STEREO && start >= 0) stereo(gr);
         for (int ch = 0; ch < channels_; ch++) hybrid(gr_[gr][ch], ch, out, slot0 + 18 * gr, sblimit, eqline, eqshort);
     }
 }

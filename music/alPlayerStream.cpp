@@ -143,20 +143,20 @@ int alPlayerStream::rawclose() {
 int64_t alPlayerStream::control(int code, void* pointer, int64_t value) {
     int64_t old;
     switch (code) {
-    case 14:
+    case CONTROL_ROOM:
         if (!device_) return 0;
         unpreparedone();
         return int64_t(blockbytes_) * (int64_t(headers_.size()) - queued());
-    case 38:
+    case CONTROL_SETBLOCKING:
         old = blocking_;
         blocking_ = value != 0;
         return old;
-    case 39: return blocking_;
-    case 40:
+    case CONTROL_BLOCKING: return blocking_;
+    case CONTROL_SETDRAIN:
         old = drain_;
         drain_ = int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
         return old;
-    case 41: return drain_;
+    case CONTROL_DRAIN: return drain_;
     default: return alStream::control(code, pointer, value);
     }
 }

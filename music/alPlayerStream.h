@@ -26,7 +26,8 @@ public:
     // device does not open.
     int open(int rate, int stereo, int bits16, int samplesperblock, int blockcount, int device);
 
-    // 14 free bytes, 38/39 blocking flag, 40/41 drain value; others go to the base.
+    // CONTROL_ROOM answers the free bytes; others go to the base.
+    enum : int { CONTROL_SETBLOCKING = 38, CONTROL_BLOCKING = 39, CONTROL_SETDRAIN = 40, CONTROL_DRAIN = 41 };
     int64_t control(int code, void* pointer, int64_t value) override;
 
     // Name of a wave-out device copied into `buffer` (cut to fit, zero-terminated); its length,

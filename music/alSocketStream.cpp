@@ -218,27 +218,27 @@ int alSocketStream::rawclose() {
 
 int64_t alSocketStream::control(int code, void* pointer, int64_t value) {
     switch (code) {
-    case 13: {
+    case CONTROL_AVAILABLE: {
         int pending = 0;
         if (fd_ < 0 || ioctl(fd_, FIONREAD, &pending) != 0) pending = 0;
         return int64_t(pending) + unread();
     }
-    case 38: {
+    case CONTROL_SETBLOCKING: {
         int64_t old = blocking_;
         blocking_ = value != 0;
         int nb = blocking_ ? 0 : 1;
         if (fd_ >= 0) ioctl(fd_, FIONBIO, &nb);
         return old;
     }
-    case 39: return blocking_;
-    case 40:
-    case 41: {
+    case CONTROL_BLOCKING: return blocking_;
+    case CONTROL_SETLINGER:
+    case CONTROL_LINGER: {
         if (fd_ < 0) return -1;
         linger l{};
         socklen_t len = sizeof l;
         if (getsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, &len) != 0) return -1;
         int64_t old = l.l_onoff ? int64_t(l.l_linger) * 1000 : -1;
-        if (code == 40) {
+        if (code == CONTROL_SETLINGER) {
             linger set{};
             if (value >= 0) {
                 set.l_onoff = 1;
@@ -248,38 +248,38 @@ int64_t alSocketStream::control(int code, void* pointer, int64_t value) {
         }
         return old;
     }
-    case 42:
-    case 43:
-    case 44: {
+    case CONTROL_STOPREADING:
+    case CONTROL_STOPWRITING:
+    case CONTROL_FLUSHWRITING: {
         if (alStream::control(code, pointer, value) == 0) return 0;
-        if (fd_ >= 0) ::shutdown(fd_, code == 42 ? SHUT_RD : SHUT_WR);
-        (code == 42 ? readend_ : writeend_) = true;
+        if (fd_ >= 0) ::shutdown(fd_, code == CONTROL_STOPREADING ? SHUT_RD : SHUT_WR);
+        (code == CONTROL_STOPREADING ? readend_ : writeend_) = true;
         return 1;
     }
-    case 45:
-    case 47: {
+    case CONTROL_SETRECEIVEBUFFER:
+    case CONTROL_SETSENDBUFFER: {
         if (fd_ < 0) return -1;
-        int name = code == 45 ? SO_RCVBUF : SO_SNDBUF;
+        int name = code == CONTROL_SETRECEIVEBUFFER ? SO_RCVBUF : SO_SNDBUF;
         int64_t old = getint(fd_, SOL_SOCKET, name);
         setint(fd_, SOL_SOCKET, name, int(std::clamp<int64_t>(value, 0, INT_MAX / 2)));
         return old;
     }
-    case 46: return fd_ < 0 ? -1 : getint(fd_, SOL_SOCKET, SO_RCVBUF);
-    case 48: return fd_ < 0 ? -1 : getint(fd_, SOL_SOCKET, SO_SNDBUF);
-    case 49:
+    case CONTROL_RECEIVEBUFFER: return fd_ < 0 ? -1 : getint(fd_, SOL_SOCKET, SO_RCVBUF);
+    case CONTROL_SENDBUFFER: return fd_ < 0 ? -1 : getint(fd_, SOL_SOCKET, SO_SNDBUF);
+    case CONTROL_ATEND:
         if (fd_ < 0) return 1;
         if (!readend_) {
             unsigned char b;
             receive(&b, 1, MSG_PEEK);
         }
         return readend_;
-    case 50: return writeend_;
-    case 52: {
+    case CONTROL_WRITEENDED: return writeend_;
+    case CONTROL_SETTIMEOUT: {
         int64_t old = timeoutms_;
         timeoutms_ = int(std::clamp<int64_t>(value, 1, kMaxTimeoutMs));
         return old;
     }
-    case 53: return timeoutms_;
+    case CONTROL_TIMEOUT: return timeoutms_;
     default: return alStream::control(code, pointer, value);
     }
 }

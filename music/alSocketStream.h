@@ -1,5 +1,5 @@
 // A TCP client stream. Socket calls block, but never longer than the stream's time limit
-// (control 52), so a silent peer cannot stall the library for good.
+// (CONTROL_SETTIMEOUT), so a silent peer cannot stall the library for good.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,20 @@ public:
     // host is an IPv4 address, most significant byte first.
     int connectto(uint32_t host, int port);
 
-    // 13 bytes available; 38/39 blocking; 40/41 lingering; 42/43/44 stop reading, stop writing,
-    // flush writing with a shutdown; 45-48 receive and send buffer sizes; 49 end of reading;
-    // 50 end of writing; 52 set the time limit in ms (returns the old one); 53 the time limit.
+    // Besides these: CONTROL_AVAILABLE counts the bytes that can be read; the three stop and
+    // flush controls shut the socket down; CONTROL_ATEND and CONTROL_WRITEENDED are the ends.
+    enum : int {
+        CONTROL_SETBLOCKING = 38,
+        CONTROL_BLOCKING = 39,
+        CONTROL_SETLINGER = 40, // ms, negative for off; returns the old time, -1 when off
+        CONTROL_LINGER = 41,
+        CONTROL_SETRECEIVEBUFFER = 45, // returns the old size
+        CONTROL_RECEIVEBUFFER = 46,
+        CONTROL_SETSENDBUFFER = 47,
+        CONTROL_SENDBUFFER = 48,
+        CONTROL_SETTIMEOUT = 52, // ms; returns the old time limit
+        CONTROL_TIMEOUT = 53,
+    };
     int64_t control(int code, void* pointer, int64_t value) override;
 
     // Socket streams alive in the process.

@@ -646,77 +646,146 @@ bool alStream::flushbits() {
 
 int64_t alStream::control(int code, void* pointer, int64_t value) {
     if (chained_) return last()->control(code, pointer, value);
-    const bool seekable = flags_ & FLAG_SEEK;
-    int64_t old;
     switch (code) {
-    case 0: return position_;
-    case 1: return seekable ? position_ : written_;
-    case 2:
+    case CONTROL_POSITION:
+    case CONTROL_WRITTEN:
+    case CONTROL_READEND:
+    case CONTROL_WRITEEND:
+    case CONTROL_LENGTH:
+    case CONTROL_AVAILABLE:
+    case CONTROL_ROOM:
+    case CONTROL_ATEND: return positioncontrol(code);
+    case CONTROL_READSHORT:
+    case CONTROL_TAKEREADSHORT:
+    case CONTROL_WRITESHORT:
+    case CONTROL_TAKEWRITESHORT: return shortcontrol(code);
+    case CONTROL_SETREADBUFFER:
+    case CONTROL_READBUFFER:
+    case CONTROL_UNREAD:
+    case CONTROL_SETWRITEBUFFER:
+    case CONTROL_WRITEBUFFER:
+    case CONTROL_READBUFFERPOS:
+    case CONTROL_FLUSHREAD_KEEP:
+    case CONTROL_FLUSHREAD_DROP:
+    case CONTROL_FLUSHREAD_DISCARD:
+    case CONTROL_FLUSHWRITE_KEEP:
+    case CONTROL_FLUSHWRITE_DROP:
+    case CONTROL_FLUSHWRITE_DISCARD: return buffercontrol(code, value);
+    case CONTROL_SETFILLBYTE:
+    case CONTROL_FILLBYTE:
+    case CONTROL_SETREADBITORDER:
+    case CONTROL_READBITORDER:
+    case CONTROL_SETWRITEBITORDER:
+    case CONTROL_WRITEBITORDER:
+    case CONTROL_SETPAD:
+    case CONTROL_PAD: return bitcontrol(code, value);
+    case CONTROL_STOPREADING:
+    case CONTROL_STOPWRITING:
+    case CONTROL_FLUSHWRITING: return stopcontrol(code);
+    case CONTROL_SETTEE: return settee(static_cast<alStream*>(pointer));
+    default: return 0;
+    }
+}
+
+// Position, length and the ends of reading and writing.
+int64_t alStream::positioncontrol(int code) {
+    const bool seekable = flags_ & FLAG_SEEK;
+    switch (code) {
+    case CONTROL_POSITION: return position_;
+    case CONTROL_WRITTEN: return seekable ? position_ : written_;
+    case CONTROL_READEND:
         if (!(flags_ & FLAG_READ)) return 1;
         if (unread() > 0) return 0;
-        return control(49, nullptr, 0);
-    case 3:
+        return control(CONTROL_ATEND, nullptr, 0);
+    case CONTROL_WRITEEND:
         if (!(flags_ & FLAG_WRITE)) return 1;
-        if (!seekable) return control(50, nullptr, 0);
+        if (!seekable) return control(CONTROL_WRITEENDED, nullptr, 0);
         return position_ == length_ && !(flags_ & FLAG_RWFILE) ? 1 : 0;
-    case 4: return length_;
-    case 9: return readshort_;
-    case 10:
+    case CONTROL_LENGTH: return length_;
+    case CONTROL_AVAILABLE:
+    case CONTROL_ROOM: return length_ - position_;
+    case CONTROL_ATEND: return position_ == length_ ? 1 : 0;
+    default: return 0;
+    }
+}
+
+// The read-short and write-short flags, read or taken.
+int64_t alStream::shortcontrol(int code) {
+    int64_t old;
+    switch (code) {
+    case CONTROL_READSHORT: return readshort_;
+    case CONTROL_TAKEREADSHORT:
         old = readshort_;
         readshort_ = 0;
         return old;
-    case 11: return writeshort_;
-    case 12:
+    case CONTROL_WRITESHORT: return writeshort_;
+    case CONTROL_TAKEWRITESHORT:
         old = writeshort_;
         writeshort_ = 0;
         return old;
-    case 13:
-    case 14: return length_ - position_;
-    case 15: return setreadbuffer(value) ? 1 : 0;
-    case 16: return rsize_;
-    case 17: return unread();
-    case 18: return (seekable ? setreadbuffer(value) : setwritebuffer(value)) ? 1 : 0;
-    case 19: return seekable ? rsize_ : wsize_;
-    case 20: return rpos_;
-    case 21:
+    default: return 0;
+    }
+}
+
+// Buffer sizes and flushes; a seekable stream's one buffer serves both directions.
+int64_t alStream::buffercontrol(int code, int64_t value) {
+    const bool seekable = flags_ & FLAG_SEEK;
+    switch (code) {
+    case CONTROL_SETREADBUFFER: return setreadbuffer(value) ? 1 : 0;
+    case CONTROL_READBUFFER: return rsize_;
+    case CONTROL_UNREAD: return unread();
+    case CONTROL_SETWRITEBUFFER: return (seekable ? setreadbuffer(value) : setwritebuffer(value)) ? 1 : 0;
+    case CONTROL_WRITEBUFFER: return seekable ? rsize_ : wsize_;
+    case CONTROL_READBUFFERPOS: return rpos_;
+    default: break;
+    }
+    // The flush codes run in the order of the flush modes.
+    if (code >= CONTROL_FLUSHWRITE_KEEP) return flushwrite(code - CONTROL_FLUSHWRITE_KEEP) ? 1 : 0;
+    return flushread(code - CONTROL_FLUSHREAD_KEEP) ? 1 : 0;
+}
+
+// The fill byte, the bit orders and the pad value; each setter returns the old value.
+int64_t alStream::bitcontrol(int code, int64_t value) {
+    const bool seekable = flags_ & FLAG_SEEK;
+    int64_t old;
+    switch (code) {
+    case CONTROL_SETFILLBYTE:
         old = fillbyte_;
         fillbyte_ = value < 0 ? -1 : int(value & 0xFF);
         return old;
-    case 22: return fillbyte_;
-    case 23:
+    case CONTROL_FILLBYTE: return fillbyte_;
+    case CONTROL_SETREADBITORDER:
         old = rbitorder_;
         rbitorder_ = value != 0;
         return old;
-    case 24: return rbitorder_;
-    case 25:
-        if (seekable) {
-            old = rbitorder_;
-            rbitorder_ = value != 0;
-        } else {
-            old = wbitorder_;
-            wbitorder_ = value != 0;
-        }
+    case CONTROL_READBITORDER: return rbitorder_;
+    case CONTROL_SETWRITEBITORDER: {
+        int& order = seekable ? rbitorder_ : wbitorder_;
+        old = order;
+        order = value != 0;
         return old;
-    case 26: return seekable ? rbitorder_ : wbitorder_;
-    case 27:
+    }
+    case CONTROL_WRITEBITORDER: return seekable ? rbitorder_ : wbitorder_;
+    case CONTROL_SETPAD:
         old = pad_;
         pad_ = value != 0;
         return old;
-    case 28: return pad_;
-    case 29:
-    case 30:
-    case 31: return flushread(code - 29) ? 1 : 0;
-    case 32:
-    case 33:
-    case 34: return flushwrite(code - 32) ? 1 : 0;
-    case 42:
+    case CONTROL_PAD: return pad_;
+    default: return 0;
+    }
+}
+
+// Stop reading, stop writing, flush writing.
+int64_t alStream::stopcontrol(int code) {
+    switch (code) {
+    case CONTROL_STOPREADING:
         if (flags_ & FLAG_READ) {
             alignbits();
             if (!flushread(FLUSH_DISCARD)) return 0;
-            if (!seekable) flags_ &= ~FLAG_READ;
+            if (!(flags_ & FLAG_SEEK)) flags_ &= ~FLAG_READ;
         }
         return 1;
-    case 43:
+    case CONTROL_STOPWRITING:
         if (flags_ & FLAG_WRITE) {
             bool ok = flushbits();
             ok = flushwrite(FLUSH_KEEP) && ok;
@@ -724,19 +793,18 @@ int64_t alStream::control(int code, void* pointer, int64_t value) {
             flags_ &= ~FLAG_WRITE;
         }
         return 1;
-    case 44:
+    case CONTROL_FLUSHWRITING:
         if (flags_ & FLAG_WRITE) {
             flushbits();
             flushwrite(FLUSH_DROP);
         }
         return 1;
-    case 49: return position_ == length_ ? 1 : 0;
-    case 51: {
-        alStream* t = static_cast<alStream*>(pointer);
-        if (t && t->reaches(this)) return -1;
-        tee_ = t;
-        return 0;
-    }
     default: return 0;
     }
+}
+
+int64_t alStream::settee(alStream* tee) {
+    if (tee && tee->reaches(this)) return -1;
+    tee_ = tee;
+    return 0;
 }

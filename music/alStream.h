@@ -19,6 +19,47 @@ public:
     // Flush modes of the read and write buffers.
     enum : int { FLUSH_KEEP = 0, FLUSH_DROP = 1, FLUSH_DISCARD = 2 };
 
+    // Control codes of every stream; the stream kinds add codes of their own.
+    enum : int {
+        CONTROL_POSITION = 0,
+        CONTROL_WRITTEN = 1, // bytes written by a stream that cannot seek, else the position
+        CONTROL_READEND = 2,
+        CONTROL_WRITEEND = 3,
+        CONTROL_LENGTH = 4,
+        CONTROL_READSHORT = 9,
+        CONTROL_TAKEREADSHORT = 10, // the flag, then cleared
+        CONTROL_WRITESHORT = 11,
+        CONTROL_TAKEWRITESHORT = 12,
+        CONTROL_AVAILABLE = 13, // length - position; a socket: the bytes that can be read
+        CONTROL_ROOM = 14,      // length - position; a player: the bytes that can be written
+        CONTROL_SETREADBUFFER = 15,
+        CONTROL_READBUFFER = 16,
+        CONTROL_UNREAD = 17,
+        CONTROL_SETWRITEBUFFER = 18, // a seekable stream: its read buffer
+        CONTROL_WRITEBUFFER = 19,
+        CONTROL_READBUFFERPOS = 20,
+        CONTROL_SETFILLBYTE = 21,
+        CONTROL_FILLBYTE = 22,
+        CONTROL_SETREADBITORDER = 23,
+        CONTROL_READBITORDER = 24,
+        CONTROL_SETWRITEBITORDER = 25, // a seekable stream: the read bit order
+        CONTROL_WRITEBITORDER = 26,
+        CONTROL_SETPAD = 27,
+        CONTROL_PAD = 28,
+        CONTROL_FLUSHREAD_KEEP = 29, // the read buffer flushed in each flush mode
+        CONTROL_FLUSHREAD_DROP = 30,
+        CONTROL_FLUSHREAD_DISCARD = 31,
+        CONTROL_FLUSHWRITE_KEEP = 32, // the write buffer flushed in each flush mode
+        CONTROL_FLUSHWRITE_DROP = 33,
+        CONTROL_FLUSHWRITE_DISCARD = 34,
+        CONTROL_STOPREADING = 42,
+        CONTROL_STOPWRITING = 43,
+        CONTROL_FLUSHWRITING = 44,
+        CONTROL_ATEND = 49,
+        CONTROL_WRITEENDED = 50, // answered by streams that cannot seek
+        CONTROL_SETTEE = 51,
+    };
+
     alStream();
     alStream(const alStream&) = delete;
     alStream& operator=(const alStream&) = delete;
@@ -53,7 +94,8 @@ public:
     int readline(char* buffer, int size, int terminator);
     bool writestring(const char* text);
 
-    // Bit access, 1 to 24 bits at a time, in the order set by controls 23 and 25.
+    // Bit access, 1 to 24 bits at a time, in the order set by CONTROL_SETREADBITORDER and
+    // CONTROL_SETWRITEBITORDER.
     bool skipbits(int64_t n);
     bool alignbits();
     int readbits(int n); // -1 when n is outside 1..24; missing bits read as 0
@@ -88,6 +130,14 @@ protected:
     int writeshort_ = 0;
 
 private:
+    // The base's controls by group.
+    int64_t positioncontrol(int code);
+    int64_t shortcontrol(int code);
+    int64_t buffercontrol(int code, int64_t value);
+    int64_t bitcontrol(int code, int64_t value);
+    int64_t stopcontrol(int code);
+    int64_t settee(alStream* tee);
+
     int bufferedread(void* buffer, int length);
     int64_t seekinternal(int64_t position);
     void releasebuffers();

@@ -33,13 +33,13 @@ plat::DeviceStates blendstates(int mode) {
     // The quad's alpha is the texel's times the vertex's in every mode, additive included.
     r.alpha_op = StageOp::modulate;
     switch (mode) {
-    case 1:
+    case BLENDMODE_ADD:
         r.src_blend = BlendFactor::src_alpha;
         r.dst_blend = BlendFactor::one;
         r.color_op = StageOp::add;
         r.min_filter = r.mag_filter = plat::TexFilter::linear;
         break;
-    case 2:
+    case BLENDMODE_DARKEN:
         r.src_blend = BlendFactor::zero;
         r.dst_blend = BlendFactor::inv_src_alpha;
         r.color_op = StageOp::modulate;
@@ -80,7 +80,7 @@ int d3d_sprite::draw(int opaque) {
 
     // 100 % must give 255 exactly, which 2.55 in floating point does not.
     const uint32_t alpha = uint32_t(std::clamp(m_transparency, 0, 100)) * 255 / 100;
-    m_diffuse = m_blendmode == 1 ? alpha << 24 : (alpha << 24 | 0x00FFFFFF);
+    m_diffuse = m_blendmode == BLENDMODE_ADD ? alpha << 24 : (alpha << 24 | 0x00FFFFFF);
     m_specular = 0;
 
     int64_t l = m_rect.left, t = m_rect.top, r = m_rect.right, b = m_rect.bottom;

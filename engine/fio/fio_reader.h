@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/uti/uti_string.h"
+#include "platform/core/byte_order.h"
 
 // Input byte stream. Integers are int32 little-endian; strings are an int32 length and the
 // characters. read() returns the number of bytes read (0 at the end, negative on an error); a
@@ -20,8 +21,7 @@ public:
             got += r;
         }
         if (got != 4) return -1;
-        v = static_cast<int>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                             static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+        v = static_cast<int>(plat::load_le32(b));
         return 0;
     }
     virtual int read(void* buffer, int length) = 0;

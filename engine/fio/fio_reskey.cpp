@@ -19,11 +19,11 @@ int fio_reskey::save(fio_writer& w, bool flatten) const {
     if (isinttype(m_type)) return w.writeint(std::atoi(m_value.c_str())) < 0 ? -1 : 0;
     if (!isstringtype(m_type)) return 0;
     uti_string v = m_value;
-    if (flatten && m_type >= 3 && v.find(kref) < 0) {
+    if (flatten && m_type >= FIO_KEY_WINDOWREF && v.find(kref) < 0) {
         // A path becomes a plain entry name, so everything can be packed into one archive.
         v.replace("\\", "_");
         v.replace(":", "_");
-        if (m_type == 3) {
+        if (m_type == FIO_KEY_WINDOWREF) {
             v.replace(".", "_");
             v.appendsz(".WIN");
         }

@@ -1,8 +1,16 @@
 #pragma once
 #include "engine/fio/fio_resitem.h"
 
-// Key types: 1 text, 2 and 8 integers (kept as decimal text), 3 window file reference,
-// 4 to 7 file references; any other type has no value.
+// Key types; a key of any other type has no value. Integers are kept as decimal text.
+enum fio_keytype : int {
+    FIO_KEY_TEXT = 1,         // text
+    FIO_KEY_INTEGER = 2,      // an integer
+    FIO_KEY_WINDOWREF = 3,    // a window file reference (an archive entry name)
+    FIO_KEY_FIRSTFILEREF = 4, // file references (archive entry names) from here
+    FIO_KEY_LASTFILEREF = 7,  // to here
+    FIO_KEY_INTEGER2 = 8,     // an integer, like type 2
+};
+
 class fio_reskey : public fio_resitem {
 public:
     fio_reskey(const uti_string& name, int type, const uti_string& value)
@@ -21,8 +29,10 @@ public:
     // The skin file name after "~REF:", or empty when the value is no reference.
     uti_string getrefpath() const;
 
-    static bool isstringtype(int type) { return type == 1 || (type >= 3 && type <= 7); }
-    static bool isinttype(int type) { return type == 2 || type == 8; }
+    static bool isstringtype(int type) {
+        return type == FIO_KEY_TEXT || (type >= FIO_KEY_WINDOWREF && type <= FIO_KEY_LASTFILEREF);
+    }
+    static bool isinttype(int type) { return type == FIO_KEY_INTEGER || type == FIO_KEY_INTEGER2; }
 
 private:
     int m_type;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/uti/uti_string.h"
+#include "platform/core/byte_order.h"
 
 // Output byte stream, in the encoding of fio_reader. write() returns a negative value on
 // failure, anything else on success.
@@ -11,9 +12,8 @@ public:
     virtual int writestring(const uti_string& s) { return s.write(*this); }
     // The result of write().
     virtual int writeint(int v) {
-        uint32_t u = static_cast<uint32_t>(v);
-        unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                              static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+        unsigned char b[4];
+        plat::store_le32(b, static_cast<uint32_t>(v));
         return write(b, 4);
     }
     virtual int write(const void* buffer, int length) = 0;

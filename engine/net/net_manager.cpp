@@ -12,6 +12,7 @@
 #include "engine/uti/uti_byteblob.h"
 #include "engine/uti/uti_log.h"
 #include "platform/core/system.h"
+#include "platform/core/byte_order.h"
 
 namespace pn = plat::net;
 
@@ -59,6 +60,14 @@ uti_string guidtext(const plat::Guid& g) {
     s.format("%xd-%xd-%xd-%xd%xd-%xd%xd%xd%xd%xd%xd", unsigned(g.Data1), unsigned(g.Data2), unsigned(g.Data3),
              g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
     return s;
+}
+
+// The guard of every call that needs the transport: without one it logs its line and fails.
+bool notransport(const pn::Transport* transport, const char* function,
+                 const char* complaint = "m_dplayinterface is NULL, wtf?") {
+    if (transport) return false;
+    uti_log(3, "\nnet_manager::%s: %s", function, complaint);
+    return true;
 }
 
 } // namespace
@@ -148,16 +157,10 @@ int net_manager::uninit() {
 }
 
 int net_manager::setserviceprovider(const net_serviceprovider& provider) {
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::serserviceprovider: dp is NULL... wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "serserviceprovider", "dp is NULL... wtf?")) return -1;
     // The old object goes only once the receive thread is out of it.
     createtransport();
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::serserviceprovider: dp is NULL... wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "serserviceprovider", "dp is NULL... wtf?")) return -1;
     int rc = m_transport->initialize_connection(provider.m_connection);
     if (rc != pn::ok) {
         uti_log(3, "\nnet_manager::setserviceprovider: InitializeConnection failed!");
@@ -171,10 +174,7 @@ int net_manager::setserviceprovider(const net_serviceprovider& provider) {
 }
 
 int net_manager::searchforsessions(std::vector<net_session>& sessions) {
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::searchforsessions: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "searchforsessions")) return -1;
     uti_log(6, "\nnet_manager::searchforsessions: beginning session search...");
     sessions.clear();
     m_transport->enum_sessions(m_application, search_ms, true, [&](const pn::SessionDesc* d, bool timedout) {
@@ -185,10 +185,7 @@ int net_manager::searchforsessions(std::vector<net_session>& sessions) {
 }
 
 int net_manager::host(int maxplayers, const uti_string& name) {
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::host: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "host")) return -1;
     pn::SessionDesc d;
     d.application = m_application;
     d.max_players = maxplayers;
@@ -206,10 +203,7 @@ int net_manager::host(int maxplayers, const uti_string& name) {
 }
 
 int net_manager::join(const net_session& session) {
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::join: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "join")) return -1;
     pn::SessionDesc d;
     d.application = m_application;
     d.instance = session.m_guid;
@@ -225,7 +219,7 @@ int net_manager::join(const net_session& session) {
     rc = m_transport->enum_players([this](const pn::PlayerInfo& p) {
         if (p.type != pn::player_type_player || getplayerindex(p.id) >= 0) return true;
         uti_string name(p.short_name.c_str());
-        queuemessage(new net_message_createplayerorgroup(p.id, false, name));
+        queuemessage(std::make_unique<net_message_createplayerorgroup>(p.id, false, name));
         uti_log(6, "\nnet_enumplayers_callback: sucessful enumeration of player \"%s\"", name.c_str());
         return true;
     });
@@ -253,10 +247,7 @@ int net_manager::close() {
 }
 
 int net_manager::addplayer(net_player& player) {
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::addplayer: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "addplayer")) return -1;
     if (player.m_local) {
         pn::PlayerId id = 0;
         int rc = m_transport->create_player(&id, player.m_shortname.c_str(), player.m_longname.c_str(),
@@ -356,10 +347,7 @@ int net_manager::send(const net_message* message, int fromid, int toid, bool gua
 
 int net_manager::sendchatmessage(const uti_string& text, int fromid, int toid) {
     if (!m_initialised || !m_provider) return -3;
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::sendchatmessage: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "sendchatmessage")) return -1;
     if (fromid == -1) {
         const net_player* local = findfirstlocalplayer();
         if (!local) {
@@ -378,21 +366,20 @@ int net_manager::sendchatmessage(const uti_string& text, int fromid, int toid) {
     return 0;
 }
 
-void net_manager::queuemessage(net_message* message) {
+void net_manager::queuemessage(std::unique_ptr<net_message> message) {
     std::lock_guard<std::mutex> lock(m_queuelock);
-    m_queue.push_back(message);
+    m_queue.push_back(std::move(message));
 }
 
 void net_manager::clearqueue() {
     std::lock_guard<std::mutex> lock(m_queuelock);
-    for (net_message* m : m_queue) delete m;
     m_queue.clear();
 }
 
 net_message* net_manager::takemessage() {
     std::lock_guard<std::mutex> lock(m_queuelock);
     if (m_queue.empty()) return nullptr;
-    net_message* m = m_queue.front();
+    net_message* m = m_queue.front().release();
     m_queue.pop_front();
     return m;
 }
@@ -402,7 +389,7 @@ void net_manager::handlereceived(const unsigned char* data, int size, int from, 
         uti_log(3, "\nnet_manager::receivemessage: dropped a message of %d bytes, shorter than its id.", size);
         return;
     }
-    const uint32_t id = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    const uint32_t id = plat::load_le32(data);
     // Ids below 4096 are the session's own reports; a player cannot send one.
     if (system != (id < 4096)) {
         uti_log(3,
@@ -418,15 +405,12 @@ void net_manager::handlereceived(const unsigned char* data, int size, int from, 
     m->setto(to);
     uti_log(6, "\ntypeid(message): %s", m->getclassname().c_str());
     if (dynamic_cast<net_message_host*>(m)) m_ishost = true;
-    queuemessage(m);
+    queuemessage(std::unique_ptr<net_message>(m));
 }
 
 int net_manager::receivemessage() {
     std::lock_guard<std::mutex> lock(m_transportlock);
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::receivemessage: m_dplayinterface is NULL, wtf?");
-        return -1;
-    }
+    if (notransport(m_transport.get(), "receivemessage")) return -1;
     try {
         std::vector<unsigned char> buffer(256);
         for (;;) {

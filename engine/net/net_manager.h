@@ -85,7 +85,7 @@ public:
 private:
     void createtransport();
     void clearqueue();
-    void queuemessage(net_message* message);
+    void queuemessage(std::unique_ptr<net_message> message);
     const net_player* findfirstlocalplayer() const;
     void handlereceived(const unsigned char* data, int size, int from, int to, bool system);
 
@@ -104,7 +104,7 @@ private:
     std::vector<net_player> m_players;
     std::vector<net_serviceprovider> m_providers;
     std::mutex m_queuelock;
-    std::deque<net_message*> m_queue;
+    std::deque<std::unique_ptr<net_message>> m_queue;
 };
 
 void net_thread(net_manager* manager);

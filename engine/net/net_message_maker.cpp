@@ -1,6 +1,7 @@
 #include "engine/net/net_message_maker.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "engine/net/net_message_addgrouptogroup.h"
@@ -15,6 +16,7 @@
 #include "engine/net/net_message_setplayerorgroupdata.h"
 #include "engine/net/net_message_setplayerorgroupname.h"
 #include "engine/uti/uti_log.h"
+#include "platform/core/byte_order.h"
 
 namespace {
 
@@ -59,11 +61,11 @@ net_message_maker::~net_message_maker() {
 
 void net_message_maker::learnclass() {
     net_message_maker* owner = findmaker(m_id);
-    net_message* sample = owner ? owner->makemessage(nullptr, 0) : nullptr;
+    std::unique_ptr<net_message> sample(owner ? owner->makemessage(nullptr, 0) : nullptr);
     if (!sample) return;
-    m_type = typeid(*sample);
-    m_classname = sample->getclassname();
-    delete sample;
+    const net_message& made = *sample;
+    m_type = typeid(made);
+    m_classname = made.getclassname();
 }
 
 net_message* net_message_maker::finish(net_message* message, const unsigned char* data, int length) {
@@ -92,8 +94,7 @@ net_message* net_message_maker::constructmessage(const unsigned char* buffer, in
                 size);
         return nullptr;
     }
-    const int id = static_cast<int>(static_cast<uint32_t>(buffer[0]) | static_cast<uint32_t>(buffer[1]) << 8 |
-                                    static_cast<uint32_t>(buffer[2]) << 16 | static_cast<uint32_t>(buffer[3]) << 24);
+    const int id = static_cast<int>(plat::load_le32(buffer));
     net_message* m = nullptr;
     try {
         if (net_message_maker* maker = findmaker(id)) {

@@ -3,54 +3,56 @@
 #include <cstring>
 #include <string>
 
-net_payloadreader::net_payloadreader(const unsigned char* data, int length)
-    : m_data(data), m_length(length), m_ok(length >= 0 && (data || length == 0)) {}
+namespace {
 
-bool net_payloadreader::take(int n) {
-    if (!m_ok || n < 0 || n > m_length - m_pos) {
-        m_ok = false;
-        return false;
-    }
-    m_pos += n;
-    return true;
+bool isvalid(const unsigned char* data, int length) { return length >= 0 && (data || length == 0); }
+
+} // namespace
+
+net_payloadreader::net_payloadreader(const unsigned char* data, int length)
+    : m_reader(data, isvalid(data, length) ? static_cast<size_t>(length) : 0) {
+    if (!isvalid(data, length)) m_reader.fail();
 }
 
-bool net_payloadreader::readuint(uint32_t& v) {
-    if (!take(4)) return false;
-    const unsigned char* b = m_data + m_pos - 4;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return true;
+const unsigned char* net_payloadreader::take(int count) {
+    if (count < 0) {
+        m_reader.fail();
+        return nullptr;
+    }
+    const unsigned char* p = m_reader.here();
+    return m_reader.skip(static_cast<size_t>(count)) ? p : nullptr;
 }
 
 bool net_payloadreader::readint(int& v) {
-    uint32_t u;
-    if (!readuint(u)) return false;
-    v = static_cast<int>(u);
+    int32_t i;
+    if (!m_reader.i32(i)) return false;
+    v = i;
     return true;
 }
 
-bool net_payloadreader::readbyte(unsigned char& v) {
-    if (!take(1)) return false;
-    v = m_data[m_pos - 1];
-    return true;
-}
+bool net_payloadreader::readuint(uint32_t& v) { return m_reader.u32(v); }
+
+bool net_payloadreader::readbyte(unsigned char& v) { return m_reader.u8(v); }
 
 bool net_payloadreader::readbytes(void* out, int count) {
-    if (!take(count)) return false;
-    if (count) std::memcpy(out, m_data + m_pos - count, size_t(count));
+    const unsigned char* p = take(count);
+    if (!p) return false;
+    if (count) std::memcpy(out, p, size_t(count));
     return true;
 }
 
 bool net_payloadreader::readstring(uti_string& s) {
     int n;
-    if (!readint(n) || !take(n)) return false;
-    const char* p = reinterpret_cast<const char*>(m_data + m_pos - n);
+    if (!readint(n)) return false;
+    const char* p = reinterpret_cast<const char*>(take(n));
+    if (!p) return false;
     s = uti_string(std::string(p, ::strnlen(p, size_t(n))).c_str());
     return true;
 }
 
 bool net_payloadreader::readblob(uti_byteblob& blob, int count) {
-    if (!take(count)) return false;
-    blob.setdata(m_data + m_pos - count, count);
+    const unsigned char* p = take(count);
+    if (!p) return false;
+    blob.setdata(p, count);
     return true;
 }

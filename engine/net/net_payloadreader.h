@@ -3,16 +3,17 @@
 
 #include "engine/uti/uti_byteblob.h"
 #include "engine/uti/uti_string.h"
+#include "platform/net/wire_reader.h"
 
 // Reads the fields of a received payload, checking each against the bytes left. The first field
 // that does not fit fails the reader, and every read after it fails too, so a reader can read
-// all fields and test ok() once.
+// all fields and test ok() once. The engine's types over the transport's one bounded reader.
 class net_payloadreader {
 public:
     net_payloadreader(const unsigned char* data, int length);
 
-    bool ok() const { return m_ok; }
-    int remaining() const { return m_ok ? m_length - m_pos : 0; }
+    bool ok() const { return m_reader.ok(); }
+    int remaining() const { return static_cast<int>(m_reader.left()); }
 
     bool readint(int& v);
     bool readuint(uint32_t& v);
@@ -25,10 +26,8 @@ public:
     bool readbytes(void* out, int count);
 
 private:
-    bool take(int n);
+    // The next count bytes, or null (failing the reader) when they are not all there.
+    const unsigned char* take(int count);
 
-    const unsigned char* m_data;
-    int m_length;
-    int m_pos = 0;
-    bool m_ok;
+    plat::net::WireReader m_reader;
 };

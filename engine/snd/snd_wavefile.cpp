@@ -1,15 +1,13 @@
 #include "engine/snd/snd_wavefile.h"
 
 #include <cstring>
+#include "platform/core/byte_order.h"
 
 namespace {
 
-uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t u16(const unsigned char* p) { return plat::load_le16(p); }
 
-uint32_t u32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t u32(const unsigned char* p) { return plat::load_le32(p); }
 
 bool isid(const unsigned char* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 

@@ -10,6 +10,7 @@
 #include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_surface.h"
+#include "platform/core/byte_order.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ uti_string& loadcontext() {
 constexpr int kheaderbytes = 27;      // magic, count, flag byte, reserved
 constexpr int kframeheaderbytes = 50; // everything of a frame record before its pixels
 
-int32_t le32(const unsigned char* p) {
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
+int32_t le32(const unsigned char* p) { return int32_t(plat::load_le32(p)); }
 
 // Puts the context back and ends the sprite's load mark on every way out.
 class loadscope {
@@ -113,7 +112,7 @@ int spr_loadcore(spr_sprite* sprite, fio_file& file, int loadflags) {
 
         const int32_t xoff = le32(fh + 8), yoff = le32(fh + 12), delay = le32(fh + 16);
         int32_t rect[4] = {le32(fh + 20), le32(fh + 24), le32(fh + 28), le32(fh + 32)};
-        const int16_t transparency = int16_t(uint16_t(fh[36]) | uint16_t(fh[37]) << 8);
+        const int16_t transparency = int16_t(plat::load_le16(fh + 36));
         const uint32_t key = uint32_t(le32(fh + 38));
 
         std::vector<uint32_t> pixels;

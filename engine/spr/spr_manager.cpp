@@ -43,67 +43,55 @@ spr_manager::spr_manager(vga_manager* vga, d3d_manager* d3d, const uti_string& d
 spr_manager::~spr_manager() { deleteall(); }
 
 int spr_manager::deleteall() {
-    for (spr_sprite* s : m_sprites) delete s;
     m_sprites.clear();
-    for (spr_font* f : m_fonts) delete f;
     m_fonts.clear();
     m_defaultfont = nullptr;
     m_defaultfontloaded = 0;
     return 1;
 }
 
-bool spr_manager::registersprite(spr_sprite* sprite) {
+spr_sprite* spr_manager::registersprite(std::unique_ptr<spr_sprite> sprite) {
+    if (!sprite) return nullptr;
+    sprite->setvga(m_vga);
     try {
-        m_sprites.push_back(sprite);
-        return true;
+        m_sprites.push_back(std::move(sprite));
     } catch (const std::bad_alloc&) {
-        return false;
+        return nullptr;
     }
+    return m_sprites.back().get();
 }
 
-void spr_manager::removesprite(spr_sprite* sprite) {
-    auto it = std::find(m_sprites.begin(), m_sprites.end(), sprite);
-    if (it != m_sprites.end()) m_sprites.erase(it);
+bool spr_manager::removesprite(const spr_sprite* sprite) {
+    auto it = std::find_if(m_sprites.begin(), m_sprites.end(), [sprite](const auto& s) { return s.get() == sprite; });
+    if (it == m_sprites.end()) return false;
+    m_sprites.erase(it);
+    return true;
 }
 
 spr_sprite* spr_manager::newsprite() {
-    spr_sprite* s = new (std::nothrow) spr_sprite();
-    if (!s) return nullptr;
-    s->setvga(m_vga);
-    if (!registersprite(s)) {
-        delete s;
-        return nullptr;
-    }
-    return s;
+    return registersprite(std::unique_ptr<spr_sprite>(new (std::nothrow) spr_sprite()));
 }
 
 spr_sprite* spr_manager::newd3dsprite() {
-    spr_sprite* s = nullptr;
+    std::unique_ptr<spr_sprite> s;
     try {
-        s = g_d3dmaker ? g_d3dmaker(m_d3d, m_vga) : new spr_sprite();
+        s.reset(g_d3dmaker ? g_d3dmaker(m_d3d, m_vga) : new spr_sprite());
     } catch (const std::bad_alloc&) {
-        s = nullptr;
+        s.reset();
     }
-    if (!s) return nullptr;
-    s->setvga(m_vga);
-    if (!registersprite(s)) {
-        delete s;
-        return nullptr;
-    }
-    return s;
+    return registersprite(std::move(s));
 }
 
 spr_font* spr_manager::newfont() {
-    spr_font* f = new (std::nothrow) spr_font();
+    std::unique_ptr<spr_font> f(new (std::nothrow) spr_font());
     if (!f) return nullptr;
     f->setvga(m_vga);
     try {
-        m_fonts.push_back(f);
+        m_fonts.push_back(std::move(f));
     } catch (const std::bad_alloc&) {
-        delete f;
         return nullptr;
     }
-    return f;
+    return m_fonts.back().get();
 }
 
 spr_sprite* spr_manager::loadsprite(const uti_string& name, int loadflags, fio_file* package) {
@@ -113,22 +101,18 @@ spr_sprite* spr_manager::loadsprite(const uti_string& name, int loadflags, fio_f
     s->setvga(m_vga);
     if (s->load(name, loadflags, package) == 0) return s;
     removesprite(s);
-    delete s;
     return nullptr;
 }
 
 int spr_manager::deletesprite(spr_sprite*& sprite) {
     if (!sprite) return -1;
-    auto it = std::find(m_sprites.begin(), m_sprites.end(), sprite);
-    if (it == m_sprites.end()) {
+    if (!removesprite(sprite)) {
         // Not ours: whoever made it still owns it, so it is not freed here.
         uti_log(3, "\nspr_manager::deletesprite: sprite \"%s\" is not under sprite management, not deleted.",
                 sprite->getfilename().c_str());
         sprite = nullptr;
         return -2;
     }
-    m_sprites.erase(it);
-    delete sprite;
     sprite = nullptr;
     return 0;
 }
@@ -142,7 +126,7 @@ void spr_manager::printstatus(int first, int last) {
     if (first < 0) first = 0;
     if (last < 0 || last >= n) last = n - 1;
     for (int i = first; i <= last; ++i) {
-        const spr_sprite* s = m_sprites[static_cast<size_t>(i)];
+        const spr_sprite* s = m_sprites[static_cast<size_t>(i)].get();
         bool video = false;
         int64_t bytes = 124;
         for (int k = 0; k < s->getframecount(); ++k) {
@@ -167,7 +151,7 @@ int spr_manager::restoreall(int all) {
 
     const int n = getspritecount();
     for (int i = 0; i < n; ++i) {
-        spr_sprite* s = m_sprites[static_cast<size_t>(i)];
+        spr_sprite* s = m_sprites[static_cast<size_t>(i)].get();
         if (all && !displaylost(s)) recreatesurfaces(s);
         if (!all && !anyframelost(s)) continue;
 
@@ -204,7 +188,8 @@ int spr_manager::restoreall(int all) {
 
     m_vga->clearscreen(0);
 
-    for (spr_font* f : m_fonts) {
+    for (auto& font : m_fonts) {
+        spr_font* f = font.get();
         if (!displaylost(f)) recreatesurfaces(f);
         const uti_string name = f->getfilename();
         f->load(name, f->getloadflags());

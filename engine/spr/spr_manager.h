@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "engine/spr/spr_font.h"
@@ -42,19 +43,23 @@ public:
     bool isdefaultfontloaded() const { return m_defaultfontloaded != 0; }
     int getspritecount() const { return static_cast<int>(m_sprites.size()); }
     spr_sprite* getsprite(int i) const {
-        return i >= 0 && i < getspritecount() ? m_sprites[static_cast<size_t>(i)] : nullptr;
+        return i >= 0 && i < getspritecount() ? m_sprites[static_cast<size_t>(i)].get() : nullptr;
     }
     int getfontcount() const { return static_cast<int>(m_fonts.size()); }
-    spr_font* getfont(int i) const { return i >= 0 && i < getfontcount() ? m_fonts[static_cast<size_t>(i)] : nullptr; }
+    spr_font* getfont(int i) const {
+        return i >= 0 && i < getfontcount() ? m_fonts[static_cast<size_t>(i)].get() : nullptr;
+    }
 
 private:
-    bool registersprite(spr_sprite* sprite);
-    void removesprite(spr_sprite* sprite);
+    // Takes the sprite over and returns it; null when the list cannot grow (the sprite is gone).
+    spr_sprite* registersprite(std::unique_ptr<spr_sprite> sprite);
+    // Deletes one of this manager's sprites; false when it holds no such sprite.
+    bool removesprite(const spr_sprite* sprite);
 
     vga_manager* m_vga;
     d3d_manager* m_d3d;
     spr_font* m_defaultfont = nullptr;
-    std::vector<spr_sprite*> m_sprites;
-    std::vector<spr_font*> m_fonts;
+    std::vector<std::unique_ptr<spr_sprite>> m_sprites;
+    std::vector<std::unique_ptr<spr_font>> m_fonts;
     uint8_t m_defaultfontloaded = 0;
 };

@@ -14,6 +14,13 @@ namespace {
 
 int clamppercent(int t) { return t < 0 ? 0 : t > 100 ? 100 : t; }
 
+// The frames first..last that a range call covers out of count: a negative or too large last is
+// the last frame, a negative first the first one. A first past last covers no frame.
+void clamprange(int& first, int& last, int count) {
+    if (last < 0 || last >= count) last = count - 1;
+    if (first < 0) first = 0;
+}
+
 } // namespace
 
 spr_sprite::spr_sprite() { calcbounds(); }
@@ -34,7 +41,7 @@ int spr_sprite::reset() {
     m_transparency = 100;
     calcbounds();
     m_loading.store(0);
-    m_blendmode = 3;
+    m_blendmode = BLENDMODE_NORMAL;
     return 0;
 }
 
@@ -72,9 +79,7 @@ int spr_sprite::tint(uint32_t colour, float percentage) {
 
 int spr_sprite::calcbounds(int first, int last, int* width, int* height, int* maxabsx, int* maxabsy, int* minx,
                            int* miny) {
-    const int n = getframecount();
-    if (last < 0 || last >= n) last = n - 1;
-    if (first < 0) first = 0;
+    clamprange(first, last, getframecount());
     int maxw = 0, maxh = 0, ax = 0, ay = 0, mx = 0, my = 0;
     for (int i = first; i <= last; ++i) {
         const spr_spriteframe* f = m_frames[static_cast<size_t>(i)].get();
@@ -106,9 +111,7 @@ int spr_sprite::calcbounds(int first, int last, int* width, int* height, int* ma
 }
 
 int spr_sprite::getanimlength(int first, int last) const {
-    const int n = getframecount();
-    if (last < 0 || last >= n) last = n - 1;
-    if (first < 0) first = 0;
+    clamprange(first, last, getframecount());
     int64_t sum = 0;
     for (int i = first; i <= last; ++i) sum += m_frames[static_cast<size_t>(i)]->getdelay();
     return int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
@@ -116,8 +119,10 @@ int spr_sprite::getanimlength(int first, int last) const {
 
 int spr_sprite::getanimframe(int& time, int step, int first, int last, int wrap) const {
     const int n = getframecount();
-    if (last < 0 || last >= n) last = n - 1;
-    if (first < 0 || first >= n) first = 0;
+    clamprange(first, last, n);
+    // Unlike the bounds and the length, an animation always has a frame to show: a first frame
+    // past the end starts it from frame 0.
+    if (first >= n) first = 0;
     if (first == last) return first;
     if (wrap) {
         int64_t sum = 0;

@@ -100,5 +100,5 @@ protected:
     uint8_t m_fileflags = 0;
     std::atomic<int> m_loading{0};
     vga_manager* m_vga = nullptr;
-    int32_t m_blendmode = 3;
+    int32_t m_blendmode = BLENDMODE_NORMAL;
 };

@@ -24,6 +24,13 @@ enum spr_drawmode : int {
     DRAWMODE_CENTERFIT = 16,
 };
 
+// Blend modes of the 3D draw; every value not listed blends normally.
+enum spr_blendmode : int {
+    BLENDMODE_ADD = 1,    // adds light
+    BLENDMODE_DARKEN = 2, // darkens what is below
+    BLENDMODE_NORMAL = 3,
+};
+
 // The smallest power of two not below n, at least 2 (n is bounded by the loader).
 int spr_nextpow2(int n);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include "platform/core/byte_order.h"
 
 namespace {
 
@@ -91,9 +92,8 @@ int uti_byteblob::writebytes(const void* p, int n) {
 int uti_byteblob::write(const void* buffer, int length) { return writebytes(buffer, length); }
 
 int uti_byteblob::writeint(int v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                          static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+    unsigned char b[4];
+    plat::store_le32(b, static_cast<uint32_t>(v));
     return writebytes(b, 4);
 }
 
@@ -122,8 +122,7 @@ int uti_byteblob::read(void* buffer, int length) {
 int uti_byteblob::readint(int& v) {
     unsigned char b[4];
     if (read(b, 4) != 4) return -1;
-    v = static_cast<int>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    v = static_cast<int>(plat::load_le32(b));
     return 0;
 }
 

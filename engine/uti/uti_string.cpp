@@ -17,6 +17,7 @@
 #include <new>
 #include <string_view>
 #include <unistd.h>
+#include "platform/core/byte_order.h"
 
 struct uti_string::header {
     int32_t refs;     // strings sharing the block; negative: never shared (the empty block)
@@ -48,18 +49,9 @@ int fdwritefull(int fd, const void* buf, int n) {
     return static_cast<int>(plat::write_full(fd, buf, static_cast<size_t>(n)));
 }
 
-void putle32(unsigned char* b, int v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    b[0] = static_cast<unsigned char>(u);
-    b[1] = static_cast<unsigned char>(u >> 8);
-    b[2] = static_cast<unsigned char>(u >> 16);
-    b[3] = static_cast<unsigned char>(u >> 24);
-}
+void putle32(unsigned char* b, int v) { plat::store_le32(b, static_cast<uint32_t>(v)); }
 
-int getle32(const unsigned char* b) {
-    return static_cast<int>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                            static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
+int getle32(const unsigned char* b) { return static_cast<int>(plat::load_le32(b)); }
 
 bool pointsinto(const char* p, const char* first, const char* last) {
     std::less_equal<const char*> le;

@@ -9,9 +9,10 @@
 
 namespace {
 
+// Never destroyed: a surface held by a static elsewhere may go after this list would have.
 std::vector<vga_surface*>& list() {
-    static std::vector<vga_surface*> surfaces;
-    return surfaces;
+    static auto* surfaces = new std::vector<vga_surface*>;
+    return *surfaces;
 }
 
 long low16(plat::VResult rc) { return long(uint32_t(rc) & 0xFFFF); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/clock.h"
+#include "platform/core/byte_order.h"
 #include "platform/core/process.h"
 
 namespace plat {
@@ -12,7 +13,7 @@ namespace {
 constexpr int kChunk = 1024;             // frames mixed at a time
 constexpr uint32_t kMaxCatchUpMs = 1000; // a longer gap is lost, like a device underrun
 
-inline int32_t sample16(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
+inline int32_t sample16(const uint8_t* p) { return int16_t(load_le16(p)); }
 
 // One frame as left and right 16-bit values (8-bit samples are unsigned around 128).
 inline void read_frame(const uint8_t* p, const PcmFormat& f, int32_t& l, int32_t& r) {

@@ -1,6 +1,7 @@
 #include "platform/core/guid.h"
 
 #include "platform/core/log.h"
+#include "platform/core/byte_order.h"
 
 #include <atomic>
 #include <cerrno>
@@ -29,19 +30,17 @@ std::string Guid::to_string() const {
 }
 
 void Guid::to_bytes(uint8_t out[16]) const {
-    for (int i = 0; i < 4; ++i) out[i] = uint8_t(Data1 >> (8 * i));
-    out[4] = uint8_t(Data2);
-    out[5] = uint8_t(Data2 >> 8);
-    out[6] = uint8_t(Data3);
-    out[7] = uint8_t(Data3 >> 8);
+    store_le32(out, Data1);
+    store_le16(out + 4, Data2);
+    store_le16(out + 6, Data3);
     std::memcpy(out + 8, Data4, 8);
 }
 
 Guid Guid::from_bytes(const uint8_t in[16]) {
     Guid g;
-    g.Data1 = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-    g.Data2 = uint16_t(in[4] | in[5] << 8);
-    g.Data3 = uint16_t(in[6] | in[7] << 8);
+    g.Data1 = load_le32(in);
+    g.Data2 = load_le16(in + 4);
+    g.Data3 = load_le16(in + 6);
     std::memcpy(g.Data4, in + 8, 8);
     return g;
 }

@@ -3,6 +3,7 @@
 #include "platform/core/atomic_file.h"
 #include "platform/core/log.h"
 #include "platform/core/process.h"
+#include "platform/core/byte_order.h"
 
 #include <atomic>
 #include <cerrno>
@@ -103,15 +104,11 @@ bool parse_hex(const std::string& s, std::string& out) {
 
 std::string dword_bytes(uint32_t v) {
     std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[size_t(i)] = char(v >> (8 * i));
+    store_le32(b.data(), v);
     return b;
 }
 
-uint32_t bytes_dword(const std::string& b) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<unsigned char>(b[size_t(i)])) << (8 * i);
-    return v;
-}
+uint32_t bytes_dword(const std::string& b) { return load_le32(b.data()); }
 
 // mkdir -p for the folder of a file path.
 bool make_parent_folders(const std::string& path) {

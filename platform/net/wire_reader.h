@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/guid.h"
+#include "platform/core/byte_order.h"
 
 namespace plat::net {
 
@@ -25,13 +26,12 @@ public:
     }
     bool u16(uint16_t& v) {
         if (!take(2)) return false;
-        v = uint16_t(p_[pos_ - 2] | p_[pos_ - 1] << 8);
+        v = load_le16(p_ + pos_ - 2);
         return true;
     }
     bool u32(uint32_t& v) {
         if (!take(4)) return false;
-        const uint8_t* b = p_ + pos_ - 4;
-        v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        v = load_le32(p_ + pos_ - 4);
         return true;
     }
     bool i32(int32_t& v) {
@@ -55,16 +55,17 @@ public:
         return true;
     }
     bool skip(size_t n) { return take(n); }
+    // Fails the reader for good: a field the caller found bad.
+    bool fail() {
+        ok_ = false;
+        return false;
+    }
 
 private:
     bool take(size_t n) {
         if (!ok_ || n > n_ - pos_) return fail();
         pos_ += n;
         return true;
-    }
-    bool fail() {
-        ok_ = false;
-        return false;
     }
 
     const uint8_t* p_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/guid.h"
+#include "platform/core/byte_order.h"
 
 namespace plat::net {
 
@@ -16,11 +17,14 @@ public:
 
     void u8(uint8_t v) { out_.push_back(v); }
     void u16(uint16_t v) {
-        out_.push_back(uint8_t(v));
-        out_.push_back(uint8_t(v >> 8));
+        uint8_t b[2];
+        store_le16(b, v);
+        bytes(b, 2);
     }
     void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) out_.push_back(uint8_t(v >> (8 * i)));
+        uint8_t b[4];
+        store_le32(b, v);
+        bytes(b, 4);
     }
     void i32(int32_t v) { u32(uint32_t(v)); }
     void guid(const Guid& g) {

@@ -4,12 +4,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include "platform/core/byte_order.h"
 
 namespace mtools {
 
 void put_int(Bytes& out, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    uint8_t b[4];
+    plat::store_le32(b, static_cast<uint32_t>(v));
+    out.insert(out.end(), b, b + 4);
 }
 
 void put_string(Bytes& out, const std::string& s) {

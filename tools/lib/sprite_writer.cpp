@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/core/byte_order.h"
+
 namespace mtools {
 
 SpriteFrame::SpriteFrame(int32_t w, int32_t h, uint32_t fill)
@@ -32,8 +34,9 @@ void SpriteWriter::append_to(Bytes& out) const {
         put_int(out, f.yoffset);
         put_int(out, f.delay);
         for (int32_t v : f.rect) put_int(out, v);
-        out.push_back(uint8_t(uint16_t(f.transparency)));
-        out.push_back(uint8_t(uint16_t(f.transparency) >> 8));
+        uint8_t transparency[2];
+        plat::store_le16(transparency, uint16_t(f.transparency));
+        out.insert(out.end(), transparency, transparency + 2);
         put_int(out, int32_t(f.colourkey));
         out.insert(out.end(), 8, 0);
         for (uint32_t p : f.pixels) put_int(out, int32_t(p));

@@ -10,10 +10,10 @@ using mtools::ArchiveWriter;
 void make_title(MkContext& ctx) {
     fio_resnode tree;
     fio_resnode* about = tree.addnode("About");
-    about->addkey("Product", 1, "Marbletide");
-    about->addkey("Version", 2, "1");
+    about->addkey("Product", FIO_KEY_TEXT, "Marbletide");
+    about->addkey("Version", FIO_KEY_INTEGER, "1");
     fio_resnode* packs = tree.addnode("Packs");
-    packs->addkey("Readme", 4, "packs.brx");
+    packs->addkey("Readme", FIO_KEY_FIRSTFILEREF, "packs.brx");
 
     ArchiveWriter packsarchive;
     std::string readme = ctx.datadir + "/title/packs-readme.txt";

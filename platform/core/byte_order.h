@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+namespace plat {
+
+// Little-endian integers in byte buffers: the order of every stored file and of every message
+// between machines, whatever the host's own.
+inline uint16_t load_le16(const void* p) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    return uint16_t(b[0] | b[1] << 8);
+}
+
+inline uint32_t load_le32(const void* p) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+inline void store_le16(void* p, uint16_t v) {
+    auto* b = static_cast<uint8_t*>(p);
+    b[0] = uint8_t(v);
+    b[1] = uint8_t(v >> 8);
+}
+
+inline void store_le32(void* p, uint32_t v) {
+    auto* b = static_cast<uint8_t*>(p);
+    for (int i = 0; i < 4; ++i) b[i] = uint8_t(v >> (8 * i));
+}
+
+} // namespace plat

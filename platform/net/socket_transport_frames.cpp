@@ -1,0 +1,321 @@
+#include "platform/net/socket_transport_impl.h"
+
+#include <cerrno>
+
+#include "platform/core/log.h"
+#include "platform/net/system_messages.h"
+
+// What comes in: joins, rejoins, a member's frames at the host and the host's at a member.
+
+namespace plat::net {
+
+void SocketTransport::Impl::on_join(Conn* c, WireReader& r) {
+    uint32_t magic;
+    uint16_t version, port;
+    Guid app, instance;
+    if (!r.u32(magic) || !r.u16(version) || !r.guid(app) || !r.guid(instance) || !r.u16(port) || !r.at_end() ||
+        magic != session_magic || version != protocol_version) {
+        drop(c, "not a join");
+        return;
+    }
+    if (role != Role::host || app != desc.application || instance != desc.instance) {
+        refuse(c, err_no_connection);
+        return;
+    }
+    if (full() || members.size() >= max_members) {
+        refuse(c, err_no_new_players);
+        return;
+    }
+    MemberRec m{next_member, c->peer_addr, port, create_guid()};
+    add_member(m);
+    c->kind = Conn::member;
+    c->peer = m.id;
+    FrameBuilder f(f_join_ack);
+    WireWriter& w = f.w();
+    w.i32(m.id);
+    w.i32(me);
+    w.guid(desc.application);
+    w.guid(desc.instance);
+    w.i32(desc.max_players);
+    w.u32(desc.flags);
+    w.str(desc.name);
+    w.i32(next_player);
+    w.i32(next_member);
+    w.u32(uint32_t(members.size()));
+    for (const MemberRec& x : members) write_member(w, x);
+    w.u32(uint32_t(players.size()));
+    for (const PlayerRec& p : players) {
+        w.i32(p.info.id);
+        w.i32(p.owner);
+        w.str(p.info.short_name);
+        w.str(p.info.long_name);
+    }
+    queue(c, f.done());
+    FrameBuilder j(f_member_joined);
+    write_member(j.w(), m);
+    to_all_members(j.done(), c);
+    log_line("\nplat::net: member %d joined", m.id);
+}
+
+void SocketTransport::Impl::on_rejoin(Conn* c, const uint8_t* body, size_t n) {
+    WireReader r(body, n);
+    uint32_t magic, count;
+    uint16_t version;
+    Guid app, instance, token;
+    int32_t id;
+    if (!r.u32(magic) || !r.u16(version) || !r.guid(app) || !r.guid(instance) || !r.i32(id) || !r.guid(token) ||
+        !r.u32(count) || magic != session_magic || version != protocol_version || count > max_players_per_member) {
+        drop(c, "not a rejoin");
+        return;
+    }
+    std::vector<PlayerInfo> own(count);
+    for (PlayerInfo& p : own)
+        if (!r.i32(p.id) || !r.str(p.short_name, max_name) || !r.str(p.long_name, max_name) || p.id <= 0) {
+            drop(c, "not a rejoin");
+            return;
+        }
+    if (!r.at_end()) {
+        drop(c, "not a rejoin");
+        return;
+    }
+    if ((role == Role::member || role == Role::migrating) && c->kind == Conn::pending) {
+        // It saw the host go before this machine did.
+        c->kind = Conn::rejoin_wait;
+        c->held_rejoin.assign(body, body + n);
+        c->deadline = Clock::now() + milliseconds(cfg.join_timeout_ms);
+        return;
+    }
+    const MemberRec* m = member_rec(id);
+    if (role != Role::host || app != desc.application || instance != desc.instance || !expected.count(id) || !m ||
+        m->token != token) {
+        refuse(c, err_no_connection);
+        return;
+    }
+    expected.erase(id);
+    c->kind = Conn::member;
+    c->peer = id;
+    for (const PlayerInfo& p : own) {
+        if (player(p.id) || players_of(id) >= max_players_per_member) continue;
+        // A creation the old host had not passed on before it went.
+        add_player(PlayerInfo{p.id, player_type_player, p.short_name, p.long_name}, id, true);
+        inbox.push(all_players, all_players, encode_create_player(players.back().info, int32_t(players.size())), true);
+        to_all_members(created_frame(players.back()), c);
+    }
+    queue(c, simple_frame(f_rejoin_ack));
+    for (auto& f : held[id]) queue(c, std::move(f));
+    held.erase(id);
+    held_bytes.erase(id);
+    log_line("\nplat::net: member %d rejoined", id);
+}
+
+void SocketTransport::Impl::on_member_frame(Conn* c, uint8_t type, WireReader& r) {
+    auto now = Clock::now();
+    double rate = double(cfg.flood_limit);
+    c->tokens = std::min(2 * rate, c->tokens + rate * std::chrono::duration<double>(now - c->refill).count());
+    c->refill = now;
+    c->tokens -= double(std::max<size_t>(r.left(), 64));
+    if (c->tokens < 0) {
+        kick(c, "it sent too much too fast");
+        return;
+    }
+    switch (type) {
+    case f_create_req: {
+        uint32_t seq;
+        std::string sn, ln;
+        if (!r.u32(seq) || !r.str(sn, max_name) || !r.str(ln, max_name) || !r.at_end()) break;
+        FrameBuilder ack(f_create_ack);
+        ack.w().u32(seq);
+        if (full() || players_of(c->peer) >= max_players_per_member) {
+            ack.w().i32(err_no_new_players);
+            ack.w().i32(0);
+            queue(c, ack.done());
+            return;
+        }
+        add_player(PlayerInfo{next_player, player_type_player, sn, ln}, c->peer, true);
+        const PlayerRec& p = players.back();
+        ack.w().i32(ok);
+        ack.w().i32(p.info.id);
+        queue(c, ack.done());
+        to_all_members(created_frame(p), c);
+        inbox.push(all_players, all_players, encode_create_player(p.info, int32_t(players.size())), true);
+        return;
+    }
+    case f_data:
+    case f_chat: {
+        PlayerId from, to;
+        std::string text;
+        if (!r.i32(from) || !r.i32(to)) break;
+        if (type == f_chat && (!r.str(text, cfg.max_message) || !r.at_end())) break;
+        if (type == f_data && r.left() > cfg.max_message) break;
+        const PlayerRec* sender = player(from);
+        if (!sender || sender->owner != c->peer) {
+            kick(c, "it sent in another machine's name");
+            return;
+        }
+        route(c->peer, from, to, type == f_chat, r.here(), r.left(), text);
+        return;
+    }
+    case f_ping:
+        if (r.at_end()) return;
+        break;
+    case f_leave: drop(c, "it left"); return;
+    default: break;
+    }
+    kick(c, "it sent a frame that does not parse");
+}
+
+void SocketTransport::Impl::on_host_frame(Conn* c, uint8_t type, WireReader& r) {
+    switch (type) {
+    case f_create_ack: {
+        uint32_t seq;
+        int32_t result, id;
+        if (!r.u32(seq) || !r.i32(result) || !r.i32(id) || !r.at_end()) break;
+        if (result == ok) {
+            if (id <= 0 || player(id)) break;
+            auto it = create_names.find(seq);
+            if (it == create_names.end()) break;
+            add_player(PlayerInfo{id, player_type_player, it->second.first, it->second.second}, me);
+        }
+        create_names.erase(seq);
+        create_done[seq] = {result, id};
+        cv.notify_all();
+        return;
+    }
+    case f_player_created: {
+        PlayerInfo p;
+        int32_t owner;
+        if (!r.i32(p.id) || !r.i32(owner) || !r.str(p.short_name, max_name) || !r.str(p.long_name, max_name) ||
+            !r.at_end() || p.id <= 0)
+            break;
+        if (player(p.id) || owner == me) return;
+        add_player(p, owner, true);
+        inbox.push(all_players, all_players, encode_create_player(p, int32_t(players.size())), true);
+        return;
+    }
+    case f_player_destroyed: {
+        int32_t id;
+        if (!r.i32(id) || !r.at_end()) break;
+        if (PlayerRec* p = player(id)) {
+            if (p->owner == me) return; // never ours: this machine says when its players go
+            inbox.push(all_players, all_players, encode_destroy_player(p->info), true);
+            players.erase(players.begin() + (p - players.data()));
+        }
+        return;
+    }
+    case f_member_joined: {
+        MemberRec m;
+        if (!read_member(r, m) || !r.at_end()) break;
+        if (m.id != me && members.size() < max_members) add_member(m);
+        return;
+    }
+    case f_member_left: {
+        int32_t id;
+        if (!r.i32(id) || !r.at_end()) break;
+        if (id != me)
+            members.erase(
+                std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
+                members.end());
+        return;
+    }
+    case f_data:
+    case f_chat: {
+        PlayerId from, to;
+        std::string text;
+        if (!r.i32(from) || !r.i32(to)) break;
+        if (type == f_chat && (!r.str(text, cfg.max_message) || !r.at_end())) break;
+        const PlayerRec* target = player(to);
+        if (!target || target->owner != me) return;
+        if (type == f_chat)
+            inbox.push(from, to, encode_chat(from, to, text), true);
+        else
+            inbox.push(from, to, std::vector<uint8_t>(r.here(), r.here() + r.left()), false);
+        return;
+    }
+    case f_ping:
+        if (r.at_end()) return;
+        break;
+    case f_migrate: {
+        int32_t id;
+        if (!r.i32(id) || !r.at_end()) break;
+        migrate_to = id;
+        return;
+    }
+    case f_kick: session_lost("the host removed this machine"); return;
+    case f_rejoin_ack:
+        if (!c->acked && r.at_end()) {
+            c->acked = true;
+            role = Role::member;
+            log_line("\nplat::net: rejoined the session at member %d", host_member);
+            cv.notify_all();
+            return;
+        }
+        break;
+    case f_join_nak:
+        if (!c->acked) {
+            session_lost("the new host refused this machine");
+            return;
+        }
+        break;
+    default: break;
+    }
+    session_lost("the host sent a frame that does not parse");
+}
+
+void SocketTransport::Impl::on_frame(Conn* c, uint8_t type, const uint8_t* body, size_t n) {
+    WireReader r(body, n);
+    switch (c->kind) {
+    case Conn::pending:
+        if (type == f_join_req)
+            on_join(c, r);
+        else if (type == f_rejoin)
+            on_rejoin(c, body, n);
+        else
+            drop(c, "it did not join");
+        break;
+    case Conn::member: on_member_frame(c, type, r); break;
+    case Conn::uplink: on_host_frame(c, type, r); break;
+    case Conn::rejoin_wait: drop(c, "it did not wait for the answer"); break;
+    }
+}
+
+void SocketTransport::Impl::read_from(Conn* c, Clock::time_point now) {
+    bool eof = false;
+    size_t total = 0;
+    while (total < read_per_pass) {
+        ssize_t n = ::recv(c->fd, chunk, read_chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            c->in.insert(c->in.end(), chunk, chunk + n);
+            total += size_t(n);
+            c->last_recv = now;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) eof = true;
+        break;
+    }
+    take_frames(c);
+    if (eof) drop(c, "the connection closed");
+}
+
+void SocketTransport::Impl::take_frames(Conn* c) {
+    size_t off = 0;
+    while (!c->dead && !c->closing && c->in.size() - off >= 4) {
+        const uint8_t* h = c->in.data() + off;
+        uint32_t len = load_le32(h);
+        if (len == 0 || len > max_frame()) {
+            if (c->kind == Conn::member)
+                kick(c, "it sent a frame of a size that is not allowed");
+            else if (c->kind == Conn::uplink)
+                session_lost("the host sent a frame of a size that is not allowed");
+            else
+                drop(c, "bad frame");
+            break;
+        }
+        if (c->in.size() - off - 4 < len) break;
+        on_frame(c, h[4], h + 5, len - 1);
+        off += 4 + size_t(len);
+    }
+    if (!c->dead) c->in.erase(c->in.begin(), c->in.begin() + ptrdiff_t(std::min(off, c->in.size())));
+}
+
+} // namespace plat::net

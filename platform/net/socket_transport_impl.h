@@ -1,0 +1,329 @@
+// The socket transport's machinery, shared by its source files: the frame format, the records
+// of members, players and connections, and the state behind SocketTransport.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/connection_data.h"
+#include "platform/net/inbox.h"
+#include "platform/net/socket_transport.h"
+#include "platform/net/wire_reader.h"
+#include "platform/net/wire_writer.h"
+#include "platform/core/byte_order.h"
+
+namespace plat::net {
+
+namespace socket_detail {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr uint32_t session_magic = 0x534E544D; // "MTNS": joins and rejoins
+constexpr uint32_t search_magic = 0x454E544D;  // "MTNE": a session search probe
+constexpr uint32_t answer_magic = 0x524E544D;  // "MTNR": a host's answer
+constexpr uint16_t protocol_version = 1;
+constexpr size_t max_name = 256;
+constexpr size_t max_session_name = 1024;
+// A session's name in a search answer is cut to this, and a probe is padded to a size of its own,
+// so that an answer is never much larger than the probe that asked for it.
+constexpr size_t answered_name = 256;
+constexpr size_t probe_size = 128;
+constexpr size_t max_members = 256;
+constexpr size_t max_players_per_member = 16;
+constexpr size_t max_pending = 16;
+constexpr size_t frame_overhead = 4096; // headers and tables beyond the largest message
+constexpr size_t read_chunk = 64 * 1024;
+constexpr size_t read_per_pass = 1u << 20;
+constexpr uint32_t close_flush_ms = 500;
+
+// Frames between machines: u32 length (of what follows), u8 type, then the body.
+enum FrameType : uint8_t {
+    f_join_req = 1,     // u32 magic, u16 version, guid app, guid instance, u16 listen port
+    f_join_ack,         // i32 member, i32 host member, guid app, guid instance, i32 max, u32 flags,
+                        // str name, i32 next player, i32 next member, members, players
+    f_join_nak,         // i32 reason
+    f_create_req,       // u32 seq, str short, str long
+    f_create_ack,       // u32 seq, i32 result, i32 id
+    f_player_created,   // i32 id, i32 owner, str short, str long
+    f_player_destroyed, // i32 id
+    f_member_joined,    // member record
+    f_member_left,      // i32 member
+    f_data,             // i32 from, i32 to, bytes
+    f_chat,             // i32 from, i32 to, str text
+    f_ping,             // -
+    f_leave,            // -
+    f_migrate,          // i32 the member that hosts next
+    f_rejoin,           // u32 magic, u16 version, guid app, guid instance, i32 member, guid token,
+                        // u32 n, n x (i32 id, str short, str long)
+    f_rejoin_ack,       // -
+    f_kick,             // i32 reason
+};
+
+class FrameBuilder {
+public:
+    explicit FrameBuilder(uint8_t type) : w_(bytes_) {
+        bytes_.resize(4);
+        w_.u8(type);
+    }
+    WireWriter& w() { return w_; }
+    std::vector<uint8_t> done() {
+        store_le32(bytes_.data(), uint32_t(bytes_.size() - 4));
+        return std::move(bytes_);
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+    WireWriter w_;
+};
+
+inline std::vector<uint8_t> simple_frame(uint8_t type) { return FrameBuilder(type).done(); }
+
+inline std::vector<uint8_t> int_frame(uint8_t type, int32_t v) {
+    FrameBuilder f(type);
+    f.w().i32(v);
+    return f.done();
+}
+
+inline sockaddr_in make_addr(uint32_t addr, uint16_t port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(addr);
+    sa.sin_port = htons(port);
+    return sa;
+}
+
+inline void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+inline void set_nodelay(int fd) {
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+inline void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+inline int ms_left(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : int(std::min<long long>(left, 1000000));
+}
+
+// A TCP listener on addr (port 0: any); returns the fd and the port, or -1.
+inline int make_listener(uint32_t addr, uint16_t& port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa = make_addr(addr, 0);
+    socklen_t len = sizeof sa;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 16) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    set_nonblocking(fd);
+    port = ntohs(sa.sin_port);
+    return fd;
+}
+
+struct MemberRec {
+    int32_t id;
+    uint32_t addr;
+    uint16_t port;
+    Guid token; // proves a rejoining member is the one that joined
+};
+
+struct PlayerRec {
+    PlayerInfo info;
+    int32_t owner;
+    bool announced = false; // this machine was told of it by a create message, so it is not listed
+};
+
+inline void write_member(WireWriter& w, const MemberRec& m) {
+    w.i32(m.id);
+    w.u32(m.addr);
+    w.u16(m.port);
+    w.guid(m.token);
+}
+
+inline bool read_member(WireReader& r, MemberRec& m) {
+    return r.i32(m.id) && r.u32(m.addr) && r.u16(m.port) && r.guid(m.token) && m.id > 0;
+}
+
+struct Conn {
+    enum Kind { pending, member, uplink, rejoin_wait };
+    int fd = -1;
+    Kind kind = pending;
+    bool connecting = false; // a connect to a new host under way
+    bool acked = true;       // an uplink to a new host is acked once it answers the rejoin
+    bool closing = false;    // close once the queue is out
+    bool dead = false;
+    const char* why = "";
+    int32_t peer = 0; // the member at the other end
+    uint32_t peer_addr = 0;
+    std::vector<uint8_t> in;
+    std::deque<std::vector<uint8_t>> out;
+    size_t out_front = 0; // bytes of out.front() already sent
+    size_t out_bytes = 0;
+    Clock::time_point last_recv, last_send, deadline, refill;
+    double tokens = 0;
+    std::vector<uint8_t> held_rejoin; // a rejoin waiting for this machine to become host
+};
+
+} // namespace socket_detail
+
+using namespace socket_detail;
+
+struct SocketTransport::Impl {
+    enum class Role { idle, host, member, migrating };
+
+    explicit Impl(const SocketConfig& c) : cfg(c) { wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+    ~Impl() {
+        stop_io();
+        teardown();
+        close_fd(wake_fd);
+    }
+
+    SocketConfig cfg;
+    Inbox inbox;
+
+    // Main thread only.
+    bool selected = false;
+    ConnectionData link;
+    struct Found {
+        uint32_t addr;
+        uint16_t port;
+        Guid application;
+        Guid instance;
+    };
+    std::map<Guid, Found> found;
+
+    // Everything below is guarded by mu.
+    mutable std::mutex mu;
+    std::condition_variable cv;
+    Role role = Role::idle;
+    SessionDesc desc;
+    int32_t me = 0;
+    int32_t host_member = 0;
+    int32_t next_member = 1;
+    int32_t migrate_to = 0;
+    PlayerId next_player = 1;
+    Guid my_token;
+    uint32_t bind_addr = 0;
+    uint16_t my_port = 0;
+    std::vector<MemberRec> members; // ascending ids
+    std::vector<PlayerRec> players; // in order of creation
+    std::vector<std::unique_ptr<Conn>> conns;
+    std::map<int32_t, Clock::time_point> expected;            // members to rejoin this new host
+    std::map<int32_t, std::deque<std::vector<uint8_t>>> held; // frames for them meanwhile
+    std::map<int32_t, size_t> held_bytes;
+    std::map<uint32_t, std::pair<int, PlayerId>> create_done;
+    uint32_t create_seq = 0;
+    int listen_fd = -1;
+    int udp_fd = -1;
+    int wake_fd = -1;
+    std::thread io;
+    std::thread::id io_id;
+    bool stopping = false;
+    Clock::time_point stop_deadline;
+    std::map<uint32_t, std::pair<std::string, std::string>> create_names;
+    uint8_t chunk[read_chunk]; // the I/O thread's read buffer
+
+    // Lookups (socket_transport_lookups.cpp).
+    PlayerRec* player(PlayerId id);
+    MemberRec* member_rec(int32_t id);
+    const PlayerRec* first_player_of(int32_t member);
+    size_t players_of(int32_t member);
+    Conn* uplink();
+    Conn* conn_of(int32_t member);
+    bool full() const { return desc.max_players > 0 && int32_t(players.size()) >= desc.max_players; }
+    void add_member(const MemberRec& m);
+    void add_player(const PlayerInfo& info, int32_t owner, bool announced = false);
+    uint32_t local_bind_address() const;
+
+    // Sending (socket_transport_sending.cpp).
+    void wake_io();
+    // From the caller's thread the I/O thread must look again at what is left to send.
+    void poke();
+    void drop(Conn* c, const char* why);
+    void flush(Conn* c);
+    void queue(Conn* c, std::vector<uint8_t> f);
+    void to_all_members(const std::vector<uint8_t>& f, const Conn* except = nullptr);
+    void hold(int32_t member, std::vector<uint8_t> f);
+    // Tells a member it is out of the session, then lets it go.
+    void kick(Conn* c, const char* why);
+    void refuse(Conn* c, int reason);
+    std::vector<uint8_t> data_frame(PlayerId from, PlayerId to, const uint8_t* p, size_t n);
+    std::vector<uint8_t> chat_frame(PlayerId from, PlayerId to, const std::string& text);
+    std::vector<uint8_t> created_frame(const PlayerRec& p);
+    // The host hands a message on: to one player, or to the first player of every machine but the
+    // sender's (machines without a player get nothing).
+    void route(int32_t sender, PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n,
+               const std::string& text);
+
+    // Session events (socket_transport_session.cpp).
+    void remove_players_of(int32_t member, bool tell_members);
+    // On the host: a member left, crashed, went silent or was removed.
+    void member_left(int32_t id);
+    // Drops every link and reports the session lost to this machine.
+    void session_lost(const char* why);
+    bool open_search_port();
+    // Whole frames that never left for a host that is gone.
+    std::deque<std::vector<uint8_t>> take_unsent(Conn* c);
+    void become_host(std::deque<std::vector<uint8_t>> unsent);
+    void connect_to_new_host(int32_t id, std::deque<std::vector<uint8_t>> unsent);
+    // On a member: the link to the host is gone.
+    void host_lost(Conn* old);
+    void lost(Conn* c);
+
+    // Frames from other machines (socket_transport_frames.cpp).
+    void on_join(Conn* c, WireReader& r);
+    void on_rejoin(Conn* c, const uint8_t* body, size_t n);
+    // Frames a member sends to the host.
+    void on_member_frame(Conn* c, uint8_t type, WireReader& r);
+    // Frames the host sends to a member.
+    void on_host_frame(Conn* c, uint8_t type, WireReader& r);
+    void on_frame(Conn* c, uint8_t type, const uint8_t* body, size_t n);
+    size_t max_frame() const { return size_t(cfg.max_message) + frame_overhead; }
+    void read_from(Conn* c, Clock::time_point now);
+    // Handles every whole frame read so far.
+    void take_frames(Conn* c);
+
+    // The I/O thread (socket_transport_io.cpp).
+    void answer_searches();
+    void accept_new(Clock::time_point now);
+    void timers(Clock::time_point now);
+    // Closes what died in this pass and reacts to each loss.
+    void sweep();
+    int poll_timeout() const;
+    void run();
+    void start_io();
+    // With mu not held.
+    void stop_io();
+    // With the I/O thread stopped.
+    void teardown();
+
+    // The join handshake (socket_transport_handshake.cpp).
+    int handshake(const Found& where, std::vector<uint8_t>& leftover, int& fd_out, int& listen_out, uint16_t& port_out,
+                  uint32_t& local_out, std::vector<uint8_t>& ack_bytes);
+};
+
+} // namespace plat::net

@@ -1,0 +1,257 @@
+#include "platform/net/socket_transport_impl.h"
+
+#include <poll.h>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/log.h"
+
+// The I/O thread: one poll over the listener, the search port and every connection.
+
+namespace plat::net {
+
+void SocketTransport::Impl::answer_searches() {
+    uint8_t buf[512];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        ssize_t n = ::recvfrom(udp_fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+        if (n < 0) return;
+        WireReader r(buf, size_t(n));
+        uint32_t magic, nonce;
+        uint16_t version;
+        Guid app;
+        if (size_t(n) < probe_size || !r.u32(magic) || !r.u16(version) || !r.u32(nonce) || !r.guid(app) ||
+            magic != search_magic || version != protocol_version || role != Role::host || app != desc.application)
+            continue;
+        std::vector<uint8_t> out;
+        WireWriter w(out);
+        w.u32(answer_magic);
+        w.u16(protocol_version);
+        w.u32(nonce);
+        w.guid(desc.application);
+        w.guid(desc.instance);
+        w.i32(desc.max_players);
+        w.i32(int32_t(players.size()));
+        w.u32(desc.flags);
+        w.u16(my_port);
+        w.str(desc.name.substr(0, answered_name));
+        ::sendto(udp_fd, out.data(), out.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), len);
+    }
+}
+
+void SocketTransport::Impl::accept_new(Clock::time_point now) {
+    for (;;) {
+        sockaddr_in sa{};
+        socklen_t len = sizeof sa;
+        int fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        size_t waiting = size_t(std::count_if(conns.begin(), conns.end(), [](const std::unique_ptr<Conn>& c) {
+            return c->kind == Conn::pending || c->kind == Conn::rejoin_wait;
+        }));
+        if (waiting >= max_pending || conns.size() >= max_members + max_pending) {
+            ::close(fd);
+            continue;
+        }
+        set_nodelay(fd);
+        auto c = std::make_unique<Conn>();
+        c->fd = fd;
+        c->peer_addr = ntohl(sa.sin_addr.s_addr);
+        c->last_recv = c->last_send = c->refill = now;
+        c->tokens = 2.0 * cfg.flood_limit;
+        c->deadline = now + milliseconds(cfg.join_timeout_ms);
+        conns.push_back(std::move(c));
+    }
+}
+
+void SocketTransport::Impl::timers(Clock::time_point now) {
+    const bool keepalive = desc.flags & session_keepalive;
+    for (auto& cp : conns) {
+        Conn* c = cp.get();
+        if (c->dead) continue;
+        if (c->closing) {
+            if (c->out.empty() || now >= c->deadline) drop(c, "closed");
+            continue;
+        }
+        switch (c->kind) {
+        case Conn::pending:
+            if (now >= c->deadline) drop(c, "it did not join in time");
+            break;
+        case Conn::rejoin_wait:
+            if (now >= c->deadline) refuse(c, err_no_connection);
+            break;
+        case Conn::member:
+        case Conn::uplink:
+            if (!c->acked) {
+                if (now >= c->deadline) drop(c, "the new host did not answer");
+                break;
+            }
+            if (!keepalive) break;
+            if (now - c->last_recv >= milliseconds(cfg.drop_after_ms)) {
+                if (c->kind == Conn::member)
+                    kick(c, "it went silent");
+                else
+                    drop(c, "the host went silent");
+            } else if (now - c->last_send >= milliseconds(cfg.keepalive_ms)) {
+                queue(c, simple_frame(f_ping));
+            }
+            break;
+        }
+    }
+    for (auto it = expected.begin(); it != expected.end();) {
+        if (now < it->second) {
+            ++it;
+            continue;
+        }
+        int32_t id = it->first;
+        ++it;
+        log_line("\nplat::net: member %d did not come back", id);
+        member_left(id);
+    }
+}
+
+void SocketTransport::Impl::sweep() {
+    std::vector<std::unique_ptr<Conn>> gone;
+    for (auto it = conns.begin(); it != conns.end();) {
+        if ((*it)->dead) {
+            gone.push_back(std::move(*it));
+            it = conns.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& c : gone) {
+        close_fd(c->fd);
+        lost(c.get());
+    }
+}
+
+int SocketTransport::Impl::poll_timeout() const {
+    int t = 250;
+    if (desc.flags & session_keepalive)
+        t = int(std::min<uint32_t>(std::min(cfg.keepalive_ms, cfg.drop_after_ms) / 4, 250));
+    for (const auto& c : conns)
+        if (c->closing || c->kind == Conn::pending || !c->acked) t = std::min(t, 20);
+    return std::max(t, 2);
+}
+
+void SocketTransport::Impl::run() {
+    std::unique_lock<std::mutex> lock(mu);
+    io_id = std::this_thread::get_id();
+    std::vector<pollfd> fds;
+    std::vector<Conn*> owners;
+    for (;;) {
+        if (stopping) {
+            bool flushed = std::all_of(conns.begin(), conns.end(),
+                                       [](const std::unique_ptr<Conn>& c) { return c->dead || c->out.empty(); });
+            if (flushed || Clock::now() >= stop_deadline) break;
+        }
+        fds.clear();
+        owners.clear();
+        fds.push_back({wake_fd, POLLIN, 0});
+        owners.push_back(nullptr);
+        const int listen_at = listen_fd >= 0 && !stopping ? int(fds.size()) : -1;
+        if (listen_at >= 0) {
+            fds.push_back({listen_fd, POLLIN, 0});
+            owners.push_back(nullptr);
+        }
+        const int udp_at = udp_fd >= 0 && !stopping ? int(fds.size()) : -1;
+        if (udp_at >= 0) {
+            fds.push_back({udp_fd, POLLIN, 0});
+            owners.push_back(nullptr);
+        }
+        for (auto& c : conns) {
+            if (c->dead) continue;
+            short ev = stopping ? 0 : POLLIN;
+            if (c->connecting || !c->out.empty()) ev |= POLLOUT;
+            fds.push_back({c->fd, ev, 0});
+            owners.push_back(c.get());
+        }
+        const int timeout = stopping ? 10 : poll_timeout();
+        lock.unlock();
+        int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
+        lock.lock();
+        if (n < 0 && errno != EINTR) {
+            log_line("\nplat::net: poll failed (%s)", std::strerror(errno));
+            lock.unlock();
+            std::this_thread::sleep_for(milliseconds(10));
+            lock.lock();
+        }
+        auto now = Clock::now();
+        if (fds[0].revents) {
+            uint64_t v;
+            while (::read(wake_fd, &v, sizeof v) > 0) {
+            }
+        }
+        if (stopping) {
+            for (size_t i = 0; i < fds.size(); ++i)
+                if (owners[i] && (fds[i].revents & POLLOUT)) flush(owners[i]);
+            continue;
+        }
+        if (listen_at >= 0 && listen_fd >= 0 && (fds[size_t(listen_at)].revents & POLLIN)) accept_new(now);
+        if (udp_at >= 0 && udp_fd >= 0 && (fds[size_t(udp_at)].revents & POLLIN)) answer_searches();
+        for (size_t i = 0; i < fds.size(); ++i) {
+            Conn* c = owners[i];
+            short re = fds[i].revents;
+            if (!c || c->dead || !re) continue;
+            if (c->connecting) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                ::getsockopt(c->fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                if (err || (re & (POLLERR | POLLHUP))) {
+                    drop(c, "the new host cannot be reached");
+                    continue;
+                }
+                if (!(re & POLLOUT)) continue;
+                c->connecting = false;
+                c->last_send = c->last_recv = now;
+                flush(c);
+                continue;
+            }
+            if (re & (POLLIN | POLLHUP | POLLERR)) read_from(c, now);
+            if (!c->dead && (re & POLLOUT)) flush(c);
+        }
+        timers(now);
+        sweep();
+    }
+}
+
+void SocketTransport::Impl::start_io() {
+    stopping = false;
+    io = std::thread([this] { run(); });
+}
+
+void SocketTransport::Impl::stop_io() {
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        if (!io.joinable()) return;
+        stopping = true;
+        stop_deadline = Clock::now() + milliseconds(std::min(close_flush_ms, cfg.join_timeout_ms));
+    }
+    wake_io();
+    io.join();
+    std::lock_guard<std::mutex> lock(mu);
+    stopping = false;
+    io_id = std::thread::id();
+}
+
+void SocketTransport::Impl::teardown() {
+    std::lock_guard<std::mutex> lock(mu);
+    for (auto& c : conns) close_fd(c->fd);
+    conns.clear();
+    close_fd(listen_fd);
+    close_fd(udp_fd);
+    role = Role::idle;
+    members.clear();
+    players.clear();
+    expected.clear();
+    held.clear();
+    held_bytes.clear();
+    create_done.clear();
+    create_names.clear();
+    me = host_member = migrate_to = 0;
+    my_port = 0;
+    cv.notify_all();
+}
+
+} // namespace plat::net

@@ -1,0 +1,139 @@
+#include "platform/net/socket_transport_impl.h"
+
+#include <cerrno>
+
+#include "platform/core/log.h"
+#include "platform/net/system_messages.h"
+
+// Queues, flushes and the frames this machine sends; the host routes messages on.
+
+namespace plat::net {
+
+void SocketTransport::Impl::wake_io() {
+    uint64_t one = 1;
+    if (wake_fd >= 0) (void)!::write(wake_fd, &one, sizeof one);
+}
+
+void SocketTransport::Impl::poke() {
+    if (std::this_thread::get_id() != io_id) wake_io();
+}
+
+void SocketTransport::Impl::drop(Conn* c, const char* why) {
+    if (c->dead) return;
+    c->dead = true;
+    c->why = why;
+    poke();
+}
+
+void SocketTransport::Impl::flush(Conn* c) {
+    if (c->dead || c->connecting) return;
+    while (!c->out.empty()) {
+        std::vector<uint8_t>& f = c->out.front();
+        ssize_t n = ::send(c->fd, f.data() + c->out_front, f.size() - c->out_front, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) drop(c, "the connection broke");
+            return;
+        }
+        c->out_front += size_t(n);
+        c->out_bytes -= size_t(n);
+        c->last_send = Clock::now();
+        if (c->out_front == f.size()) {
+            c->out.pop_front();
+            c->out_front = 0;
+        }
+    }
+}
+
+void SocketTransport::Impl::queue(Conn* c, std::vector<uint8_t> f) {
+    if (c->dead) return;
+    if (c->out_bytes && c->out_bytes + f.size() > cfg.max_queue) {
+        // A peer that does not take what it is sent must not hold everyone's memory.
+        drop(c, "it stopped reading");
+        return;
+    }
+    c->out_bytes += f.size();
+    c->out.push_back(std::move(f));
+    flush(c);
+    if (!c->out.empty()) poke();
+}
+
+void SocketTransport::Impl::to_all_members(const std::vector<uint8_t>& f, const Conn* except) {
+    for (auto& c : conns)
+        if (c->kind == Conn::member && c.get() != except) queue(c.get(), f);
+    for (auto& [id, deadline] : expected)
+        if (!conn_of(id)) hold(id, f);
+}
+
+void SocketTransport::Impl::hold(int32_t member, std::vector<uint8_t> f) {
+    size_t& n = held_bytes[member];
+    if (n + f.size() > cfg.max_queue) return;
+    n += f.size();
+    held[member].push_back(std::move(f));
+}
+
+void SocketTransport::Impl::kick(Conn* c, const char* why) {
+    log_line("\nplat::net: member %d removed: %s", c->peer, why);
+    c->out.clear();
+    c->out_front = 0;
+    c->out_bytes = 0;
+    queue(c, int_frame(f_kick, err_access_denied));
+    drop(c, why);
+}
+
+void SocketTransport::Impl::refuse(Conn* c, int reason) {
+    queue(c, int_frame(f_join_nak, reason));
+    c->closing = true;
+    c->deadline = Clock::now() + milliseconds(close_flush_ms);
+}
+
+std::vector<uint8_t> SocketTransport::Impl::data_frame(PlayerId from, PlayerId to, const uint8_t* p, size_t n) {
+    FrameBuilder f(f_data);
+    f.w().i32(from);
+    f.w().i32(to);
+    f.w().bytes(p, n);
+    return f.done();
+}
+
+std::vector<uint8_t> SocketTransport::Impl::chat_frame(PlayerId from, PlayerId to, const std::string& text) {
+    FrameBuilder f(f_chat);
+    f.w().i32(from);
+    f.w().i32(to);
+    f.w().str(text);
+    return f.done();
+}
+
+std::vector<uint8_t> SocketTransport::Impl::created_frame(const PlayerRec& p) {
+    FrameBuilder f(f_player_created);
+    f.w().i32(p.info.id);
+    f.w().i32(p.owner);
+    f.w().str(p.info.short_name);
+    f.w().str(p.info.long_name);
+    return f.done();
+}
+
+void SocketTransport::Impl::route(int32_t sender, PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n,
+                                  const std::string& text) {
+    auto deliver = [&](int32_t member, PlayerId recipient) {
+        if (member == me) {
+            inbox.push(from, recipient, chat ? encode_chat(from, recipient, text) : std::vector<uint8_t>(p, p + n),
+                       chat);
+            return;
+        }
+        std::vector<uint8_t> f = chat ? chat_frame(from, recipient, text) : data_frame(from, recipient, p, n);
+        if (Conn* c = conn_of(member))
+            queue(c, std::move(f));
+        else if (expected.count(member))
+            hold(member, std::move(f));
+    };
+    if (to != all_players) {
+        if (const PlayerRec* target = player(to)) deliver(target->owner, to);
+        return;
+    }
+    for (const MemberRec& m : members) {
+        if (m.id == sender) continue;
+        if (const PlayerRec* first = first_player_of(m.id)) deliver(m.id, first->info.id);
+    }
+}
+
+} // namespace plat::net

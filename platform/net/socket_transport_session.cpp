@@ -1,0 +1,201 @@
+#include "platform/net/socket_transport_impl.h"
+
+#include <cerrno>
+
+#include "platform/core/log.h"
+#include "platform/net/system_messages.h"
+
+// Members that leave, a lost session, and the host moving to another machine.
+
+namespace plat::net {
+
+void SocketTransport::Impl::remove_players_of(int32_t member, bool tell_members) {
+    for (auto it = players.begin(); it != players.end();) {
+        if (it->owner != member) {
+            ++it;
+            continue;
+        }
+        inbox.push(all_players, all_players, encode_destroy_player(it->info), true);
+        if (tell_members) to_all_members(int_frame(f_player_destroyed, it->info.id));
+        it = players.erase(it);
+    }
+}
+
+void SocketTransport::Impl::member_left(int32_t id) {
+    expected.erase(id);
+    held.erase(id);
+    held_bytes.erase(id);
+    members.erase(std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
+                  members.end());
+    remove_players_of(id, true);
+    to_all_members(int_frame(f_member_left, id));
+}
+
+void SocketTransport::Impl::session_lost(const char* why) {
+    if (role == Role::idle) return;
+    log_line("\nplat::net: session lost: %s", why);
+    inbox.push(all_players, all_players, encode_session_lost(), true);
+    role = Role::idle;
+    for (auto& c : conns) {
+        c->kind = Conn::pending;
+        c->dead = true;
+    }
+    close_fd(listen_fd);
+    close_fd(udp_fd);
+    members.clear();
+    players.clear();
+    expected.clear();
+    held.clear();
+    held_bytes.clear();
+    cv.notify_all();
+}
+
+bool SocketTransport::Impl::open_search_port() {
+    for (uint32_t i = 0; i < link.port_count; ++i) {
+        int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        sockaddr_in sa = make_addr(bind_addr, uint16_t(link.port_base + i));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
+            set_nonblocking(fd);
+            udp_fd = fd;
+            return true;
+        }
+        ::close(fd);
+    }
+    log_line("\nplat::net: no free search port from %u to %u; searches will not find this session",
+             unsigned(link.port_base), unsigned(link.port_base + link.port_count - 1));
+    return false;
+}
+
+std::deque<std::vector<uint8_t>> SocketTransport::Impl::take_unsent(Conn* c) {
+    std::deque<std::vector<uint8_t>> q = std::move(c->out);
+    if (!q.empty() && c->out_front) q.pop_front();
+    c->out.clear();
+    c->out_front = c->out_bytes = 0;
+    return q;
+}
+
+void SocketTransport::Impl::become_host(std::deque<std::vector<uint8_t>> unsent) {
+    role = Role::host;
+    host_member = me;
+    log_line("\nplat::net: this machine hosts the session now");
+    open_search_port();
+    auto now = Clock::now();
+    for (const MemberRec& m : members)
+        if (m.id != me) expected[m.id] = now + milliseconds(cfg.join_timeout_ms);
+    inbox.push(all_players, all_players, encode_host(), true);
+    // What was on its way to the old host is delivered from here.
+    for (const std::vector<uint8_t>& f : unsent) {
+        if (f.size() < 5) continue;
+        WireReader r(f.data() + 5, f.size() - 5);
+        PlayerId from, to;
+        if (f[4] == f_data && r.i32(from) && r.i32(to)) {
+            route(me, from, to, false, r.here(), r.left(), std::string());
+        } else if (f[4] == f_chat) {
+            std::string text;
+            if (r.i32(from) && r.i32(to) && r.str(text, cfg.max_message)) route(me, from, to, true, nullptr, 0, text);
+        }
+    }
+    for (auto& c : conns)
+        if (c->kind == Conn::rejoin_wait && !c->dead) {
+            std::vector<uint8_t> body = std::move(c->held_rejoin);
+            c->kind = Conn::pending;
+            on_rejoin(c.get(), body.data(), body.size());
+        }
+    cv.notify_all();
+}
+
+void SocketTransport::Impl::connect_to_new_host(int32_t id, std::deque<std::vector<uint8_t>> unsent) {
+    role = Role::migrating;
+    host_member = id;
+    const MemberRec* r = member_rec(id);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        session_lost("no socket for the new host");
+        return;
+    }
+    set_nonblocking(fd);
+    set_nodelay(fd);
+    sockaddr_in local = make_addr(bind_addr, 0);
+    if (bind_addr) ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in sa = make_addr(r->addr, r->port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        session_lost("the new host cannot be reached");
+        return;
+    }
+    auto c = std::make_unique<Conn>();
+    c->fd = fd;
+    c->kind = Conn::uplink;
+    c->connecting = true;
+    c->acked = false;
+    c->peer = id;
+    c->peer_addr = r->addr;
+    c->last_recv = c->last_send = Clock::now();
+    c->deadline = c->last_recv + milliseconds(cfg.join_timeout_ms);
+    FrameBuilder f(f_rejoin);
+    f.w().u32(session_magic);
+    f.w().u16(protocol_version);
+    f.w().guid(desc.application);
+    f.w().guid(desc.instance);
+    f.w().i32(me);
+    f.w().guid(my_token);
+    f.w().u32(uint32_t(players_of(me)));
+    for (const PlayerRec& p : players)
+        if (p.owner == me) {
+            f.w().i32(p.info.id);
+            f.w().str(p.info.short_name);
+            f.w().str(p.info.long_name);
+        }
+    std::vector<uint8_t> rejoin = f.done();
+    c->out_bytes = rejoin.size();
+    c->out.push_back(std::move(rejoin));
+    for (auto& u : unsent) {
+        c->out_bytes += u.size();
+        c->out.push_back(std::move(u));
+    }
+    log_line("\nplat::net: rejoining the session at member %d", id);
+    conns.push_back(std::move(c));
+}
+
+void SocketTransport::Impl::host_lost(Conn* old) {
+    int32_t gone = host_member;
+    int32_t chosen = migrate_to;
+    migrate_to = 0;
+    log_line("\nplat::net: lost the host (member %d): %s", gone, old->why);
+    std::deque<std::vector<uint8_t>> unsent = take_unsent(old);
+    members.erase(std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == gone; }),
+                  members.end());
+    if (!(desc.flags & session_migrate_host) || members.empty()) {
+        session_lost("the host left");
+        return;
+    }
+    remove_players_of(gone, false);
+    // Every member picks the same one: the host's choice, else the one that joined first.
+    if (!chosen || chosen == gone || !member_rec(chosen)) chosen = members.front().id;
+    if (chosen == me)
+        become_host(std::move(unsent));
+    else
+        connect_to_new_host(chosen, std::move(unsent));
+}
+
+void SocketTransport::Impl::lost(Conn* c) {
+    if (stopping) return;
+    switch (c->kind) {
+    case Conn::member:
+        if (role == Role::host) {
+            log_line("\nplat::net: member %d left: %s", c->peer, c->why);
+            member_left(c->peer);
+        }
+        break;
+    case Conn::uplink:
+        if (role == Role::member)
+            host_lost(c);
+        else if (role == Role::migrating)
+            session_lost("the new host did not take this machine back");
+        break;
+    default: break;
+    }
+}
+
+} // namespace plat::net
