@@ -50,8 +50,8 @@ gui_fancybutton::spriteset& gui_fancybutton::ownsprites() {
     if (!m_pictures || m_pictures.use_count() > 1) {
         m_pictures = std::make_shared<spriteset>();
         for (gui_image& i : m_images) i.setsprite(nullptr);
-        m_shared = 0;
     }
+    m_shared = 0;
     if (!m_pictures->manager) {
         gui_module* m = gui_module::get();
         m_pictures->manager = m && m->getsprites() ? m->getsprites() : m_sprites;
