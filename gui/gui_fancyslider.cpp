@@ -107,7 +107,11 @@ int gui_fancyslider::positionat(int at) const {
     const int tw = (isvertical() ? getheight() : getwidth()) - mw;
     // No room for the marker to travel: the minimum.
     if (tw <= 0) return clampposition(m_minimum);
-    const double v = double(span) * (at - mw / 2 - double(span) / tw * 0.5) / tw;
+    // Half a position's width, in pixels, but no more than half a pixel: with more positions
+    // than pixels a larger allowance would pull the value away from the marker under the
+    // pointer, so that a drag crept and the far end could not be reached.
+    const double half = std::min(double(span) / tw * 0.5, 0.5);
+    const double v = double(span) * (at - mw / 2 - half) / tw;
     return clampposition(int64_t(m_minimum) + int64_t(std::trunc(v)));
 }
 
