@@ -40,6 +40,14 @@ inline void asloaded(gui_window& w) {
     w.getinactivecolors().setdefaults(true);
 }
 
+// Two stored forms alike, or the first byte where they part.
+inline ::testing::AssertionResult samebytes(const mtools::Bytes& a, const mtools::Bytes& b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) return ::testing::AssertionFailure() << "they differ at byte " << i;
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << a.size() << " bytes against " << b.size();
+    return ::testing::AssertionSuccess();
+}
+
 // A fancy button pack; states not listed are left out.
 inline mtools::ArchiveWriter buttonpack(int w, int h, std::vector<int> states = {0, 1, 2, 3}, int colourshift = 0) {
     static const char* const files[4] = {"normal.s16", "dep.s16", "inactive.s16", "over.s16"};

@@ -232,9 +232,7 @@ TEST_F(GuiFancyButton, ThePicturesOfARecordLoadInTheirStoredOrderAndSaveBackToTh
     }
     fio_archivenames names;
     guitest::packnames(pack, names);
-    const mtools::Bytes again = guitest::windowfile(loaded, &names);
-    ASSERT_EQ(again.size(), first.size());
-    for (size_t k = 0; k < again.size(); ++k) ASSERT_EQ(again[k], first[k]) << "byte " << k;
+    EXPECT_TRUE(fancytest::samebytes(guitest::windowfile(loaded, &names), first));
 }
 
 TEST_F(GuiFancyButton, PicturesComeFromASkinPackOrAResourceNode) {

@@ -88,7 +88,7 @@ TEST_F(GuiFancyCheckbox, ALoadedBoxShowsTheButtonOfItsStateAndClickingItToggles)
     EXPECT_EQ(fancytest::firstpixel(box->getonbutton().getsprite(GUI_FANCY_NORMAL)), statecolour[onshift]);
     fio_archivenames names;
     guitest::packnames(pack, names);
-    EXPECT_EQ(guitest::windowfile(dialog, &names), first);
+    EXPECT_TRUE(fancytest::samebytes(guitest::windowfile(dialog, &names), first));
 
     // Clicking the shown button: off, the off button shown, the dialog told once.
     clickshown(*box);

@@ -241,7 +241,7 @@ TEST_F(GuiFancySlider, ARecordLoadsInItsOrderMakesTheSliderMovableAndSavesBack) 
     fio_archivenames names;
     guitest::packnames(pack, names);
     s->setmovable(false); // as it was written
-    EXPECT_EQ(guitest::windowfile(loaded, &names), first);
+    EXPECT_TRUE(fancytest::samebytes(guitest::windowfile(loaded, &names), first));
 }
 
 TEST_F(GuiFancySlider, PartsComeFromAResourceNodeAndTheBodyTiles) {
