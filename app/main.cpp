@@ -1,36 +1,32 @@
-#include <cctype>
-#include <cstdio>
-#include <string>
+#include "app/apx_blankapplication.h"
+#include "app/apx_winmain.h"
+#include "game/game_engine.h"
 
-#include "engine/uti/uti_log.h"
-#include "platform/core/log.h"
-#include "platform/core/process.h"
+namespace {
 
-// The entry point as far as the engine exists: command line, debug switch, the first
-// milestones. The frame with its window and main loop takes over from here once a display exists.
-int main(int argc, char** argv) {
-    plat::set_command_line(argc, argv);
-    uti_loginitbuffer();
-    // Switches are matched anywhere in the upper-cased text.
-    std::string upper = plat::command_line();
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-
-    if (upper.find("/DEBUG") != std::string::npos) {
-        uti_setfilelogging(true);
-        uti_log(6, "\n=====================================================");
-        uti_log(6, "\nBing!");
-        uti_log(6, "\nWinMain(): Debug mode ON!");
-    } else {
-        uti_setfilelogging(false);
+// The game reaches the managers through its own view of the engine.
+void showengine(apx_application& app, bool started) {
+    game_engine& e = game_getengine();
+    if (!started) {
+        e = game_engine{};
+        return;
     }
-    // The platform layer sits below the engine; its lines join the one log.
-    plat::set_log_function([](const char* line) { uti_log(6, "%s", line); });
+    e.vga = app.getvgamanager();
+    e.d3d = app.getd3dmanager();
+    e.spr = app.getsprmanager();
+    e.net = app.getnetmanager();
+    e.kjm = app.getkjmmanager();
+    e.console = app.getconsole();
+    e.timer = app.gettimmanager();
+    e.gui = app.getguimanager();
+    e.snd = app.getsndmanager();
+}
 
-    uti_log(6, "\nWinMain(): no display is available yet, exiting.");
-    // Without a console the start-up log is shown on the terminal.
-    std::string log;
-    if (uti_getlogbuffer(log)) std::fprintf(stderr, "%s\n", log.c_str());
-    uti_logfreebuffer();
-    std::printf("marbletide: no display is available yet\n");
-    return 0;
+} // namespace
+
+int main(int argc, char** argv) {
+    // The application object lives in main, so that it goes before the statics it uses.
+    apx_blankapplication app;
+    app.settoolboxlistener(showengine);
+    return apx_main(app, argc, argv);
 }

@@ -1,42 +1,17 @@
 #pragma once
 #include "engine/fio/fio_skincache.h"
+#include "game/game_soundslot.h"
 
 class fio_file;
 class fio_resnode;
 class snd_manager;
 class snd_soundeffect;
 
-// The named slots of a team's sound table.
-enum game_soundslot : int {
-    game_sound_pieceexplo = 1,
-    game_sound_piecedrop = 2,
-    game_sound_piecerotate = 3,
-    game_sound_piecehorzmove = 4,
-    game_sound_cannotafford = 5, // never loaded
-    game_sound_placed = 6,
-    game_sound_diffused = 7,
-    game_sound_activated = 8,
-    game_sound_decoy = 9,
-    game_sound_ready = 10,
-    game_sound_begin = 11,
-    game_sound_engaged = 12,
-    game_sound_cancelled = 13,
-    game_sound_paused = 14,
-    game_sound_gameover = 15,
-    game_sound_speedincreased = 16,
-    game_sound_speeddecreased = 17,
-    game_sound_firstchain = 18, // 18..22, never loaded
-    game_sound_lastchain = 22,
-    game_sound_gamecomplete = 23,
-    game_sound_resumed = 24, // never loaded
-    game_sound_chatline = 25,
-};
-
 // A team's 33 sound effects from the "Sound Effects" node of its skin. The effects belong to the
 // sound manager, which gets them back on release. A slot without an effect plays silence.
 class game_sounds {
 public:
-    static constexpr int slotcount = 33;
+    static constexpr int slotcount = game_soundslot_count;
 
     game_sounds() = default;
     ~game_sounds();

@@ -12,7 +12,9 @@
 #include "gui/gui_window_invisible.h"
 #include "gui/gui_window_labelicon.h"
 #include "gui/gui_window_labeltext.h"
+#include "gui/gui_window_msgbox.h"
 #include "gui/gui_window_notitle.h"
+#include "gui/gui_window_progbar.h"
 
 namespace {
 
@@ -38,10 +40,12 @@ std::unique_ptr<gui_window> gui_createwindow(int type) {
     case GUI_TYPE_BUTTON: return std::make_unique<gui_window_button>();
     case GUI_TYPE_FANCYBUTTON: return std::make_unique<gui_fancybutton>();
     case GUI_TYPE_FANCYCHECKBOX: return std::make_unique<gui_fancycheckbox>();
+    case GUI_TYPE_PROGBAR: return std::make_unique<gui_window_progbar>();
     case GUI_TYPE_WINDOW: return std::make_unique<gui_window>();
     case GUI_TYPE_INVISIBLE: return std::make_unique<gui_window_invisible>();
     case GUI_TYPE_DESKTOP: return std::make_unique<gui_window_desktop>();
     case GUI_TYPE_NOTITLE: return std::make_unique<gui_window_notitle>();
+    case GUI_TYPE_MSGBOX: return std::make_unique<gui_window_msgbox>();
     default: return nullptr;
     }
 }

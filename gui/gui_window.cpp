@@ -42,6 +42,13 @@ void gui_window::unlinkfromparent() {
 void gui_window::fillmanagers() {
     gui_module* m = gui_module::get();
     if (!m_sprites && m) m_sprites = m->getsprites();
+    // A window made before the window system started gets its cursor now.
+    if (!m_cursorimage.getsprite() && m && m->getcursor()) {
+        m_cursorimage.setsprite(m->getcursor());
+        m_cursorimage.setframes(GUI_WIDGET_ARROW, GUI_WIDGET_ARROW);
+        m_cursorimage.calcsize();
+        m_cursorimage.setdrawmode(GUI_IMAGE_PLAIN);
+    }
     if (!m_display && m_sprites) m_display = m_sprites->getvgamanager();
     if (!m_font && m_sprites && m_sprites->isdefaultfontloaded()) m_font = m_sprites->getdefaultfont();
 }

@@ -202,7 +202,7 @@ protected:
     int titleheight() const;
     // Fills in a missing sprite manager, display and font from the window system.
     void fillmanagers();
-    // The base part of the record.
+    // The fields every window's record starts with.
     int loadbase(fio_file* file, bool relative);
     int savebase(fio_writer& out);
     // The size relative rectangles are measured in: the parent's, else the layout's 800 x 600.

@@ -7,9 +7,10 @@
 gui_window_labelicon::~gui_window_labelicon() { releaseicon(); }
 
 void gui_window_labelicon::releaseicon() {
-    spr_manager* sprites = m_sprites;
-    if (!sprites)
-        if (gui_module* m = gui_module::get()) sprites = m->getsprites();
+    // Through the window system's sprite manager: once the window system is gone, so may be
+    // the sprite manager, which deletes its sprites itself.
+    gui_module* m = gui_module::get();
+    spr_manager* sprites = m ? m->getsprites() : nullptr;
     if (m_iconsprite && sprites) sprites->deletesprite(m_iconsprite);
     m_iconsprite = nullptr;
     m_icon.setsprite(nullptr);

@@ -16,7 +16,6 @@
 #include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
-#include "platform/core/process.h"
 #include "platform/video/text_face.h"
 
 namespace {
@@ -47,10 +46,12 @@ int cmd_home(cns_command* c) {
     return 1;
 }
 
+// Only asks: the frame shuts the program down at the end of the frame, so that every manager
+// and thread goes in order instead of with the process.
 int cmd_quit(cns_command* c) {
     if (noconsole(c)) return -1;
     c->console->setquitrequested(true);
-    plat::exit_process(0);
+    return 1;
 }
 
 int cmd_ver(cns_command* c) {

@@ -12,7 +12,7 @@ int fsm_statemachine::gotostate(fsm_state* state) {
 }
 
 int fsm_statemachine::update() {
-    if (!m_haspending) return 0;
+    if (!m_haspending || m_holds > 0) return 0;
     // The ramps are single-precision on purpose: 20 steps, then the exact end value.
     if (m_current) {
         float level = 1.0f;

@@ -194,7 +194,7 @@ void kjm_manager::refreshjoysticks() {
         if (m_joysticks[i].initialised) m_joysticks[i].poll();
 }
 
-char kjm_manager::getcharfromkey(int code, bool shifted) const {
+char kjm_getcharfromkey(int code, bool shifted) {
     for (const charrow& r : charrows) {
         const int n = static_cast<int>(std::strlen(r.plain));
         if (code >= r.first && code < r.first + n) return (shifted ? r.shifted : r.plain)[code - r.first];
@@ -218,6 +218,8 @@ char kjm_manager::getcharfromkey(int code, bool shifted) const {
     if (code >= 71 && code <= 83) return pad[code - 71];
     return 0;
 }
+
+char kjm_manager::getcharfromkey(int code, bool shifted) const { return kjm_getcharfromkey(code, shifted); }
 
 bool kjm_manager::isshiftdown() const { return m_keys[leftshift] || m_keys[rightshift]; }
 

@@ -76,3 +76,6 @@ private:
     std::shared_ptr<plat::KeyboardDevice> m_keyboard;
     std::shared_ptr<plat::MouseDevice> m_mousedevice;
 };
+
+// The US-layout character of a key code (what kjm_manager::getcharfromkey gives), or 0.
+char kjm_getcharfromkey(int code, bool shifted);

@@ -4,6 +4,7 @@
 #include "platform/core/process.h"
 
 #include <cstdio>
+#include <mutex>
 
 #ifdef MT_HAVE_SDL2
 #include <SDL.h>
@@ -22,6 +23,9 @@ const char* kind_word(MessageKind kind) {
     return "message";
 }
 
+std::mutex g_hook_mutex;
+MessageBoxHook g_hook;
+
 void to_stderr(const char* title, const char* text, MessageKind kind) {
     std::fprintf(stderr, "[%s] %s: %s\n", kind_word(kind), title, text);
     std::fflush(stderr);
@@ -32,6 +36,15 @@ void to_stderr(const char* title, const char* text, MessageKind kind) {
 bool message_box(const char* title, const char* text, MessageKind kind) {
     if (!title) title = "";
     if (!text) text = "";
+    MessageBoxHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hook_mutex);
+        hook = g_hook;
+    }
+    if (hook) {
+        hook(title, text, kind);
+        return true;
+    }
 #ifdef MT_HAVE_SDL2
     if (backend() == Backend::sdl) {
         Uint32 flags = kind == MessageKind::error     ? SDL_MESSAGEBOX_ERROR
@@ -43,6 +56,11 @@ bool message_box(const char* title, const char* text, MessageKind kind) {
 #endif
     to_stderr(title, text, kind);
     return false;
+}
+
+void set_message_box_hook(MessageBoxHook hook) {
+    std::lock_guard<std::mutex> lock(g_hook_mutex);
+    g_hook = std::move(hook);
 }
 
 } // namespace plat

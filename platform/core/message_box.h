@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace plat {
 
@@ -8,5 +9,10 @@ enum class MessageKind { error, warning, information };
 // or when no box can be shown (no display), the title and text go to stderr instead. True when
 // a box was shown.
 bool message_box(const char* title, const char* text, MessageKind kind);
+
+// While a hook is set, boxes go to it instead (tests record them); message_box then returns
+// true. Null removes it.
+using MessageBoxHook = std::function<void(const char* title, const char* text, MessageKind kind)>;
+void set_message_box_hook(MessageBoxHook hook);
 
 } // namespace plat

@@ -18,6 +18,10 @@ enum MessageId : uint32_t {
     msg_close = 6,
     msg_quit = 7,  // wparam: the exit code
     msg_timer = 8, // wparam: the timer id
+    // Sent, never posted, while the pointer is over the window: the procedure picks the cursor.
+    // lparam: the hit-test code of the pointer's place (1, the client area, is all a window of
+    // this platform has).
+    msg_setcursor = 9,
 };
 
 struct Message {

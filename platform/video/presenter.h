@@ -25,6 +25,10 @@ public:
     virtual void window_changed(Window& window) = 0;
     // Moves pending window events of the backend into the window's queue.
     virtual void collect_events(Window& window) = 0;
+    // Waits for the backend's next event, at most timeout_ms; true when one arrived.
+    virtual bool wait_events(uint32_t timeout_ms) = 0;
+    // The pointer is over the window's client area.
+    virtual bool pointer_inside() { return false; }
     // Reads back what the backend shows; false when it cannot.
     virtual bool read_back(Image& out);
 
@@ -58,6 +62,8 @@ public:
     VResult open() override { return vr::ok; }
     void window_changed(Window&) override {}
     void collect_events(Window&) override {}
+    // Nothing ever arrives, so nothing is waited for.
+    bool wait_events(uint32_t) override { return true; }
 };
 
 } // namespace plat

@@ -50,6 +50,7 @@ bool SdlPresenter::ensure_window(Window& w) {
         window_ = nullptr;
         return false;
     }
+    SDL_ShowCursor(w.cursor_visible() ? SDL_ENABLE : SDL_DISABLE);
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     w.post({WindowEventType::move, x, y});
@@ -59,6 +60,8 @@ bool SdlPresenter::ensure_window(Window& w) {
 void SdlPresenter::window_changed(Window& w) {
     if (!window_) return;
     SDL_SetWindowTitle(window_, w.title().c_str());
+    const int cursor = w.cursor_visible() ? SDL_ENABLE : SDL_DISABLE;
+    if (SDL_ShowCursor(SDL_QUERY) != cursor) SDL_ShowCursor(cursor);
     uint32_t want = w.fullscreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != want) SDL_SetWindowFullscreen(window_, want);
     if (!w.fullscreen()) {
@@ -95,7 +98,20 @@ void SdlPresenter::collect_events(Window& w) {
         default: break;
         }
     }
+    // Events that no layer reads (display, clipboard, audio devices, drops, render resets) would
+    // stay queued and wake every wait at once.
+    SDL_FlushEvents(SDL_APP_TERMINATING, SDL_WINDOWEVENT - 1);
+    SDL_FlushEvents(SDL_WINDOWEVENT + 1, SDL_KEYDOWN - 1);
+    SDL_FlushEvents(SDL_MULTIGESTURE + 1, SDL_LASTEVENT);
 }
+
+bool SdlPresenter::wait_events(uint32_t timeout_ms) {
+    if (!video_init_) return true;
+    // Looks without taking: the event stays for the window or input layer.
+    return SDL_WaitEventTimeout(nullptr, int(timeout_ms > 0x7FFFFFFFu ? 0x7FFFFFFFu : timeout_ms)) == 1;
+}
+
+bool SdlPresenter::pointer_inside() { return window_ && SDL_GetMouseFocus() == window_; }
 
 bool SdlPresenter::prepare() {
     if (!renderer_) return false;

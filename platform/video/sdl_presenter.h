@@ -20,6 +20,8 @@ public:
     VResult open() override;
     void window_changed(Window& window) override;
     void collect_events(Window& window) override;
+    bool wait_events(uint32_t timeout_ms) override;
+    bool pointer_inside() override;
     bool read_back(Image& out) override;
 
 protected:

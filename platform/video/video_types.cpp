@@ -42,7 +42,8 @@ const char* video_op_name(VideoOp op) {
                                         "begin_scene",
                                         "end_scene",
                                         "draw_primitive",
-                                        "get_caps3d"};
+                                        "get_caps3d",
+                                        "open_window"};
     static_assert(sizeof(names) / sizeof(names[0]) == size_t(VideoOp::count_));
     auto i = size_t(op);
     return i < size_t(VideoOp::count_) ? names[i] : "?";

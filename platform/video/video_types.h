@@ -99,6 +99,8 @@ enum class VideoOp {
     end_scene,
     draw_primitive,
     get_caps3d,
+    // The window.
+    open_window,
     count_
 };
 const char* video_op_name(VideoOp op);

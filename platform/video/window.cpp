@@ -29,6 +29,29 @@ void Window::set_title(std::string title) {
     changed();
 }
 
+bool Window::open() {
+    if (open_) return true;
+    if (video().check(VideoOp::open_window) != vr::ok || video().presenter().open() != vr::ok) return false;
+    open_ = true;
+    send(msg_create);
+    return true;
+}
+
+void Window::set_cursor_visible(bool on) {
+    if (on == cursor_visible_) return;
+    cursor_visible_ = on;
+    changed();
+}
+
+int64_t Window::send(uint32_t id, uint64_t wparam, int64_t lparam) {
+    if (!procedure_) return 0;
+    // A copy: the procedure may replace itself.
+    Procedure proc = procedure_;
+    return proc(id, wparam, lparam);
+}
+
+bool Window::wait_events(uint32_t timeout_ms) { return video().presenter().wait_events(timeout_ms); }
+
 Rect Window::usable_area() const { return video().config().usable_desktop; }
 
 int Window::pump_events() {
@@ -46,11 +69,12 @@ int Window::pump_events() {
         ++n;
         if (callback_) callback_(e);
     }
+    if (video().presenter().pointer_inside()) send(msg_setcursor, 0, 1);
     return n;
 }
 
 void Window::post_events_to(MessageQueue& queue) {
-    callback_ = [&queue](const WindowEvent& e) {
+    callback_ = [this, &queue](const WindowEvent& e) {
         switch (e.type) {
         case WindowEventType::close: queue.post(msg_close); break;
         case WindowEventType::activate: queue.post(msg_activate, 1); break;
@@ -58,8 +82,14 @@ void Window::post_events_to(MessageQueue& queue) {
         case WindowEventType::move:
             queue.post(msg_move, 0, int64_t(uint64_t(uint32_t(e.y)) << 32 | uint32_t(e.x)));
             break;
-        case WindowEventType::minimise: queue.post(msg_size, 1); break;
-        case WindowEventType::restore: queue.post(msg_size, 0); break;
+        case WindowEventType::minimise:
+        case WindowEventType::restore: {
+            const bool down = e.type == WindowEventType::minimise;
+            queue.post(msg_size, down ? 1 : 0);
+            queue.post(msg_move, 0, int64_t(uint64_t(uint32_t(y_)) << 32 | uint32_t(x_)));
+            queue.post(msg_activate, down ? 0 : 1);
+            break;
+        }
         case WindowEventType::expose: break; // the backend shows the frame again itself
         }
     };
@@ -71,8 +101,11 @@ void Window::reset() {
     x_ = y_ = 0;
     fullscreen_ = false;
     minimised_ = false;
+    open_ = false;
+    cursor_visible_ = true;
     title_ = "Marbletide";
     callback_ = nullptr;
+    procedure_ = nullptr;
     queue_.clear();
 }
 

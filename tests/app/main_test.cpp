@@ -1,49 +1,22 @@
+// The program itself, started as a process: headless, driven by scripts in a folder of the test's.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 struct Result {
     int status = -1;
-    std::string out;
+    std::string out, err;
 };
-
-// Starts the program with the arguments, "C:\" in dir, and returns its exit code and output.
-Result runprogram(const std::vector<std::string>& args, const std::string& dir) {
-    std::string exe = std::string(MT_BINARY_DIR) + "/bin/marbletide";
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        setenv("MARBLETIDE_DRIVE_C", dir.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    Result r;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 std::string readfile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -55,54 +28,158 @@ std::string readfile(const std::string& path) {
 class EntryPoint : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/mt_maintest_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mt-main-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
     }
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
+
+    // Writes the script into the folder (a file of its own per name).
+    std::string script(const std::string& text, const std::string& name = "run.txt") {
+        std::ofstream(dir_ + "/" + name) << text;
+        return dir_ + "/" + name;
+    }
+    // Starts the program headless in the folder ("C:\" too) with the script; waits for it.
+    pid_t start(const std::vector<std::string>& args, const std::string& scriptpath, int out, int err) {
+        const std::string exe = std::string(MT_BINARY_DIR) + "/bin/marbletide";
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out, 1);
+            dup2(err, 2);
+            if (chdir(dir_.c_str()) != 0) _exit(126);
+            setenv("MARBLETIDE_PLATFORM", "headless", 1);
+            setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
+            if (scriptpath.empty())
+                unsetenv("MARBLETIDE_SCRIPT");
+            else
+                setenv("MARBLETIDE_SCRIPT", scriptpath.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+    Result run(const std::vector<std::string>& args, const std::string& scriptpath) {
+        const std::string outpath = dir_ + "/out.txt", errpath = dir_ + "/err.txt";
+        FILE* out = std::fopen(outpath.c_str(), "w");
+        FILE* err = std::fopen(errpath.c_str(), "w");
+        pid_t pid = start(args, scriptpath, fileno(out), fileno(err));
+        std::fclose(out);
+        std::fclose(err);
+        Result r;
+        int st = 0;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.out = readfile(outpath);
+        r.err = readfile(errpath);
+        return r;
+    }
     std::string dir_;
 };
 
-const char* const debuglog = "\n====================================================="
-                             "\nBing!"
-                             "\nWinMain(): Debug mode ON!"
-                             "\nWinMain(): no display is available yet, exiting.";
+// Width and height from a PNG's header.
+std::pair<int, int> pngsize(const std::string& png) {
+    if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto be = [&](size_t at) {
+        return int(uint8_t(png[at])) << 24 | int(uint8_t(png[at + 1])) << 16 | int(uint8_t(png[at + 2])) << 8 |
+               int(uint8_t(png[at + 3]));
+    };
+    return {be(16), be(20)};
+}
 
-TEST_F(EntryPoint, DebugSwitchTurnsOnTheLogFile) {
+TEST_F(EntryPoint, AScriptedRunWritesAScreenshotAndExitsZero) {
+    Result r = run({}, script("# the blank screen\nwait 3\nscreenshot blank.png\nquit\n"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string png = readfile(dir_ + "/blank.png");
+    EXPECT_EQ(pngsize(png), std::make_pair(800, 600));
+}
+
+TEST_F(EntryPoint, TheDebugSwitchLogsTheStartToTheLogFile) {
     struct Case {
         std::vector<std::string> args;
         bool debug;
     };
     const Case cases[] = {
-        {{}, false},
-        {{"/DEBUG"}, true},
-        {{"/debug"}, true},
-        {{"/window", "/dEbUg", "/nofps"}, true},
-        {{"x/DEBUGGING"}, true}, // matched anywhere, inside longer words too
-        {{"DEBUG"}, false},
-        {{"/DEBU", "G"}, false},
+        {{}, false},        {{"/DEBUG"}, true},      {{"/window", "/dEbUg", "/nofps"}, true}, {{"x/DEBUGGING"}, true},
+        {{"DEBUG"}, false}, {{"/DEBU", "G"}, false},
     };
+    const std::string quit = script("quit\n");
     for (const Case& c : cases) {
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
         std::filesystem::remove(dir_ + "/OPAL.LOG");
-        Result r = runprogram(c.args, dir_);
-        std::string what = c.args.empty() ? "(none)" : c.args[0];
-        EXPECT_EQ(r.status, 0) << what;
-        EXPECT_EQ(r.out, "marbletide: no display is available yet\n") << what;
-        if (c.debug)
-            EXPECT_EQ(readfile(dir_ + "/OPAL.LOG"), debuglog) << what;
-        else
+        Result r = run(c.args, quit);
+        EXPECT_EQ(r.status, 0) << what << r.err;
+        if (c.debug) {
+            const std::string log = readfile(dir_ + "/OPAL.LOG");
+            EXPECT_EQ(
+                log.rfind("\n=====================================================\nBing!\nWinMain(): Debug mode ON!",
+                          0),
+                0u)
+                << what;
+            EXPECT_NE(log.find("\nWinMain(): entering primary doevents loop..."), std::string::npos) << what;
+        } else {
             EXPECT_FALSE(std::filesystem::exists(dir_ + "/OPAL.LOG")) << what;
+        }
     }
+    // The log is appended to, run after run.
+    const std::string before = readfile(dir_ + "/OPAL.LOG");
+    ASSERT_EQ(run({"/DEBUG"}, quit).status, 0);
+    const std::string after = readfile(dir_ + "/OPAL.LOG");
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_GT(after.size(), before.size());
 }
 
-TEST_F(EntryPoint, LogFileIsAppendedTo) {
-    { std::ofstream(dir_ + "/OPAL.LOG") << "earlier run"; }
-    ASSERT_EQ(runprogram({"/DEBUG"}, dir_).status, 0);
-    ASSERT_EQ(runprogram({"/DEBUG"}, dir_).status, 0);
-    EXPECT_EQ(readfile(dir_ + "/OPAL.LOG"), std::string("earlier run") + debuglog + debuglog);
+TEST_F(EntryPoint, TheExitCodeSaysWhetherTheScriptRanToItsEnd) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"the end of the script quits", "wait 2\n", 0, ""},
+        {"a bad script runs nothing", "wait 1\nfly away\nwait\n", 2, "run.txt:2: unknown command \"fly\"\n"},
+        // Escape ends the blank screen before the script is done.
+        {"the program ended first", "wait 2\nkey press Escape (ESC)\nwait 10\n", 3,
+         "run.txt:2: the program ended before the script did\n"},
+        {"a command failed", "wait 1\nscreenshot no/such/folder/x.png\nwait 1\n", 3, "run.txt:2: cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run({}, script(c.text));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    Result r = run({}, dir_ + "/missing.txt");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("missing.txt: the script cannot be read"), std::string::npos) << r.err;
+}
+
+TEST_F(EntryPoint, SeveralCopiesRunAtOnceAndComeOutTheSame) {
+    constexpr int copies = 3;
+    std::vector<pid_t> pids;
+    for (int i = 0; i < copies; ++i) {
+        const std::string n = std::to_string(i);
+        // Each waits for the one before it, so they also meet through their files.
+        std::string text = (i > 0 ? "waitfile ready" + std::to_string(i - 1) + "\n" : std::string()) +
+                           "wait 5\nscreenshot shot" + n + ".png\nmark ready" + n + "\nquit\n";
+        const std::string path = script(text, "copy" + n + ".txt");
+        pids.push_back(start({}, path, 1, 2));
+    }
+    for (pid_t pid : pids) {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    }
+    const std::string first = readfile(dir_ + "/shot0.png");
+    EXPECT_EQ(pngsize(first), std::make_pair(800, 600));
+    for (int i = 1; i < copies; ++i) EXPECT_EQ(readfile(dir_ + "/shot" + std::to_string(i) + ".png"), first);
 }
 
 } // namespace

@@ -144,3 +144,58 @@ protected:
     std::unique_ptr<spr_manager> sprites;
     std::unique_ptr<gui_module> module;
 };
+
+#include "engine/cns/cns_console.h"
+#include "gui/gui_manager.h"
+
+// The window system as the application frame starts it: the manager with its own module,
+// desktop and message box, over a console. Frames run the way the main loop runs them.
+class GuiManagerTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        module.reset(); // the manager makes its own
+        console = std::make_unique<cns_console>(sprites.get(), input.get());
+        uti_setloghook(&GuiTest::capture); // the console took the log
+        gui = std::make_unique<gui_manager>(display.get(), sprites.get(), input.get(), nullptr, console.get());
+        gui->setframerunner([this] {
+            ++nestedframes;
+            if (onframe) onframe(nestedframes);
+            frame();
+            return true;
+        });
+    }
+    void TearDown() override {
+        gui.reset();
+        console.reset();
+        GuiTest::TearDown();
+    }
+
+    // One frame: read the devices, route, draw, present.
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            input->refreshkeys();
+            input->refreshmouse();
+            gui->process(1);
+            gui->render(0, 0);
+            display->flip();
+        }
+    }
+    void mouse(int x, int y) { src().set_cursor(x, y); }
+    void button(bool down) { src().set_mouse_button(0, down); }
+    // Press and release at a point, a frame each.
+    void click(int x, int y) {
+        mouse(x, y);
+        button(true);
+        frame();
+        button(false);
+        frame();
+    }
+    gui_window& desktop() { return *gui->getdesktop(); }
+    gui_module& gm() { return gui->getmodule(); }
+
+    std::unique_ptr<cns_console> console;
+    std::unique_ptr<gui_manager> gui;
+    int nestedframes = 0;
+    std::function<void(int)> onframe;
+};

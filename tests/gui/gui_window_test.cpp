@@ -393,7 +393,7 @@ TEST_F(GuiWindow, TheCursorImageShowsTheFrameOfTheZoneUnderTheMouse) {
 
 namespace {
 
-// A dialog whose controls are its members: they go before the dialog's own parts do.
+// A dialog whose controls are its members: they go before the dialog's own fields do.
 class memberdialog : public gui_window {
 public:
     memberdialog() {

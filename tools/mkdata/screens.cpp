@@ -25,19 +25,19 @@ std::string lower(std::string s) {
     return s;
 }
 
-void apply(gui_window& w, const LayoutWindow& spec) {
-    w.setidname(spec.id.c_str());
-    w.setrect(uti_rect(spec.left, spec.top, spec.right, spec.bottom));
-    w.settext(spec.text.c_str());
-    w.settooltip(spec.tooltip.c_str());
-    w.sethidden(spec.hidden);
-    w.settabstop(spec.tabstop ? 1 : 0);
-    w.setfocusmarker(spec.focusmarker ? 1 : 0);
-    w.setmovable(spec.movable);
-    w.setfocused(spec.focused);
-    w.setmargins(spec.margins[0], spec.margins[1], spec.margins[2], spec.margins[3]);
-    w.setminsize(spec.minwidth, spec.minheight);
-    if (spec.hasclientoffset) w.setclientoffset(spec.clientoffsetx, spec.clientoffsety);
+void apply(gui_window& w, const LayoutWindow& want) {
+    w.setidname(want.id.c_str());
+    w.setrect(uti_rect(want.left, want.top, want.right, want.bottom));
+    w.settext(want.text.c_str());
+    w.settooltip(want.tooltip.c_str());
+    w.sethidden(want.hidden);
+    w.settabstop(want.tabstop ? 1 : 0);
+    w.setfocusmarker(want.focusmarker ? 1 : 0);
+    w.setmovable(want.movable);
+    w.setfocused(want.focused);
+    w.setmargins(want.margins[0], want.margins[1], want.margins[2], want.margins[3]);
+    w.setminsize(want.minwidth, want.minheight);
+    if (want.hasclientoffset) w.setclientoffset(want.clientoffsetx, want.clientoffsety);
     // What the loader leaves: both sets at the active defaults.
     w.getactivecolors().setdefaults(true);
     w.getinactivecolors().setdefaults(true);
@@ -106,30 +106,30 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
     if (!root) return fail(layout.root, "the window system makes no window of this type yet");
     root->init();
     apply(*root, layout.root);
-    for (const LayoutWindow& spec : layout.controls) {
-        std::unique_ptr<gui_window> made = gui_createwindow(spec.type);
-        if (!made) return fail(spec, "the window system makes no control of this type yet");
+    for (const LayoutWindow& want : layout.controls) {
+        std::unique_ptr<gui_window> made = gui_createwindow(want.type);
+        if (!made) return fail(want, "the window system makes no control of this type yet");
         made->init();
         gui_window* w = root->adopt(std::move(made));
         root->addchild(w);
-        apply(*w, spec);
-        if (spec.picture.empty()) continue;
+        apply(*w, want);
+        if (want.picture.empty()) continue;
         mtools::SpriteWriter picture;
         std::string why;
-        if (!theme::picture(spec.picture, spec.right - spec.left, spec.bottom - spec.top, picture, why))
-            return fail(spec, why);
-        const std::string entry = spec.file.empty() ? lower(spec.id) + ".s16" : spec.file;
+        if (!theme::picture(want.picture, want.right - want.left, want.bottom - want.top, picture, why))
+            return fail(want, why);
+        const std::string entry = want.file.empty() ? lower(want.id) + ".s16" : want.file;
         const std::string path = scratch_ + "/" + entry;
-        if (!picture.save(path)) return fail(spec, "cannot write " + path);
+        if (!picture.save(path)) return fail(want, "cannot write " + path);
         spr_sprite* s = sprites_->loadsprite(path.c_str(), 0, nullptr);
-        if (!s) return fail(spec, "the picture does not load: " + path);
-        s->setdrawmode(spec.spritemode);
+        if (!s) return fail(want, "the picture does not load: " + path);
+        s->setdrawmode(want.spritemode);
         auto* icon = static_cast<gui_window_labelicon*>(w);
         icon->seticonsprite(s);
-        icon->geticon().setdrawmode(gui_image::fromspritemode(spec.spritemode));
+        icon->geticon().setdrawmode(gui_image::fromspritemode(want.spritemode));
         for (int i = 0; i < names.getcount(); ++i)
             if (names.getarchivename(i).comparenocase(entry.c_str()) == 0)
-                return fail(spec, "two pictures named " + entry);
+                return fail(want, "two pictures named " + entry);
         names.add(path.c_str(), entry.c_str());
     }
     return root;

@@ -218,18 +218,21 @@ TEST_F(CnsTest, BuiltinCommandsAndTheirTexts) {
     }
 }
 
-TEST_F(CnsTest, QuitCommandsEndTheProcessWithZero) {
+// The frame ends the program after the frame; the command itself never ends the process.
+TEST_F(CnsTest, QuitCommandsAskTheFrameToQuit) {
     start();
     for (const char* line : {"quit", "EXIT", "q now"}) {
         SCOPED_TRACE(line);
         console->setquitrequested(false);
-        int code = -1;
+        int result = 0;
+        bool exited = false;
         try {
-            console->execute(line);
-        } catch (const Exited& e) {
-            code = e.code;
+            result = console->execute(line);
+        } catch (const Exited&) {
+            exited = true;
         }
-        EXPECT_EQ(code, 0);
+        EXPECT_FALSE(exited);
+        EXPECT_EQ(result, 1);
         EXPECT_TRUE(console->isquitrequested());
     }
 }

@@ -175,3 +175,27 @@ TEST_F(FsmTest, StateLeavesAtTheEndOfTheFrameItAskedIn) {
 }
 
 } // namespace
+
+TEST_F(FsmTest, AHeldMachineKeepsTheChangePendingUntilTheLastRelease) {
+    Journal j;
+    RecState a("a", j), b("b", j);
+    fsm_statemachine m;
+    m.gotostate(&a);
+    m.update();
+    j = Journal{};
+    m.hold();
+    m.hold(); // a message box opened inside another
+    EXPECT_EQ(m.gotostate(&b), 0);
+    EXPECT_EQ(m.update(), 0);
+    m.release();
+    EXPECT_EQ(m.update(), 0);
+    EXPECT_TRUE(j.calls.empty());
+    EXPECT_EQ(m.getcurrentstate(), &a);
+    EXPECT_TRUE(m.haspending());
+    m.release();
+    m.release(); // one too many does no harm
+    EXPECT_FALSE(m.isheld());
+    EXPECT_EQ(m.update(), 0);
+    EXPECT_EQ(m.getcurrentstate(), &b);
+    EXPECT_EQ(j.calls.front(), "a.fadeout");
+}

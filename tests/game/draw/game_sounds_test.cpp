@@ -103,9 +103,9 @@ TEST_F(GameSounds, PlayingASlotPlaysItsEffectOnceAFrameAndAnEmptySlotIsSilent) {
     skin.archive.add("begin.wav", wave(100));
     skin.key("Sound Effects", "Voice: Begin", "begin.wav", 5);
     load(skin);
-    EXPECT_EQ(sounds.play(game_sound_begin), 0);
-    EXPECT_TRUE(sounds.getslot(game_sound_begin)->playedthisframe());
-    EXPECT_EQ(sounds.getslot(game_sound_begin)->getnextbuffer(), 1);
+    EXPECT_EQ(sounds.play(game_soundslot_begin), 0);
+    EXPECT_TRUE(sounds.getslot(game_soundslot_begin)->playedthisframe());
+    EXPECT_EQ(sounds.getslot(game_soundslot_begin)->getnextbuffer(), 1);
     logtext().clear();
     // Chain levels, the resume and the empty purse have no sound: nothing plays, nothing is logged.
     for (int slot : {0, 5, 18, 22, 24, 32}) EXPECT_EQ(sounds.play(slot), 0) << slot;

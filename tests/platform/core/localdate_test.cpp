@@ -31,4 +31,13 @@ TEST(LocalDate, ScopedDateOverridesAndRestores) {
     EXPECT_EQ(plat::local_date().size(), real.size());
 }
 
+TEST(LocalDate, TimeSecondsCanBeFixedAndRestored) {
+    const int64_t before = int64_t(std::time(nullptr));
+    EXPECT_GE(plat::time_seconds(), before);
+    plat::set_time_seconds(1029369600);
+    EXPECT_EQ(plat::time_seconds(), 1029369600);
+    plat::set_time_seconds(-1);
+    EXPECT_GE(plat::time_seconds(), before);
+}
+
 } // namespace

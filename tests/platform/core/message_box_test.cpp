@@ -40,4 +40,18 @@ TEST(MessageBox, WithoutADisplayFallsBackToStderr) {
     for (const std::string& line : g_log) EXPECT_EQ(line.rfind("\nplat::message_box: no box could be shown", 0), 0u);
 }
 
+TEST(MessageBox, AHookTakesTheBoxInstead) {
+    plat::set_backend(plat::Backend::headless);
+    std::vector<std::string> got;
+    plat::set_message_box_hook([&](const char* title, const char* text, plat::MessageKind kind) {
+        got.push_back(std::string(title) + "|" + text + "|" + (kind == plat::MessageKind::error ? "e" : "?"));
+    });
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(plat::message_box("T", "text", plat::MessageKind::error));
+    EXPECT_TRUE(plat::message_box(nullptr, nullptr, plat::MessageKind::error));
+    plat::set_message_box_hook(nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(got, (std::vector<std::string>{"T|text|e", "||e"}));
+}
+
 } // namespace

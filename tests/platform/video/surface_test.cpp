@@ -256,6 +256,33 @@ TEST_F(VideoTest, WindowEventsArriveInOrderThroughTheCallback) {
     EXPECT_EQ(w.pump_events(), 0);
 }
 
+TEST_F(VideoTest, AnOpenedWindowSendsCreateOnceToItsProcedure) {
+    plat::Window& w = plat::video().window();
+    EXPECT_EQ(w.send(plat::msg_move), 0) << "no procedure answers 0";
+    std::vector<uint32_t> got;
+    w.set_procedure([&](uint32_t id, uint64_t, int64_t) {
+        got.push_back(id);
+        return int64_t(1);
+    });
+    EXPECT_FALSE(w.is_open());
+    EXPECT_TRUE(w.open());
+    EXPECT_TRUE(w.open());
+    EXPECT_TRUE(w.is_open());
+    EXPECT_EQ(w.send(plat::msg_timer, 2), 1);
+    EXPECT_EQ(got, (std::vector<uint32_t>{plat::msg_create, plat::msg_timer}));
+    // The headless pointer is never over the window: pumping sends no cursor question.
+    w.pump_events();
+    EXPECT_EQ(got.size(), 2u);
+    EXPECT_TRUE(w.cursor_visible());
+    w.set_cursor_visible(false);
+    EXPECT_FALSE(w.cursor_visible());
+    EXPECT_TRUE(w.wait_events(1000)) << "headless never waits";
+    w.reset();
+    EXPECT_FALSE(w.is_open());
+    EXPECT_TRUE(w.cursor_visible());
+    EXPECT_EQ(w.send(plat::msg_move), 0);
+}
+
 TEST_F(VideoTest, WindowEventsBecomeWindowMessages) {
     plat::MessageQueue q;
     plat::Window& w = plat::video().window();
@@ -267,22 +294,30 @@ TEST_F(VideoTest, WindowEventsBecomeWindowMessages) {
     w.post({plat::WindowEventType::close});
     EXPECT_EQ(w.pump_events(), 5);
     EXPECT_TRUE(w.minimised());
+
     struct Want {
         uint32_t id;
         uint64_t wparam;
         int64_t lparam;
-    } want[] = {{plat::msg_size, 1, 0},
+    } want[] = {// Minimising also moves and deactivates, so a frame can pause on either.
+                {plat::msg_size, 1, 0},
+                {plat::msg_move, 0, 0},
+                {plat::msg_activate, 0, 0},
                 {plat::msg_move, 0, int64_t(7) << 32 | 0xFFFFFFFBu},
                 {plat::msg_activate, 1, 0},
-                {plat::msg_close, 0, 0}};
+                {plat::msg_close, 0, 0},
+                // Restoring moves and activates again.
+                {plat::msg_size, 0, 0},
+                {plat::msg_move, 0, int64_t(7) << 32 | 0xFFFFFFFBu},
+                {plat::msg_activate, 1, 0}};
+    w.post({plat::WindowEventType::restore});
+    EXPECT_EQ(w.pump_events(), 1);
+    EXPECT_FALSE(w.minimised());
     for (const Want& m : want) {
         plat::Message got;
         ASSERT_TRUE(q.peek(got, true));
         EXPECT_EQ(std::tuple(got.id, got.wparam, got.lparam), std::tuple(m.id, m.wparam, m.lparam));
     }
     EXPECT_EQ(q.size(), 0u);
-    w.post({plat::WindowEventType::restore});
-    w.pump_events();
-    EXPECT_FALSE(w.minimised());
     w.set_event_callback(nullptr);
 }

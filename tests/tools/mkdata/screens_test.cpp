@@ -11,6 +11,7 @@
 #include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
+#include "gui/gui_createwindow.h"
 #include "gui/gui_window.h"
 #include "gui/gui_window_labelicon.h"
 #include "platform/video/video_system.h"
@@ -186,4 +187,45 @@ TEST_F(ScreenLayouts, MistakesInALayoutAreReportedWithTheirLine) {
     fio_archivenames names;
     EXPECT_EQ(shop->build(layout, names, error), nullptr);
     EXPECT_EQ(error, "x:4: no icon named \"smile\"");
+}
+
+// The screens of data/screens as the authoring tool makes them.
+class GeneratedScreens : public ScreenLayouts {
+protected:
+    static void SetUpTestSuite() {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/mt-gamedata-XXXXXX";
+        game() = mkdtemp(tmpl.data());
+        const std::string cmd = std::string(MT_BINARY_DIR) + "/bin/mkdata " + MT_SOURCE_DIR + "/data " + game();
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(game()); }
+    static std::string& game() {
+        static std::string d;
+        return d;
+    }
+};
+
+TEST_F(GeneratedScreens, TheMessageBoxHasTheControlsTheFrontEndLooksUp) {
+    fio_file pack((game() + "/title.brx|msgbox.sre").c_str());
+    ASSERT_TRUE(pack.isopen());
+    std::unique_ptr<gui_window> root = gui_createwindow(GUI_TYPE_INVISIBLE);
+    root->init();
+    ASSERT_EQ(root->loadtree(&pack), 0);
+    gui_window* text = root->getchild("IDC_LBL_1");
+    gui_window* ok = root->getchild("IDC_OK");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(text->gettype(), GUI_TYPE_LABELTEXT);
+    EXPECT_EQ(ok->gettype(), GUI_TYPE_BUTTON);
+    EXPECT_EQ(ok->gettext(), "OK");
+    // Designed for 800 x 600 on the 8-pixel grid, and centred.
+    const uti_rect r = root->getrect();
+    EXPECT_EQ(r.left + r.right, 800);
+    EXPECT_EQ(r.top + r.bottom, 600 - 8);
+    for (gui_window* c : root->getchildren()) {
+        const uti_rect cr = c->getrect();
+        for (int v : {cr.left, cr.top, cr.right, cr.bottom}) EXPECT_EQ(v % 8, 0) << c->getidname().c_str();
+    }
+    EXPECT_GE(ok->getheight(), 24);
 }

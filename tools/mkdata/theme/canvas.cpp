@@ -75,6 +75,35 @@ void Canvas::shape(const Distance& d, const Colour& c) {
     shape(d, [&c](float, float) { return c; });
 }
 
+void Canvas::shape(const Distance& d, const Paint& paint, Box box) {
+    const int x0 = std::max(int(std::floor(box.x0)) - 1, 0), x1 = std::min(int(std::ceil(box.x1)) + 1, w_);
+    const int y0 = std::max(int(std::floor(box.y0)) - 1, 0), y1 = std::min(int(std::ceil(box.y1)) + 1, h_);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            const float cover = clamp01(0.5f - d(px, py));
+            if (cover > 0) blend(x, y, paint(px, py), cover);
+        }
+}
+
+void Canvas::shape(const Distance& d, const Colour& c, Box box) {
+    shape(
+        d, [&c](float, float) { return c; }, box);
+}
+
+void Canvas::clip(const Distance& d) {
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) at(x, y).a *= clamp01(0.5f - d(x + 0.5f, y + 0.5f));
+}
+
+void Canvas::recolour(const Paint& paint) {
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            Colour& c = at(x, y);
+            if (c.a > 0) c = paint(x + 0.5f, y + 0.5f).with_alpha(c.a);
+        }
+}
+
 Canvas::Distance Canvas::rounded_rect(float x0, float y0, float x1, float y1, float radius) {
     const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     const float hx = (x1 - x0) / 2, hy = (y1 - y0) / 2;
@@ -122,6 +151,19 @@ Canvas::Distance Canvas::polygon(std::vector<std::pair<float, float>> p) {
     };
 }
 
+Canvas::Distance Canvas::arc(float cx, float cy, float radius, float a0, float a1, float halfwidth) {
+    const float mid = (a0 + a1) / 2, half = std::fabs(a1 - a0) / 2;
+    const float ax = cx + radius * std::cos(a0), ay = cy + radius * std::sin(a0);
+    const float bx = cx + radius * std::cos(a1), by = cy + radius * std::sin(a1);
+    return [=](float x, float y) {
+        // Inside the arc's angular span the distance is to the circle, outside it to an end.
+        float rel = std::atan2(y - cy, x - cx) - mid;
+        rel = std::remainder(rel, 2.f * float(M_PI));
+        if (std::fabs(rel) <= half) return std::fabs(std::hypot(x - cx, y - cy) - radius) - halfwidth;
+        return std::min(std::hypot(x - ax, y - ay), std::hypot(x - bx, y - by)) - halfwidth;
+    };
+}
+
 Canvas::Distance Canvas::outline(Distance d, float width) {
     return [d = std::move(d), width](float x, float y) {
         const float v = d(x, y);
@@ -159,6 +201,18 @@ mtools::SpriteFrame Canvas::opaque(const Colour& backdrop) const {
         for (int x = 0; x < w_; ++x) {
             const Colour& c = at(x, y);
             f.at(x, y) = nokey(word(mix(backdrop.with_alpha(1), c.with_alpha(1), c.a)));
+        }
+    return f;
+}
+
+mtools::SpriteFrame Canvas::on_black(int floor) const {
+    const uint32_t lowest = uint32_t(std::clamp(floor, 8, 255));
+    mtools::SpriteFrame f(w_, h_, 0);
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            const Colour& c = at(x, y);
+            const uint32_t v = word(Colour{c.r * c.a, c.g * c.a, c.b * c.a, 1});
+            if ((v & 0xFF) >= lowest || (v >> 8 & 0xFF) >= lowest || (v >> 16 & 0xFF) >= lowest) f.at(x, y) = v;
         }
     return f;
 }

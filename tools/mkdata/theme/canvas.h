@@ -43,6 +43,17 @@ public:
     using Paint = std::function<Colour(float x, float y)>;
     void shape(const Distance& d, const Paint& paint);
     void shape(const Distance& d, const Colour& c);
+    // The same, visiting only the pixels of a box that holds the whole shape: large canvases
+    // with many small shapes stay fast.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    void shape(const Distance& d, const Paint& paint, Box box);
+    void shape(const Distance& d, const Colour& c, Box box);
+    // Every pixel's alpha times the coverage of the shape: what lies outside it is cut away.
+    void clip(const Distance& d);
+    // Every pixel takes the paint's colour at its centre and keeps its alpha (gradient text).
+    void recolour(const Paint& paint);
 
     // Rounded rectangle, circle, ellipse and line as distances (pixel centres at +0.5).
     static Distance rounded_rect(float x0, float y0, float x1, float y1, float radius);
@@ -50,6 +61,9 @@ public:
     static Distance ellipse(float cx, float cy, float rx, float ry);
     static Distance segment(float ax, float ay, float bx, float by, float halfwidth);
     static Distance polygon(std::vector<std::pair<float, float>> points);
+    // A stroke along the circle's arc from angle a0 to a1 (radians, clockwise on screen since y
+    // points down), with round ends.
+    static Distance arc(float cx, float cy, float radius, float a0, float a1, float halfwidth);
     // The ring along a shape's edge, width pixels wide inside it.
     static Distance outline(Distance d, float width);
 
@@ -63,6 +77,10 @@ public:
     mtools::SpriteFrame keyed(float threshold = 0.5f) const;
     // The frame composited over a backdrop colour, every pixel opaque.
     mtools::SpriteFrame opaque(const Colour& backdrop = Colour::of(panel_dark)) const;
+    // The frame composited over black, where every pixel darker than floor in all three
+    // channels is the key (8: what shows black in 555 anyway): glows for additive blending,
+    // where dim pixels add next to nothing, and pictures shown on a black screen.
+    mtools::SpriteFrame on_black(int floor = 8) const;
 
 private:
     int w_, h_;

@@ -16,8 +16,8 @@ constexpr float panelradius = 6;
 
 } // namespace
 
-bool picture(const std::string& spec, int width, int height, mtools::SpriteWriter& out, std::string& error) {
-    std::istringstream words(spec);
+bool picture(const std::string& description, int width, int height, mtools::SpriteWriter& out, std::string& error) {
+    std::istringstream words(description);
     std::string kind;
     words >> kind;
     if (kind == "icon") {
@@ -45,7 +45,7 @@ bool picture(const std::string& spec, int width, int height, mtools::SpriteWrite
         if (width < 8 || height < 8) return error = "a panel needs at least 8 x 8 pixels", false;
         Canvas c(width, height);
         panelbox(c, 0, 0, width, height, panelradius);
-        out.add(c.opaque(Colour::of(background_bottom)));
+        out.add(dithered(c));
         return true;
     }
     error = "no picture of the kind \"" + kind + "\"";

@@ -5,6 +5,33 @@
 
 namespace theme {
 
+namespace {
+
+// A channel (0..1) dithered to the given number of bits, then widened back to 8 bits the way
+// the display reads it (the top bits kept).
+int ditherchannel(float v, int bits, float threshold) {
+    const int levels = (1 << bits) - 1;
+    const int q = std::clamp(int(std::floor(std::clamp(v, 0.f, 1.f) * levels + threshold)), 0, levels);
+    return (q << (8 - bits)) | (q >> (2 * bits - 8));
+}
+
+} // namespace
+
+mtools::SpriteFrame dithered(const Canvas& c, float threshold) {
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    mtools::SpriteFrame f(c.width(), c.height(), 0);
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) {
+            const Colour& p = c.at(x, y);
+            if (p.a < threshold) continue;
+            const float t = (bayer[y & 3][x & 3] + 0.5f) / 16.f;
+            const Rgb out{uint8_t(ditherchannel(p.r, 5, t)), uint8_t(ditherchannel(p.g, 6, t)),
+                          uint8_t(ditherchannel(p.b, 5, t))};
+            f.at(x, y) = nokey(out.word());
+        }
+    return f;
+}
+
 void panelbox(Canvas& c, int x0, int y0, int x1, int y1, float radius) {
     const Colour top = lighten(Colour::of(theme::panel), 0.06f), bottom = darken(Colour::of(theme::panel), 0.2f);
     const float span = float(std::max(y1 - y0, 1));

@@ -14,4 +14,8 @@ void frame(Canvas& c, int x0, int y0, int x1, int y1, float radius, float width,
 // A sphere's disc lit from the top left: diffuse light, a darker rim and a highlight.
 void shadeddisc(Canvas& c, float cx, float cy, float radius, Rgb base);
 
+// The frame of a colour-keyed sprite (as Canvas::keyed), with an ordered dither toward the
+// display's 16-bit colours, so that smooth gradients show no bands there.
+mtools::SpriteFrame dithered(const Canvas& c, float threshold = 0.5f);
+
 } // namespace theme

@@ -1,0 +1,80 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// A script of input for the running program, one command a line (see README.md, "Driving the
+// program"):
+//
+//   # a comment                     blank lines are skipped too; a word starting with # ends
+//                                   a line (but for type's text) with a comment
+//   wait FRAMES                     let that many frames run
+//   key down|up|press NAME          a key by the engine's name ("Escape (ESC)", "A", "Enter");
+//                                   press holds it for one frame and releases it for one
+//   type TEXT                       each character pressed and released (Left Shift for the
+//                                   shifted ones), two frames a character
+//   mouse move X Y                  the pointer to (X, Y) in screen pixels
+//   mouse down|up [BUTTON]          left (the default), right or middle
+//   mouse click X Y [BUTTON]        move, press for one frame, release for one
+//   screenshot FILE                 the picture on the screen as a PNG file
+//   settle FRAMES [LIMIT]           run frames until the picture has not changed for FRAMES
+//                                   frames running (an error after LIMIT frames, default 600)
+//   mark FILE                       an empty file, for another copy's waitfile
+//   waitfile FILE [within SECONDS]  hold the program until FILE exists (default 60 s)
+//   quit                            close the window; the script has ended
+//
+// Command words and key names match in any letter case. Files are relative to the script's
+// folder.
+enum class apx_scriptop {
+    wait,
+    keydown,
+    keyup,
+    keypress,
+    type,
+    mousemove,
+    mousedown,
+    mouseup,
+    mouseclick,
+    screenshot,
+    settle,
+    mark,
+    waitfile,
+    quit,
+};
+
+// Mouse buttons as the input layer numbers them.
+enum apx_scriptbutton : int { apx_button_left = 0, apx_button_right = 1, apx_button_middle = 2 };
+
+struct apx_scriptcommand {
+    apx_scriptop op = apx_scriptop::wait;
+    int line = 0;     // in the script, from 1
+    int count = 0;    // frames (wait, settle), a key code, a button, seconds (waitfile)
+    int limit = 0;    // settle: most frames
+    int x = 0, y = 0; // mouse move and click
+    std::string text; // type: the text; screenshot, mark, waitfile: the file
+};
+
+class apx_script {
+public:
+    // The commands of the text; false with one "NAME:LINE: what is wrong" line per bad line.
+    // Relative files are taken from folder.
+    bool parse(const std::string& text, const std::string& name, const std::string& folder, std::string& errors);
+    // The file's text, parsed.
+    bool load(const std::string& path, std::string& errors);
+
+    const std::vector<apx_scriptcommand>& commands() const { return m_commands; }
+    const std::string& name() const { return m_name; }
+
+    // The key code and shift of a character that type can type; false for the others.
+    static bool keyfor(char c, int& code, bool& shifted);
+
+    static constexpr int maxframes = 10000000;
+    static constexpr int maxposition = 16383;
+
+private:
+    bool parseline(const std::string& line, apx_scriptcommand& out, std::string& why) const;
+    std::string resolve(const std::string& file) const;
+
+    std::vector<apx_scriptcommand> m_commands;
+    std::string m_name;
+    std::string m_folder;
+};

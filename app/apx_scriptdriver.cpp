@@ -1,0 +1,231 @@
+#include "app/apx_scriptdriver.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/apx_application.h"
+#include "platform/core/atomic_file.h"
+#include "platform/core/localdate.h"
+#include "platform/core/message_queue.h"
+#include "platform/core/process.h"
+#include "platform/input/headless_input.h"
+#include "platform/input/input_system.h"
+#include "platform/video/png_writer.h"
+#include "platform/video/video_system.h"
+
+namespace {
+
+constexpr int leftshift = 42;
+constexpr const char* fixeddate = "08/15/02";
+
+plat::HeadlessInput* input() { return plat::input().headless(); }
+
+// The frame's time on the clock: 70 frames a second exactly, whatever each frame cost.
+uint32_t frametime(int frame) { return apx_scriptdriver::starttime + uint32_t(uint64_t(frame) * 1000u / 70u); }
+
+} // namespace
+
+std::unique_ptr<apx_scriptdriver> apx_scriptdriver::load(const std::string& path, std::string& errors) {
+    if (plat::backend() != plat::Backend::headless) {
+        errors = path + ": a script drives the headless program only (MARBLETIDE_PLATFORM=headless)\n";
+        return nullptr;
+    }
+    apx_script script;
+    if (!script.load(path, errors)) return nullptr;
+    return std::make_unique<apx_scriptdriver>(std::move(script));
+}
+
+apx_scriptdriver::apx_scriptdriver(apx_script script) : m_script(std::move(script)) {}
+
+apx_scriptdriver::~apx_scriptdriver() {
+    if (m_app) m_app->setframehook(nullptr);
+    if (m_clockinstalled) {
+        plat::set_clock(nullptr);
+        plat::set_local_date(std::string());
+        plat::set_time_seconds(-1);
+    }
+}
+
+void apx_scriptdriver::attach(apx_application& app) {
+    m_app = &app;
+    plat::set_clock(&m_clock);
+    plat::set_local_date(fixeddate);
+    plat::set_time_seconds(startseconds);
+    m_clockinstalled = true;
+    app.setframehook([this] { frame(); });
+}
+
+void apx_scriptdriver::frame() {
+    ++m_frame;
+    m_clock.set(frametime(m_frame));
+    if (m_failed) return;
+    if (m_quitsent) {
+        if (++m_afterquit > quitframes) {
+            std::fprintf(stderr, "%s: the program did not quit within %d frames\n", m_script.name().c_str(),
+                         quitframes);
+            m_failed = true;
+            if (m_app) m_app->stop(apx_script_stopped);
+        }
+        return;
+    }
+    const auto& commands = m_script.commands();
+    while (m_index < commands.size()) {
+        if (!step(commands[m_index])) return;
+        if (m_failed) return;
+        ++m_index;
+        m_phase = 0;
+        if (m_quitsent) return;
+    }
+    // The end of the script quits as quit does.
+    plat::main_queue().post(plat::msg_close);
+    m_quitsent = true;
+}
+
+bool apx_scriptdriver::step(const apx_scriptcommand& c) {
+    plat::HeadlessInput* in = input();
+    switch (c.op) {
+    case apx_scriptop::wait:
+        if (m_phase++ == 0) m_left = c.count;
+        return m_left-- <= 0;
+    case apx_scriptop::keydown:
+    case apx_scriptop::keyup: in->set_key(c.count, c.op == apx_scriptop::keydown); return true;
+    case apx_scriptop::keypress:
+        // Down for one frame and up for one, so that a second press is seen as new.
+        if (m_phase == 2) return true;
+        in->set_key(c.count, m_phase++ == 0);
+        return false;
+    case apx_scriptop::type: return type(c);
+    case apx_scriptop::mousemove: moveto(c.x, c.y); return true;
+    case apx_scriptop::mousedown:
+    case apx_scriptop::mouseup: in->set_mouse_button(c.count, c.op == apx_scriptop::mousedown); return true;
+    case apx_scriptop::mouseclick:
+        if (m_phase == 2) return true;
+        if (m_phase == 0) moveto(c.x, c.y);
+        in->set_mouse_button(c.count, m_phase++ == 0);
+        return false;
+    case apx_scriptop::screenshot: screenshot(c); return true;
+    case apx_scriptop::settle: return settle(c);
+    case apx_scriptop::mark: mark(c); return true;
+    case apx_scriptop::waitfile: return waitfile(c);
+    case apx_scriptop::quit:
+        plat::main_queue().post(plat::msg_close);
+        m_quitsent = true;
+        return true;
+    }
+    return true;
+}
+
+bool apx_scriptdriver::type(const apx_scriptcommand& c) {
+    plat::HeadlessInput* in = input();
+    const size_t i = size_t(m_phase / 2);
+    if (i >= c.text.size()) return true;
+    int code = 0;
+    bool shifted = false;
+    apx_script::keyfor(c.text[i], code, shifted);
+    if (m_phase % 2 == 0) {
+        // A shift the script holds already stays held afterwards.
+        plat::KeyboardState keys{};
+        in->keyboard(keys);
+        m_shifted = shifted && !(keys[leftshift] & 0x80);
+        if (shifted) in->set_key(leftshift, true);
+        in->set_key(code, true);
+    } else {
+        in->set_key(code, false);
+        if (m_shifted) in->set_key(leftshift, false);
+    }
+    ++m_phase;
+    return false;
+}
+
+void apx_scriptdriver::moveto(int x, int y) {
+    plat::HeadlessInput* in = input();
+    // Both ways the engine reads the mouse: the pointer in a window, motion in full screen.
+    in->set_cursor(x, y);
+    in->move_mouse(x - m_mousex, y - m_mousey);
+    m_mousex = x;
+    m_mousey = y;
+}
+
+uint64_t apx_scriptdriver::picturehash() {
+    const int presents = plat::video().present_count();
+    if (presents == m_hashpresents) return m_hash;
+    const plat::Image& f = plat::video().last_frame();
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint32_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    mix(uint32_t(f.width));
+    mix(uint32_t(f.height));
+    for (uint32_t p : f.argb) mix(p);
+    m_hash = h;
+    m_hashpresents = presents;
+    return h;
+}
+
+bool apx_scriptdriver::settle(const apx_scriptcommand& c) {
+    const uint64_t h = picturehash();
+    if (m_phase == 0) {
+        m_phase = 1;
+        m_stable = 0;
+        m_settlehash = h;
+        m_left = c.limit - 1;
+        return false;
+    }
+    if (h == m_settlehash) {
+        ++m_stable;
+    } else {
+        m_stable = 0;
+        m_settlehash = h;
+    }
+    if (m_stable >= c.count) return true;
+    if (m_left <= 0) {
+        fail(c, "the picture did not settle within " + std::to_string(c.limit) + " frames");
+        return true;
+    }
+    --m_left;
+    return false;
+}
+
+bool apx_scriptdriver::waitfile(const apx_scriptcommand& c) {
+    // The program holds meanwhile: no frame runs, so the frames a run takes stay the same.
+    const int polls = c.count * 200;
+    for (int i = 0; i <= polls; ++i) {
+        std::error_code ec;
+        if (std::filesystem::exists(c.text, ec)) return true;
+        plat::sleep_ms(5);
+    }
+    fail(c, "\"" + c.text + "\" did not appear within " + std::to_string(c.count) + " seconds");
+    return true;
+}
+
+void apx_scriptdriver::screenshot(const apx_scriptcommand& c) {
+    if (plat::video().present_count() == 0) return fail(c, "nothing has been shown yet");
+    const std::vector<uint8_t> png = plat::PngWriter::encode(plat::video().last_frame());
+    // Written whole or not at all: another copy may be waiting for the file.
+    if (!plat::write_file_atomically(c.text, png.data(), png.size())) fail(c, "cannot write \"" + c.text + "\"");
+}
+
+void apx_scriptdriver::mark(const apx_scriptcommand& c) {
+    if (!plat::write_file_atomically(c.text, "", 0)) fail(c, "cannot write \"" + c.text + "\"");
+}
+
+void apx_scriptdriver::fail(const apx_scriptcommand& c, const std::string& why) {
+    std::fprintf(stderr, "%s:%d: %s\n", m_script.name().c_str(), c.line, why.c_str());
+    m_failed = true;
+    if (m_app) m_app->stop(apx_script_stopped);
+}
+
+int apx_scriptdriver::finish(int programcode) {
+    if (m_failed) return programcode != 0 ? programcode : apx_script_stopped;
+    if (!m_quitsent) {
+        const auto& commands = m_script.commands();
+        if (m_index < commands.size())
+            std::fprintf(stderr, "%s:%d: the program ended before the script did\n", m_script.name().c_str(),
+                         commands[m_index].line);
+        else
+            std::fprintf(stderr, "%s: the program ended before the script did\n", m_script.name().c_str());
+        return programcode != 0 ? programcode : apx_script_stopped;
+    }
+    return programcode;
+}
