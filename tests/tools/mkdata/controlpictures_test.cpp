@@ -243,6 +243,9 @@ TEST_F(ControlPictures, ASliderPaintsItsTrackWithoutSeamsAndKeepsItsMarkerEvenly
                 return out;
             };
             const std::vector<uint32_t> atmin = line(0), atmax = line(10);
+            // The row past the pictures (a sprite measures one more) shows only what lies under.
+            for (int a = 0; a < length; ++a)
+                EXPECT_EQ(vertical ? px(10 + thickness, 10 + a) : px(10 + a, 10 + thickness), back) << a;
             const std::string what = std::string(kind == theme::SliderKind::level ? "level" : "scroll") +
                                      (vertical ? " upright" : " across");
             // Only the outermost pixel at each end shows what lies under the slider.

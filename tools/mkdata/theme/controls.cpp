@@ -277,7 +277,9 @@ ButtonPictures arrow_pictures(Arrow arrow, int size, SkinStyle style) {
 
 SliderPictures slider_pictures(SliderKind kind, bool vertical, int thickness, SkinStyle style) {
     const int t = thickness;
-    const Band band = kind == SliderKind::level ? level_groove(t) : Band{0, float(t)};
+    // The body tiles across too, over the one row more that sprites measure: its first row
+    // shows again there, so the trough leaves that row empty.
+    const Band band = kind == SliderKind::level ? level_groove(t) : Band{1, float(t)};
     const int endlength = std::max(3, int(std::ceil((band.y1 - band.y0) / 2)) + 1);
     SliderPictures out;
     // The top/left end is drawn a pixel along: its sprite measures one more than its frame,
