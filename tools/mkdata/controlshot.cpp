@@ -1,7 +1,7 @@
-// Every state of the skinned controls on a dialog panel, drawn by the window system on the
-// headless 800 x 600 display with the pictures screens get, written as PNG to look at:
+// Every state of the skinned controls in dialogs of the title archive's style, drawn by the
+// window system on the headless 800 x 600 display with the pictures screens get, as PNG:
 // gui_controlshot OUT.png [ZOOM [GAME_DIR]]. GAME_DIR (default: the build's game folder) holds
-// "system.fnt" and "widgets.s16" as the authoring tool made them; ZOOM (1 to 4) magnifies the
+// "title.brx", "system.fnt" and "widgets.s16" as the authoring tool made them; ZOOM (1 to 4) magnifies the
 // top-left part of the sheet pixel for pixel.
 #include <cstdio>
 #include <cstdlib>
@@ -15,18 +15,15 @@
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "gui/gui_createwindow.h"
+#include "gui/gui_fancywindow.h"
 #include "gui/gui_fancycheckbox.h"
 #include "gui/gui_fancyscrollbar.h"
 #include "gui/gui_fancyslider.h"
-#include "gui/gui_window_invisible.h"
-#include "gui/gui_window_labelicon.h"
 #include "gui/gui_window_labeltext.h"
 #include "platform/video/png_writer.h"
 #include "platform/video/video_system.h"
 #include "tools/mkdata/controlpictures.h"
 #include "tools/mkdata/screens.h"
-#include "tools/mkdata/theme/palette.h"
-#include "tools/mkdata/theme/pictures.h"
 
 namespace {
 
@@ -34,32 +31,42 @@ constexpr int kw = 800, kh = 600;
 
 void quiet(const char*) {}
 
-// The windows of the sheet, owned by its root.
+// A window of the style in the title archive whose frame fills the outer box.
+std::unique_ptr<gui_fancywindow> styled(const char* style, const uti_rect& outer) {
+    auto w = std::make_unique<gui_fancywindow>();
+    w->init();
+    fio_file pack((std::string("title.brx|") + style).c_str());
+    if (w->loadstyle(&pack) != 0) return nullptr;
+    w->setclientrect(outer);
+    return w;
+}
+
+// The sheet: the desktop, a dialog in front with the controls in each state, and one behind
+// it whose controls show as inactive.
 class sheet {
 public:
-    sheet(ScreenWorkshop& shop, const uti_rect& panel) : shop_(shop) {
-        root_.init();
-        root_.setrect(uti_rect(0, 0, kw, kh));
-        // The first window, so the rest are in front of it: the dialog's panel, and the
-        // controls that show as inactive.
-        back_ = add(GUI_TYPE_INVISIBLE, uti_rect(0, 0, kw, kh), "");
-        mtools::SpriteWriter picture;
-        std::string error;
-        theme::picture("panel", panel.right - panel.left, panel.bottom - panel.top, picture, error);
-        const std::string path = shop_.scratch() + "/panel.s16";
-        picture.save(path);
-        auto* icon = static_cast<gui_window_labelicon*>(add(GUI_TYPE_LABELICON, panel, "", back_));
-        icon->seticonsprite(shop_.sprites()->loadsprite(path.c_str(), 0, nullptr));
-        icon->geticon().setdrawmode(GUI_IMAGE_PLAIN);
+    explicit sheet(ScreenWorkshop& shop) : shop_(shop) {
+        desktop_ = styled("desktop.win", uti_rect(0, 0, kw, kh));
+        behind_ = styled("dialog.win", uti_rect(600, 16, 784, 584));
+        front_ = styled("dialog.win", uti_rect(16, 16, 592, 584));
+        if (!desktop_ || !behind_ || !front_) return;
+        desktop_->setclientoffset(0, 0);
+        desktop_->addchild(behind_.get());
+        desktop_->addchild(front_.get());
     }
-    gui_window& root() { return root_; }
-    gui_window* back() { return back_; }
+    ~sheet() {
+        if (desktop_) desktop_->removeallchildren();
+    }
+    bool ok() const { return desktop_ && behind_ && front_; }
+    gui_window& root() { return *desktop_; }
+    gui_window* behind() { return behind_.get(); }
 
-    // A control of the type at the rect, with its theme pictures.
+    // A control of the type at the rect (in the dialog's client area), with its theme pictures.
     gui_window* add(int type, const uti_rect& r, const char* text, gui_window* parent = nullptr) {
-        gui_window* w = root_.adopt(gui_createwindow(type));
+        gui_window* dialog = parent ? parent : front_.get();
+        gui_window* w = dialog->adopt(gui_createwindow(type));
         w->init();
-        (parent ? parent : &root_)->addchild(w);
+        dialog->addchild(w);
         w->setrect(r);
         w->settext(text);
         w->layout();
@@ -68,65 +75,70 @@ public:
             std::fprintf(stderr, "gui_controlshot: %s\n", error.c_str());
         return w;
     }
-    void label(int x, int y, const char* text) {
-        auto* l = static_cast<gui_window_labeltext*>(add(GUI_TYPE_LABELTEXT, uti_rect(x, y, x + 10, y + 10), text));
+    void label(int x, int y, const char* text, gui_window* parent = nullptr) {
+        auto* l =
+            static_cast<gui_window_labeltext*>(add(GUI_TYPE_LABELTEXT, uti_rect(x, y, x + 10, y + 10), text, parent));
         l->autosize();
     }
 
 private:
     ScreenWorkshop& shop_;
-    gui_window_invisible root_;
-    gui_window* back_ = nullptr;
+    std::unique_ptr<gui_fancywindow> desktop_, behind_, front_;
     fio_archivenames names_;
 };
 
 void buttons(sheet& s, int y) {
-    s.label(32, y, "Fancy buttons: normal, under the mouse, held down, in a window behind another");
-    const char* states[] = {"Normal", "Hover", "Pressed", "Inactive"};
-    for (int i = 0; i < 4; ++i) {
-        const uti_rect r(32 + 136 * i, y + 24, 32 + 136 * i + 120, y + 48);
-        gui_window* b = s.add(GUI_TYPE_FANCYBUTTON, r, states[i], i == 3 ? s.back() : nullptr);
+    s.label(16, y, "Fancy buttons: normal, under the mouse, held down");
+    const char* states[] = {"Normal", "Hover", "Pressed"};
+    for (int i = 0; i < 3; ++i) {
+        gui_window* b = s.add(GUI_TYPE_FANCYBUTTON, uti_rect(16 + 136 * i, y + 24, 136 + 136 * i, y + 48), states[i]);
         if (i == 1) b->mouseover();
         if (i == 2) b->lbuttondown(2, 2);
     }
+    s.label(16, y, "Inactive", s.behind());
+    s.add(GUI_TYPE_FANCYBUTTON, uti_rect(16, y + 24, 136, y + 48), "Play", s.behind());
 }
 
 void checkboxes(sheet& s, int y) {
-    s.label(32, y, "Check boxes: off and on, normal, under the mouse, held, inactive");
-    int x = 32;
+    s.label(16, y, "Check boxes, off and on: normal, under the mouse, held");
+    int x = 16;
     for (int on = 0; on < 2; ++on)
-        for (int state = 0; state < 4; ++state) {
-            auto* box =
-                static_cast<gui_fancycheckbox*>(s.add(GUI_TYPE_FANCYCHECKBOX, uti_rect(x, y + 24, x + 88, y + 48),
-                                                      on ? "On" : "Off", state == 3 ? s.back() : nullptr));
+        for (int state = 0; state < 3; ++state) {
+            auto* box = static_cast<gui_fancycheckbox*>(
+                s.add(GUI_TYPE_FANCYCHECKBOX, uti_rect(x, y + 24, x + 80, y + 48), on ? "Music" : "Sound"));
             box->setstate(on);
             if (state == 1) box->getshownbutton().mouseover();
             if (state == 2) box->getshownbutton().lbuttondown(2, 2);
-            x += 92;
+            x += 88;
         }
+    for (int on = 0; on < 2; ++on) {
+        auto* box = static_cast<gui_fancycheckbox*>(s.add(GUI_TYPE_FANCYCHECKBOX,
+                                                          uti_rect(16 + 80 * on, y + 24, 88 + 80 * on, y + 48),
+                                                          on ? "On" : "Off", s.behind()));
+        box->setstate(on);
+    }
 }
 
 void sliders(sheet& s, int y) {
-    s.label(32, y, "Sliders 0..10 at 0, 3, 10; upright at 7");
+    s.label(16, y, "Sliders 0..10 at 0, 3, 10; upright at 7");
     const int positions[] = {0, 3, 10};
     for (int i = 0; i < 3; ++i) {
         auto* sl = static_cast<gui_fancyslider*>(
-            s.add(GUI_TYPE_FANCYSLIDER_HORZ, uti_rect(32 + 184 * i, y + 24, 32 + 184 * i + 160, y + 41), ""));
+            s.add(GUI_TYPE_FANCYSLIDER_HORZ, uti_rect(16 + 168 * i, y + 24, 16 + 168 * i + 152, y + 41), ""));
         sl->setrange(0, 10);
         sl->setposition(positions[i]);
     }
-    auto* v = static_cast<gui_fancyslider*>(s.add(GUI_TYPE_FANCYSLIDER_VERT, uti_rect(600, y + 8, 617, y + 128), ""));
+    auto* v = static_cast<gui_fancyslider*>(s.add(GUI_TYPE_FANCYSLIDER_VERT, uti_rect(528, y, 545, y + 120), ""));
     v->setrange(0, 10);
     v->setposition(7);
 }
 
 void scrollbars(sheet& s, int y) {
-    s.label(32, y, "Scroll bars 0..20 at 0, 8, 20; the down arrow held; inactive; across at 0, 12, 20");
-    const int positions[] = {0, 8, 20, 8, 8};
-    for (int i = 0; i < 5; ++i) {
-        auto* bar = static_cast<gui_fancyscrollbar*>(s.add(GUI_TYPE_FANCYSCROLLBAR_VERT,
-                                                           uti_rect(32 + 40 * i, y + 24, 48 + 40 * i, y + 224), "",
-                                                           i == 4 ? s.back() : nullptr));
+    s.label(16, y, "Scroll bars 0..20 at 0, 8, 20, the down arrow held; across at 0, 12, 20");
+    const int positions[] = {0, 8, 20, 8};
+    for (int i = 0; i < 4; ++i) {
+        auto* bar = static_cast<gui_fancyscrollbar*>(
+            s.add(GUI_TYPE_FANCYSCROLLBAR_VERT, uti_rect(16 + 40 * i, y + 24, 32 + 40 * i, y + 224), ""));
         bar->getslider()->setrange(0, 20);
         bar->getslider()->setposition(positions[i]);
         if (i == 3) bar->getbottomright().lbuttondown(2, 2);
@@ -134,20 +146,14 @@ void scrollbars(sheet& s, int y) {
     const int across[] = {0, 12, 20};
     for (int i = 0; i < 3; ++i) {
         auto* bar = static_cast<gui_fancyscrollbar*>(
-            s.add(GUI_TYPE_FANCYSCROLLBAR_HORZ, uti_rect(260, y + 24 + 40 * i, 560, y + 40 + 40 * i), ""));
+            s.add(GUI_TYPE_FANCYSCROLLBAR_HORZ, uti_rect(200, y + 24 + 40 * i, 540, y + 40 + 40 * i), ""));
         bar->getslider()->setrange(0, 20);
         bar->getslider()->setposition(across[i]);
     }
-}
-
-void background(vga_manager& vga) {
-    for (int y = 0; y < kh; ++y) {
-        const float t = float(y) / (kh - 1);
-        const theme::Rgb a = theme::background_top, b = theme::background_bottom;
-        const theme::Rgb c{uint8_t(a.r + (b.r - a.r) * t), uint8_t(a.g + (b.g - a.g) * t),
-                           uint8_t(a.b + (b.b - a.b) * t)};
-        vga.hline(0, kw - 1, y, c.word());
-    }
+    auto* bar = static_cast<gui_fancyscrollbar*>(
+        s.add(GUI_TYPE_FANCYSCROLLBAR_VERT, uti_rect(16, y + 24, 32, y + 224), "", s.behind()));
+    bar->getslider()->setrange(0, 20);
+    bar->getslider()->setposition(8);
 }
 
 bool writezoomed(const plat::Image& frame, int zoom, const std::string& path) {
@@ -192,12 +198,16 @@ int main(int argc, char** argv) {
     }
     {
         ScreenWorkshop shop(vga.get(), "system.fnt");
-        sheet s(shop, uti_rect(16, 12, 784, 588));
-        buttons(s, 24);
-        checkboxes(s, 96);
-        sliders(s, 168);
-        scrollbars(s, 320);
-        background(*vga);
+        fio_globalarchive().open("title.brx");
+        sheet s(shop);
+        if (!s.ok()) {
+            std::fprintf(stderr, "gui_controlshot: title.brx lacks the desktop or dialog style\n");
+            return 1;
+        }
+        buttons(s, 8);
+        checkboxes(s, 80);
+        sliders(s, 152);
+        scrollbars(s, 300);
         s.root().setdirty(gui_repaintframes);
         s.root().drawtree(0, 0, 1);
         vga->flip();
