@@ -35,9 +35,9 @@ protected:
         for (int i = 0; i < 3; ++i) app->doevents();
         ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
     }
-    // Shows the text and answers it with Enter after a few frames; the box's result, and the
-    // label's text while it waited.
-    int answer(const char* text, std::string& shown) {
+    // Shows the text and answers it after a few frames, with Enter or a click on OK; the box's
+    // result, and the label's text while it waited.
+    int answer(const char* text, std::string& shown, bool click = false) {
         int frames = 0;
         app->setframehook([&] {
             ++frames;
@@ -47,7 +47,20 @@ protected:
                 // A command from anything but OK is no answer.
                 app->getmsgbox()->oncommand(label, 1, 0);
             }
-            plat::input().headless()->set_key(plat::key::enter, frames == 4);
+            if (!click) {
+                plat::input().headless()->set_key(plat::key::enter, frames == 4);
+            } else if (frames == 3) {
+                // The middle of OK on the screen.
+                gui_window* box = app->getmsgbox();
+                gui_window* ok = box->getchild("IDC_OK");
+                const uti_point c = box->getclientoffset();
+                const int x = box->getrect().left + c.x + (ok->getrect().left + ok->getrect().right) / 2;
+                const int y = box->getrect().top + c.y + (ok->getrect().top + ok->getrect().bottom) / 2;
+                plat::input().headless()->set_cursor(x, y);
+                plat::input().headless()->move_mouse(x, y);
+            } else {
+                plat::input().headless()->set_mouse_button(0, frames == 4);
+            }
             if (frames > 50) app->stop(9);
         });
         const int result = app->getguimanager()->messagebox(text, 2);
@@ -68,9 +81,9 @@ TEST_F(AppMsgbox, EachMessageShowsItsOwnTextAndWaitsForItsOwnOk) {
     EXPECT_EQ(answer("The team needs a name.", shown), 1);
     EXPECT_EQ(shown, "The team needs a name.");
     EXPECT_EQ(app->getmsgbox()->getparent(), nullptr) << "taken down again";
-    EXPECT_EQ(answer("Every grid needs a player.", shown), 1);
+    EXPECT_EQ(answer("Every grid needs a player.", shown, true), 1);
     EXPECT_EQ(shown, "Every grid needs a player.");
-    // The Enter that answered the boxes did not end the screen behind them.
+    // What answered the boxes did not end the screen behind them.
     for (int i = 0; i < 3; ++i) app->doevents();
     EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
     EXPECT_FALSE(app->getconsole()->isquitrequested());
