@@ -61,6 +61,9 @@ check "unless the player changed it" same "$game/gone2.med" changed
 check "a newly shipped file comes" same "$game/new.rul" new
 check "unchanged files are not copied again" grep -q "2 file(s) updated, 1 of yours kept" <<<"$out"
 
+# ./play runs it with errexit: files kept and skipped are no error there.
+check "a refresh under errexit succeeds" bash -euo pipefail -c ". '$1'; mt_refresh_game_dir '$build' '$game' >/dev/null 2>&1"
+
 # A file of the player's that only differs in letter case from a shipped one is the player's.
 echo yours >"$game/NEXT.MED"
 echo shipped >"$build/next.med"
