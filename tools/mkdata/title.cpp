@@ -2,6 +2,7 @@
 #include "engine/fio/fio_resnode.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/screens.h"
+#include "tools/mkdata/worlds.h"
 
 using mtools::ArchiveWriter;
 
@@ -29,6 +30,9 @@ void make_title(MkContext& ctx) {
     // Every screen's window pack, from its layout in data/screens.
     ScreenBuild screens(ctx);
     screens.add(title);
+    // The adventure's worlds; custom worlds are written beside the archive.
+    WorldBuild worlds(ctx);
+    worlds.add(title);
 
     std::string path = ctx.out("title.brx");
     if (!title.save(path)) {
@@ -38,4 +42,5 @@ void make_title(MkContext& ctx) {
     verify_archive(ctx, path, title);
     verify_tree(ctx, path + "|skinedit.tmp", treebytes);
     screens.verify(path);
+    worlds.verify(path);
 }
