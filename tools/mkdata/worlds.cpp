@@ -188,7 +188,7 @@ bool readtext(const fs::path& p, std::string& text) {
 
 bool WorldBuild::isadventure(const std::string& file) {
     for (int i = 1; i <= theme::planet_count; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "wrld%04d.mcw", i);
         if (file == name) return true;
     }
@@ -234,7 +234,7 @@ WorldBuild::WorldBuild(MkContext& ctx) : ctx_(ctx) {
             }
         }
         if (!ok) continue;
-        World made_world{src.file, p.string(), {}, pictures(src)};
+        World made_world{src.file, p.string(), {}, pictures(src), src.world.nodes, src.world.texts[2]};
         for (const auto& [name, sprite] : made_world.pictures) src.world.entries().add(name, sprite.bytes());
         for (const auto& l : src.levels) src.world.entries().add(l.entry, inlinelevel(l));
         for (const auto& r : src.rules) src.world.entries().add(r.entry, inlinerules(r));
@@ -242,6 +242,7 @@ WorldBuild::WorldBuild(MkContext& ctx) : ctx_(ctx) {
         made_world.archive = src.world.archive();
         worlds_.push_back(std::move(made_world));
     }
+    std::sort(worlds_.begin(), worlds_.end(), [](const World& a, const World& b) { return a.file < b.file; });
 }
 
 void WorldBuild::add(ArchiveWriter& title) {

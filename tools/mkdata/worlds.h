@@ -5,6 +5,7 @@
 
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/sprite_writer.h"
+#include "tools/lib/world_writer.h"
 #include "tools/mkdata/mkdata.h"
 
 // The worlds of data/worlds. A world is a text NAME.txt (its form is in
@@ -20,6 +21,8 @@ public:
         std::string source; // the text or folder it was made from
         mtools::ArchiveWriter archive;
         std::vector<std::pair<std::string, mtools::SpriteWriter>> pictures; // also in the archive
+        std::vector<mtools::WorldWriter::Node> nodes;                       // of the graph
+        std::string title;
     };
 
     // Reads and makes every world; problems are reported through the context.

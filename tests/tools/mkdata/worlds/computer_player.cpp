@@ -42,6 +42,7 @@ public:
                 k.owned = b->owner != nullptr;
                 k.spent = b->powerupcreated != 0;
             }
+        gravity(); // a drop that has just come in is still falling
     }
 
     int w, h;
@@ -244,7 +245,7 @@ double value(const board& b) {
             cost = std::min(cost, sum);
         }
     if (cost == std::numeric_limits<double>::max()) return -wonvalue / 2; // every exit is gone
-    double v = -1000 * cost + 3 * b.cleared;
+    double v = -1000 * cost + 20 * b.cleared;
     const int spawn = b.w / 2 - 1;
     for (int c = 0; c < b.w; ++c) {
         const int free = b.top(c);
@@ -252,6 +253,9 @@ double value(const board& b) {
         if (c >= spawn && c <= spawn + 2 && free < 5) v -= 50000.0 * (5 - free);
         const int height = b.h - free;
         v -= 2.0 * height * height;
+        // Above half the grid a column grows dangerous: clearing it then comes first.
+        const int over = height - b.h / 2;
+        if (over > 0) v -= 80.0 * over * over;
     }
     for (int c = 0; c < b.w; ++c)
         for (int r = 0; r < b.h; ++r) {
@@ -304,6 +308,33 @@ bool computer_player::canreach(const shape& piece, int from, int to, int turns) 
     return true;
 }
 
+namespace {
+
+// Every turn of a square piece (one for another shape) with the columns its balls fit in.
+struct placement {
+    std::vector<int> kinds;
+    int columns, rows, x, turns;
+};
+
+template <class Shape, class Turn>
+std::vector<placement> placements(const Shape& piece, int width, Turn turn) {
+    std::vector<placement> out;
+    Shape s = piece;
+    const int turns = piece.columns == piece.rows ? 4 : 1;
+    for (int t = 0; t < turns; ++t, s = turn(s)) {
+        int lo = s.columns, hi = -1;
+        for (int i = 0; i < s.columns; ++i)
+            for (int j = 0; j < s.rows; ++j)
+                if (s.kinds[size_t(i + j * s.columns)] != game_ballkind_empty)
+                    lo = std::min(lo, i), hi = std::max(hi, i);
+        if (hi < 0) break; // an empty piece: nothing to steer
+        for (int x = -lo; x + hi < width; ++x) out.push_back({s.kinds, s.columns, s.rows, x, t});
+    }
+    return out;
+}
+
+} // namespace
+
 computer_player::plan computer_player::choose(const shape& piece) const {
     const game_grid& g = *player_.grid;
     const int from = player_.currentpiece.x / 1000;
@@ -311,22 +342,42 @@ computer_player::plan computer_player::choose(const shape& piece) const {
     best.target = piece;
     best.column = from;
     best.value = -std::numeric_limits<double>::infinity();
-    shape s = piece;
-    const int turns = piece.columns == piece.rows ? 4 : 1;
-    for (int t = 0; t < turns; ++t, s = turned(s)) {
-        int lo = s.columns, hi = -1;
-        for (int i = 0; i < s.columns; ++i)
-            for (int j = 0; j < s.rows; ++j)
-                if (s.kinds[size_t(i + j * s.columns)] != game_ballkind_empty)
-                    lo = std::min(lo, i), hi = std::max(hi, i);
-        if (hi < 0) return best; // an empty piece: nothing to steer
-        for (int x = -lo; x + hi < g.getcolumns(); ++x) {
-            if (!canreach(s, from, x, t)) continue;
-            board b(g);
-            b.drop(s.kinds, s.columns, s.rows, x);
-            if (!b.overflow) b.resolve();
-            const double v = value(b) - 0.5 * std::abs(x - from) - t; // the shorter way on a tie
-            if (v > best.value) best = plan{s, x, v};
+    struct scored {
+        placement p;
+        board after;
+        double value;
+    };
+    std::vector<scored> first;
+    for (const placement& p : placements(piece, g.getcolumns(), turned)) {
+        shape s{p.columns, p.rows, p.kinds};
+        if (!canreach(s, from, p.x, p.turns)) continue;
+        board b(g);
+        b.drop(p.kinds, p.columns, p.rows, p.x);
+        if (!b.overflow) b.resolve();
+        // The shorter way on a tie.
+        const double v = value(b) - 0.5 * std::abs(p.x - from) - p.turns;
+        first.push_back({p, b, v});
+    }
+    if (first.empty()) return best;
+    // The best few moves are weighed again with the next piece played after them.
+    std::sort(first.begin(), first.end(), [](const scored& a, const scored& b) { return a.value > b.value; });
+    const shape next = shapeof(player_.nextpiece);
+    const size_t considered = std::min<size_t>(first.size(), 6);
+    for (size_t i = 0; i < considered; ++i) {
+        double v = first[i].value;
+        if (!first[i].after.won && !first[i].after.overflow) {
+            double follow = -std::numeric_limits<double>::infinity();
+            for (const placement& p : placements(next, g.getcolumns(), turned)) {
+                board b = first[i].after;
+                b.drop(p.kinds, p.columns, p.rows, p.x);
+                if (!b.overflow) b.resolve();
+                follow = std::max(follow, value(b));
+            }
+            if (follow > -std::numeric_limits<double>::infinity()) v = 0.5 * v + 0.5 * follow;
+        }
+        if (v > best.value) {
+            const placement& p = first[i].p;
+            best = plan{shape{p.columns, p.rows, p.kinds}, p.x, v};
         }
     }
     return best;

@@ -33,6 +33,8 @@ constexpr int worldcount = 6;
 constexpr int widestboard = 18, tallestboard = 14;
 // A level the computer has not won in this much game time counts as lost.
 constexpr int longestgame = 20 * 60 * 1000;
+// Deals of each level the computer plays.
+constexpr unsigned deals = 3;
 
 void quiet(const char*) {}
 
@@ -144,7 +146,7 @@ protected:
         const adventure& a = adventure::get();
         ASSERT_EQ(a.errors, 0);
         ASSERT_EQ(a.files.size(), size_t(worldcount));
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "wrld%04d.mcw", GetParam() + 1);
         file = name;
         ASSERT_GE(world.open((a.dir + "/" + file).c_str()), 0) << file;
@@ -235,12 +237,18 @@ TEST_P(AdventureWorld, TheComputerWinsEveryLevelOnTheWayToThePart) {
         count = 0;
         ASSERT_TRUE(graph.findpath(current, next, path, count));
         map_worldmap::node& level = graph.getnode(next);
-        const outcome o = play(world, level.levelfile, funds, unsigned(1000 * GetParam() + next));
-        EXPECT_TRUE(o.won) << level.label.c_str() << " lost after " << o.pieces << " pieces, " << o.seconds << " s";
-        EXPECT_GE(o.pieces, 2) << level.label.c_str() << " is won before it is played";
-        std::printf("%s %-10s %s pieces %d, %d s, funds %d -> %d\n", file.c_str(), level.label.c_str(),
-                    o.won ? "won " : "LOST", o.pieces, o.seconds, funds, o.score);
-        funds = o.score;
+        // Other random tables deal other pieces: each deal must be won.
+        outcome first;
+        for (unsigned deal = 0; deal < deals; ++deal) {
+            const outcome o = play(world, level.levelfile, funds, unsigned(1000 * GetParam() + 10 * next + deal));
+            EXPECT_TRUE(o.won) << level.label.c_str() << " lost after " << o.pieces << " pieces, " << o.seconds
+                               << " s, deal " << deal;
+            EXPECT_GE(o.pieces, 2) << level.label.c_str() << " is won before it is played";
+            std::printf("%s %-10s %s pieces %3d, %3d s, funds %d -> %d\n", file.c_str(), level.label.c_str(),
+                        o.won ? "won " : "LOST", o.pieces, o.seconds, funds, o.score);
+            if (deal == 0) first = o;
+        }
+        funds = first.score;
         level.done = true;
         visited[size_t(next)] = true;
         current = next;
