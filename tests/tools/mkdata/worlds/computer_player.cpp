@@ -104,9 +104,12 @@ public:
 
     // The size of the group a ball of colour belongs to and whether a ball of the player is in
     // it, walking as the game does (a wildcard joins any colour).
-    int walk(int c0, int r0, int follow, std::vector<char>& seen, const std::vector<char>* boom, bool* owned) const {
+    // The cells walked are marked in seen and, when asked, listed in members.
+    int walk(int c0, int r0, int follow, std::vector<char>& seen, const std::vector<char>* boom, bool* owned,
+             std::vector<size_t>* members = nullptr) const {
         int n = 0;
-        std::vector<std::pair<int, int>> stack{{c0, r0}};
+        std::vector<std::pair<int, int>>& stack = stack_;
+        stack.assign(1, {c0, r0});
         while (!stack.empty()) {
             auto [c, r] = stack.back();
             stack.pop_back();
@@ -116,6 +119,7 @@ public:
             if (seen[i] || (boom && (*boom)[i])) continue;
             if (k.kind != follow && k.kind != game_ballkind_wildcard) continue;
             seen[i] = 1;
+            if (members) members->push_back(i);
             ++n;
             if (owned && k.owned) *owned = true;
             stack.push_back({c - 1, r});
@@ -127,19 +131,30 @@ public:
     }
 
 private:
+    mutable std::vector<std::pair<int, int>> stack_; // of the walks, kept to save allocations
+
     static bool groupkind(int kind) { return game_iscolour(kind) || kind == game_ballkind_wildcard; }
 
+    // Each ball starts a walk as in the game, but a ball already walked from another ball of its
+    // kind would only find the same group again.
     bool groups(std::vector<char>& boom) const {
         bool any = false;
+        std::vector<char> seen(cells.size(), 0), walked(cells.size(), 0);
+        std::vector<size_t> members;
         for (int c = 0; c < w; ++c)
             for (int r = 0; r < h; ++r) {
-                const cell& k = at(c, r);
-                if (!groupkind(k.kind) || k.fixed || boom[size_t(c + r * w)]) continue;
-                std::vector<char> seen(cells.size(), 0);
+                const size_t start = size_t(c + r * w);
+                const cell& k = cells[start];
+                if (!groupkind(k.kind) || k.fixed || boom[start] || walked[start]) continue;
                 bool owned = false;
-                if (walk(c, r, k.kind, seen, &boom, &owned) < 4 || !owned) continue;
-                for (size_t i = 0; i < cells.size(); ++i)
-                    if (seen[i]) boom[i] = 1;
+                members.clear();
+                const int n = walk(c, r, k.kind, seen, &boom, &owned, &members);
+                for (size_t m : members) {
+                    seen[m] = 0;
+                    if (cells[m].kind == k.kind) walked[m] = 1;
+                }
+                if (n < 4 || !owned) continue;
+                for (size_t m : members) boom[m] = 1;
                 any = true;
             }
         if (!any) return false;
@@ -267,9 +282,10 @@ double value(const board& b) {
     return v;
 }
 
-} // namespace
+using shape = computer_player::shape;
+using plan = computer_player::plan;
 
-computer_player::shape computer_player::shapeof(const game_piece& piece) {
+shape shapeof(const game_piece& piece) {
     shape s;
     s.columns = piece.getcolumns();
     s.rows = piece.getrows();
@@ -279,7 +295,7 @@ computer_player::shape computer_player::shapeof(const game_piece& piece) {
 }
 
 // A quarter turn clockwise, as the game turns a square piece: (i, j) goes to (n - 1 - j, i).
-computer_player::shape computer_player::turned(const shape& s) {
+shape turned(const shape& s) {
     shape t = s;
     const int n = s.columns;
     for (int j = 0; j < n; ++j)
@@ -287,101 +303,92 @@ computer_player::shape computer_player::turned(const shape& s) {
     return t;
 }
 
-bool computer_player::canreach(const shape& piece, int from, int to, int turns) const {
-    const game_grid& g = *player_.grid;
-    const board b(g);
-    const double cellsperms = g.rules.getfallspeed(player_.speedlevel) / 1e6;
-    double ms = framems * (2.0 * turns + 1);
-    const int step = to > from ? 1 : -1;
-    for (int x = from; x != to;) {
-        x += step;
-        ms += slidems + framems;
-        const double y = player_.currentpiece.y / 1000.0 + cellsperms * ms;
-        for (int i = 0; i < piece.columns; ++i)
-            for (int j = 0; j < piece.rows; ++j) {
-                if (piece.kinds[size_t(i + j * piece.columns)] == game_ballkind_empty) continue;
-                const int c = x + i;
-                if (c < 0 || c >= g.getcolumns()) return false;
-                if (y + j + 1.5 > b.top(c)) return false;
-            }
-    }
-    return true;
-}
-
-namespace {
-
-// Every turn of a square piece (one for another shape) with the columns its balls fit in.
+// Every turn of a square piece (one for another shape) in every column its balls fit in.
 struct placement {
-    std::vector<int> kinds;
-    int columns, rows, x, turns;
+    shape piece;
+    int x, turns;
 };
 
-template <class Shape, class Turn>
-std::vector<placement> placements(const Shape& piece, int width, Turn turn) {
+std::vector<placement> placements(const shape& piece, int width) {
     std::vector<placement> out;
-    Shape s = piece;
+    shape s = piece;
     const int turns = piece.columns == piece.rows ? 4 : 1;
-    for (int t = 0; t < turns; ++t, s = turn(s)) {
+    for (int t = 0; t < turns; ++t, s = turned(s)) {
         int lo = s.columns, hi = -1;
         for (int i = 0; i < s.columns; ++i)
             for (int j = 0; j < s.rows; ++j)
                 if (s.kinds[size_t(i + j * s.columns)] != game_ballkind_empty)
                     lo = std::min(lo, i), hi = std::max(hi, i);
         if (hi < 0) break; // an empty piece: nothing to steer
-        for (int x = -lo; x + hi < width; ++x) out.push_back({s.kinds, s.columns, s.rows, x, t});
+        for (int x = -lo; x + hi < width; ++x) out.push_back({s, x, t});
     }
     return out;
 }
 
-} // namespace
+// Whether the falling piece can still be turned and slid from its column to the target over
+// the stacks on the way before it lands.
+bool canreach(const game_player& player, const board& settled, const placement& p) {
+    const double cellsperms = player.grid->rules.getfallspeed(player.speedlevel) / 1e6;
+    const int from = player.currentpiece.x / 1000;
+    double ms = framems * (2.0 * p.turns + 1);
+    const int step = p.x > from ? 1 : -1;
+    for (int x = from; x != p.x;) {
+        x += step;
+        ms += slidems + framems;
+        const double y = player.currentpiece.y / 1000.0 + cellsperms * ms;
+        for (int i = 0; i < p.piece.columns; ++i)
+            for (int j = 0; j < p.piece.rows; ++j) {
+                if (p.piece.kinds[size_t(i + j * p.piece.columns)] == game_ballkind_empty) continue;
+                const int c = x + i;
+                if (c < 0 || c >= settled.w || y + j + 1.5 > settled.top(c)) return false;
+            }
+    }
+    return true;
+}
 
-computer_player::plan computer_player::choose(const shape& piece) const {
-    const game_grid& g = *player_.grid;
-    const int from = player_.currentpiece.x / 1000;
-    plan best;
-    best.target = piece;
-    best.column = from;
-    best.value = -std::numeric_limits<double>::infinity();
+board after(const board& before, const placement& p) {
+    board b = before;
+    b.drop(p.piece.kinds, p.piece.columns, p.piece.rows, p.x);
+    if (!b.overflow) b.resolve();
+    return b;
+}
+
+// Every reachable move of the piece is weighed by the board it leaves; the best few again with
+// the next piece played after them.
+plan choose(const game_player& player, const shape& piece) {
+    const game_grid& g = *player.grid;
+    const board now(g);
+    const int from = player.currentpiece.x / 1000;
+    plan best{piece, from, -std::numeric_limits<double>::infinity()};
     struct scored {
         placement p;
-        board after;
+        board left;
         double value;
     };
     std::vector<scored> first;
-    for (const placement& p : placements(piece, g.getcolumns(), turned)) {
-        shape s{p.columns, p.rows, p.kinds};
-        if (!canreach(s, from, p.x, p.turns)) continue;
-        board b(g);
-        b.drop(p.kinds, p.columns, p.rows, p.x);
-        if (!b.overflow) b.resolve();
+    for (const placement& p : placements(piece, g.getcolumns())) {
+        if (!canreach(player, now, p)) continue;
+        board b = after(now, p);
         // The shorter way on a tie.
         const double v = value(b) - 0.5 * std::abs(p.x - from) - p.turns;
-        first.push_back({p, b, v});
+        first.push_back({p, std::move(b), v});
     }
-    if (first.empty()) return best;
-    // The best few moves are weighed again with the next piece played after them.
     std::sort(first.begin(), first.end(), [](const scored& a, const scored& b) { return a.value > b.value; });
-    const shape next = shapeof(player_.nextpiece);
-    const size_t considered = std::min<size_t>(first.size(), 6);
-    for (size_t i = 0; i < considered; ++i) {
+    const shape next = shapeof(player.nextpiece);
+    for (size_t i = 0; i < std::min<size_t>(first.size(), 6); ++i) {
         double v = first[i].value;
-        if (!first[i].after.won && !first[i].after.overflow) {
+        if (!first[i].left.won && !first[i].left.overflow) {
             double follow = -std::numeric_limits<double>::infinity();
-            for (const placement& p : placements(next, g.getcolumns(), turned)) {
-                board b = first[i].after;
-                b.drop(p.kinds, p.columns, p.rows, p.x);
-                if (!b.overflow) b.resolve();
-                follow = std::max(follow, value(b));
-            }
+            for (const placement& p : placements(next, g.getcolumns()))
+                follow = std::max(follow, value(after(first[i].left, p)));
             if (follow > -std::numeric_limits<double>::infinity()) v = 0.5 * v + 0.5 * follow;
         }
-        if (v > best.value) {
-            const placement& p = first[i].p;
-            best = plan{shape{p.columns, p.rows, p.kinds}, p.x, v};
-        }
+        if (v > best.value) best = plan{first[i].p.piece, first[i].p.x, v};
     }
     return best;
 }
+
+} // namespace
 
 keys computer_player::think() {
     keys k;
@@ -399,7 +406,7 @@ keys computer_player::think() {
     ++frames_;
     game_piece& piece = player_.currentpiece;
     if (!planned_) {
-        plan_ = choose(shapeof(piece));
+        plan_ = choose(player_, shapeof(piece));
         planned_ = true;
     }
     if (!(shapeof(piece) == plan_.target)) {

@@ -5,8 +5,6 @@
 // the piece falls, and holds the drop key once it is above its column.
 #include <vector>
 
-class game_grid;
-class game_piece;
 class game_player;
 
 namespace worlds_test {
@@ -25,7 +23,7 @@ public:
 
     int pieces() const { return pieces_; }
 
-private:
+    // A piece's cells row by row; the plan for it is a turn of them and a column.
     struct shape {
         int columns = 0, rows = 0;
         std::vector<int> kinds; // column + row x columns
@@ -37,12 +35,7 @@ private:
         double value = 0;
     };
 
-    static shape shapeof(const game_piece& piece);
-    static shape turned(const shape& s);
-    plan choose(const shape& piece) const;
-    // Whether the piece can still be steered from its column to the target before it lands.
-    bool canreach(const shape& piece, int from, int to, int turns) const;
-
+private:
     game_player& player_;
     int laststate_ = -1;
     bool planned_ = false;
