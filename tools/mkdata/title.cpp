@@ -2,6 +2,7 @@
 #include "engine/fio/fio_resnode.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/screens.h"
+#include "tools/mkdata/styles.h"
 #include "tools/mkdata/worlds.h"
 
 using mtools::ArchiveWriter;
@@ -27,7 +28,10 @@ void make_title(MkContext& ctx) {
     mtools::Bytes treebytes = tree_bytes(tree);
     title.add("skinedit.tmp", treebytes);
     title.add_archive("packs.brx", packsarchive);
-    // Every screen's window pack, from its layout in data/screens.
+    // The window styles the screens share, then every screen's window pack, from its layout in
+    // data/screens.
+    StyleBuild styles(ctx);
+    styles.add(title);
     ScreenBuild screens(ctx);
     screens.add(title);
     // The adventure's worlds; custom worlds are written beside the archive.
@@ -41,6 +45,7 @@ void make_title(MkContext& ctx) {
     }
     verify_archive(ctx, path, title);
     verify_tree(ctx, path + "|skinedit.tmp", treebytes);
+    styles.verify(path);
     screens.verify(path);
     worlds.verify(path);
 }
