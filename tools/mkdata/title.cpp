@@ -4,6 +4,7 @@
 #include "tools/mkdata/screens.h"
 #include "tools/mkdata/styles.h"
 #include "tools/mkdata/theme/logo.h"
+#include "tools/mkdata/worlds.h"
 
 using mtools::ArchiveWriter;
 
@@ -37,6 +38,9 @@ void make_title(MkContext& ctx) {
     styles.add(title);
     ScreenBuild screens(ctx);
     screens.add(title);
+    // The adventure's worlds; custom worlds are written beside the archive.
+    WorldBuild worlds(ctx);
+    worlds.add(title);
 
     std::string path = ctx.out("title.brx");
     if (!title.save(path)) {
@@ -48,4 +52,5 @@ void make_title(MkContext& ctx) {
     for (const auto& [name, sprite] : pictures) verify_sprite(ctx, path + "|" + name, sprite);
     styles.verify(path);
     screens.verify(path);
+    worlds.verify(path);
 }
