@@ -61,6 +61,12 @@ constexpr bool game_isplainball(int kind) {
 // Kinds 100 and above: powerups, the two inert named kinds and the level placeholders.
 constexpr bool game_ispowerupkind(int kind) { return kind >= game_ballkind_firstpowerup; }
 
+// A code of this list: empty, a colour, or 97..131. What a peer's message may put in a cell.
+constexpr bool game_isknownkind(int kind) {
+    return (kind >= game_ballkind_empty && kind <= game_ballkind_lastcolour) ||
+           (kind >= game_ballkind_exit && kind <= game_ballkind_rndporp);
+}
+
 // Kinds 127..131, replaced when a level or piece is resolved.
 constexpr bool game_isplaceholder(int kind) { return kind >= game_ballkind_rndpwr && kind <= game_ballkind_rndporp; }
 

@@ -1,5 +1,6 @@
 #include "gui/gui_createwindow.h"
 
+#include "gui/gui_fancywindow.h"
 #include "gui/gui_window_button.h"
 #include "gui/gui_window_desktop.h"
 #include "gui/gui_window_frame.h"
@@ -31,6 +32,7 @@ std::unique_ptr<gui_window> gui_createwindow(int type) {
     case GUI_TYPE_PROGBAR: return std::make_unique<gui_window_progbar>();
     case GUI_TYPE_WINDOW: return std::make_unique<gui_window>();
     case GUI_TYPE_INVISIBLE: return std::make_unique<gui_window_invisible>();
+    case GUI_TYPE_FANCYWINDOW: return std::make_unique<gui_fancywindow>();
     case GUI_TYPE_DESKTOP: return std::make_unique<gui_window_desktop>();
     case GUI_TYPE_NOTITLE: return std::make_unique<gui_window_notitle>();
     case GUI_TYPE_MSGBOX: return std::make_unique<gui_window_msgbox>();

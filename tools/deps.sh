@@ -23,9 +23,10 @@ mt_need_packages() {
   mt_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
 }
 
-# What building the program and its data needs.
+# What building the program and its data needs (lame encodes the music, espeak-ng speaks the
+# voice cues; the data build goes on without either, with no music or with tonal cues).
 MT_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-dejavu-core
-                   libgtest-dev libgmock-dev libbenchmark-dev)
+                   libgtest-dev libgmock-dev libbenchmark-dev lame espeak-ng)
 # What the test passes need on top: clang's libFuzzer, tools the tests drive.
 MT_TEST_PACKAGES=(clang libclang-rt-14-dev python3 sox lame)
 

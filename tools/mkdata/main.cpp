@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/mkdata/audio/audio_build.h"
 #include "tools/mkdata/mkdata.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     make_worlds(ctx);
     make_rules(ctx);
     make_levels(ctx);
+    make_audio(ctx);
     mk_releasedisplay();
     if (ctx.errors) {
         std::fprintf(stderr, "mkdata: %d error(s)\n", ctx.errors);

@@ -26,7 +26,9 @@ protected:
     static void SetUpTestSuite() {
         char tmpl[] = "/tmp/mt-mkdata-XXXXXX";
         dir() = mkdtemp(tmpl);
-        const std::string cmd = std::string(MT_BINARY_DIR) + "/bin/mkdata " + MT_SOURCE_DIR + "/data " + dir();
+        // The music takes most of the tool's time, and nothing here listens to it.
+        const std::string cmd =
+            "MT_MKDATA_NO_MUSIC=1 " + std::string(MT_BINARY_DIR) + "/bin/mkdata " + MT_SOURCE_DIR + "/data " + dir();
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(dir()); }

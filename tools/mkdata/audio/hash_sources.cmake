@@ -1,0 +1,18 @@
+# Writes OUT, a header holding one hash over every source file in DIR: the music cache keys
+# on it, so that any change to the synthesis makes the music again.
+file(GLOB sources ${DIR}/*.cpp ${DIR}/*.h)
+list(SORT sources)
+set(all "")
+foreach(f IN LISTS sources)
+  file(SHA256 ${f} h)
+  string(APPEND all "${h}")
+endforeach()
+string(SHA256 total "${all}")
+string(SUBSTRING ${total} 0 16 short)
+set(text "#pragma once\n// Made by hash_sources.cmake.\ninline constexpr const char* ksynthsources = \"${short}\";\n")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUT} "${text}")
+endif()
