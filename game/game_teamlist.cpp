@@ -76,7 +76,10 @@ std::unique_ptr<game_team> game_teamlist::removeteam(game_team* team) {
     return nullptr;
 }
 
-void game_teamlist::clear() { teams_.clear(); }
+void game_teamlist::clear() {
+    teams_.clear();
+    owners_.clear();
+}
 
 game_team* game_teamlist::getteam(int index) const {
     return index >= 0 && index < countteams() ? teams_[static_cast<size_t>(index)].get() : nullptr;
@@ -170,14 +173,14 @@ game_team* game_teamlist::findteambyguid(const plat::Guid& guid) const {
     return nullptr;
 }
 
-game_grid* game_teamlist::findgridbyguid(const plat::Guid& guid) const {
+game_grid* game_teamlist::findgridbyguid(const plat::Guid& guid) {
     for (const auto& t : teams_)
         for (const auto& g : t->getgrids())
             if (g->guid == guid) return g.get();
     return nullptr;
 }
 
-game_player* game_teamlist::findplayerbyguid(const plat::Guid& guid) const {
+game_player* game_teamlist::findplayerbyguid(const plat::Guid& guid) {
     for (const auto& t : teams_)
         for (const auto& g : t->getgrids())
             for (const auto& p : g->players) {
@@ -291,4 +294,14 @@ void game_teamlist::countpowerup(game_grid&, int kind) {
 
 void game_teamlist::countball(game_grid&, int kind) {
     if (scoreboard_) scoreboard_->addstat(kind);
+}
+
+int game_teamlist::getownerid(const game_grid& grid) {
+    auto it = owners_.find(grid.guid);
+    return it == owners_.end() ? 0 : it->second;
+}
+
+int game_teamlist::getownerid(const game_player& player) {
+    auto it = owners_.find(player.guid);
+    return it == owners_.end() ? 0 : it->second;
 }

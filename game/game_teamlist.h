@@ -2,21 +2,22 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <map>
 #include "engine/uti/uti_string.h"
-#include "game/game_gridsession.h"
+#include "game/game_netlookup.h"
+#include "game/game_netsession.h"
 #include "game/game_teamlisthooks.h"
+#include "platform/core/guid.h"
 
 class game_grid;
 class game_player;
 class game_scoreboard;
 class game_team;
 class gui_window;
-namespace plat {
-struct Guid;
-}
 
 // The one list of the teams of the current game (teams own their grids, grids their players),
-// and the session every grid of the game plays in. It starts the grids together, pauses and
+// the session every grid of the game plays in (its sends go to the other machines of a network
+// game), and where the messages of those machines find their grids and players. It starts the grids together, pauses and
 // resumes them, ranks teams and players after every change of score, and notices the end of
 // the game once, handing it on to the application (results, adventure, summary).
 //
@@ -25,7 +26,7 @@ struct Guid;
 //
 // The list must be cleared before the sprite and sound managers go: the teams give their
 // pictures and sounds back to them.
-class game_teamlist : public game_gridsession {
+class game_teamlist : public game_netsession, public game_netlookup {
 public:
     game_teamlist();
     ~game_teamlist() override;
@@ -72,8 +73,8 @@ public:
     game_player* getplayer(int index) const;
     game_grid* getgrid(int index) const;
     game_team* findteambyguid(const plat::Guid& guid) const;
-    game_grid* findgridbyguid(const plat::Guid& guid) const;
-    game_player* findplayerbyguid(const plat::Guid& guid) const;
+    game_grid* findgridbyguid(const plat::Guid& guid) override;
+    game_player* findplayerbyguid(const plat::Guid& guid) override;
     // The first player (running order) whose result has that rank.
     game_player* findplayerbyrank(int rank) const;
     // The grid of the first player (running order) of this machine.
@@ -84,7 +85,7 @@ public:
     // The local grids start waiting for the others (not in the arcade demonstration).
     void startgrids();
     // Once every grid of the game waits, all begin their intro together.
-    void checkallwaiting();
+    void checkallwaiting() override;
     void pause(bool on);
     // The menu closes: the game resumes.
     void closemenu();
@@ -113,6 +114,12 @@ public:
     bool getadventureinventory(int32_t (&counts)[64]) override { return hooks_->getadventureinventory(counts); }
     void recalcranks() override;
 
+    // The network player id of the machine a grid or player (by GUID) belongs to, as the team
+    // configuration learns it; 0, which no sender has, for one never set.
+    void setownerid(const plat::Guid& guid, int id) { owners_[guid] = id; }
+    int getownerid(const game_grid& grid) override;
+    int getownerid(const game_player& player) override;
+
 private:
     void rankteams();
     void rankplayers();
@@ -125,5 +132,6 @@ private:
     gui_window* gamedesktop_ = nullptr;
     game_scoreboard* scoreboard_ = nullptr;
     std::vector<std::unique_ptr<game_team>> teams_;
+    std::map<plat::Guid, int> owners_;
     game_teamlisthooks* hooks_;
 };

@@ -2,6 +2,8 @@
 // together, teams and players ranked, and the end of a game handed on once.
 #include "engine/snd/snd_soundeffect.h"
 #include "game/game_engine.h"
+#include "game/game_netreceiver.h"
+#include "game/net_message_game_gridstatechanged.h"
 #include "game/game_gridstate.h"
 #include "game/game_scoreboard.h"
 #include "game/game_soundslot.h"
@@ -324,6 +326,43 @@ TEST_F(GameTeamList, TheGridsPlayTheirTeamsSoundsAndCountIntoTheStatistics) {
     game_getengine().gametype = game_gametype_customworld;
     EXPECT_EQ(list.gametype(), game_gametype_customworld);
     EXPECT_FALSE(list.networkactive());
+}
+
+TEST_F(GameTeamList, BallsPayTheirOwnersHereAndOtherMachinesMessagesFindTheirGrids) {
+    build({{1}, {1}});
+    game_getengine().gametype = game_gametype_network;
+    player(1).remote = 1;
+    game_grid& theirs = *list.getgrid(1);
+    theirs.remote = 1;
+    EXPECT_EQ(list.addscore(&player(0), 50), 50);
+    EXPECT_EQ(player(0).result.score, 50);
+    EXPECT_EQ(player(0).result.rank, 1); // ranked after the change
+    // Another machine's player changes through its own score messages only.
+    EXPECT_EQ(list.addscore(&player(1), 40), 40);
+    EXPECT_EQ(player(1).result.score, 0);
+
+    // A grid state message from the machine that owns the grid is applied; from another it is not.
+    list.setownerid(theirs.guid, 7);
+    list.setownerid(player(1).guid, 7);
+    EXPECT_EQ(list.getownerid(theirs), 7);
+    EXPECT_EQ(list.getownerid(player(1)), 7);
+    EXPECT_EQ(list.getownerid(*list.getgrid(0)), 0);
+    list.getgrid(0)->state = game_gridstate_waiting;
+    theirs.state = game_gridstate_netsetup;
+    game_netreceiver receiver(list);
+    net_message_game_gridstatechanged m;
+    m.grid = theirs.guid;
+    m.state = game_gridstate_waiting;
+    m.setfrom(9);
+    EXPECT_EQ(receiver.apply(static_cast<const net_message&>(m)), game_netreceiver::dropped);
+    EXPECT_EQ(theirs.state, game_gridstate_netsetup);
+    m.setfrom(7);
+    EXPECT_EQ(receiver.apply(static_cast<const net_message&>(m)), game_netreceiver::applied);
+    // Every grid waits now: both begin.
+    EXPECT_EQ(theirs.state, game_gridstate_intro);
+    EXPECT_EQ(list.getgrid(0)->state, game_gridstate_intro);
+    list.clear();
+    EXPECT_EQ(list.getownerid(theirs), 0);
 }
 
 } // namespace
