@@ -14,6 +14,7 @@
 #include "gui/gui_module.h"
 #include "gui/gui_window.h"
 #include "gui/gui_window_labelicon.h"
+#include "tools/mkdata/controlpictures.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/styles.h"
 #include "tools/mkdata/theme/pictures.h"
@@ -130,6 +131,8 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
         root->addchild(w);
         apply(*w, want);
         if (!setstyle(*w, want, root->getwidth(), root->getheight(), why)) return fail(want, why);
+        // Skinned controls get the theme's pictures of their kind, at their size.
+        if (!dress_control(*w, *sprites_, scratch_, names, why)) return fail(want, why);
         if (want.picture.empty()) continue;
         mtools::SpriteWriter picture;
         if (!theme::picture(want.picture, want.right - want.left, want.bottom - want.top, picture, why))
@@ -178,10 +181,12 @@ bool ScreenWorkshop::pack(gui_window& root, fio_archivenames& names, mtools::Arc
     if (root.savetree(resrc, &names) < 0) return error = "the window file cannot be written", false;
     out.add("RES.RC", bytesof(resrc));
     for (int i = 0; i < names.getcount(); ++i) {
-        mtools::Bytes data;
-        if (!mtools::read_file(names.getfilename(i).c_str(), data))
+        // A picture may sit inside a pack of its own ("a.brx|on.brx|normal.s16").
+        fio_file f(names.getfilename(i));
+        std::vector<unsigned char> data;
+        if (!f.isopen() || f.readall(data) < 0)
             return error = std::string("cannot read ") + names.getfilename(i).c_str(), false;
-        out.add(names.getarchivename(i).c_str(), data);
+        out.add(names.getarchivename(i).c_str(), mtools::Bytes(data.begin(), data.end()));
     }
     return true;
 }

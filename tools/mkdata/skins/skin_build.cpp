@@ -3,12 +3,12 @@
 #include "engine/fio/fio_reskey.h"
 #include "engine/fio/fio_resnode.h"
 #include "tools/lib/style_writer.h"
+#include "tools/mkdata/controlpictures.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/skins/skin_layout.h"
 #include "tools/mkdata/skins/skins.h"
 #include "tools/mkdata/theme/catalogue.h"
 #include "tools/mkdata/theme/palette.h"
-#include "tools/mkdata/theme/scrollbars.h"
 #include "tools/mkdata/theme/windowstyles.h"
 
 using theme::SkinStyle;
@@ -52,8 +52,7 @@ public:
         nodeat(root_, "General Info")->addkey("Skin Name", FIO_KEY_TEXT, spec_.name);
         pictures();
         sounds();
-        scrollbars("Misc. Resources\\Vert Scrollbars", true);
-        scrollbars("Misc. Resources\\Horz Scrollbars", false);
+        add_skin_scrollbars(out_.archive, root_, spec_.style);
         windows();
         layouts();
         out_.tree = tree_bytes(root_);
@@ -84,23 +83,6 @@ private:
             out_.archive.add(s.entry, mkaudio::skin_sound_wave(style, s.key, voices_));
             key(std::string("Sound Effects\\") + s.key, soundkey, s.entry);
         }
-    }
-
-    void button(const std::string& node, const theme::ButtonArt& b) {
-        picture(node + "\\Normal Image", b.normal);
-        picture(node + "\\Depressed Image", b.depressed);
-        picture(node + "\\Inactive Image", b.inactive);
-        picture(node + "\\MouseOver Image", b.over);
-    }
-
-    void scrollbars(const std::string& node, bool vertical) {
-        const theme::ScrollbarArt art = theme::scrollbar_art(spec_.style, vertical);
-        button(node + "\\Top/Left Button", art.topleft);
-        button(node + "\\Bot/Right Button", art.bottomright);
-        picture(node + "\\Slider\\Body", art.body);
-        picture(node + "\\Slider\\Top or Left", art.topleftend);
-        picture(node + "\\Slider\\Bottom or Right", art.bottomrightend);
-        picture(node + "\\Slider\\Marker", art.marker);
     }
 
     void windows() {

@@ -18,6 +18,8 @@
 #include "game/game_gridskin.h"
 #include "game/game_player.h"
 #include "game/game_team.h"
+#include "gui/gui_fancyscrollbar_horz.h"
+#include "gui/gui_fancyscrollbar_vert.h"
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_module.h"
 #include "tools/mkdata/mkdata.h"
@@ -144,6 +146,17 @@ private:
                 if (key(path + "\\" + button + "\\" + image)) sprite(path + "\\" + button + "\\" + image);
         for (const char* part : {"Body", "Top or Left", "Bottom or Right", "Marker"})
             if (key(path + "\\Slider\\" + part)) sprite(path + "\\Slider\\" + part);
+        // And as the game's windows take it.
+        fio_resitem* node = root_.findpath(path.c_str());
+        if (!node || !node->isnode()) return;
+        std::unique_ptr<gui_fancyscrollbar> bar;
+        if (path.find("Vert") != std::string::npos)
+            bar = std::make_unique<gui_fancyscrollbar_vert>();
+        else
+            bar = std::make_unique<gui_fancyscrollbar_horz>();
+        bar->init();
+        if (const int rc = bar->loadresource(static_cast<fio_resnode*>(node), &archive_, cache_); rc != 0)
+            fail("%s does not load as a scroll bar (%d)", path.c_str(), rc);
     }
 
     // The windows the table must place, read back from the tree, then placed on the screen.

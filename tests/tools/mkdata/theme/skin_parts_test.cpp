@@ -1,11 +1,10 @@
-// The theme's parts of the paper skin's windows and of both skins' scroll bars: grain that
-// tiles without a seam, colours clear of the keys, and every state of a part its own picture.
+// The theme's parts of the paper skin's windows: grain that tiles without a seam, colours clear
+// of the keys, a kraft desk without a frame.
 #include <gtest/gtest.h>
 
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_types.h"
 #include "tools/mkdata/theme/palette.h"
-#include "tools/mkdata/theme/scrollbars.h"
 #include "tools/mkdata/theme/stylepieces.h"
 #include "tools/mkdata/theme/windowstyles.h"
 
@@ -67,37 +66,6 @@ TEST(SkinParts, ThePaperDeskIsAKraftSheetWithoutAFrame) {
     auto lum = [&](int x, int y) { return int(body.at(x, y) & 0xFF) + int(body.at(x, y) >> 8 & 0xFF); };
     EXPECT_GT(lum(body.width / 2, body.height / 2), lum(0, 0));
     clearofkeys(body, "desk");
-}
-
-TEST(SkinParts, ScrollBarsOfBothSkinsHaveEveryPartInEveryState) {
-    for (theme::SkinStyle style : {theme::SkinStyle::glossy, theme::SkinStyle::paper})
-        for (bool vertical : {true, false}) {
-            SCOPED_TRACE(std::string(style == theme::SkinStyle::glossy ? "glossy" : "paper") +
-                         (vertical ? " vertical" : " horizontal"));
-            const theme::ScrollbarArt art = theme::scrollbar_art(style, vertical);
-            const int t = theme::scrollbar_thickness;
-            for (const theme::ButtonArt* b : {&art.topleft, &art.bottomright}) {
-                const mtools::SpriteWriter* states[] = {&b->normal, &b->depressed, &b->inactive, &b->over};
-                for (const mtools::SpriteWriter* s : states) {
-                    ASSERT_EQ(s->count(), 1u);
-                    EXPECT_EQ(s->frame(0).width, t);
-                    EXPECT_EQ(s->frame(0).height, t);
-                    clearofkeys(s->frame(0), "button");
-                }
-                for (int i = 0; i < 4; ++i)
-                    for (int j = i + 1; j < 4; ++j) EXPECT_NE(states[i]->bytes(), states[j]->bytes()) << i << j;
-            }
-            EXPECT_NE(art.topleft.normal.bytes(), art.bottomright.normal.bytes());
-            // Across the bar every part is as thick as the bar.
-            for (const mtools::SpriteWriter* s : {&art.body, &art.topleftend, &art.bottomrightend, &art.marker}) {
-                ASSERT_EQ(s->count(), 1u);
-                EXPECT_EQ(vertical ? s->frame(0).width : s->frame(0).height, t);
-                clearofkeys(s->frame(0), "slider");
-            }
-            EXPECT_GT(vertical ? art.marker.frame(0).height : art.marker.frame(0).width, t);
-        }
-    EXPECT_NE(theme::scrollbar_art(theme::SkinStyle::glossy, true).marker.bytes(),
-              theme::scrollbar_art(theme::SkinStyle::paper, true).marker.bytes());
 }
 
 } // namespace
