@@ -33,6 +33,7 @@
 #include "game/game_powerupshop.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
+#include "gui/gui_fancyscrollbar_vert.h"
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_module.h"
 #include "platform/core/rtrandom.h"
@@ -82,11 +83,28 @@ public:
 class ShopWindow : public game_powerupshop {
 public:
     int loadstyle(fio_file* pack) override { return placed.window.loadstyle(pack); }
-    void setskin(const game_shopskin& s) override { skin = s; }
+    // The icon list's scroll bar takes its pictures from the skin's node.
+    void setskin(const game_shopskin& s) override {
+        skin = s;
+        if (!s.scrollbars || !s.cache) return;
+        bar = std::make_unique<gui_fancyscrollbar_vert>();
+        bar->init();
+        if (bar->loadresource(s.scrollbars, s.archive, *s.cache) != 0) bar.reset();
+    }
     void paint(spr_font* font) {
         placed.paint();
         if (!skin.images || skin.cellwidth <= 0) return;
-        const uti_rect b = placed.body();
+        uti_rect b = placed.body();
+        if (bar) {
+            bar->autosize();
+            const int w = bar->getrect().right - bar->getrect().left;
+            bar->setrect(uti_rect(b.right - w - 4, b.top + 4, b.right - 4, b.bottom - 4));
+            bar->getslider()->setrange(0, 10);
+            bar->getslider()->setposition(2);
+            bar->layout();
+            bar->drawtree(0, 0, 1);
+            b.right -= w + 4;
+        }
         const int columns = std::max((b.right - b.left - 8) / skin.cellwidth, 1);
         int i = 0;
         for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind, ++i) {
@@ -102,6 +120,7 @@ public:
         }
     }
     game_shopskin skin;
+    std::unique_ptr<gui_fancyscrollbar_vert> bar;
     Placed placed;
 };
 

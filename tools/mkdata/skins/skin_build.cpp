@@ -107,7 +107,7 @@ private:
             key(path, FIO_KEY_WINDOWREF, entry);
         }
         // The shared tint darkens what lies under translucent pictures toward the skin's shade.
-        const theme::Rgb tint = paper ? theme::paper_ink : theme::panel_dark;
+        const theme::Rgb tint = paper ? theme::paper_outline : theme::panel_dark;
         key("Window Resources\\Window Tint Color", FIO_KEY_INTEGER, std::to_string(tint.word()));
         key("Window Resources\\Window Tint Percent", FIO_KEY_INTEGER, paper ? "30" : "40");
     }

@@ -36,7 +36,7 @@ constexpr Rgb paper_kraft_dark = hex(0x8A6A46);
 constexpr Rgb paper_card = hex(0x1E4D4F);
 constexpr Rgb paper_tray = hex(0x2F3142);
 constexpr Rgb paper_cutedge = hex(0xF4EBD6);
-constexpr Rgb paper_ink = hex(0x2B2D42);
+constexpr Rgb paper_outline = hex(0x2B2D42);
 
 // The screen the game is designed for, on an 8-pixel grid.
 constexpr int screen_width = 800;

@@ -97,9 +97,9 @@ Canvas cardframe(const Card& k, int b) {
     const int n = 2 * b + style_edge_length;
     Canvas c(n, n);
     const float fn = float(n), r = 3.f;
-    c.shape(Canvas::rounded_rect(0, 0, fn, fn, r), Colour::of(paper_ink));
+    c.shape(Canvas::rounded_rect(0, 0, fn, fn, r), Colour::of(paper_outline));
     c.shape(Canvas::rounded_rect(1, 1, fn - 1, fn - 1, r - 1), Colour::of(paper_cutedge));
-    c.shape(Canvas::rounded_rect(3, 3, fn - 3, fn - 3, 1), Colour::of(paper_ink, 0.85f));
+    c.shape(Canvas::rounded_rect(3, 3, fn - 3, fn - 3, 1), Colour::of(paper_outline, 0.85f));
     c.shape(Canvas::rounded_rect(4, 4, fn - 4, fn - 4, 0.5f),
             [&](float x, float y) { return grained(k.face, tiledgrain(x - b, y - b, k.seed), 0.09f); });
     if (k.pressed) {

@@ -45,6 +45,7 @@ Colour side_colour(Side s) {
 
 constexpr Rgb glossy_body_colour = hex(0x2A3566);
 constexpr Rgb paper_body_colour = hex(0xF4EBD6);
+constexpr Rgb paper_ink = hex(0x2B2D42);
 
 } // namespace
 
