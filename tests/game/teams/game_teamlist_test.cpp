@@ -6,6 +6,7 @@
 #include "game/net_message_game_gridstatechanged.h"
 #include "game/game_gridstate.h"
 #include "game/game_scoreboard.h"
+#include "gui/gui_manager.h"
 #include "game/game_soundslot.h"
 #include "team_fixture.h"
 
@@ -326,6 +327,48 @@ TEST_F(GameTeamList, TheGridsPlayTheirTeamsSoundsAndCountIntoTheStatistics) {
     game_getengine().gametype = game_gametype_customworld;
     EXPECT_EQ(list.gametype(), game_gametype_customworld);
     EXPECT_FALSE(list.networkactive());
+}
+
+// The application's windows of a game, made plain.
+class windowhooks : public rechooks {
+public:
+    game_gamewindows makewindows() override {
+        game_gamewindows w;
+        w.menu = std::make_unique<gui_window>();
+        w.summary = std::make_unique<gui_window>();
+        w.chat = std::make_unique<gui_window>();
+        return w;
+    }
+};
+
+TEST_F(GameTeamList, ClosingTheMenuResumesTheGameAndTakesTheMenuOffTheDesktop) {
+    gui_manager gui(display.get(), nullptr, nullptr, nullptr, nullptr);
+    game_getengine().gui = &gui;
+    gui.setdesktop(std::make_unique<gui_window>());
+    gui_window* desktop = gui.getdesktop();
+    windowhooks wh;
+    list.sethooks(&wh);
+    build({{1}});
+    list.setgameended(true);
+    list.createwindows();
+    EXPECT_FALSE(list.hasgameended());
+    ASSERT_NE(list.getmenuwindow(), nullptr);
+    desktop->addchild(list.getmenuwindow());
+    desktop->addchild(list.getchatwindow());
+    list.getgrid(0)->state = game_gridstate_playing;
+    list.pause(true);
+    desktop->setdirty(0);
+    list.closemenu();
+    EXPECT_EQ(list.getgrid(0)->state, game_gridstate_playing);
+    EXPECT_EQ(list.getmenuwindow()->getparent(), nullptr);
+    EXPECT_EQ(desktop->getdirty(), 3);
+    // The windows leave the desktop before they go.
+    list.destroywindows();
+    EXPECT_EQ(list.getchatwindow(), nullptr);
+    EXPECT_EQ(desktop->getchildcount(), 0);
+    gui.setdesktop(nullptr);
+    game_getengine().gui = nullptr;
+    list.sethooks(&hooks);
 }
 
 TEST_F(GameTeamList, BallsPayTheirOwnersHereAndOtherMachinesMessagesFindTheirGrids) {
