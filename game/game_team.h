@@ -96,7 +96,9 @@ public:
     // Deletes the score and statistics windows and the game desktop. 0.
     int destroysystemwindows();
     // A picture of the skin through its key (a "~REF:" one through the cache), 3D-capable with
-    // SPR_LOAD_3D in flags; null when the key cannot be opened or its picture read.
+    // SPR_LOAD_3D in flags; null when the key names nothing or its picture cannot be read
+    // (logged). A reference that cannot be followed throws the engine's string, as every
+    // reference of the skin does while it is applied.
     spr_sprite* loadskinsprite(fio_resitem* item, int flags, fio_file* container, fio_archivenames* names);
 
     // A new grid of this team (in its team list's game); null when it cannot be made.
