@@ -61,8 +61,7 @@ void findskins() {
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mt-benchskins-XXXXXX";
     std::filesystem::current_path(mkdtemp(tmpl.data()));
-    std::fprintf(stderr, "no skins in %s: drawing them in %s\n", dir.c_str(),
-                 std::filesystem::current_path().c_str());
+    std::fprintf(stderr, "no skins in %s: drawing them in %s\n", dir.c_str(), std::filesystem::current_path().c_str());
     for (const SkinSpec& s : shipped_skins()) draw_skin(s, mkaudio::VoiceSource::tones).archive.save(s.file);
 }
 
