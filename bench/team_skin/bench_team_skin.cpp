@@ -62,7 +62,7 @@ void findskins() {
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mt-benchskins-XXXXXX";
     std::filesystem::current_path(mkdtemp(tmpl.data()));
     std::fprintf(stderr, "no skins in %s: drawing them in %s\n", dir.c_str(), std::filesystem::current_path().c_str());
-    for (const SkinSpec& s : shipped_skins()) draw_skin(s, mkaudio::VoiceSource::tones).archive.save(s.file);
+    for (const ShippedSkin& s : shipped_skins()) draw_skin(s, mkaudio::VoiceSource::tones).archive.save(s.file);
 }
 
 const char* skinfile(int i) { return i == 0 ? "default.skn" : "paper.skn"; }

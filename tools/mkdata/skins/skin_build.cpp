@@ -46,13 +46,13 @@ std::string entryname(const std::string& path, const char* suffix) {
 
 class Builder {
 public:
-    Builder(const SkinSpec& spec, mkaudio::VoiceSource voices) : spec_(spec), voices_(voices) {}
+    Builder(const ShippedSkin& shipped, mkaudio::VoiceSource voices) : shipped_(shipped), voices_(voices) {}
 
     DrawnSkin build() {
-        nodeat(root_, "General Info")->addkey("Skin Name", FIO_KEY_TEXT, spec_.name);
+        nodeat(root_, "General Info")->addkey("Skin Name", FIO_KEY_TEXT, shipped_.name);
         pictures();
         sounds();
-        add_skin_scrollbars(out_.archive, root_, spec_.style);
+        add_skin_scrollbars(out_.archive, root_, shipped_.style);
         windows();
         layouts();
         out_.tree = tree_bytes(root_);
@@ -73,12 +73,12 @@ private:
     }
 
     void pictures() {
-        for (const theme::ArtPiece& p : theme::skin_art(spec_.style)) picture(p.name, p.sprite);
+        for (const theme::ArtPiece& p : theme::skin_art(shipped_.style)) picture(p.name, p.sprite);
     }
 
     void sounds() {
         const mkaudio::SkinStyle style =
-            spec_.style == SkinStyle::glossy ? mkaudio::SkinStyle::glossy : mkaudio::SkinStyle::paper;
+            shipped_.style == SkinStyle::glossy ? mkaudio::SkinStyle::glossy : mkaudio::SkinStyle::paper;
         for (const mkaudio::SkinSound& s : mkaudio::skin_sounds()) {
             out_.archive.add(s.entry, mkaudio::skin_sound_wave(style, s.key, voices_));
             key(std::string("Sound Effects\\") + s.key, soundkey, s.entry);
@@ -86,7 +86,7 @@ private:
     }
 
     void windows() {
-        const bool paper = spec_.style == SkinStyle::paper;
+        const bool paper = shipped_.style == SkinStyle::paper;
         const WindowLook panel = paper ? WindowLook::paper_panel : WindowLook::panel;
         const struct {
             const char* window;
@@ -123,7 +123,7 @@ private:
             }
     }
 
-    const SkinSpec& spec_;
+    const ShippedSkin& shipped_;
     mkaudio::VoiceSource voices_;
     fio_resnode root_;
     DrawnSkin out_;
@@ -131,26 +131,28 @@ private:
 
 } // namespace
 
-const std::vector<SkinSpec>& shipped_skins() {
-    static const std::vector<SkinSpec> skins = {
+const std::vector<ShippedSkin>& shipped_skins() {
+    static const std::vector<ShippedSkin> skins = {
         {"default.skn", "Default", SkinStyle::glossy},
         {"paper.skn", "Paper", SkinStyle::paper},
     };
     return skins;
 }
 
-DrawnSkin draw_skin(const SkinSpec& spec, mkaudio::VoiceSource voices) { return Builder(spec, voices).build(); }
+DrawnSkin draw_skin(const ShippedSkin& shipped, mkaudio::VoiceSource voices) {
+    return Builder(shipped, voices).build();
+}
 
 void make_skins(MkContext& ctx) {
-    for (const SkinSpec& spec : shipped_skins()) {
-        const DrawnSkin skin = draw_skin(spec);
-        const std::string path = ctx.out(spec.file);
+    for (const ShippedSkin& shipped : shipped_skins()) {
+        const DrawnSkin skin = draw_skin(shipped);
+        const std::string path = ctx.out(shipped.file);
         if (!skin.archive.save(path)) {
             ctx.fail("cannot write %s", path.c_str());
             continue;
         }
         verify_archive(ctx, path, skin.archive);
         verify_tree(ctx, path + "|skinedit.tmp", skin.tree);
-        for (const std::string& problem : skin_problems(path)) ctx.fail("%s: %s", spec.file, problem.c_str());
+        for (const std::string& problem : skin_problems(path)) ctx.fail("%s: %s", shipped.file, problem.c_str());
     }
 }

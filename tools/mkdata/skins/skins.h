@@ -9,12 +9,12 @@
 struct MkContext;
 
 // The skins the game ships: "default.skn", glossy, and "paper.skn", flat cut paper.
-struct SkinSpec {
+struct ShippedSkin {
     const char* file;
     const char* name; // "General Info\Skin Name"
     theme::SkinStyle style;
 };
-const std::vector<SkinSpec>& shipped_skins();
+const std::vector<ShippedSkin>& shipped_skins();
 
 // A skin drawn in full: its archive, the resource tree "skinedit.tmp" among its entries (whose
 // stored bytes are kept apart too), with every picture by the theme, every sound from the sound
@@ -23,7 +23,8 @@ struct DrawnSkin {
     mtools::ArchiveWriter archive;
     mtools::Bytes tree;
 };
-DrawnSkin draw_skin(const SkinSpec& spec, mkaudio::VoiceSource voices = mkaudio::VoiceSource::speech_when_installed);
+DrawnSkin draw_skin(const ShippedSkin& shipped,
+                    mkaudio::VoiceSource voices = mkaudio::VoiceSource::speech_when_installed);
 
 // Reads a skin file back through the engine: every path the game reads resolves and loads
 // (pictures, sounds, window styles, scroll bars, layouts that keep every window on the screen

@@ -37,7 +37,7 @@ void quiet(const char*) {}
 const std::vector<DrawnSkin>& drawn() {
     static const std::vector<DrawnSkin> skins = [] {
         std::vector<DrawnSkin> out;
-        for (const SkinSpec& s : shipped_skins()) out.push_back(draw_skin(s, mkaudio::VoiceSource::tones));
+        for (const ShippedSkin& s : shipped_skins()) out.push_back(draw_skin(s, mkaudio::VoiceSource::tones));
         return out;
     }();
     return skins;
@@ -105,11 +105,11 @@ protected:
 
 TEST_F(ShippedSkins, BothReadBackWithEveryPathTheGameReads) {
     for (size_t i = 0; i < shipped_skins().size(); ++i) {
-        const SkinSpec& spec = shipped_skins()[i];
-        ASSERT_TRUE(drawn()[i].archive.save(spec.file));
-        const std::vector<std::string> problems = skin_problems(spec.file);
-        for (const std::string& p : problems) ADD_FAILURE() << spec.file << ": " << p;
-        EXPECT_EQ(entryof(drawn()[i], "General Info\\Skin Name"), spec.name);
+        const ShippedSkin& shipped = shipped_skins()[i];
+        ASSERT_TRUE(drawn()[i].archive.save(shipped.file));
+        const std::vector<std::string> problems = skin_problems(shipped.file);
+        for (const std::string& p : problems) ADD_FAILURE() << shipped.file << ": " << p;
+        EXPECT_EQ(entryof(drawn()[i], "General Info\\Skin Name"), shipped.name);
     }
 }
 
