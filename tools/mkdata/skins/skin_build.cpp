@@ -93,11 +93,11 @@ private:
             WindowLook look;
             int border;
         } packs[] = {
-            {"Main Window", paper ? WindowLook::paper_tray : WindowLook::well, layout_frame_border},
-            {"Next Piece Window", panel, layout_frame_border},
-            {"Powerup Window", panel, layout_frame_border},
-            {"Score Window", panel, layout_frame_border},
-            {"Stat Window", panel, layout_frame_border},
+            {"Main Window", paper ? WindowLook::paper_tray : WindowLook::well, skin_frame_border},
+            {"Next Piece Window", panel, skin_frame_border},
+            {"Powerup Window", panel, skin_frame_border},
+            {"Score Window", panel, skin_frame_border},
+            {"Stat Window", panel, skin_frame_border},
             {"BG Window", paper ? WindowLook::paper_desk : WindowLook::desktop, desktopborder},
         };
         for (const auto& p : packs) {
@@ -113,8 +113,8 @@ private:
     }
 
     void layouts() {
-        for (const LayoutTable& t : skin_layouts())
-            for (const LayoutWindow& w : t.windows) {
+        for (const SkinLayout& t : skin_layouts())
+            for (const SkinWindowPlace& w : t.windows) {
                 const std::string node = "Window Positions\\" + t.name + "\\" + w.node;
                 key(node + "\\X1", FIO_KEY_INTEGER, std::to_string(w.x1));
                 key(node + "\\Y1", FIO_KEY_INTEGER, std::to_string(w.y1));

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr int b = layout_frame_border;
+constexpr int b = skin_frame_border;
 constexpr int W = theme::screen_width, H = theme::screen_height;
 constexpr double scale = 10000.0;
 
 // A window given by what it covers on the 800 x 600 screen, frame included (x0, y0 inclusive,
 // x1, y1 exclusive): its rectangle leaves room for the frame on every side.
-LayoutWindow at(const std::string& node, int x0, int y0, int x1, int y1) {
+SkinWindowPlace at(const std::string& node, int x0, int y0, int x1, int y1) {
     auto fx = [](int x) { return int(std::lround(x * scale / W)); };
     auto fy = [](int y) { return int(std::lround(y * scale / H)); };
     return {node, fx(x0 + b), fy(y0 + b), fx(x1 - 2 * b), fy(y1 - 2 * b)};
@@ -23,8 +23,8 @@ std::string numbered(const char* what, int n) { return std::string(what) + " " +
 
 // One grid in the middle at its full size (ten columns of 32 pixels), the shop down the left,
 // the next pieces of up to four players, the scores and the statistics down the right.
-LayoutTable onegrid() {
-    LayoutTable t{"1-team", {}};
+SkinLayout onegrid() {
+    SkinLayout t{"1-team", {}};
     t.windows.push_back(at("Powerup 1", 8, 8, 224, 592));
     t.windows.push_back(at("Grid 1", 232, 51, 570, 549));
     for (int p = 0; p < 4; ++p) {
@@ -37,8 +37,8 @@ LayoutTable onegrid() {
 }
 
 // Two grids at the sides, each over its shop; the next pieces, scores and statistics between.
-LayoutTable twogrids() {
-    LayoutTable t{"2-team", {}};
+SkinLayout twogrids() {
+    SkinLayout t{"2-team", {}};
     for (int g = 0; g < 2; ++g) {
         const int x = g == 0 ? 8 : 534;
         t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 258, 386));
@@ -56,8 +56,8 @@ LayoutTable twogrids() {
 // Columns of 190 pixels: three grids over their shops and a column for the rest, or four grids,
 // each over its shop and its player's next piece, with the scores and statistics along the
 // bottom.
-LayoutTable threegrids() {
-    LayoutTable t{"3-team", {}};
+SkinLayout threegrids() {
+    SkinLayout t{"3-team", {}};
     for (int g = 0; g < 3; ++g) {
         const int x = 8 + g * 198;
         t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 190, 281));
@@ -72,8 +72,8 @@ LayoutTable threegrids() {
     return t;
 }
 
-LayoutTable fourgrids() {
-    LayoutTable t{"4-team", {}};
+SkinLayout fourgrids() {
+    SkinLayout t{"4-team", {}};
     for (int g = 0; g < 4; ++g) {
         const int x = 8 + g * 198;
         t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 190, 272));
@@ -87,8 +87,8 @@ LayoutTable fourgrids() {
 
 // An adventure level: the shop, the next piece and the scores along the top, the statistics
 // down the left and the grid filling the rest, as the game arranges them.
-LayoutTable adventure() {
-    LayoutTable t{"Adventure", {}};
+SkinLayout adventure() {
+    SkinLayout t{"Adventure", {}};
     t.windows.push_back(at("Powerup 1", 8, 8, 328, 124));
     t.windows.push_back(at("Next Piece 1", 336, 8, 452, 124));
     t.windows.push_back(at("Scores", 460, 8, 792, 124));
@@ -103,7 +103,7 @@ struct Box {
 
 // What the window covers with its frame, as the game places it: x and y scaled to the usable
 // area, y moved below the chat band.
-Box covered(const LayoutWindow& w, int width, int height, int chatband) {
+Box covered(const SkinWindowPlace& w, int width, int height, int chatband) {
     const double usable = height - chatband;
     const double l = w.x1 * width / scale, r = w.x2 * width / scale;
     const double t = w.y1 * usable / scale + chatband, bottom = w.y2 * usable / scale + chatband;
@@ -112,16 +112,16 @@ Box covered(const LayoutWindow& w, int width, int height, int chatband) {
 
 } // namespace
 
-const std::vector<LayoutTable>& skin_layouts() {
-    static const std::vector<LayoutTable> tables = {onegrid(), twogrids(), threegrids(), fourgrids(), adventure()};
+const std::vector<SkinLayout>& skin_layouts() {
+    static const std::vector<SkinLayout> tables = {onegrid(), twogrids(), threegrids(), fourgrids(), adventure()};
     return tables;
 }
 
-std::vector<std::string> layout_problems(const LayoutTable& table, int width, int height, int chatband) {
+std::vector<std::string> skin_layout_problems(const SkinLayout& table, int width, int height, int chatband) {
     std::vector<std::string> out;
     char text[256];
     for (size_t i = 0; i < table.windows.size(); ++i) {
-        const LayoutWindow& w = table.windows[i];
+        const SkinWindowPlace& w = table.windows[i];
         const Box a = covered(w, width, height, chatband);
         if (w.x2 <= w.x1 || w.y2 <= w.y1) {
             std::snprintf(text, sizeof text, "%s\\%s has no area", table.name.c_str(), w.node.c_str());

@@ -132,7 +132,7 @@ private:
             return;
         }
         const bool desktop = path.find("BG Window") != std::string::npos;
-        const int border = desktop ? 0 : layout_frame_border;
+        const int border = desktop ? 0 : skin_frame_border;
         const gui_frameborders b = w.getframeborders();
         if (b.left != border || b.top != border || b.right != border || b.bottom != border)
             fail("%s draws a frame of %d, %d, %d, %d pixels, the layouts allow %d", path.c_str(), b.left, b.top,
@@ -176,7 +176,7 @@ private:
         }
         for (int n = 1; n <= (adventure ? 1 : maxlayoutplayers); ++n)
             needed.push_back("Next Piece " + std::to_string(n));
-        LayoutTable table{path, {}};
+        SkinLayout table{path, {}};
         for (const std::string& name : needed) {
             fio_resitem* child = node->findchild(name.c_str());
             uti_rect r;
@@ -187,7 +187,7 @@ private:
             table.windows.push_back({name, r.left, r.top, r.right, r.bottom});
         }
         for (int band : {0, chatband})
-            for (const std::string& p : layout_problems(table, theme::screen_width, theme::screen_height, band))
+            for (const std::string& p : skin_layout_problems(table, theme::screen_width, theme::screen_height, band))
                 problems_.push_back(p);
     }
 

@@ -166,15 +166,15 @@ TEST_F(ShippedSkins, ASkinWithAPartMissingOrDamagedIsRefused) {
 
 TEST_F(ShippedSkins, EveryLayoutKeepsItsWindowsOnTheScreenAndApart) {
     ASSERT_EQ(skin_layouts().size(), 5u);
-    for (const LayoutTable& t : skin_layouts()) {
+    for (const SkinLayout& t : skin_layouts()) {
         const struct {
             int w, h, band;
         } screens[] = {{800, 600, 0}, {800, 600, 64}, {1024, 768, 0}, {1024, 768, 64}, {640, 480, 0}};
         for (const auto& s : screens)
-            for (const std::string& p : layout_problems(t, s.w, s.h, s.band)) ADD_FAILURE() << p;
+            for (const std::string& p : skin_layout_problems(t, s.w, s.h, s.band)) ADD_FAILURE() << p;
     }
-    LayoutTable bad{"bad", {{"A", 0, 0, 5000, 5000}, {"B", 4000, 1000, 6000, 3000}, {"C", 9000, 9000, 10000, 9999}}};
-    const std::vector<std::string> problems = layout_problems(bad, 800, 600, 0);
+    SkinLayout bad{"bad", {{"A", 0, 0, 5000, 5000}, {"B", 4000, 1000, 6000, 3000}, {"C", 9000, 9000, 10000, 9999}}};
+    const std::vector<std::string> problems = skin_layout_problems(bad, 800, 600, 0);
     EXPECT_TRUE(mentions(problems, "bad\\A leaves"));
     EXPECT_TRUE(mentions(problems, "bad\\A overlaps B"));
     EXPECT_TRUE(mentions(problems, "bad\\C leaves"));
