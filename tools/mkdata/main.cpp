@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
     make_widgets(ctx);
     make_title(ctx);
     make_skins(ctx);
-    make_worlds(ctx);
     make_rules(ctx);
     make_levels(ctx);
     make_audio(ctx);
