@@ -103,15 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         game_grid* grid = team->addgrid();
         grid->rules.width = 4;
         grid->rules.height = 5;
-        game_gridpainter painter(*grid, w.vga.get(), w.spr.get());
-        painter.setrect(uti_rect(8, 8, 72, 88));
+        auto painter = std::make_unique<game_gridpainter>(*grid, w.vga.get(), w.spr.get());
+        painter->setrect(uti_rect(8, 8, 72, 88));
         auto* player = static_cast<game_player*>(grid->addplayer(std::make_unique<game_player>()));
         player->attach(grid);
         if (team->loadskin(path.c_str()) == 0 && team->applyskintogrids() == 0) {
-            painter.repaint();
-            painter.draw();
+            painter->repaint();
+            painter->draw();
             team->unloadskin();
         }
+        painter.reset(); // the grid's view goes before the grid
         list.clear();
     }
     std::remove(path.c_str());

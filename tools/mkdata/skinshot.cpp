@@ -317,6 +317,7 @@ int run(const std::string& layout, const std::vector<std::string>& skins) {
         stats.rect = placeat(first, layout, "Stats");
         paintstats(stats, font, first.getballimages());
         vga->flip();
+        sides.clear(); // the grids' windows go before the grids
         list.clear();
     }
     game_getengine() = game_engine();

@@ -275,6 +275,12 @@ TEST_F(GameTeam, UnloadingTakesEveryPictureFromWhatShowedIt) {
     EXPECT_EQ(team->getballimages(), nullptr);
     for (int slot = 0; slot < game_skinsprite_count; ++slot) EXPECT_EQ(team->getskinsprite(slot), nullptr) << slot;
     EXPECT_EQ(spr->getspritecount(), sprites);
+    // The sounds stay until the team goes, and go with it.
+    EXPECT_GT(snd->getsoundcount(), 0);
+    ASSERT_EQ(team->applyskintogrids(), 0);
+    list.clear();
+    EXPECT_EQ(snd->getsoundcount(), 0);
+    EXPECT_EQ(spr->getspritecount(), sprites);
 }
 
 TEST_F(GameTeam, PartsReferredToInAnotherSkinComeFromItThroughTheCache) {
