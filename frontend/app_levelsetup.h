@@ -36,7 +36,6 @@ private:
     static bool buildteam(game_teamlist& list, const uti_string& playerfile, const uti_string& levelfile,
                           fio_file* container, const game_advsavegame* adventure, fio_skincache* cache,
                           uti_string& why);
-    static bool loadskin(game_team& team, const uti_string& levelskin, const uti_string& profileskin,
-                         uti_string& why);
+    static bool loadskin(game_team& team, const uti_string& levelskin, const uti_string& profileskin, uti_string& why);
     static bool loadrules(game_grid& grid, fio_file* container, uti_string& why);
 };

@@ -5,7 +5,10 @@
 #include "app_fixture.h"
 #include "engine/fio/fio_file.h"
 #include "engine/fio/fio_resnode.h"
+#include "engine/fsm/fsm_state.h"
+#include "engine/fsm/fsm_statemachine.h"
 #include "engine/uti/uti_byteblob.h"
+#include "frontend/app_application.h"
 #include "frontend/app_levelsetup.h"
 #include "frontend/game_advsavegame.h"
 #include "frontend/game_playerfile.h"
@@ -234,6 +237,55 @@ TEST_F(AppLevelStart, AnAdventuresPowerupsAreTheGridsStartingInventory) {
     EXPECT_EQ(grid->startinventory[0], 3);
     EXPECT_EQ(grid->startinventory[63], 9);
     EXPECT_EQ(grid->startinventory[1], 0);
+}
+
+// A game screen that only is one.
+class nogame : public fsm_state {
+public:
+    void fadeout(float) override {}
+    void fadein(float) override {}
+    void init() override {}
+    void uninit() override {}
+    int process() override { return 0; }
+    int render() override { return 0; }
+};
+
+TEST_F(AppLevelStart, TheApplicationGoesToTheGameOnlyWhenTheLevelStarted) {
+    auto app = std::make_unique<app_application>();
+    app->preinit("");
+    plat::Window* w = nullptr;
+    ASSERT_EQ(app->initwindow(nullptr, 1, w), 0);
+    ASSERT_EQ(app->inittoolbox(w, nullptr), apx_ok);
+    nogame game;
+    struct Case {
+        const char* level;
+        fsm_state* screen;
+        bool started;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"missing.med", &game, false,
+         "\napp_application::startlevel: level missing.med not started: the level's rules file worlds\\none.rul "
+         "cannot be opened."},
+        {"plain.med", nullptr, false,
+         "\napp_application::startlevel: level plain.med not started: there is no game screen."},
+        {"plain.med", &game, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        clearlog();
+        app->setgamestate(c.screen);
+        EXPECT_EQ(app->startlevel("P00001.PLR", c.level, &container, nullptr), c.started);
+        EXPECT_EQ(app->getstatemachine()->haspending(), c.started);
+        EXPECT_EQ(app->getteamlist().countteams(), c.started ? 1 : 0);
+        if (*c.logged) EXPECT_NE(logtext().find(c.logged), std::string::npos) << logtext();
+    }
+    app->getstatemachine()->update();
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &game);
+    // The team's pictures belong to the managers: the team goes with them.
+    app->uninittoolbox();
+    EXPECT_EQ(app->getteamlist().countteams(), 0);
+    app.reset();
 }
 
 } // namespace
