@@ -190,12 +190,15 @@ gui_fancylistbox::firstrow gui_fancylistbox::getfirstvisible() {
     for (int i = 0; i < getitemcount(); ++i) {
         const int64_t span = rowspan(i);
         sum += span;
-        if (sum >= position) return firstrow{i, clampint(std::abs(sum - span - position))};
+        // A row whose bottom is the view's top is out of view.
+        if (sum > position) return firstrow{i, clampint(std::abs(sum - span - position))};
     }
     return firstrow{};
 }
 
 int gui_fancylistbox::layout() {
+    // Rows are as tall as the font makes them, also in a list made before the window system.
+    fillmanagers();
     m_horzbar.autosize();
     m_vertbar.autosize();
     const int w = getwidth(), h = getheight();
@@ -311,6 +314,11 @@ int gui_fancylistbox::wm_paint(int x, int y) {
         const int headerheight = getheaderheight();
         pushed = clip.push(uti_rect(r.left, r.top, r.right + 1, r.bottom + 1), vga_clipper::CLIP_INTERSECT, 1) == 0;
         paintheader(r, left, headerheight);
+        if (pushed) clip.pop(1);
+        // A row scrolled partly out of view stays below the header.
+        const int rowstop = clampint(int64_t(r.top) + headerheight);
+        pushed = clip.push(uti_rect(r.left, rowstop, r.right + 1, std::max(rowstop, r.bottom + 1)),
+                           vga_clipper::CLIP_INTERSECT, 1) == 0;
         paintrows(r, left, headerheight);
     } catch (...) {
         uti_log(3, "gui_fancylistbox::wm_paint: caught exception.");

@@ -37,6 +37,7 @@ uti_string gui_window_textbox::shown() const {
 }
 
 int gui_window_textbox::autosize() {
+    fillmanagers();
     spr_font* f = getfont();
     setsize(getwidth(), (f ? f->getmaxheight() : 0) + 4);
     return 0;

@@ -209,19 +209,11 @@ TEST_F(GuiFancyIconList, TheLoaderMakesAnIconListAndItsRecordHoldsTheScrollBar) 
         list->setidname("IDC_ICONLIST");
         list->setrect(uti_rect(40, 40, 240, 140));
         list->layout();
-        for (gui_window* w : {static_cast<gui_window*>(&dialog), static_cast<gui_window*>(list),
-                              static_cast<gui_window*>(&list->getscrollbar()),
-                              static_cast<gui_window*>(&list->getscrollbar().gettopleft()),
-                              static_cast<gui_window*>(&list->getscrollbar().getbottomright()),
-                              static_cast<gui_window*>(list->getscrollbar().getslider())})
-            fancytest::asloaded(*w);
+        fancytest::asloaded(dialog);
+        fancytest::asloaded(*list);
+        liststest::barasloaded(list->getscrollbar());
         fio_archivenames names;
-        for (const char* b : {"tlbtn", "brbtn"})
-            for (const char* f : {"normal", "dep", "inactive", "over"})
-                names.add((std::string("bar.brx|") + b + ".brx|" + f + ".s16").c_str(),
-                          (std::string(b) + f + ".s16").c_str());
-        for (const char* f : {"body", "topleft", "botright", "marker"})
-            names.add((std::string("bar.brx|slider.brx|") + f + ".s16").c_str(), (std::string(f) + ".s16").c_str());
+        liststest::scrollbarnames(names, "bar.brx");
         mtools::ArchiveWriter pack = guitest::pack(dialog, names);
         first = pack.data(0);
         mtools::ArchiveWriter title;

@@ -121,6 +121,23 @@ inline void skin(gui_fancyscrollbar& bar, const std::string& path) {
     bar.loadskin(&f);
 }
 
+// The pack entries of a scroll bar's twelve pictures, skinned from the container at path.
+inline void scrollbarnames(fio_archivenames& names, const std::string& path) {
+    const std::string prefix = path.substr(0, path.find('.'));
+    for (const char* b : {"tlbtn", "brbtn"})
+        for (const char* f : {"normal", "dep", "inactive", "over"})
+            names.add((path + "|" + b + ".brx|" + f + ".s16").c_str(), (prefix + b + f + ".s16").c_str());
+    for (const char* f : {"body", "topleft", "botright", "marker"})
+        names.add((path + "|slider.brx|" + f + ".s16").c_str(), (prefix + f + ".s16").c_str());
+}
+
+// A scroll bar and its parts as loading leaves their colour sets.
+inline void barasloaded(gui_fancyscrollbar& bar) {
+    for (gui_window* w : {static_cast<gui_window*>(&bar), static_cast<gui_window*>(&bar.gettopleft()),
+                          static_cast<gui_window*>(&bar.getbottomright()), static_cast<gui_window*>(bar.getslider())})
+        fancytest::asloaded(*w);
+}
+
 } // namespace liststest
 
 // Frames of the window system with the keyboard and the mouse scripted.
