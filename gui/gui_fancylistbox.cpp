@@ -184,21 +184,44 @@ int gui_fancylistbox::getrowsheight() {
     return getheight() - getheaderheight() - (ishorzbarshown() ? m_horzbar.getheight() + bargap : 0);
 }
 
-gui_fancylistbox::firstrow gui_fancylistbox::getfirstvisible() {
-    const int64_t position = m_vertbar.getslider()->getposition();
-    int64_t sum = 0;
+void gui_fancylistbox::measurerows() {
+    m_tops.assign(1, 0);
+    m_tops.reserve(m_items.size() + 1);
+    m_topsfont = getfont();
+    m_topsspacing = m_rowspacing;
+    m_topsrising = true;
     for (int i = 0; i < getitemcount(); ++i) {
         const int64_t span = rowspan(i);
-        sum += span;
-        // A row whose bottom is the view's top is out of view.
-        if (sum > position) return firstrow{i, clampint(std::abs(sum - span - position))};
+        if (span < 0) m_topsrising = false;
+        m_tops.push_back(m_tops.back() + span);
     }
-    return firstrow{};
+}
+
+const std::vector<int64_t>& gui_fancylistbox::tops() {
+    if (m_tops.size() != m_items.size() + 1 || m_topsfont != getfont() || m_topsspacing != m_rowspacing) measurerows();
+    return m_tops;
+}
+
+gui_fancylistbox::firstrow gui_fancylistbox::getfirstvisible() {
+    const int64_t position = m_vertbar.getslider()->getposition();
+    const std::vector<int64_t>& t = tops();
+    const int n = getitemcount();
+    // The first row whose bottom lies below the position (a row whose bottom is the view's
+    // top is out of view); rows of negative height leave the tops unordered.
+    int i = 0;
+    if (m_topsrising) {
+        i = int(std::upper_bound(t.begin() + 1, t.end(), position) - (t.begin() + 1));
+    } else {
+        while (i < n && t[size_t(i) + 1] <= position) ++i;
+    }
+    if (i >= n) return firstrow{};
+    return firstrow{i, clampint(std::abs(t[size_t(i)] - position))};
 }
 
 int gui_fancylistbox::layout() {
     // Rows are as tall as the font makes them, also in a list made before the window system.
     fillmanagers();
+    measurerows();
     m_horzbar.autosize();
     m_vertbar.autosize();
     const int w = getwidth(), h = getheight();
@@ -221,8 +244,7 @@ int gui_fancylistbox::layout() {
     // The rows are measured against the height they are shown in, and scrolled at most until
     // the last row stands at the bottom.
     const int64_t view = getrowsheight();
-    int64_t all = 0;
-    for (int i = 0; i < getitemcount(); ++i) all += rowspan(i);
+    const int64_t all = m_tops.back();
     gui_fancyslider& slider = *m_vertbar.getslider();
     if (all <= view) {
         removechild(&m_vertbar);
@@ -247,8 +269,7 @@ int gui_fancylistbox::layout() {
 
 void gui_fancylistbox::ensurevisible(int index) {
     if (!getitem(index)) return;
-    int64_t bottom = 0;
-    for (int i = 0; i <= index; ++i) bottom += rowspan(i);
+    const int64_t bottom = tops()[size_t(index) + 1];
     gui_fancyslider& slider = *m_vertbar.getslider();
     const int64_t view = getrowsheight();
     if (view + slider.getposition() >= bottom) return;

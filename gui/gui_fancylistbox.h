@@ -13,8 +13,9 @@
 // rows were added. Single or multiple selection; scroll bars across and upright, each shown
 // only while the columns or the rows do not fit, both scrolled in pixels (the upright one by
 // how far the rows are moved up, the one across by how far the columns are moved left). Rows
-// may be of any height; only the rows in view are drawn, and cached rows copy their cells
-// from surfaces drawn once.
+// may be of any height; only the rows in view are drawn (found by where the rows start, so a
+// long list scrolls as fast as a short one), and cached rows copy their cells from surfaces
+// drawn once.
 //
 // A press tells the parent (oncommand) code 4 before the selection changes, 6 when it lands
 // on the row already selected (single selection), and 3 after.
@@ -98,6 +99,11 @@ public:
 private:
     // A row's height with the spacing after it.
     int64_t rowspan(int index);
+    // Where each row starts below the first, and after the last where all of them end. Measured
+    // by layout, and again when rows, the font or the spacing changed since; a row that grows
+    // by itself is followed at the next layout.
+    void measurerows();
+    const std::vector<int64_t>& tops();
     void paintheader(const uti_rect& r, int left, int headerheight);
     void paintrows(const uti_rect& r, int left, int headerheight);
     // The cell of a column starting at left in a row from top to bottom, or false when the
@@ -113,4 +119,8 @@ private:
     int32_t m_multiselect = 0;
     std::vector<std::unique_ptr<gui_listbox_item>> m_items;
     std::vector<std::unique_ptr<gui_listbox_column>> m_columns;
+    std::vector<int64_t> m_tops;
+    spr_font* m_topsfont = nullptr;
+    int32_t m_topsspacing = 0;
+    bool m_topsrising = true;
 };

@@ -225,8 +225,8 @@ protected:
 TEST_F(GuiWindowTextboxTyping, KeysTypeIntoTheBoxLastPressedWithTheCaretWhereItShould) {
     click(35, 35);
     EXPECT_EQ(gm().getcaret().owner, &name);
-    type("Ada Lovelace!");
-    EXPECT_EQ(text(name), "Ada Lovelace!");
+    type("Ada Calloway!");
+    EXPECT_EQ(text(name), "Ada Calloway!");
     EXPECT_EQ(gm().getcaret().charindex, 13);
     EXPECT_EQ(dialog.codes(), std::vector<int>(13, GUI_CMD_TEXTCHANGED));
     // A press between "Ada" and the blank, then edits there.
@@ -234,7 +234,7 @@ TEST_F(GuiWindowTextboxTyping, KeysTypeIntoTheBoxLastPressedWithTheCaretWhereItS
     EXPECT_EQ(gm().getcaret().charindex, 3);
     key(key::backspace);
     type("am");
-    EXPECT_EQ(text(name), "Adam Lovelace!");
+    EXPECT_EQ(text(name), "Adam Calloway!");
     EXPECT_EQ(gm().getcaret().charindex, 4);
     // The caret stands after "Adam" on the screen.
     const int x = 30 + 3 + liststest::Reference::width("Adam");
@@ -250,7 +250,7 @@ TEST_F(GuiWindowTextboxTyping, KeysTypeIntoTheBoxLastPressedWithTheCaretWhereItS
     EXPECT_EQ(gm().getcaret().owner, &team);
     type("Blue");
     EXPECT_EQ(text(team), "Blue");
-    EXPECT_EQ(text(name), "Adam Lovelace!");
+    EXPECT_EQ(text(name), "Adam Calloway!");
 }
 
 TEST_F(GuiWindowTextboxTyping, NoKeysReachABoxBehindAModalWindow) {
