@@ -105,13 +105,22 @@ gui_listbox_item* gui_fancylistbox::additem(std::unique_ptr<gui_listbox_item> it
     if (!item) return nullptr;
     item->setcached(m_cachecells != 0);
     gui_listbox_item* added = item.get();
+    const bool measured = topsarecurrent();
     try {
         m_items.push_back(std::move(item));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+    // Only the new row is measured, so that filling a long list does not grow with its square.
+    try {
+        if (measured) appendtop();
+    } catch (const std::bad_alloc&) {
+        m_tops.clear();
+    }
+    m_keeptops = true;
     setdirty(gui_repaintframes);
     layout();
+    m_keeptops = false;
     if (getitemcount() == 1) {
         if (!m_multiselect) clearselection();
         added->setselected(true);
@@ -197,8 +206,18 @@ void gui_fancylistbox::measurerows() {
     }
 }
 
+bool gui_fancylistbox::topsarecurrent() {
+    return m_tops.size() == m_items.size() + 1 && m_topsfont == getfont() && m_topsspacing == m_rowspacing;
+}
+
+void gui_fancylistbox::appendtop() {
+    const int64_t span = rowspan(getitemcount() - 1);
+    if (span < 0) m_topsrising = false;
+    m_tops.push_back(m_tops.back() + span);
+}
+
 const std::vector<int64_t>& gui_fancylistbox::tops() {
-    if (m_tops.size() != m_items.size() + 1 || m_topsfont != getfont() || m_topsspacing != m_rowspacing) measurerows();
+    if (!topsarecurrent()) measurerows();
     return m_tops;
 }
 
@@ -221,7 +240,10 @@ gui_fancylistbox::firstrow gui_fancylistbox::getfirstvisible() {
 int gui_fancylistbox::layout() {
     // Rows are as tall as the font makes them, also in a list made before the window system.
     fillmanagers();
-    measurerows();
+    if (m_keeptops)
+        tops();
+    else
+        measurerows();
     m_horzbar.autosize();
     m_vertbar.autosize();
     const int w = getwidth(), h = getheight();

@@ -100,9 +100,11 @@ private:
     // A row's height with the spacing after it.
     int64_t rowspan(int index);
     // Where each row starts below the first, and after the last where all of them end. Measured
-    // by layout, and again when rows, the font or the spacing changed since; a row that grows
-    // by itself is followed at the next layout.
+    // by layout, and again when rows, the font or the spacing changed since; a row added is
+    // measured alone, and a row that grows by itself is followed at the next layout.
     void measurerows();
+    bool topsarecurrent();
+    void appendtop();
     const std::vector<int64_t>& tops();
     void paintheader(const uti_rect& r, int left, int headerheight);
     void paintrows(const uti_rect& r, int left, int headerheight);
@@ -123,4 +125,6 @@ private:
     spr_font* m_topsfont = nullptr;
     int32_t m_topsspacing = 0;
     bool m_topsrising = true;
+    // Set while a row is added: its layout keeps the tops measured so far.
+    bool m_keeptops = false;
 };

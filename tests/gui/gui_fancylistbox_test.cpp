@@ -28,6 +28,7 @@ public:
     explicit countedrow(int height, int* draws = nullptr, bool fail = false)
         : m_height(height), m_draws(draws), m_fail(fail) {}
     int getheight(spr_font*) override { return m_height; }
+    void setheight(int height) { m_height = height; }
     int drawcell(spr_manager* sprites, spr_font* font, int column, const uti_rect& cell) override {
         if (m_fail) throw std::runtime_error("no picture");
         if (m_draws) ++*m_draws;
@@ -223,6 +224,20 @@ TEST_F(GuiFancyListbox, TheFirstRowInViewAndTheRowUnderAPressFollowTheScrollPosi
         s.list.getvertbar().getslider()->setposition(23);
         s.list.lbuttondown(10, p.y);
         EXPECT_EQ(s.list.getselectedindex(), p.selected) << "y " << p.y;
+    }
+    // A row that grows by itself is followed at the next layout, also by rows added after it:
+    // now they span 42, 15, 32 and 7.
+    static_cast<countedrow*>(s.list.getitem(0))->setheight(40);
+    s.list.layout();
+    s.list.additem(std::make_unique<countedrow>(5));
+    const struct {
+        int position, index, skip;
+    } grown[] = {{41, 0, 41}, {42, 1, 0}, {57, 2, 0}, {89, 3, 0}, {95, 3, 6}, {96, 0, 0}};
+    for (const auto& f : grown) {
+        s.list.getvertbar().getslider()->setposition(f.position);
+        const gui_fancylistbox::firstrow got = s.list.getfirstvisible();
+        EXPECT_EQ(got.index, f.index) << "grown, position " << f.position;
+        EXPECT_EQ(got.skip, f.skip) << "grown, position " << f.position;
     }
 }
 

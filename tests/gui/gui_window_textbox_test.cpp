@@ -1,6 +1,7 @@
 // The text box: keys edit at the caret, the limit holds for any input, a press places the
 // caret, painting against references worked out pixel by pixel, and typing through the window
 // system with the scripted keyboard and mouse.
+#include <climits>
 #include <string>
 
 #include "gui/gui_createwindow.h"
@@ -71,6 +72,12 @@ TEST_F(GuiWindowTextbox, KeysEditAtTheCaretAndEachTellsTheParent) {
         // The owner changed the contents under the caret: typing lands at the end.
         {"abc", 40, key::a, false, "abca", 4},
         {"abc", 40, key::backspace, false, "ab", 2},
+        {"abc", -5, key::a, false, "aabc", 1},
+        // Codes that are no key at all.
+        {"abc", 2, -1, false, "abc", 2},
+        {"abc", 2, 256, false, "abc", 2},
+        {"abc", 2, INT_MIN, false, "abc", 2},
+        {"abc", 2, INT_MAX, false, "abc", 2},
     };
     for (const auto& c : cases) {
         scene s(*this, c.text, c.caret);

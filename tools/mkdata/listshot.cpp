@@ -62,7 +62,8 @@ public:
     gui_window& root() { return *desktop_; }
     gui_window* behind() { return behind_.get(); }
 
-    template <class T> T* add(int type, const uti_rect& r, const char* text, gui_window* parent = nullptr) {
+    template <class T>
+    T* add(int type, const uti_rect& r, const char* text, gui_window* parent = nullptr) {
         gui_window* dialog = parent ? parent : front_.get();
         gui_window* w = dialog->adopt(gui_createwindow(type));
         w->init();
@@ -89,7 +90,7 @@ struct rowtext {
     const char* name;
     const char* score;
 };
-const rowtext players[] = {{"Mira Calloway", "12400"}, {"Tobin Rask", "9850"}, {"Yuna Fell", "7200"},
+const rowtext players[] = {{"Mira Calloway", "12400"},  {"Tobin Rask", "9850"},  {"Yuna Fell", "7200"},
                            {"Corwin Ashgrove", "6130"}, {"Pella Quist", "5990"}, {"Ivo Marren", "4410"}};
 
 gui_fancylistbox* listbox(sheet& s, const uti_rect& r, int rows, gui_window* parent = nullptr, int namewidth = 150) {
@@ -133,8 +134,8 @@ void iconlists(sheet& s, int y, const std::vector<spr_sprite*>& icons) {
     s.label(16, y, "Icon lists: empty, partly filled, scrolled");
     const int counts[] = {0, 4, 25};
     for (int i = 0; i < 3; ++i) {
-        auto* list =
-            s.add<gui_fancyiconlist>(GUI_TYPE_FANCYICONLIST, uti_rect(16 + 186 * i, y + 24, 186 + 186 * i, y + 144), "");
+        auto* list = s.add<gui_fancyiconlist>(GUI_TYPE_FANCYICONLIST,
+                                              uti_rect(16 + 186 * i, y + 24, 186 + 186 * i, y + 144), "");
         list->setcellsize(44, 44);
         for (int k = 0; k < counts[i] && !icons.empty(); ++k) list->addicon(icons[size_t(k) % icons.size()]);
         list->layout();
