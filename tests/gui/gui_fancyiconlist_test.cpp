@@ -291,6 +291,8 @@ protected:
     }
     void TearDown() override {
         desktop().removechild(&dialog);
+        // The scroll bars give their pictures back to the sprite manager, which goes next.
+        made.reset();
         GuiListsInput::TearDown();
     }
     // The screen point inside a cell of the view.
@@ -298,7 +300,8 @@ protected:
     static int celly(int row) { return 32 + 32 * row + 28; }
     bool framed(int column, int row) { return is(cellx(column) + 3, celly(row) - 10, white); }
 
-    owner dialog;
+    std::unique_ptr<owner> made = std::make_unique<owner>();
+    owner& dialog = *made;
     spr_sprite* picture = nullptr;
 };
 

@@ -501,11 +501,14 @@ protected:
     }
     void TearDown() override {
         desktop().removechild(&dialog);
+        // The scroll bars give their pictures back to the sprite manager, which goes next.
+        made.reset();
         GuiListsInput::TearDown();
     }
     int position() { return dialog.list.getvertbar().getslider()->getposition(); }
 
-    owner dialog;
+    std::unique_ptr<owner> made = std::make_unique<owner>();
+    owner& dialog = *made;
 };
 
 TEST_F(GuiFancyListboxInput, TheMouseSelectsRowsAndTheScrollBarScrollsThem) {
