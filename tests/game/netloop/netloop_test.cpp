@@ -216,13 +216,14 @@ class NetworkGameOverSocketsLosingOne : public testing::TestWithParam<const char
 TEST_P(NetworkGameOverSocketsLosingOne, AForgingIntruderAndAKilledComputerLeaveTheOtherPlayingToItsEnd) {
     const bool hostdies = std::string(GetParam()) == "host";
     game g;
-    const int hold = 150;
+    // The intro lasts 375 frames: the intruder's messages come while every grid plays.
+    const int hold = 450;
     ASSERT_TRUE(g.pair({"--scenario", "play", "--hold", std::to_string(hold)}));
     peerprocess& victim = hostdies ? *g.host : *g.join;
     peerprocess& survivor = hostdies ? *g.join : *g.host;
     const std::string port = g.host->waitfor("ready ", minute).substr(6);
     // The intruder comes once the game runs; both computers wait for its last message at the hold.
-    ASSERT_NE(survivor.waitfor("frame 50", minute), "") << game::said(survivor);
+    ASSERT_NE(survivor.waitfor("frame 400", minute), "") << game::said(survivor);
     auto intruder = g.start("intruder", {"--port", port});
     ASSERT_TRUE(game::exitsclean(*intruder, minute)) << game::said(*intruder) << g.log("intruder");
     const long long forged = field(g.summaryof(*intruder, "sent"), "forged");
@@ -266,9 +267,13 @@ TEST_P(NetworkGameOverSocketsLosingOne, AForgingIntruderAndAKilledComputerLeaveT
         int compared = 0;
         EXPECT_EQ(follows(hosts ? host : join, hosts ? join : host, grid, compared), "");
         EXPECT_GE(compared, hold + 300) << grid;
+        const auto athold = (hosts ? host : join).find({hold, grid});
+        ASSERT_NE(athold, (hosts ? host : join).end());
+        EXPECT_EQ(athold->second.state, game_gridstate_playing) << grid;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EitherComputer, NetworkGameOverSocketsLosingOne, testing::Values("host", "join"));
+INSTANTIATE_TEST_SUITE_P(EitherComputer, NetworkGameOverSocketsLosingOne, testing::Values("host", "join"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param) + "Dies"; });
 
 } // namespace
