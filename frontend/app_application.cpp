@@ -25,7 +25,7 @@ constexpr plat::Guid netapplicationguid{0x5A7E3B19, 0x0C4D, 0x4F62, {0x9B, 0x81,
 
 } // namespace
 
-app_application::app_application() : m_openingtitles(*this), m_titlescreen(*this), m_config(*this) {
+app_application::app_application() : m_openingtitles(*this), m_titlescreen(*this), m_credits(*this), m_config(*this) {
     m_openingtitles.setnext(&m_titlescreen);
     settoolboxlistener([this](apx_application&, bool started) { ontoolbox(started); });
 }

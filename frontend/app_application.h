@@ -7,6 +7,7 @@
 #include "frontend/app_config.h"
 #include "frontend/app_msgbox.h"
 #include "frontend/game_advsavegame.h"
+#include "frontend/state_credits.h"
 #include "frontend/state_logoscreen.h"
 #include "frontend/state_opening_titles.h"
 
@@ -54,6 +55,8 @@ public:
     state_opening_titles& getopeningtitles() { return m_openingtitles; }
     // Where the opening titles go: the title screen.
     fsm_state& gettitlescreen() { return m_titlescreen; }
+    // The credits rolling on a screen of their own; they lead back to the title screen.
+    state_credits& getcredits() { return m_credits; }
     fio_skincache& getskincache() { return m_skincache; }
     kjm_controlset* getcontrolpack() const { return m_controlpack.get(); }
     // The skinned message box while it is installed, else null.
@@ -82,6 +85,7 @@ private:
 
     state_opening_titles m_openingtitles;
     state_logoscreen m_titlescreen;
+    state_credits m_credits;
     fio_skincache m_skincache;
     bool m_arcade = false;
     bool m_levelwon = false;
