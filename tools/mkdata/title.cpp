@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "tools/mkdata/styles.h"
 #include "tools/mkdata/theme/headings.h"
 #include "tools/mkdata/theme/logo.h"
+#include "tools/mkdata/theme/portraits.h"
 #include "tools/mkdata/worlds.h"
 
 using mtools::ArchiveWriter;
@@ -38,6 +40,12 @@ void make_title(MkContext& ctx) {
     std::vector<std::pair<std::string, mtools::SpriteWriter>> pictures = {{"kitelogo.s16", theme::maker_logo()}};
     for (const std::string& file : theme::credits_heading_files())
         pictures.emplace_back(file, theme::credits_heading(file));
+    // The players' portraits, for the player rows and the high scores.
+    for (int n = 0; n < theme::portrait_count; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "PORT%04d.s16", n);
+        pictures.emplace_back(name, theme::portrait_sprite(n));
+    }
     for (const auto& [name, sprite] : pictures) title.add(name, sprite.bytes());
     // The credits roll's text.
     const std::string credits = ctx.datadir + "/title/credits.txt";
