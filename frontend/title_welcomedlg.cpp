@@ -21,7 +21,8 @@ int title_welcomedlg::oncommand(gui_window* sender, int, int) {
     if (ok) {
         gui_manager* gui = gui_manager::get();
         gui_window* desktop = gui ? gui->getdesktop() : nullptr;
-        if (desktop) desktop->oncommand(desktop->getchild(newplayerbutton), GUI_CMD_CLICK, 0);
+        gui_window* button = desktop ? desktop->getchild(newplayerbutton) : nullptr;
+        if (button) desktop->oncommand(button, GUI_CMD_CLICK, 0);
     }
     title_slideout(*this);
     return 0;

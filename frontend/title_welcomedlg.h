@@ -18,7 +18,7 @@ public:
     int init() override;
     // Puts the dialog up, modal, sliding in. 0; -1 without a GUI desktop.
     int show();
-    // OK: the GUI desktop's oncommand with its new-player button (click, data 0); OK and
-    // Cancel then slide the dialog out. 0.
+    // OK: the GUI desktop's oncommand with its new-player button (click, data 0) when it has
+    // one; OK and Cancel then slide the dialog out. 0.
     int oncommand(gui_window* sender, int code, int data) override;
 };
