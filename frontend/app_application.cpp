@@ -6,6 +6,9 @@
 #include "engine/kjm/kjm_manager.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
+#include "frontend/app_levelsetup.h"
+#include "game/game_gridpowerup.h"
+#include "game/game_teamlist.h"
 #include "game/game_engine.h"
 #include "gui/gui_manager.h"
 #include "platform/core/localdate.h"
@@ -25,7 +28,9 @@ constexpr plat::Guid netapplicationguid{0x5A7E3B19, 0x0C4D, 0x4F62, {0x9B, 0x81,
 
 } // namespace
 
-app_application::app_application() : m_openingtitles(*this), m_titlescreen(*this), m_credits(*this), m_config(*this) {
+app_application::app_application()
+    : m_openingtitles(*this), m_titlescreen(*this), m_credits(*this), m_teamlist(std::make_unique<game_teamlist>()),
+      m_config(*this) {
     m_openingtitles.setnext(&m_titlescreen);
     settoolboxlistener([this](apx_application&, bool started) { ontoolbox(started); });
 }
@@ -90,6 +95,25 @@ int app_application::uninit() {
     return 0;
 }
 
+bool app_application::startlevel(const uti_string& playerfile, const uti_string& levelfile, fio_file* container,
+                                 const game_advsavegame* adventure) {
+    uti_string why;
+    bool ok = app_levelsetup::setupteam(*m_teamlist, playerfile, levelfile, container, adventure, &m_skincache, why);
+    fsm_statemachine* states = getstatemachine();
+    if (ok && (!m_gamestate || !states)) {
+        m_teamlist->clear();
+        why = "there is no game screen";
+        ok = false;
+    }
+    if (!ok) {
+        // The callers show nothing of a failed start; the log says why.
+        uti_log(3, "\napp_application::startlevel: level %s not started: %s.", levelfile.c_str(), why.c_str());
+        return false;
+    }
+    states->gotostate(m_gamestate);
+    return true;
+}
+
 int app_application::getgametype() const { return game_getengine().gametype; }
 
 void app_application::setgametype(int type) { game_getengine().gametype = type; }
@@ -97,7 +121,8 @@ void app_application::setgametype(int type) { game_getengine().gametype = type; 
 void app_application::ontoolbox(bool started) {
     game_engine& e = game_getengine();
     if (!started) {
-        // Skins and bindings go while the layers they point into still exist.
+        // Teams, skins and bindings go while the layers they point into still exist.
+        m_teamlist->clear();
         m_skincache.clear();
         m_controlpack.reset();
         if (gui_manager* gui = getguimanager(); gui && m_msgbox && gui->getmsgbox() == m_msgbox.get())

@@ -11,15 +11,17 @@
 #include "frontend/state_logoscreen.h"
 #include "frontend/state_opening_titles.h"
 
+class fio_file;
+class game_teamlist;
 class kjm_controlset;
 
 // The program's one application object: it sets the menus' display mode from the
 // configuration, opens the title archive, owns the screens' states and fades between them,
 // keeps the configuration, the skins that references opened, the game type, the front end's
-// flags and the current adventure.
+// flags, the current adventure and the game's team list.
 //
-// The skins it keeps point into the sprite and display layer, so they go when the frame stops
-// its managers, not only when the object itself goes.
+// The skins it keeps and the teams' pictures point into the sprite and display layer, so they
+// go when the frame stops its managers, not only when the object itself goes.
 class app_application : public apx_application {
 public:
     app_application();
@@ -48,6 +50,13 @@ public:
     // What the screens with a desktop draw each frame: the GUI, then the flip. 0.
     int commonrender();
 
+    // The one way a single-player level game is set up (app_levelsetup::setupteam) and
+    // started: true when the game screen was requested. False, logged with the reason, when
+    // the level's rules or every skin cannot be loaded or there is no game screen; the team
+    // list is then empty and no screen changes.
+    bool startlevel(const uti_string& playerfile, const uti_string& levelfile, fio_file* container,
+                    const game_advsavegame* adventure);
+
     // "Marbletide v1.02, built <date>, <time>", from the build.
     static uti_string getversionstring();
 
@@ -58,6 +67,10 @@ public:
     // The credits rolling on a screen of their own; they lead back to the title screen.
     state_credits& getcredits() { return m_credits; }
     fio_skincache& getskincache() { return m_skincache; }
+    game_teamlist& getteamlist() { return *m_teamlist; }
+    // Where a level start goes; null until the game screen is part of the program.
+    fsm_state* getgamestate() const { return m_gamestate; }
+    void setgamestate(fsm_state* state) { m_gamestate = state; }
     kjm_controlset* getcontrolpack() const { return m_controlpack.get(); }
     // The skinned message box while it is installed, else null.
     app_msgbox* getmsgbox() const { return m_msgbox.get(); }
@@ -87,6 +100,9 @@ private:
     state_logoscreen m_titlescreen;
     state_credits m_credits;
     fio_skincache m_skincache;
+    fsm_state* m_gamestate = nullptr;
+    // After the skin cache: the teams' references go before the skins they refer to.
+    std::unique_ptr<game_teamlist> m_teamlist;
     bool m_arcade = false;
     bool m_levelwon = false;
     std::unique_ptr<game_advsavegame> m_adventure;
