@@ -213,6 +213,7 @@ bool parse_layout(const std::string& text, const std::string& source, Layout& ou
         if (c.movable) return fail("only the window itself can be movable");
         if (c.line && c.id.empty()) return fail("a control needs a name");
         if (!c.picture.empty() && c.type != GUI_TYPE_LABELICON) return fail("only an icon label has a picture");
+        if (!c.columns.empty() && c.type != GUI_TYPE_FANCYLISTBOX) return fail("only a list box has columns");
     }
     return true;
 }

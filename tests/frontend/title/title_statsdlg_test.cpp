@@ -5,6 +5,7 @@
 
 #include "frontend/game_playerfile.h"
 #include "frontend/title_statsdlg.h"
+#include "gui/gui_fancylistbox.h"
 #include "gui/gui_module.h"
 #include "title_fixture.h"
 
@@ -134,6 +135,35 @@ TEST_F(TitleStatsDlg, ViewAllOpensTheListOfGamesAndOkSlidesTheStatisticsOut) {
     dialog->oncommand(dialog->getchild("IDC_OK"), GUI_CMD_CLICK, 0);
     frames(40);
     EXPECT_EQ(dialog->getparent(), nullptr);
+}
+
+TEST_F(TitleStatsDlg, TheListOfAllGamesShowsTheNewestFirst) {
+    open();
+    writeplayer("P00004.PLR", {{120, 0, 3, 0, "06/01/26"}, {340, 0, 8, 0, "06/02/26"}, {90, 0, 2, 0, "06/03/26"}});
+    dialog->setplayerfilename("P00004.PLR");
+    ASSERT_EQ(dialog->show(), 0);
+    dialog->oncommand(dialog->getchild("IDC_VIEWALL"), GUI_CMD_CLICK, 0);
+    title_allgamesdlg& all = dialog->getallgames();
+    gui_fancylistbox* list = all.getlist();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getitemcount(), 3);
+    const char* const rows[3][3] = {
+        {"06/03/26", "Classic", "90"}, {"06/02/26", "Classic", "340"}, {"06/01/26", "Classic", "120"}};
+    for (int r = 0; r < 3; ++r) {
+        for (int t = 0; t < 3; ++t) EXPECT_EQ(list->getitem(r)->getcolumntext(t), rows[r][t]) << r << " " << t;
+        EXPECT_EQ(list->getitem(r)->getuserdata(), 2 - r) << "where its game lies in the record";
+    }
+    list->selectitem(1);
+    EXPECT_EQ(all.getselectedgame(), dialog->getrecord().results[1].get());
+    // A row that names no game of the record gives none.
+    list->getitem(1)->setuserdata(7);
+    EXPECT_EQ(all.getselectedgame(), nullptr);
+    list->getitem(1)->setuserdata(1);
+    frames(30);
+    picture("allgames.png");
+    // Without a record the list is empty.
+    all.show(nullptr);
+    EXPECT_EQ(list->getitemcount(), 0);
 }
 
 } // namespace

@@ -177,6 +177,9 @@ TEST_F(ScreenLayouts, MistakesInALayoutAreReportedWithTheirLine) {
         {"[window]\ntype = window\nrect = 0, 0, 100, 100\ncolumns = Date:96,\n",
          "x:4: columns are NAME:WIDTH, separated by commas"},
         {"[window]\ntype = window\nrect = 0, 0, 100, 100\n[control A]\ntype = label\nrect = 0, 0, 9, 9\n"
+         "columns = Date:96\n",
+         "x:4: only a list box has columns"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\n[control A]\ntype = label\nrect = 0, 0, 9, 9\n"
          "picture = icon info\n",
          "x:4: only an icon label has a picture"},
     };
