@@ -37,6 +37,11 @@ void state_credits::uninit() {
     m_dialog.reset();
 }
 
+void state_credits::release() {
+    if (m_dialog && m_dialog->getparent()) m_dialog->getparent()->removechild(m_dialog.get());
+    m_dialog.reset();
+}
+
 int state_credits::process() {
     gui_manager* gui = m_app.getguimanager();
     if (gui) gui->process(1);

@@ -22,6 +22,10 @@ public:
     int process() override;
     int render() override;
 
+    // Takes the dialog down and deletes it with its pictures: what the application does when
+    // the managers stop, which can happen while the screen is up.
+    void release();
+
     // While the screen is up, else null.
     title_creditsdlg* getdialog() const { return m_dialog.get(); }
 

@@ -43,4 +43,14 @@ TEST_F(StateCredits, TheCreditsRollToTheirEndAndAgainUntilOkLeadsBackToTheTitleS
     EXPECT_EQ(app->getcredits().getdialog(), nullptr);
 }
 
+TEST_F(StateCredits, TheProgramCanEndWhileTheCreditsRoll) {
+    start(20);
+    app->getstatemachine()->gotostate(&app->getcredits());
+    frames(20);
+    ASSERT_NE(app->getcredits().getdialog(), nullptr);
+    // The roll's pictures go back to the sprite manager before that goes (the sanitizer run
+    // sees a picture given back to a manager that has gone).
+    app.reset();
+}
+
 } // namespace
