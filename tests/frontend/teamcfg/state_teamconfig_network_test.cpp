@@ -125,12 +125,20 @@ TEST_F(TeamConfigNetwork, RemovingTheLastPlayerTakesGridAndTeamAndEachIsAnnounce
 
     a.state->removeplayer(player);
     EXPECT_EQ(a.teams.countteams(), 0);
-    ASSERT_TRUE(settle(a));
+    ASSERT_EQ(a.net->sendchatmessage("end", -1, -1), 0);
     std::vector<std::string> kinds;
-    while (net_message* m = spy->takemessage()) {
-        if (m->getfrom() == a.id && !dynamic_cast<net_message_chat*>(m)) kinds.push_back(m->getclassname().c_str());
-        delete m;
-    }
+    ASSERT_TRUE(rununtil([&] {
+        while (net_message* raw = spy->takemessage()) {
+            std::unique_ptr<net_message> m(raw);
+            if (auto* chat = dynamic_cast<net_message_chat*>(m.get())) {
+                if (chat->gettext() == uti_string("end")) return true;
+            } else if (m->getfrom() == a.id) {
+                kinds.push_back(m->getclassname().c_str());
+            }
+        }
+        return false;
+    }));
+    ASSERT_TRUE(settle(a));
     EXPECT_EQ(kinds, (std::vector<std::string>{"net_message_teamcfg_removeplayer", "net_message_teamcfg_removegrid",
                                                "net_message_teamcfg_removeteam"}));
     EXPECT_EQ(b.teams.countteams(), 0);

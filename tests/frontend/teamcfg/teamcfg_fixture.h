@@ -149,7 +149,7 @@ protected:
         });
         EXPECT_EQ(me->net->init(application), 0);
         EXPECT_EQ(me->net->setserviceprovider(me->net->getserviceproviders().at(0)), 0);
-        if (computers.empty()) {
+        if (hub->session_count() == 0) {
             EXPECT_EQ(me->net->host(8, "game"), 0);
         } else {
             std::vector<net_session> found;
