@@ -127,9 +127,10 @@ protected:
     }
 
     // A player file in the game folder, with the keyboard controls.
-    std::string playerfile(const std::string& file, const std::string& player) {
+    std::string playerfile(const std::string& file, const std::string& player, const std::string& portrait = "") {
         game_playerfile f;
         f.profile.name = player.c_str();
+        f.portraitfile = portrait.c_str();
         f.profile.skinfile = "paper.skn";
         f.profile.adddefaultcontrolset();
         EXPECT_EQ(f.save(file.c_str()), 0);
