@@ -103,6 +103,9 @@ public:
     void sendconfiguration(int receiver);
     // The chat box's line about a message, when the objects it names are (still) there.
     void logmessage(const net_message& message);
+    // What the frame does with each message it takes: applies one message the session or
+    // another computer sent, after its checks. 0 applied (or of no use here), -1 dropped.
+    int receive(const net_message& message);
 
     // ---- what the screen shows ----
     game_teamlist& getteams() const { return m_teams; }
@@ -143,7 +146,6 @@ private:
 
     // ---- receiving ----
     void drain();
-    int apply(const net_message& m);
     int apply(const net_message_teamcfg_addteam& m);
     int apply(const net_message_teamcfg_addgrid& m);
     int apply(const net_message_teamcfg_addplayer& m);

@@ -49,8 +49,7 @@ void state_teamconfig::logmessage(const net_message& message) {
             line.format("Grid added to team \"%s\" by %s.", t->name.c_str(), sender.c_str());
     } else if (auto* m = dynamic_cast<const net_message_teamcfg_addplayer*>(&message)) {
         if (const game_team* t = teamof(m_teams.findgridbyguid(m->grid)))
-            line.format("Player \"%s\" added to team \"%s\" by %s.", m->name.c_str(), t->name.c_str(),
-                        sender.c_str());
+            line.format("Player \"%s\" added to team \"%s\" by %s.", m->name.c_str(), t->name.c_str(), sender.c_str());
     } else if (auto* m = dynamic_cast<const net_message_teamcfg_setteamrules*>(&message)) {
         if (const game_team* t = m_teams.findteambyguid(m->team))
             line.format("Rules for team \"%s\" changed by %s.", t->name.c_str(), sender.c_str());

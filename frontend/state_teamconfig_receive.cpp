@@ -48,7 +48,7 @@ void state_teamconfig::drain() {
     m_draining = true;
     while (net_message* raw = net->takemessage()) {
         std::unique_ptr<net_message> m(raw);
-        apply(*m);
+        receive(*m);
     }
     m_draining = false;
 }
@@ -99,21 +99,20 @@ const char* state_teamconfig::refusechange(const net_message& m, const plat::Gui
     return teamcfg_ownerof(guid) == m.getfrom() ? nullptr : "the object is not the sender's";
 }
 
-int state_teamconfig::apply(const net_message& m) {
+int state_teamconfig::receive(const net_message& m) {
     // The session's own reports come from the session; everything else from a computer of it.
     if (auto* c = dynamic_cast<const net_message_createplayerorgroup*>(&m)) return apply(*c);
     if (auto* c = dynamic_cast<const net_message_destroyplayerorgroup*>(&m)) return apply(*c);
     if (auto* c = dynamic_cast<const net_message_chat*>(&m)) return apply(*c);
-    const bool ours = dynamic_cast<const net_message_teamcfg_addteam*>(&m) ||
-                      dynamic_cast<const net_message_teamcfg_addgrid*>(&m) ||
-                      dynamic_cast<const net_message_teamcfg_addplayer*>(&m) ||
-                      dynamic_cast<const net_message_teamcfg_removeteam*>(&m) ||
-                      dynamic_cast<const net_message_teamcfg_removegrid*>(&m) ||
-                      dynamic_cast<const net_message_teamcfg_removeplayer*>(&m) ||
-                      dynamic_cast<const net_message_teamcfg_setteamrules*>(&m) ||
-                      dynamic_cast<const net_message_teamcfg_setready*>(&m) ||
-                      dynamic_cast<const net_message_teamcfg_startgame*>(&m);
-    if (!ours) return dropped; // nothing the configuration uses (in-game messages, late statistics)
+    const bool ours =
+        dynamic_cast<const net_message_teamcfg_addteam*>(&m) || dynamic_cast<const net_message_teamcfg_addgrid*>(&m) ||
+        dynamic_cast<const net_message_teamcfg_addplayer*>(&m) ||
+        dynamic_cast<const net_message_teamcfg_removeteam*>(&m) ||
+        dynamic_cast<const net_message_teamcfg_removegrid*>(&m) ||
+        dynamic_cast<const net_message_teamcfg_removeplayer*>(&m) ||
+        dynamic_cast<const net_message_teamcfg_setteamrules*>(&m) ||
+        dynamic_cast<const net_message_teamcfg_setready*>(&m) || dynamic_cast<const net_message_teamcfg_startgame*>(&m);
+    if (!ours) return applied; // nothing the configuration uses (in-game messages, late statistics)
     if (!issessionplayer(m.getfrom())) return drop(m, "the sender is no other computer of the session");
     if (auto* c = dynamic_cast<const net_message_teamcfg_addteam*>(&m)) return apply(*c);
     if (auto* c = dynamic_cast<const net_message_teamcfg_addgrid*>(&m)) return apply(*c);
