@@ -119,25 +119,29 @@ TEST_F(TeamConfigNetwork, RemovingTheLastPlayerTakesGridAndTeamAndEachIsAnnounce
     net_player me{0, "Spy", "", true};
     spy->addplayer(me);
     ASSERT_TRUE(rununtil([&] { return a.net->getplayerindex(me.m_id) >= 0; }));
+    // The classes of what the spy receives from Alpha up to Alpha's chat text.
+    auto collect = [&](const char* marker) {
+        EXPECT_EQ(a.net->sendchatmessage(marker, -1, -1), 0);
+        std::vector<std::string> kinds;
+        EXPECT_TRUE(rununtil([&] {
+            while (net_message* raw = spy->takemessage()) {
+                std::unique_ptr<net_message> m(raw);
+                if (auto* chat = dynamic_cast<net_message_chat*>(m.get())) {
+                    if (chat->gettext() == uti_string(marker)) return true;
+                } else if (m->getfrom() == a.id) {
+                    kinds.push_back(m->getclassname().c_str());
+                }
+            }
+            return false;
+        }));
+        return kinds;
+    };
     // What the host passes on to the spy is not counted.
-    ASSERT_TRUE(settle(a));
-    while (net_message* m = spy->takemessage()) delete m;
+    collect("start");
 
     a.state->removeplayer(player);
     EXPECT_EQ(a.teams.countteams(), 0);
-    ASSERT_EQ(a.net->sendchatmessage("end", -1, -1), 0);
-    std::vector<std::string> kinds;
-    ASSERT_TRUE(rununtil([&] {
-        while (net_message* raw = spy->takemessage()) {
-            std::unique_ptr<net_message> m(raw);
-            if (auto* chat = dynamic_cast<net_message_chat*>(m.get())) {
-                if (chat->gettext() == uti_string("end")) return true;
-            } else if (m->getfrom() == a.id) {
-                kinds.push_back(m->getclassname().c_str());
-            }
-        }
-        return false;
-    }));
+    const std::vector<std::string> kinds = collect("end");
     ASSERT_TRUE(settle(a));
     EXPECT_EQ(kinds, (std::vector<std::string>{"net_message_teamcfg_removeplayer", "net_message_teamcfg_removegrid",
                                                "net_message_teamcfg_removeteam"}));
