@@ -23,6 +23,7 @@ void state_teamconfig::init() {
     teamcfg_screen* screen = m_hooks->makescreen(*this);
     m_screen = screen ? screen : &m_noscreen;
     m_running = false;
+    m_started = false;
     spr_setloadcontext("Team Config");
     m_screen->refreshlists();
     if (spr_manager* sprites = game_getengine().spr) {
@@ -110,6 +111,7 @@ void state_teamconfig::updatecountdown() {
     if (m_msleft >= countdownend) return;
     m_running = false;
     m_screen->showcountdown(false);
+    m_started = true;
     m_hooks->gotogame();
 }
 

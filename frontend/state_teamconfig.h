@@ -70,7 +70,7 @@ public:
     int render() override { return m_hooks->render(); }
 
     // The frame's own work: the host's countdown, then every message that has come in, oldest
-    // first. 0.
+    // first, until the game is asked for (the rest is the game's). 0.
     int step(int frametime);
 
     // ---- actions (the screen's, and the received messages') ----
@@ -183,4 +183,6 @@ private:
     bool m_running = false;
     // A message box run while messages are applied runs frames, and so this state, again.
     bool m_draining = false;
+    // The game was asked for: what comes in from now on is the game's.
+    bool m_started = false;
 };

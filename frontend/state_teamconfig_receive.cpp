@@ -46,7 +46,10 @@ void state_teamconfig::drain() {
     net_manager* net = getnetwork();
     if (!net || m_draining) return;
     m_draining = true;
-    while (net_message* raw = net->takemessage()) {
+    // The others' first in-game messages may follow the start in the queue: they stay there.
+    while (!m_started) {
+        net_message* raw = net->takemessage();
+        if (!raw) break;
         std::unique_ptr<net_message> m(raw);
         receive(*m);
     }

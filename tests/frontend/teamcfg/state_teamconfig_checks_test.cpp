@@ -219,9 +219,8 @@ TEST_F(TeamConfigChecks, OneComputerHasAtMostSixteenOfAKind) {
     EXPECT_EQ(a.screen().countlines("Team \"Team 16\" added by Mallory."), 0);
 }
 
-// A host may pass on objects of the other computers, never one in the receiver's own name, and
-// only the host's countdown counts, within the times a countdown has.
-TEST_F(TeamConfigChecks, TheHostPassesOthersObjectsOnAndAloneCountsDown) {
+// Only the host's countdown counts, within the times a countdown has.
+TEST_F(TeamConfigChecks, TheHostAloneCountsDown) {
     intruder& host = makeintruder(true);
     computer& a = join("Alpha");
     computer& b = join("Bravo");
@@ -255,8 +254,22 @@ TEST_F(TeamConfigChecks, TheHostPassesOthersObjectsOnAndAloneCountsDown) {
     // The host's own count below 1 s starts both.
     host.send(start);
     ASSERT_TRUE(rununtil([&] { return a.hooks.games && b.hooks.games; }));
+}
 
-    log.clear();
+// A host may pass on objects of the other computers, never one in the receiver's own name.
+TEST_F(TeamConfigChecks, TheHostPassesOnOthersObjectsButNotTheReceiversOwn) {
+    intruder& host = makeintruder(true);
+    computer& a = join("Alpha");
+    computer& b = join("Bravo");
+    ASSERT_TRUE(rununtil([&] {
+        return a.net->getplayerindex(b.id) >= 0 && b.net->getplayerindex(a.id) >= 0 &&
+               a.net->getplayerindex(host.id) >= 0 && b.net->getplayerindex(host.id) >= 0;
+    }));
+    ASSERT_TRUE(newteam(a, "Red", "P00001.PLR", "Ann"));
+    ASSERT_TRUE(newteam(b, "Blue", "P00002.PLR", "Bob"));
+    ASSERT_TRUE(settleall());
+
+    log_capture log;
     net_message_teamcfg_addteam passed;
     passed.team = teamcfg_makeguid(a.id);
     passed.name = "Passed on";

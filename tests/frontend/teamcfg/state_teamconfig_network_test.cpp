@@ -204,6 +204,18 @@ TEST_F(TeamConfigNetwork, TheHostCountsDownAndAnyUnreadyStopsIt) {
     EXPECT_GE(b.screen().countdowns.back(), 0);
     EXPECT_EQ(a.hooks.games, 1);
     EXPECT_EQ(b.hooks.games, 1);
+
+    // What comes in once the game was asked for is left in the queue for the game.
+    ASSERT_EQ(b.net->sendchatmessage("for the game", -1, -1), 0);
+    std::unique_ptr<net_message> left;
+    ASSERT_TRUE(rununtil([&] {
+        left.reset(a.net->takemessage());
+        return left != nullptr;
+    }));
+    auto* chat = dynamic_cast<net_message_chat*>(left.get());
+    ASSERT_TRUE(chat);
+    EXPECT_STREQ(chat->gettext().c_str(), "for the game");
+    EXPECT_TRUE(std::find(a.screen().chats.begin(), a.screen().chats.end(), "for the game") == a.screen().chats.end());
 }
 
 TEST_F(TeamConfigNetwork, SomethingNewDuringTheCountdownStopsIt) {
