@@ -1,5 +1,12 @@
 #include "gui/gui_createwindow.h"
 
+#include "gui/gui_fancybutton.h"
+#include "gui/gui_fancycheckbox.h"
+#include "gui/gui_fancyscrollbar_horz.h"
+#include "gui/gui_fancyscrollbar_vert.h"
+#include "gui/gui_fancyslider_horz.h"
+#include "gui/gui_fancyslider_vert.h"
+#include "gui/gui_fancywindow.h"
 #include "gui/gui_window_button.h"
 #include "gui/gui_window_desktop.h"
 #include "gui/gui_window_frame.h"
@@ -27,10 +34,17 @@ std::unique_ptr<gui_window> gui_createwindow(int type) {
     case GUI_TYPE_LABELTEXT: return std::make_unique<gui_window_labeltext>();
     case GUI_TYPE_LABELICON: return std::make_unique<gui_window_labelicon>();
     case GUI_TYPE_FRAME: return makeframe();
+    case GUI_TYPE_FANCYSCROLLBAR_HORZ: return std::make_unique<gui_fancyscrollbar_horz>();
+    case GUI_TYPE_FANCYSCROLLBAR_VERT: return std::make_unique<gui_fancyscrollbar_vert>();
+    case GUI_TYPE_FANCYSLIDER_HORZ: return std::make_unique<gui_fancyslider_horz>();
+    case GUI_TYPE_FANCYSLIDER_VERT: return std::make_unique<gui_fancyslider_vert>();
     case GUI_TYPE_BUTTON: return std::make_unique<gui_window_button>();
+    case GUI_TYPE_FANCYBUTTON: return std::make_unique<gui_fancybutton>();
+    case GUI_TYPE_FANCYCHECKBOX: return std::make_unique<gui_fancycheckbox>();
     case GUI_TYPE_PROGBAR: return std::make_unique<gui_window_progbar>();
     case GUI_TYPE_WINDOW: return std::make_unique<gui_window>();
     case GUI_TYPE_INVISIBLE: return std::make_unique<gui_window_invisible>();
+    case GUI_TYPE_FANCYWINDOW: return std::make_unique<gui_fancywindow>();
     case GUI_TYPE_DESKTOP: return std::make_unique<gui_window_desktop>();
     case GUI_TYPE_NOTITLE: return std::make_unique<gui_window_notitle>();
     case GUI_TYPE_MSGBOX: return std::make_unique<gui_window_msgbox>();

@@ -152,8 +152,10 @@ void gui_window::bringtofront(gui_window* w) {
         gui_window* p = c->m_parent;
         auto it = std::find(p->m_children.begin(), p->m_children.end(), c);
         if (it != p->m_children.end()) p->m_children.erase(it);
-        p->setdirty(gui_repaintframes);
         p->m_children.push_back(c);
+        // After the window is back among the children: the parent repaints its body over the
+        // window's place, so the window must repaint on the same frames.
+        p->setdirty(gui_repaintframes);
     }
 }
 

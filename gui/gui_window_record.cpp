@@ -254,11 +254,14 @@ void takesprite(gui_image& image, spr_sprite* sprite) {
 
 int gui_window::loadresource(fio_file* pack, spr_sprite*& slot, const uti_string& name, gui_image& image) {
     fillmanagers();
+    const spr_sprite* old = slot;
     if (slot && m_sprites) m_sprites->deletesprite(slot);
     slot = m_sprites ? m_sprites->loadsprite(name, 0, pack) : nullptr;
     if (!slot) {
         uti_log(3, "\ngui_window::loadresource(filename): %s not found in pack %s!", name.c_str(),
                 pack ? pack->getname().c_str() : "");
+        // The image stays as it was, but not showing the sprite that has just gone.
+        if (old && image.getsprite() == old) image.setsprite(nullptr);
         return 0;
     }
     takesprite(image, slot);

@@ -113,6 +113,7 @@ bool setkey(LayoutWindow& w, const std::string& key, const std::string& value, s
     if (key == "id") return w.id = value, true;
     if (key == "picture") return w.picture = value, true;
     if (key == "file") return w.file = value, true;
+    if (key == "style") return w.style = value, true;
     if (key == "mode")
         return spritemode(value, w.spritemode) || (why = "mode is plain, centre, tile or stretch", false);
     why = "no key \"" + key + "\"";
@@ -174,6 +175,8 @@ bool parse_layout(const std::string& text, const std::string& source, Layout& ou
         lineno = w.line;
         if (!w.type) return fail(std::string(what) + " has no type");
         if (!w.hasrect) return fail(std::string(what) + " has no rect");
+        if (w.type == GUI_TYPE_FANCYWINDOW && w.style.empty()) return fail(std::string(what) + " needs a style");
+        if (w.type != GUI_TYPE_FANCYWINDOW && !w.style.empty()) return fail("only a fancy window has a style");
         return true;
     };
     if (!check(out.root, "the window")) return false;

@@ -19,7 +19,8 @@
 // break; surrounding quotes are dropped), hidden, tabstop, focusmarker, movable (root only)
 // (yes or no), focused (a child's index), margins (top, left, right, bottom), minsize
 // (width, height), clientoffset (x, y), picture (an icon label's picture, drawn by the theme),
-// file (the picture's entry name in the pack), mode (plain, centre, tile or stretch).
+// file (the picture's entry name in the pack), mode (plain, centre, tile or stretch), style (a
+// fancy window's style: a window style of the title archive, "dialog.win").
 struct LayoutWindow {
     std::string id;
     int type = 0;
@@ -34,6 +35,7 @@ struct LayoutWindow {
     bool hasclientoffset = false;
     int clientoffsetx = 1, clientoffsety = 1;
     std::string picture, file;
+    std::string style;
     int spritemode = 1; // the sprite draw mode of the picture
 };
 

@@ -10,10 +10,13 @@
 #include "engine/spr/spr_manager.h"
 #include "engine/uti/uti_byteblob.h"
 #include "gui/gui_createwindow.h"
+#include "gui/gui_fancywindow.h"
 #include "gui/gui_module.h"
 #include "gui/gui_window.h"
 #include "gui/gui_window_labelicon.h"
+#include "tools/mkdata/controlpictures.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/styles.h"
 #include "tools/mkdata/theme/pictures.h"
 
 namespace {
@@ -67,6 +70,18 @@ bool same(gui_window& a, gui_window& b, std::string& why) {
         return differ("client offset");
     if (!(a.getactivecolors() == b.getactivecolors()) || !(a.getinactivecolors() == b.getinactivecolors()))
         return differ("colour sets");
+    if (a.gettype() == GUI_TYPE_FANCYWINDOW) {
+        auto& fa = static_cast<gui_fancywindow&>(a);
+        auto& fb = static_cast<gui_fancywindow&>(b);
+        if (fa.getstylefilename() != fb.getstylefilename()) return differ("style's name");
+        const gui_frameborders x = fa.getframeborders(), y = fb.getframeborders();
+        if (x.left != y.left || x.top != y.top || x.right != y.right || x.bottom != y.bottom) return differ("frame");
+        for (int i = 0; i < gui_fancywindow::stylepieces; ++i) {
+            const spr_sprite* pa = fa.getimages().sprite(i);
+            const spr_sprite* pb = fb.getimages().sprite(i);
+            if (!pa != !pb || (pa && pa->getframecount() != pb->getframecount())) return differ("style's pictures");
+        }
+    }
     if (a.gettype() == GUI_TYPE_LABELICON) {
         const spr_sprite* sa = static_cast<gui_window_labelicon&>(a).geticonsprite();
         const spr_sprite* sb = static_cast<gui_window_labelicon&>(b).geticonsprite();
@@ -106,6 +121,8 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
     if (!root) return fail(layout.root, "the window system makes no window of this type yet");
     root->init();
     apply(*root, layout.root);
+    std::string why;
+    if (!setstyle(*root, layout.root, 800, 600, why)) return fail(layout.root, why);
     for (const LayoutWindow& want : layout.controls) {
         std::unique_ptr<gui_window> made = gui_createwindow(want.type);
         if (!made) return fail(want, "the window system makes no control of this type yet");
@@ -113,9 +130,11 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
         gui_window* w = root->adopt(std::move(made));
         root->addchild(w);
         apply(*w, want);
+        if (!setstyle(*w, want, root->getwidth(), root->getheight(), why)) return fail(want, why);
+        // Skinned controls get the theme's pictures of their kind, at their size.
+        if (!dress_control(*w, *sprites_, scratch_, names, why)) return fail(want, why);
         if (want.picture.empty()) continue;
         mtools::SpriteWriter picture;
-        std::string why;
         if (!theme::picture(want.picture, want.right - want.left, want.bottom - want.top, picture, why))
             return fail(want, why);
         const std::string entry = want.file.empty() ? lower(want.id) + ".s16" : want.file;
@@ -135,15 +154,39 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
     return root;
 }
 
+bool ScreenWorkshop::setstyle(gui_window& w, const LayoutWindow& want, int areaw, int areah, std::string& why) {
+    if (want.style.empty()) return true;
+    const TitleStyle* style = find_title_style(want.style);
+    if (!style) return why = "no window style named \"" + want.style + "\"", false;
+    // Loaded from a copy, so that the window holds the frame and margins it will load with.
+    const std::string path = scratch_ + "/" + want.style;
+    if (!std::filesystem::exists(path) && !draw_title_style(*style).pack().save(path))
+        return why = "cannot write " + path, false;
+    auto& f = static_cast<gui_fancywindow&>(w);
+    fio_file pack(path.c_str());
+    if (f.loadstyle(&pack) != 0) return why = "the style " + want.style + " does not load", false;
+    f.setstylefilename(fio_getglobalprefix() + want.style.c_str());
+    // The frame lies around the rect, twice as wide on the right and at the bottom.
+    const gui_frameborders b = f.getframeborders();
+    const uti_rect r = f.getrect();
+    if (r.left - b.left < 0 || r.top - b.top < 0 || r.right + 2 * b.right > areaw || r.bottom + 2 * b.bottom > areah)
+        return why = "the frame of " + (want.id.empty() ? std::string("the window") : want.id) + " reaches outside " +
+                     std::to_string(areaw) + " x " + std::to_string(areah),
+               false;
+    return true;
+}
+
 bool ScreenWorkshop::pack(gui_window& root, fio_archivenames& names, mtools::ArchiveWriter& out, std::string& error) {
     uti_byteblob resrc;
     if (root.savetree(resrc, &names) < 0) return error = "the window file cannot be written", false;
     out.add("RES.RC", bytesof(resrc));
     for (int i = 0; i < names.getcount(); ++i) {
-        mtools::Bytes data;
-        if (!mtools::read_file(names.getfilename(i).c_str(), data))
+        // A picture may sit inside a pack of its own ("a.brx|on.brx|normal.s16").
+        fio_file f(names.getfilename(i));
+        std::vector<unsigned char> data;
+        if (!f.isopen() || f.readall(data) < 0)
             return error = std::string("cannot read ") + names.getfilename(i).c_str(), false;
-        out.add(names.getarchivename(i).c_str(), data);
+        out.add(names.getarchivename(i).c_str(), mtools::Bytes(data.begin(), data.end()));
     }
     return true;
 }

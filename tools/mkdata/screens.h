@@ -37,6 +37,9 @@ public:
     bool verify(const std::string& packpath, gui_window& written, const mtools::Bytes& resrc, std::string& error);
 
 private:
+    // A fancy window's style from the title styles, checked to keep its frame inside the area.
+    bool setstyle(gui_window& w, const LayoutWindow& want, int areaw, int areah, std::string& why);
+
     std::unique_ptr<spr_manager> sprites_;
     std::unique_ptr<gui_module> module_;
     std::string scratch_;

@@ -2,6 +2,7 @@
 #include "engine/fio/fio_resnode.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/screens.h"
+#include "tools/mkdata/styles.h"
 
 using mtools::ArchiveWriter;
 
@@ -26,7 +27,10 @@ void make_title(MkContext& ctx) {
     mtools::Bytes treebytes = tree_bytes(tree);
     title.add("skinedit.tmp", treebytes);
     title.add_archive("packs.brx", packsarchive);
-    // Every screen's window pack, from its layout in data/screens.
+    // The window styles the screens share, then every screen's window pack, from its layout in
+    // data/screens.
+    StyleBuild styles(ctx);
+    styles.add(title);
     ScreenBuild screens(ctx);
     screens.add(title);
 
@@ -37,5 +41,6 @@ void make_title(MkContext& ctx) {
     }
     verify_archive(ctx, path, title);
     verify_tree(ctx, path + "|skinedit.tmp", treebytes);
+    styles.verify(path);
     screens.verify(path);
 }

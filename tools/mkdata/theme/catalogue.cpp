@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/mkdata/theme/balls.h"
+#include "tools/mkdata/theme/controls.h"
 #include "tools/mkdata/theme/effects.h"
 #include "tools/mkdata/theme/headings.h"
 #include "tools/mkdata/theme/logo.h"
@@ -116,6 +117,7 @@ std::vector<ArtPiece> art_catalogue() {
     add_adventure(out);
     add_titles(out);
     add_credits(out);
+    add_control_art(out);
     return out;
 }
 
