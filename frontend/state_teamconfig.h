@@ -37,8 +37,9 @@ class spr_sprite;
 // What comes from other computers is checked before anything changes: the sender must be a
 // computer of the session, an object it adds must be new and made in its own name (the host
 // may pass on the objects of others), and an object it changes or removes must be its own.
-// Names and counts are bounded, skin files are bare names of skins. A message that fails is
-// dropped with a log line and the configuration goes on. A computer that leaves takes its
+// Names and counts are bounded; a skin is opened only by the bare name of a skin (another name
+// gives the team the default skin). A message that fails is dropped with a log line and the
+// configuration goes on. A computer that leaves takes its
 // teams, grids and players with it on every computer.
 //
 // The screen (teamcfg_screen) calls the actions below for what the player does, and the state
@@ -75,14 +76,17 @@ public:
 
     // ---- actions (the screen's, and the received messages') ----
     // All-zero GUIDs give a fresh GUID in this computer's name. A local object is announced to
-    // the other computers; a remote one is a copy of another computer's.
+    // the other computers; a remote one is a copy of another computer's. This computer makes no
+    // more objects than the others take from one computer (null, after a log line), and names
+    // longer than they take are cut.
     //
     // Null when the skin cannot be loaded (a message box says so; a remote team falls back to
     // the default skin first).
     game_team* addteam(const uti_string& name, const uti_string& skinfile, const plat::Guid& guid, bool remote);
     // Null without a team or rules.
     game_grid* addgrid(game_team* team, const game_rules* rules, const plat::Guid& guid, bool remote);
-    // A local player is set up from its player file. Null without a grid.
+    // A local player is set up from its player file. Null without a grid, or for a local player
+    // on a grid that has four.
     game_player* addplayer(game_grid* grid, const uti_string& name, const uti_string& playerfile,
                            const plat::Guid& guid, bool remote);
     // The screen's removal of one of this computer's teams (with its grids and players): 0; -1
@@ -119,6 +123,7 @@ public:
 
 private:
     enum applyresult { applied = 0, dropped = -1 };
+    enum objectkind { kind_team, kind_grid, kind_player };
 
     // ---- sending ----
     // Logged in this computer's name, then sent to everyone (guaranteed).
@@ -158,8 +163,10 @@ private:
     int apply(const net_message_createplayerorgroup& m);
     int apply(const net_message_destroyplayerorgroup& m);
     int apply(const net_message_chat& m);
-    // Why the sender may not add an object of that GUID, or null.
-    const char* refusenew(const net_message& m, const plat::Guid& guid, int already) const;
+    // Why the sender may not add an object of that kind and GUID, or null.
+    const char* refusenew(const net_message& m, const plat::Guid& guid, int kind) const;
+    // Whether this computer may make another object of the kind (a log line when not).
+    bool maymake(int kind) const;
     // Why the sender may not change the object of that GUID, or null.
     const char* refusechange(const net_message& m, const plat::Guid& guid) const;
     bool issessionplayer(int id) const;

@@ -12,6 +12,7 @@
 #include "frontend/net_message_teamcfg_setteamrules.h"
 #include "frontend/state_teamconfig.h"
 #include "frontend/teamcfg_owner.h"
+#include "frontend/teamcfg_payloadreader.h"
 #include "game/game_grid.h"
 #include "game/game_player.h"
 #include "game/game_team.h"
@@ -25,13 +26,19 @@ plat::Guid takeguid(const plat::Guid& given, int localid) {
     return given.is_zero() ? teamcfg_makeguid(localid) : given;
 }
 
+// A name as the other computers take it.
+uti_string boundedname(const uti_string& name) {
+    return name.getlength() > teamcfg_payloadreader::maxtext ? name.left(teamcfg_payloadreader::maxtext) : name;
+}
+
 } // namespace
 
 game_team* state_teamconfig::addteam(const uti_string& name, const uti_string& skinfile, const plat::Guid& guid,
                                      bool remote) {
+    if (!remote && !maymake(kind_team)) return nullptr;
     game_team* team = m_teams.addteam();
     if (!team) return nullptr;
-    team->name = name;
+    team->name = boundedname(name);
     team->remote = remote;
     team->guid = takeguid(guid, getlocalid());
     // Another computer's team keeps its place here even when its skin is not on this computer.
@@ -53,7 +60,7 @@ game_team* state_teamconfig::addteam(const uti_string& name, const uti_string& s
 }
 
 game_grid* state_teamconfig::addgrid(game_team* team, const game_rules* rules, const plat::Guid& guid, bool remote) {
-    if (!team || !rules) return nullptr;
+    if (!team || !rules || (!remote && !maymake(kind_grid))) return nullptr;
     game_grid* grid = team->addgrid();
     if (!grid) return nullptr;
     grid->rules.copy(*rules);
@@ -74,11 +81,16 @@ game_grid* state_teamconfig::addgrid(game_team* team, const game_rules* rules, c
 
 game_player* state_teamconfig::addplayer(game_grid* grid, const uti_string& name, const uti_string& playerfile,
                                          const plat::Guid& guid, bool remote) {
-    if (!grid) return nullptr;
+    if (!grid || (!remote && !maymake(kind_player))) return nullptr;
+    if (!remote && static_cast<int>(grid->players.size()) >= maxplayerspergrid) {
+        uti_log(3, "\nstate_teamconfig::addplayer: the grid has %d players already.", maxplayerspergrid);
+        return nullptr;
+    }
     auto* player = static_cast<game_player*>(grid->addplayer(std::make_unique<game_player>()));
     if (!player) return nullptr;
+    const uti_string bounded = boundedname(name);
     player->attach(grid);
-    player->name = name;
+    player->name = bounded;
     player->playerfile = playerfile;
     player->remote = remote;
     player->guid = takeguid(guid, getlocalid());
@@ -90,7 +102,7 @@ game_player* state_teamconfig::addplayer(game_grid* grid, const uti_string& name
             uti_log(3, "\nstate_teamconfig::addplayer: cannot load player file %s.", playerfile.c_str());
         const kjm_controlset none;
         const kjm_controlset* selected = file.profile.getselectedcontrolset();
-        player->init(grid, playerfile, name, selected ? *selected : none);
+        player->init(grid, playerfile, bounded, selected ? *selected : none); // init clears the name first
         net_message_teamcfg_addplayer m;
         m.player = player->guid;
         m.grid = grid->guid;
@@ -99,6 +111,13 @@ game_player* state_teamconfig::addplayer(game_grid* grid, const uti_string& name
     }
     checkstillready();
     return player;
+}
+
+bool state_teamconfig::maymake(int kind) const {
+    if (countowned(getlocalid(), kind) < maxperowner) return true;
+    static const char* const kinds[] = {"teams", "grids", "players"};
+    uti_log(3, "\nstate_teamconfig: this computer has %d %s already.", maxperowner, kinds[kind]);
+    return false;
 }
 
 void state_teamconfig::takeout(game_team* team) { m_teams.removeteam(team); }

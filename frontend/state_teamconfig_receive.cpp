@@ -25,8 +25,6 @@
 
 namespace {
 
-enum objectkind { kind_team, kind_grid, kind_player };
-
 // A skin another computer names is opened here from the game's folder: only the bare file name
 // of a skin ("paper.skn"), never a path, an archive member or a name of the title archive.
 bool isskinname(const uti_string& name) {
@@ -130,9 +128,17 @@ int state_teamconfig::receive(const net_message& m) {
 
 int state_teamconfig::apply(const net_message_teamcfg_addteam& m) {
     if (const char* why = refusenew(m, m.team, kind_team)) return drop(m, why);
-    if (!isskinname(m.skinfile)) return drop(m, "a skin file that is not the bare name of a skin");
+    uti_string skin = m.skinfile;
+    if (!isskinname(skin)) {
+        // The name is not opened; the team keeps its place with the default skin.
+        uti_log(3,
+                "\nstate_teamconfig::process: the skin of team \"%s\" from player %d is no skin's bare file name; "
+                "%s is used.",
+                m.name.c_str(), m.getfrom(), game_team::defaultskin);
+        skin = game_team::defaultskin;
+    }
     logmessage(m);
-    addteam(m.name, m.skinfile, m.team, true);
+    addteam(m.name, skin, m.team, true);
     m_screen->refreshlists();
     return applied;
 }

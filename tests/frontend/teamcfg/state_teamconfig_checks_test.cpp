@@ -2,6 +2,7 @@
 // changes to objects that are not the sender's, names, skins and counts out of bounds, and frames
 // that do not add up. Each is dropped with a log line, and nothing changes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include "engine/net/log_capture.h"
 #include "frontend/net_message_teamcfg_addgrid.h"
 #include "frontend/net_message_teamcfg_addplayer.h"
@@ -126,9 +127,6 @@ TEST_F(TeamConfigChecks, ForgedAndDamagedMessagesChangeNothing) {
     add("a team without a GUID", le(4097), "a zero GUID");
     add("a team of a GUID that is taken", team(red->guid, "paper.skn"), "the GUID is taken");
     add("a grid's GUID for a team", team(full->guid, "paper.skn"), "the GUID is taken");
-    for (const char* skin : {"../paper.skn", "sub/paper.skn", "sub\\paper.skn", "~\\paper.skn", "title.brx|paper.skn",
-                             "C:paper.skn", "paper.txt", ".skn", "", ".paper.skn"})
-        add(skin, team(teamcfg_makeguid(m.id), skin), "a skin file that is not the bare name of a skin");
 
     net_message_teamcfg_addgrid grid;
     grid.grid = teamcfg_makeguid(m.id);
@@ -198,6 +196,44 @@ TEST_F(TeamConfigChecks, ForgedAndDamagedMessagesChangeNothing) {
         for (const std::string& l : k->screen().lines) EXPECT_EQ(l.find("by Mallory"), std::string::npos) << l;
     EXPECT_FALSE(a.state->countdownrunning() || b.state->countdownrunning());
     EXPECT_FALSE(a.hooks.games || b.hooks.games);
+}
+
+// A skin another computer names by a path, an archive member or anything but a skin's bare file
+// name is never opened: its team keeps its place with the default skin.
+TEST_F(TeamConfigChecks, ASkinIsOpenedOnlyByItsBareName) {
+    ASSERT_EQ(mkdir("sub", 0700), 0);
+    writeskin("sub/evil.skn", "Evil");
+    writeskin("evil.txt", "Evil");
+    computer& a = join("Alpha");
+    intruder& m = makeintruder(false);
+    ASSERT_TRUE(rununtil([&] { return a.net->getplayerindex(m.id) >= 0; }));
+    const char* skins[] = {"sub/evil.skn",       "sub\\evil.skn", "./sub/evil.skn", "../evil.skn", "~\\evil.skn",
+                           "title.brx|evil.skn", "C:evil.skn",    "evil.txt",       ".skn",        "",
+                           ".evil.skn"};
+    log_capture log;
+    std::vector<plat::Guid> guids;
+    for (const char* skin : skins) {
+        net_message_teamcfg_addteam t;
+        t.team = teamcfg_makeguid(m.id);
+        t.name = skin;
+        t.skinfile = skin;
+        guids.push_back(t.team);
+        m.send(t);
+    }
+    net_message_teamcfg_addteam good;
+    good.team = teamcfg_makeguid(m.id);
+    good.name = "Good";
+    good.skinfile = "PAPER.SKN";
+    m.send(good);
+    ASSERT_TRUE(arrived(m));
+    for (size_t i = 0; i < guids.size(); ++i) {
+        game_team* t = a.teams.findteambyguid(guids[i]);
+        ASSERT_TRUE(t) << skins[i];
+        EXPECT_STREQ(t->getskinfile().c_str(), "default.skn") << skins[i];
+    }
+    EXPECT_EQ(log.count("is no skin's bare file name; default.skn is used."), int(guids.size()));
+    ASSERT_TRUE(a.teams.findteambyguid(good.team));
+    EXPECT_STREQ(a.teams.findteambyguid(good.team)->getskinfile().c_str(), "PAPER.SKN");
 }
 
 TEST_F(TeamConfigChecks, OneComputerHasAtMostSixteenOfAKind) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "frontend/net_message_teamcfg_setteamrules.h"
 #include "frontend/teamcfg/teamcfg_fixture.h"
+#include "frontend/teamcfg_payloadreader.h"
 
 namespace {
 
@@ -120,6 +121,31 @@ TEST_F(TeamConfigLocal, RemovalsTakeEmptyGridsAndTeamsWithThem) {
     EXPECT_TRUE(hooks.screen.lines.empty());
     game_team* copy = state.addteam("Copy", "paper.skn", teamcfg_makeguid(9), true);
     EXPECT_EQ(state.removeteam(copy->guid), -1); // another computer's
+}
+
+// No more than the other computers take from one computer: they would drop the rest.
+TEST_F(TeamConfigLocal, ThisComputerMakesNoMoreThanTheOthersTake) {
+    game_rules rules;
+    game_team* first = nullptr;
+    for (int i = 0; i < state_teamconfig::maxperowner; ++i) {
+        game_team* t = state.addteam(("Team " + std::to_string(i)).c_str(), "paper.skn", {}, false);
+        ASSERT_TRUE(t) << i;
+        if (!first) first = t;
+    }
+    EXPECT_FALSE(state.addteam("One more", "paper.skn", {}, false));
+    EXPECT_TRUE(state.addteam("Theirs", "paper.skn", teamcfg_makeguid(5), true)); // others' are checked apart
+    game_grid* grid = state.addgrid(first, &rules, {}, false);
+    const std::string file = playerfile("P00001.PLR", "Ann");
+    for (int i = 0; i < state_teamconfig::maxplayerspergrid; ++i)
+        EXPECT_TRUE(state.addplayer(grid, "Ann", file.c_str(), {}, false)) << i;
+    EXPECT_FALSE(state.addplayer(grid, "Fifth", file.c_str(), {}, false));
+    EXPECT_EQ(grid->players.size(), size_t(state_teamconfig::maxplayerspergrid));
+    // A name is cut to what the others take.
+    const std::string longname(teamcfg_payloadreader::maxtext + 20, 'n');
+    game_grid* other = state.addgrid(first, &rules, {}, false);
+    game_player* p = state.addplayer(other, longname.c_str(), file.c_str(), {}, false);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->name.getlength(), teamcfg_payloadreader::maxtext);
 }
 
 TEST_F(TeamConfigLocal, TeamRulesGoIntoEveryGrid) {
