@@ -122,7 +122,8 @@ bool state_teamconfig::maymake(int kind) const {
 
 void state_teamconfig::takeout(game_team* team) { m_teams.removeteam(team); }
 
-int state_teamconfig::removeteam(const plat::Guid& guid) {
+int state_teamconfig::removeteam(const plat::Guid& named) {
+    const plat::Guid guid = named; // the caller's may live in the team
     game_team* team = m_teams.findteambyguid(guid);
     if (!team || team->remote) return -1;
     takeout(team);
@@ -133,7 +134,8 @@ int state_teamconfig::removeteam(const plat::Guid& guid) {
     return 0;
 }
 
-void state_teamconfig::removegrid(const plat::Guid& guid) {
+void state_teamconfig::removegrid(const plat::Guid& named) {
+    const plat::Guid guid = named; // the caller's may live in the grid
     game_grid* grid = m_teams.findgridbyguid(guid);
     if (!grid) return;
     if (!grid->remote) {
@@ -155,7 +157,8 @@ void state_teamconfig::removegrid(const plat::Guid& guid) {
     }
 }
 
-void state_teamconfig::removeplayer(const plat::Guid& guid) {
+void state_teamconfig::removeplayer(const plat::Guid& named) {
+    const plat::Guid guid = named; // the caller's may live in the player
     game_player* player = m_teams.findplayerbyguid(guid);
     if (!player) return;
     if (!player->remote) {
