@@ -5,6 +5,7 @@
 #include "engine/net/net_message_chat.h"
 #include "engine/net/net_message_createplayerorgroup.h"
 #include "engine/net/net_message_destroyplayerorgroup.h"
+#include "engine/net/net_message_maker.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/net_message_teamcfg_addgrid.h"
 #include "frontend/net_message_teamcfg_addplayer.h"
@@ -16,6 +17,7 @@
 #include "frontend/net_message_teamcfg_setteamrules.h"
 #include "frontend/net_message_teamcfg_startgame.h"
 #include "frontend/state_teamconfig.h"
+#include "frontend/teamcfg_netmessageid.h"
 #include "frontend/teamcfg_owner.h"
 #include "game/game_grid.h"
 #include "game/game_player.h"
@@ -105,15 +107,9 @@ int state_teamconfig::receive(const net_message& m) {
     if (auto* c = dynamic_cast<const net_message_createplayerorgroup*>(&m)) return apply(*c);
     if (auto* c = dynamic_cast<const net_message_destroyplayerorgroup*>(&m)) return apply(*c);
     if (auto* c = dynamic_cast<const net_message_chat*>(&m)) return apply(*c);
-    const bool ours =
-        dynamic_cast<const net_message_teamcfg_addteam*>(&m) || dynamic_cast<const net_message_teamcfg_addgrid*>(&m) ||
-        dynamic_cast<const net_message_teamcfg_addplayer*>(&m) ||
-        dynamic_cast<const net_message_teamcfg_removeteam*>(&m) ||
-        dynamic_cast<const net_message_teamcfg_removegrid*>(&m) ||
-        dynamic_cast<const net_message_teamcfg_removeplayer*>(&m) ||
-        dynamic_cast<const net_message_teamcfg_setteamrules*>(&m) ||
-        dynamic_cast<const net_message_teamcfg_setready*>(&m) || dynamic_cast<const net_message_teamcfg_startgame*>(&m);
-    if (!ours) return applied; // nothing the configuration uses (in-game messages, late statistics)
+    // Nothing else the configuration uses (the first in-game messages, late statistics).
+    const int id = net_message_maker::getidformessage(&m);
+    if (id < teamcfg_netmessageid_addteam || id > teamcfg_netmessageid_startgame) return applied;
     if (!issessionplayer(m.getfrom())) return drop(m, "the sender is no other computer of the session");
     if (auto* c = dynamic_cast<const net_message_teamcfg_addteam*>(&m)) return apply(*c);
     if (auto* c = dynamic_cast<const net_message_teamcfg_addgrid*>(&m)) return apply(*c);
