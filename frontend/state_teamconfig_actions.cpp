@@ -44,8 +44,9 @@ game_team* state_teamconfig::addteam(const uti_string& name, const uti_string& s
     // Another computer's team keeps its place here even when its skin is not on this computer.
     const int loaded = remote ? team->loadskinordefault(skinfile) : team->loadskin(skinfile);
     if (loaded < 0) {
-        m_hooks->messagebox("Error: can't load skin for this team.");
+        // Out before the box, whose frames run this state again.
         takeout(team);
+        m_hooks->messagebox("Error: can't load skin for this team.");
         return nullptr;
     }
     if (!remote) {
