@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -63,10 +64,11 @@ void writeskin(const char* path) {
 struct session {
     std::shared_ptr<plat::net::Hub> hub = std::make_shared<plat::net::Hub>();
     std::unique_ptr<net_manager> host, me;
+    std::string dir;
 
     session() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/mt-fuzz-teamcfg-XXXXXX";
+        dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/mt-fuzz-teamcfg-XXXXXX";
         if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) std::abort();
         writeskin("default.skn");
         writeskin("paper.skn");
@@ -100,9 +102,25 @@ struct session {
     }
 };
 
+session* g_session = nullptr;
+
+// The managers' threads wait on the platform's shared events, which go at exit after anything
+// registered once they were first used: the session goes first, its threads stopped, and its
+// folder with it.
+void endsession() {
+    const std::string dir = g_session->dir;
+    delete g_session;
+    g_session = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
 session& thesession() {
-    static session* s = new session;
-    return *s;
+    if (!g_session) {
+        g_session = new session;
+        std::atexit(endsession);
+    }
+    return *g_session;
 }
 
 void apply(state_teamconfig& state, net_message& m, int from) {
