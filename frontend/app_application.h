@@ -8,6 +8,7 @@
 #include "frontend/app_gamehooks.h"
 #include "frontend/app_msgbox.h"
 #include "frontend/game_advsavegame.h"
+#include "frontend/state_credits.h"
 #include "frontend/state_logoscreen.h"
 #include "frontend/state_game.h"
 #include "frontend/state_opening_titles.h"
@@ -65,6 +66,8 @@ public:
     state_opening_titles& getopeningtitles() { return m_openingtitles; }
     // Where the opening titles go: the title screen.
     fsm_state& gettitlescreen() { return m_titlescreen; }
+    // The credits rolling on a screen of their own; they lead back to the title screen.
+    state_credits& getcredits() { return m_credits; }
     fio_skincache& getskincache() { return m_skincache; }
     game_teamlist& getteamlist() { return *m_teamlist; }
     // The screen a game is played on.
@@ -99,6 +102,7 @@ private:
 
     state_opening_titles m_openingtitles;
     state_logoscreen m_titlescreen;
+    state_credits m_credits;
     fio_skincache m_skincache;
     state_game m_game;
     fsm_state* m_gamestate = nullptr;
