@@ -53,6 +53,9 @@ protected:
             if (chdir(dir_.c_str()) != 0) _exit(126);
             setenv("MARBLETIDE_PLATFORM", "headless", 1);
             setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
+            // Nothing of the user's: any home or XDG folder the program looks for is ours.
+            for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+                setenv(var, dir_.c_str(), 1);
             if (scriptpath.empty())
                 unsetenv("MARBLETIDE_SCRIPT");
             else
