@@ -3,9 +3,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace mt_test {
 
@@ -13,6 +18,20 @@ namespace mt_test {
 inline std::string temp_base() {
     const char* base = std::getenv("TMPDIR");
     return base && *base ? base : "/tmp";
+}
+
+// A shell prefix giving a program that a test runs its own home and XDG folders, made in `dir`,
+// so that nothing it or the tools it starts keep (caches, runtime files) lands in the user's.
+inline std::string private_home_env(const std::string& dir) {
+    const std::string home = dir + "/home";
+    std::error_code ec;
+    std::filesystem::create_directories(home, ec);
+    ::chmod(home.c_str(), 0700); // a runtime folder must be the user's alone
+    std::string env;
+    for (const char* var :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+        env += std::string(var) + "='" + home + "' ";
+    return env;
 }
 
 // A fresh folder "<$TMPDIR>/<prefix>-XXXXXX" for one test, removed with everything in it when
@@ -62,6 +81,37 @@ public:
 private:
     TempFolder folder_;
     std::filesystem::path old_;
+};
+
+// For a test program whose code starts other programs: while the program's tests run, HOME and
+// the XDG folders are a TempFolder of its own, so what those programs keep lands there.
+// Registered at namespace scope with ::testing::AddGlobalTestEnvironment(new PrivateHome).
+class PrivateHome : public ::testing::Environment {
+public:
+    void SetUp() override {
+        folder_ = std::make_unique<TempFolder>("mt-home");
+        if (folder_->path().empty()) return;
+        for (const char* var : kvars) {
+            const char* old = std::getenv(var);
+            old_.emplace_back(var, old ? std::optional<std::string>(old) : std::nullopt);
+            ::setenv(var, folder_->path().c_str(), 1);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [var, value] : old_)
+            if (value)
+                ::setenv(var, value->c_str(), 1);
+            else
+                ::unsetenv(var);
+        old_.clear();
+        folder_.reset();
+    }
+
+private:
+    static constexpr const char* kvars[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                            "XDG_DATA_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR"};
+    std::unique_ptr<TempFolder> folder_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> old_;
 };
 
 } // namespace mt_test

@@ -26,11 +26,11 @@ class GeneratedSprites : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder() = std::make_unique<mt_test::TempFolder>("mt-mkdata");
-        dir() = folder()->path();
-        ASSERT_FALSE(dir().empty());
+        ASSERT_FALSE(folder()->path().empty());
+        dir() = folder()->file("game");
         // The music takes most of the tool's time, and nothing here listens to it.
-        const std::string cmd =
-            "MT_MKDATA_NO_MUSIC=1 " + std::string(MT_BINARY_DIR) + "/bin/mkdata " + MT_SOURCE_DIR + "/data " + dir();
+        const std::string cmd = mt_test::private_home_env(folder()->path()) + "MT_MKDATA_NO_MUSIC=1 " +
+                                std::string(MT_BINARY_DIR) + "/bin/mkdata " + MT_SOURCE_DIR + "/data " + dir();
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
     static void TearDownTestSuite() { folder().reset(); }
