@@ -20,6 +20,15 @@ inline std::string temp_base() {
     return base && *base ? base : "/tmp";
 }
 
+// The variables naming the user's home and XDG folders.
+inline constexpr const char* khomevars[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                            "XDG_DATA_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR"};
+
+// Points them all at `dir`: for a program a test starts, between fork and exec.
+inline void point_home_at(const std::string& dir) {
+    for (const char* var : khomevars) ::setenv(var, dir.c_str(), 1);
+}
+
 // A shell prefix giving a program that a test runs its own home and XDG folders, made in `dir`,
 // so that nothing it or the tools it starts keep (caches, runtime files) lands in the user's.
 inline std::string private_home_env(const std::string& dir) {
@@ -28,9 +37,7 @@ inline std::string private_home_env(const std::string& dir) {
     std::filesystem::create_directories(home, ec);
     ::chmod(home.c_str(), 0700); // a runtime folder must be the user's alone
     std::string env;
-    for (const char* var :
-         {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
-        env += std::string(var) + "='" + home + "' ";
+    for (const char* var : khomevars) env += std::string(var) + "='" + home + "' ";
     return env;
 }
 
@@ -91,7 +98,7 @@ public:
     void SetUp() override {
         folder_ = std::make_unique<TempFolder>("mt-home");
         if (folder_->path().empty()) return;
-        for (const char* var : kvars) {
+        for (const char* var : khomevars) {
             const char* old = std::getenv(var);
             old_.emplace_back(var, old ? std::optional<std::string>(old) : std::nullopt);
             ::setenv(var, folder_->path().c_str(), 1);
@@ -108,8 +115,6 @@ public:
     }
 
 private:
-    static constexpr const char* kvars[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                                            "XDG_DATA_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR"};
     std::unique_ptr<TempFolder> folder_;
     std::vector<std::pair<const char*, std::optional<std::string>>> old_;
 };
