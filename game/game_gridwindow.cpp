@@ -12,6 +12,8 @@
 #include "game/game_powerupdrag.h"
 #include "game/game_powerupfactory.h"
 #include "game/game_powerupshop.h"
+#include "game/game_powerupwindow.h"
+#include "game/game_statwindow.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
 #include "gui/gui_draganddropdata.h"
@@ -214,6 +216,11 @@ void game_gridwindow::showgamewindows(bool on) {
     }
 }
 
-void game_gridwindow::resetstats() {}
+void game_gridwindow::resetstats() {
+    game_teamlist* list = listof(shown_);
+    if (auto* stats = dynamic_cast<game_statwindow*>(list ? list->getstatwindow() : nullptr)) stats->clear();
+}
 
-void game_gridwindow::setinventorymode(int) {}
+void game_gridwindow::setinventorymode(int mode) {
+    if (auto* shop = dynamic_cast<game_powerupwindow*>(&shown_.getshop())) shop->setinventorymode(mode);
+}

@@ -153,6 +153,7 @@ TEST_F(GridWindow, NamesShowOnlyWhenMoreThanOnePlayerPlays) {
     for (const auto& shape : shapes) {
         gridwindows.clear();
         list.clear();
+        shopwindows.clear();
         std::vector<game_grid*> grids;
         for (size_t i = 0; i < shape.size(); ++i)
             grids.push_back(&addshowngrid(team("Team " + std::to_string(i)), shape[i]));

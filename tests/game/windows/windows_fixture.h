@@ -9,6 +9,7 @@
 #include "engine/tim/tim_manager.h"
 #include "game/game_gridwindow.h"
 #include "game/game_nextpiecewindow.h"
+#include "game/game_powerupwindow.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window_desktop.h"
 #include "platform/core/clock.h"
@@ -42,6 +43,7 @@ protected:
     void TearDown() override {
         gridwindows.clear();
         list.clear();
+        shopwindows.clear();
         gui.reset();
         console.reset();
         input.reset();
@@ -61,6 +63,10 @@ protected:
         auto w = std::make_unique<game_gridwindow>(*g, display.get(), spr.get());
         w->init();
         gridwindows.push_back(std::move(w));
+        auto shop = std::make_unique<game_powerupwindow>(g);
+        shop->init();
+        g->setshop(shop.get());
+        shopwindows.push_back(std::move(shop));
         for (int i = 0; i < players; ++i) {
             auto* p = static_cast<game_player*>(g->addplayer(std::make_unique<game_player>()));
             p->attach(g);
@@ -71,13 +77,18 @@ protected:
         }
         return *g;
     }
-    // The team's skin applied, its grid windows on the desktop (the skin takes them off).
+    // The team's skin applied, its grid and powerup windows on the desktop (the skin takes
+    // them off).
     int apply(game_team& t) {
         const int rc = t.applyskintogrids();
-        for (auto& w : gridwindows)
-            if (w->getgrid().team == &t) gui->getdesktop()->addchild(w.get());
+        for (size_t i = 0; i < gridwindows.size(); ++i)
+            if (gridwindows[i]->getgrid().team == &t) {
+                gui->getdesktop()->addchild(gridwindows[i].get());
+                gui->getdesktop()->addchild(shopwindows[i].get());
+            }
         return rc;
     }
+    game_powerupwindow& shopwindow(int i = 0) { return *shopwindows.at(size_t(i)); }
     game_gridwindow& window(int i = 0) { return *gridwindows.at(size_t(i)); }
     static game_nextpiecewindow& nextwindow(game_grid& g, int i = 0) {
         return *static_cast<game_nextpiecewindow*>(g.players.at(size_t(i))->getnextpieceview());
@@ -124,6 +135,18 @@ protected:
     std::unique_ptr<cns_console> console;
     std::unique_ptr<gui_manager> gui;
     std::vector<std::unique_ptr<game_gridwindow>> gridwindows;
+    std::vector<std::unique_ptr<game_powerupwindow>> shopwindows;
 };
+
+// Where a window lies on the screen, its parents' client origins added.
+inline uti_rect onscreen(const gui_window& w) {
+    uti_rect r = w.getrect();
+    for (const gui_window* p = w.getparent(); p; p = p->getparent()) {
+        const uti_point o = p->getclientoffset();
+        const int dx = p->getrect().left + o.x, dy = p->getrect().top + o.y;
+        r = uti_rect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+    }
+    return r;
+}
 
 } // namespace windows_test
