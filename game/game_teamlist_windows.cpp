@@ -12,6 +12,7 @@
 #include "game/game_powerupshop.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
+#include "gui/gui_fancywindow.h"
 #include "gui/gui_manager.h"
 
 namespace {
@@ -76,9 +77,13 @@ void place(gui_window* w, fio_resnode* table, const uti_string& node, const area
     }
 }
 
+// The fixed places are what a window covers with its frame; a skinned window's frame lies
+// outside its rectangle (a border left and above it, two right and below).
 void placeat(gui_window* w, const uti_rect& r) {
     if (!w) return;
-    w->setrect(r);
+    gui_frameborders b;
+    if (const auto* f = dynamic_cast<const gui_fancywindow*>(w)) b = f->getframeborders();
+    w->setrect(uti_rect(r.left + b.left, r.top + b.top, r.right - 2 * b.right, r.bottom - 2 * b.bottom));
     w->layout();
 }
 
