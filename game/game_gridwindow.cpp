@@ -156,6 +156,12 @@ int game_gridwindow::postdraw() {
         }
         clipscope besidemenu(menushown ? vga : nullptr, outer, vga_clipper::CLIP_EXCLUDE);
         frame(frametime());
+        // The title lies over the grid, which puts its background back under moving balls.
+        if (title_.getparent() == this && !title_.ishidden()) {
+            const uti_rect at = onscreen(*this);
+            const uti_point o = getclientoffset();
+            title_.wm_paint(at.left + o.x, at.top + o.y);
+        }
     }
     if (d3d_manager* d3d = device(); d3d && vga) {
         const uti_rect& s = vga->getscreenrect();
