@@ -35,6 +35,8 @@ void game_desktop::addchatline(const uti_string& text) {
     chat_.push_back(text);
     while (chat_.size() > size_t(maxchatlines)) chat_.erase(chat_.begin());
     if (!list_) return;
+    // The band is drawn at once: the desktop is painted only when everything on it is.
+    if (networkgame()) drawchatlines();
     if (game_grid* local = list_->getlocalgrid()) list_->playsound(*local, game_soundslot_chatline);
 }
 

@@ -99,6 +99,7 @@ int game_powerupiconlist::drawcell(int index, const uti_rect& cell) {
 int game_powerupiconlist::lbuttondown(int x, int y) {
     gui_fancyiconlist::lbuttondown(x, y);
     if (getselectedkind() >= 0) settooltip("Select a powerup.");
+    if (listener_ && listener_ != getparent()) listener_->oncommand(this, GUI_CMD_SELCHANGED, 0);
     return 0;
 }
 

@@ -45,6 +45,8 @@ public:
     // 64 counts by kind - 100 (not owned; null: none).
     void setcounts(const int32_t* counts) { counts_ = counts; }
     void setimages(game_ball_images* images) { images_ = images; }
+    // The window told of a selection made with the mouse (oncommand, code 3); null: the parent.
+    void setlistener(gui_window* listener) { listener_ = listener; }
     game_ball_images* getimages() const { return images_; }
 
     // game_powerupdragsource: the grid's first player.
@@ -60,4 +62,5 @@ private:
     const game_rules* rules_ = nullptr;
     const int32_t* counts_ = nullptr;
     game_ball_images* images_ = nullptr;
+    gui_window* listener_ = nullptr;
 };

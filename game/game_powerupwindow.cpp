@@ -41,6 +41,7 @@ int game_powerupwindow::init() {
     icons_.init();
     icons_.setgrid(grid_);
     icons_.setrules(grid_ ? &grid_->rules : nullptr);
+    icons_.setlistener(this);
     frame_.addchild(&icons_);
     for (int i = 0; i < captions; ++i) captions_[i].settext(captiontexts[i]);
     setpage(page_icons);
@@ -96,6 +97,11 @@ void game_powerupwindow::setpage(int page) {
     }
     layout();
     refresh();
+}
+
+int game_powerupwindow::oncommand(gui_window* sender, int code, int) {
+    if (sender == &icons_ && code == GUI_CMD_SELCHANGED && page_ == page_icons) refresh();
+    return 0;
 }
 
 void game_powerupwindow::dropprepared() { prepared_.reset(); }

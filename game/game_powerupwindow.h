@@ -41,6 +41,8 @@ public:
     int init() override;
     int wm_paint(int x, int y) override;
     int layout() override;
+    // A selection made in the icon list: its name and description.
+    int oncommand(gui_window* sender, int code, int data) override;
     // The page's texts anew, the current option row highlighted.
     virtual void refresh();
 

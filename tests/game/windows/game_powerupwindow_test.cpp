@@ -6,6 +6,7 @@
 #include "game/game_gridstate.h"
 #include "game/game_powerup.h"
 #include "game/game_powerupfactory.h"
+#include "game/game_powerupnames.h"
 #include "windows_fixture.h"
 
 namespace {
@@ -173,6 +174,14 @@ TEST_F(PowerupWindow, AnIconDraggedOntoAGridWindowIsBoughtForTheColumnUnderIt) {
     ASSERT_EQ(icons.kindat(0), game_ballkind_bomb);
     const uti_rect list = onscreen(icons);
     const int x = list.left + icons.getorigin().x + 4, y = list.top + icons.getorigin().y + 4;
+    // A click on the second icon names it above the list.
+    mouse(x + icons.getcellwidth(), y);
+    button(true);
+    frame();
+    button(false);
+    frame();
+    EXPECT_EQ(text(shopwindow().getcaption(game_powerupwindow::cap_name)),
+              std::string("Name: ") + game_powerupname(icons.kindat(1)));
     // Press on the first icon, move onto the grid's fourth column, let go.
     mouse(x, y);
     button(true);
