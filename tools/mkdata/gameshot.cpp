@@ -50,8 +50,8 @@ void midgame(game_grid& g, game_player& p, int seed) {
         const int height = 2 + uti_random(4) + (c % 3 == 0);
         for (int r = rows - height; r < rows; ++r) g.getcell(c, r)->kind = 1 + uti_random(g.rules.colours);
     }
-    const int specials[][3] = {{1, 1, game_ballkind_bomb}, {4, 2, game_ballkind_laser}, {6, 1, game_ballkind_black}};
-    for (const auto& s : specials)
+    const int extras[][3] = {{1, 1, game_ballkind_bomb}, {4, 2, game_ballkind_laser}, {6, 1, game_ballkind_black}};
+    for (const auto& s : extras)
         if (s[0] < columns) g.getcell(s[0], rows - s[1])->kind = s[2];
     g.state = game_gridstate_playing;
     p.state = game_playerstate_falling;
