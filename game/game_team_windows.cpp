@@ -1,5 +1,6 @@
 // game_team: the windows the first team builds once per game from its skin, the score and
 // statistics windows and the game desktop.
+#include <algorithm>
 #include <cstdlib>
 #include "engine/fio/fio_file.h"
 #include "engine/fio/fio_reskey.h"
@@ -68,7 +69,8 @@ int game_team::CreateSystemWindows() {
             background && background->getframecount() > 0) {
             background->resize(desktop->getwidth(), desktop->getheight());
             const long colour = numberat(tree_.get(), "Window Resources\\Window Tint Color", 0);
-            const long percent = numberat(tree_.get(), "Window Resources\\Window Tint Percent", 0);
+            const long percent =
+                std::clamp(numberat(tree_.get(), "Window Resources\\Window Tint Percent", 0), 0L, 100L);
             gui_settintsprite(background, uint32_t(colour), float(percent));
         }
 

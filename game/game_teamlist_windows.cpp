@@ -48,6 +48,13 @@ struct area {
     }
 };
 
+// A place in ten-thousandths of the usable area: anything else is damage.
+bool inrange(const uti_rect& r) {
+    for (int v : {r.left, r.top, r.right, r.bottom})
+        if (v < 0 || v > 10000) return false;
+    return true;
+}
+
 spr_font* currentfont() {
     spr_manager* spr = game_getengine().spr;
     return spr ? spr->getdefaultfont() : nullptr;
@@ -66,6 +73,8 @@ void place(gui_window* w, fio_resnode* table, const uti_string& node, const area
     uti_rect r;
     if (!item || !item->isnode() || static_cast<fio_resnode*>(item)->getrect(r) < 0) {
         uti_log(3, "\ngame_teamlist::positionwindows: the layout has no place for %s.", node.c_str());
+    } else if (!inrange(r)) {
+        uti_log(3, "\ngame_teamlist::positionwindows: the place of %s lies outside the screen.", node.c_str());
     } else {
         w->setrect(a.scaled(r));
     }

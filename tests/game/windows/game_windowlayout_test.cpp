@@ -36,20 +36,25 @@ protected:
     }
 };
 
-TEST_F(WindowLayout, TheTableForTheNumberOfGridsPlacesEveryNextPieceWindowAndLeavesAMissingPlaceAlone) {
+TEST_F(WindowLayout, TheTableForTheNumberOfGridsPlacesTheWindowsAndLeavesAMissingOrDamagedPlaceAlone) {
     skinbuilder skin;
     fullskin(skin, "layout");
     // One team of two grids reads "2-team"; the other tables would put everything elsewhere.
     at(skin, "1-team", "Next Piece 1", 0, 0, 100, 100);
     at(skin, "2-team", "Next Piece 1", 1000, 2000, 3000, 4000);
     at(skin, "2-team", "Next Piece 2", 5000, 5000, 7500, 10000);
-    // "Next Piece 3" is missing: the third player's window stays where it was.
+    // "Next Piece 3" is missing and the grid's places lie outside any screen: those windows
+    // stay where they were.
+    at(skin, "2-team", "Grid 1", -5, 0, 2147483647, 10000);
+    at(skin, "2-team", "Powerup 1", 0, 0, 10001, 100);
     ASSERT_TRUE(skin.save("layout.skn"));
     game_team& t = team("Team", "layout");
     addshowngrid(t, 1);
     addshowngrid(t, 2);
     ASSERT_EQ(apply(t), 0);
     nextof(1, 1)->setrect(uti_rect(1, 2, 3, 4));
+    gui_window& shop = shopwindow(0);
+    shop.setrect(uti_rect(5, 6, 7, 8));
     for (int type : {game_gametype_practice, game_gametype_network}) {
         game_getengine().gametype = type;
         ASSERT_EQ(list.positionwindows(t.getskintree()), 0);
@@ -59,6 +64,8 @@ TEST_F(WindowLayout, TheTableForTheNumberOfGridsPlacesEveryNextPieceWindowAndLea
         expectrect(nextof(0)->getrect(), 32, 2000 * h / 10000 + band, 96, 4000 * h / 10000 + band, "first");
         expectrect(nextof(1)->getrect(), 160, 5000 * h / 10000 + band, 240, h + band, "second");
         expectrect(nextof(1, 1)->getrect(), 1, 2, 3, 4, "third");
+        expectrect(shop.getrect(), 5, 6, 7, 8, "shop");
+        EXPECT_TRUE(logged("the place of Grid 1 lies outside the screen."));
         EXPECT_EQ(nextof(0)->getparent(), gui->getdesktop());
         EXPECT_TRUE(logged("the layout has no place for Next Piece 3."));
     }
