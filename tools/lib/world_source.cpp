@@ -61,6 +61,7 @@ bool WorldSource::parse(const std::string& text, std::string& error) {
     int lineno = 0;
     std::vector<std::string> w;
     std::vector<std::pair<int, std::string>> levelrefs, rulesrefs; // (line, entry)
+    std::vector<std::pair<int, int>> nodelines;                    // (line, node)
     std::set<std::string> entries;
     auto fail = [&](int at, const std::string& why) {
         error = "line " + std::to_string(at) + ": " + why;
@@ -90,6 +91,10 @@ bool WorldSource::parse(const std::string& text, std::string& error) {
             int n = 0;
             if (w.size() != 3 || !number(w[1], 1, 6, n)) return fail(lineno, "text takes a number 1 to 6 and a text");
             world.texts[n - 1] = w[2];
+        } else if (what == "map") {
+            if (w.size() != 4 || !number(w[1], 16, 2000, mapwidth) || !number(w[2], 16, 2000, mapheight) ||
+                !number(w[3], 1, 6, planet))
+                return fail(lineno, "map takes a width and a height of 16 to 2000 and a planet 1 to 6");
         } else if (what == "node") {
             WorldWriter::Node n;
             if (w.size() < 5) return fail(lineno, "node takes a name, x, y and a kind");
@@ -122,7 +127,7 @@ bool WorldSource::parse(const std::string& text, std::string& error) {
             if ((n.kind == WorldWriter::level || n.kind == WorldWriter::shop) && n.levelfile.empty())
                 return fail(lineno, "a level or shop node names its level");
             if (world.nodes.size() >= 512) return fail(lineno, "a world has at most 512 nodes");
-            world.add_node(n);
+            nodelines.push_back({lineno, world.add_node(n)});
         } else if (what == "link") {
             if (w.size() != 3) return fail(lineno, "link takes two node names");
             int a = node(w[1]), b = node(w[2]);
@@ -132,7 +137,8 @@ bool WorldSource::parse(const std::string& text, std::string& error) {
             Level l;
             if (w.size() < 2) return fail(lineno, "level takes an entry name");
             l.entry = w[1];
-            if (!entries.insert(l.entry).second) return fail(lineno, "entry " + l.entry + " is defined twice");
+            if (!entries.insert(l.entry).second || provided.count(l.entry))
+                return fail(lineno, "entry " + l.entry + " is defined twice");
             options(2, opts, flags);
             if (!flags.empty()) return fail(lineno, "unknown level word " + flags[0]);
             for (const auto& [k, v] : opts) {
@@ -157,7 +163,8 @@ bool WorldSource::parse(const std::string& text, std::string& error) {
             Rules r;
             if (w.size() < 2) return fail(lineno, "rules takes an entry name");
             r.entry = w[1];
-            if (!entries.insert(r.entry).second) return fail(lineno, "entry " + r.entry + " is defined twice");
+            if (!entries.insert(r.entry).second || provided.count(r.entry))
+                return fail(lineno, "entry " + r.entry + " is defined twice");
             options(2, opts, flags);
             if (!flags.empty()) return fail(lineno, "unknown rules word " + flags[0]);
             for (const auto& [k, v] : opts) {
@@ -185,13 +192,19 @@ bool WorldSource::parse(const std::string& text, std::string& error) {
         error = "no file statement";
         return false;
     }
+    // A node's sprite (16 x 16 from its position) stays on the picture.
+    for (const auto& [at, n] : nodelines) {
+        const WorldWriter::Node& node = world.nodes[size_t(n)];
+        if (mapwidth > 0 && (node.x < 0 || node.y < 0 || node.x + 16 > mapwidth || node.y + 16 > mapheight))
+            return fail(at, "node " + node.label + " lies outside the map");
+    }
     for (const auto& [at, entry] : levelrefs) {
-        bool found = false;
+        bool found = provided.count(entry) > 0;
         for (const Level& l : levels) found |= l.entry == entry;
         if (!found) return fail(at, "level " + entry + " is not defined");
     }
     for (const auto& [at, entry] : rulesrefs) {
-        bool found = false;
+        bool found = provided.count(entry) > 0;
         for (const Rules& r : rules) found |= r.entry == entry;
         if (!found) return fail(at, "rules " + entry + " are not defined");
     }

@@ -6,6 +6,7 @@
 
 class CLevelBallGrid;
 class game_rule_pieceorder;
+class game_rules;
 
 // The text form of the game's records in data/: one statement a line, "#" lines are comments.
 // Layouts are rows of cells from the top, one token a cell separated by spaces:
@@ -45,3 +46,8 @@ private:
     size_t line_ = 0;  // 1-based number of the statement last read
     int errors_ = 0;
 };
+
+// A level's or a rules file's statements (data/levels/*.level, data/rules/*.rules and the same
+// files in a world's folder) into the record; false after a reported problem.
+bool read_level(GameText& text, CLevelBallGrid& level);
+bool read_rules(GameText& text, game_rules& rules);

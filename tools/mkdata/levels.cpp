@@ -19,7 +19,9 @@ Bytes bytes_of(const CLevelBallGrid& level) {
     return Bytes(b.getdataptr(), b.getdataptr() + b.getsize());
 }
 
-bool parse(GameText& text, CLevelBallGrid& level) {
+} // namespace
+
+bool read_level(GameText& text, CLevelBallGrid& level) {
     std::vector<std::string> words;
     std::vector<int> v;
     bool board = false;
@@ -58,6 +60,8 @@ bool parse(GameText& text, CLevelBallGrid& level) {
     return true;
 }
 
+namespace {
+
 void verify_level(MkContext& ctx, const std::string& path, const Bytes& written) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -80,7 +84,7 @@ void make_levels(MkContext& ctx) {
         GameText text;
         if (!text.open(ctx, source)) continue;
         CLevelBallGrid level;
-        if (!parse(text, level)) continue;
+        if (!read_level(text, level)) continue;
         const std::string rules = level.secondtext.c_str();
         std::error_code ec;
         if (!rules.empty() && !std::filesystem::is_regular_file(ctx.out(rules), ec)) {

@@ -23,7 +23,6 @@ int main(int argc, char** argv) {
     make_fonts(ctx);
     make_widgets(ctx);
     make_title(ctx);
-    make_worlds(ctx);
     make_rules(ctx);
     make_levels(ctx);
     make_audio(ctx);

@@ -38,12 +38,11 @@ void mk_releasedisplay();
 void verify_sprite(MkContext& ctx, const std::string& path, const mtools::SpriteWriter& written);
 void verify_font(MkContext& ctx, const std::string& path, const mtools::FontWriter& written);
 
-// The data products, each written into ctx.outdir and read back.
+// The data products, each written into ctx.outdir and read back. The title archive holds the
+// adventure's worlds (worlds.h).
 void make_title(MkContext& ctx);
 void make_fonts(MkContext& ctx);   // system.fnt
 void make_widgets(MkContext& ctx); // widgets.s16
-// World files, one per source in data/worlds/.
-void make_worlds(MkContext& ctx);
 // Rules files (".rul") from data/rules and custom levels (".med") from data/levels; the levels
 // after the rules they name.
 void make_rules(MkContext& ctx);

@@ -31,8 +31,9 @@ bool yields_pieces(const game_rule_pieceorder& order) {
     return false;
 }
 
-// A source's statements into the rules; false after a reported problem.
-bool parse(GameText& text, game_rules& rules) {
+} // namespace
+
+bool read_rules(GameText& text, game_rules& rules) {
     struct field {
         int32_t* value;
         int minimum, maximum;
@@ -71,6 +72,9 @@ bool parse(GameText& text, game_rules& rules) {
             if (!text.ints(words, game_rules::speedlevels, v)) return false;
             int32_t* to = key == "fallspeeds" ? rules.fallspeeds : rules.levelthresholds;
             for (int i = 0; i < game_rules::speedlevels; ++i) to[i] = v[i];
+        } else if (key == "prices" && words.size() == 2 && words[1] == "none") {
+            // A shop then sells only the kinds priced after this.
+            for (int32_t& price : rules.baseprices) price = -1;
         } else if (key == "price") {
             // price KIND BASE LOWER UPPER STEP
             if (!text.ints(words, 5, v)) return false;
@@ -97,6 +101,8 @@ bool parse(GameText& text, game_rules& rules) {
     return true;
 }
 
+namespace {
+
 // Loads the written file through the engine's reader, which must give back the same record.
 void verify_rules(MkContext& ctx, const std::string& path, const Bytes& written) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -118,7 +124,7 @@ void make_rules(MkContext& ctx) {
         GameText text;
         if (!text.open(ctx, source)) continue;
         game_rules rules;
-        if (!parse(text, rules)) continue;
+        if (!read_rules(text, rules)) continue;
         const Bytes bytes = bytes_of(rules);
         const std::string path = ctx.out(source_stem(source, ".rules") + ".rul");
         if (write_file(ctx, path, bytes)) verify_rules(ctx, path, bytes);

@@ -3,6 +3,7 @@
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/screens.h"
 #include "tools/mkdata/styles.h"
+#include "tools/mkdata/worlds.h"
 
 using mtools::ArchiveWriter;
 
@@ -33,6 +34,9 @@ void make_title(MkContext& ctx) {
     styles.add(title);
     ScreenBuild screens(ctx);
     screens.add(title);
+    // The adventure's worlds; custom worlds are written beside the archive.
+    WorldBuild worlds(ctx);
+    worlds.add(title);
 
     std::string path = ctx.out("title.brx");
     if (!title.save(path)) {
@@ -43,4 +47,5 @@ void make_title(MkContext& ctx) {
     verify_tree(ctx, path + "|skinedit.tmp", treebytes);
     styles.verify(path);
     screens.verify(path);
+    worlds.verify(path);
 }

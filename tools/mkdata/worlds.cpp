@@ -1,8 +1,11 @@
+#include "tools/mkdata/worlds.h"
+
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "engine/fio/fio_file.h"
 #include "engine/uti/uti_byteblob.h"
@@ -10,112 +13,42 @@
 #include "game/CLevelBallGrid.h"
 #include "game/game_rules.h"
 #include "tools/lib/world_source.h"
-#include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/gametext.h"
+#include "tools/mkdata/theme/planets.h"
+#include "tools/mkdata/theme/worldmaps.h"
 
+namespace fs = std::filesystem;
 using mtools::ArchiveWriter;
 using mtools::Bytes;
-using mtools::SpriteFrame;
 using mtools::SpriteWriter;
 using mtools::WorldSource;
 
 namespace {
 
-constexpr uint32_t rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
-
-// Mixes two colours; t from 0 (a) to 1 (b).
-uint32_t mix(uint32_t a, uint32_t b, double t) {
-    auto ch = [&](int shift) {
-        const double x = ((a >> shift) & 255) * (1 - t) + ((b >> shift) & 255) * t;
-        return uint32_t(std::lround(std::clamp(x, 0.0, 255.0))) << shift;
-    };
-    return ch(0) | ch(8) | ch(16);
-}
-
-// A shaded disc on the key colour (0, transparent): the nodes' look. Frames pulse the rim.
-SpriteWriter disc(int size, uint32_t colour, int frames) {
-    SpriteWriter w;
-    for (int f = 0; f < frames; ++f) {
-        SpriteFrame frame(size, size);
-        frame.delay = 120;
-        const double r = size / 2.0 - 0.5, c = (size - 1) / 2.0;
-        const double glow = frames > 1 ? 0.5 + 0.5 * std::sin(f * 6.2831853 / frames) : 0.5;
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const double d = std::hypot(x - c, y - c);
-                if (d > r) continue;
-                const double light = std::hypot(x - c + r / 3, y - c + r / 3) / (1.5 * r);
-                uint32_t px = mix(mix(colour, rgb(255, 255, 255), 0.45), mix(colour, rgb(16, 16, 24), 0.5),
-                                  std::clamp(light, 0.0, 1.0));
-                if (d > r - 1.5) px = mix(rgb(24, 24, 32), rgb(250, 240, 200), glow * 0.6);
-                frame.at(x, y) = px;
-            }
-        w.add(frame);
-    }
-    return w;
-}
-
-// The world's part: a faceted gem.
-SpriteWriter gem(int size) {
-    SpriteWriter w;
-    SpriteFrame frame(size, size);
-    const double c = (size - 1) / 2.0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const double dx = std::abs(x - c), dy = std::abs(y - c);
-            if (dx + dy > c) continue;
-            const bool upper = y < c, left = x < c;
-            const uint32_t base = rgb(200, 60, 220);
-            const double shade = upper ? (left ? 0.45 : 0.2) : (left ? -0.1 : -0.35);
-            frame.at(x, y) = shade > 0 ? mix(base, rgb(255, 255, 255), shade) : mix(base, rgb(20, 10, 30), -shade);
-        }
-    w.add(frame);
-    return w;
-}
-
-// The map picture: a landscape gradient with the walkable routes drawn between the nodes.
-SpriteWriter mappicture(const WorldSource& src, int width, int height) {
-    SpriteFrame frame(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double t = double(y) / height, wave = 0.04 * std::sin(x * 0.03 + y * 0.02);
-            frame.at(x, y) = mix(rgb(70, 110, 160), rgb(90, 150, 80), std::clamp(t + wave, 0.0, 1.0));
-        }
-    for (const auto& l : src.world.links) {
-        const auto& a = src.world.nodes[size_t(l.a)];
-        const auto& b = src.world.nodes[size_t(l.b)];
-        const double ax = a.x + 8, ay = a.y + 8, bx = b.x + 8, by = b.y + 8;
-        const int steps = int(std::hypot(bx - ax, by - ay)) + 1;
-        for (int i = 0; i <= steps; ++i) {
-            const double px = ax + (bx - ax) * i / steps, py = ay + (by - ay) * i / steps;
-            for (int oy = -2; oy <= 2; ++oy)
-                for (int ox = -2; ox <= 2; ++ox) {
-                    const int x = int(px) + ox, y = int(py) + oy;
-                    if (x >= 0 && y >= 0 && x < width && y < height)
-                        frame.at(x, y) = std::abs(ox) == 2 || std::abs(oy) == 2 ? rgb(90, 70, 40) : rgb(210, 190, 140);
-                }
-        }
-    }
-    SpriteWriter w;
-    w.add(frame);
-    return w;
-}
+constexpr const char* folderworld = "world.txt";
 
 Bytes blobbytes(const uti_byteblob& b) { return Bytes(b.getdataptr(), b.getdataptr() + b.getsize()); }
 
-// The bottom rows filled so that no two neighbours share a colour: nothing explodes at the start.
-Bytes levelbytes(const WorldSource::Level& l) {
+template <class Record>
+Bytes bytes_of(const Record& r) {
+    uti_byteblob b;
+    r.save(b);
+    return blobbytes(b);
+}
+
+// A level written in the world text itself: its bottom rows filled so that no two neighbours
+// share a colour, which leaves nothing to explode at the start.
+Bytes inlinelevel(const WorldSource::Level& l) {
     CLevelBallGrid grid;
     grid.setsize(l.width, l.height);
     grid.name = l.name.c_str();
     grid.secondtext = l.rules.c_str();
     for (int r = l.height - l.rows; r < l.height; ++r)
         for (int c = 0; c < l.width; ++c) grid.getcell(c, r)->kind = (c + r) % l.colours + 1;
-    uti_byteblob b;
-    grid.save(b);
-    return blobbytes(b);
+    return bytes_of(grid);
 }
 
-Bytes rulesbytes(const WorldSource::Rules& src) {
+Bytes inlinerules(const WorldSource::Rules& src) {
     game_rules r;
     r.name = src.name.c_str();
     r.width = src.width;
@@ -123,24 +56,100 @@ Bytes rulesbytes(const WorldSource::Rules& src) {
     r.colours = src.colours;
     r.fillpercent = src.fill;
     r.startspeedlevel = src.speed;
-    uti_byteblob b;
-    r.save(b);
-    return blobbytes(b);
+    return bytes_of(r);
+}
+
+// The entries a world's folder makes: every level and rules file in it, sorted by name, with
+// the rules file each level names.
+struct FolderEntries {
+    std::vector<std::pair<std::string, Bytes>> entries;
+    std::map<std::string, std::string> levelrules; // level entry -> its rules entry
+    bool ok = true;
+};
+
+FolderEntries readfolder(MkContext& ctx, const fs::path& dir) {
+    FolderEntries out;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& p : files) {
+        const std::string ext = p.extension().string();
+        if (ext != ".level" && ext != ".rules") continue;
+        GameText text;
+        if (!text.open(ctx, p.string())) {
+            out.ok = false;
+            continue;
+        }
+        const std::string stem = p.stem().string();
+        if (ext == ".level") {
+            CLevelBallGrid level;
+            if (!read_level(text, level)) {
+                out.ok = false;
+                continue;
+            }
+            out.levelrules[stem + ".med"] = level.secondtext.c_str();
+            out.entries.push_back({stem + ".med", bytes_of(level)});
+        } else {
+            game_rules rules;
+            if (!read_rules(text, rules)) {
+                out.ok = false;
+                continue;
+            }
+            out.entries.push_back({stem + ".rul", bytes_of(rules)});
+        }
+    }
+    return out;
+}
+
+// The map picture as large as the world says, else as its nodes need.
+theme::MapPlan planof(const WorldSource& src) {
+    theme::MapPlan plan;
+    plan.width = src.mapwidth;
+    plan.height = src.mapheight;
+    if (plan.width == 0) {
+        plan.width = plan.height = 32;
+        for (const auto& n : src.world.nodes) {
+            plan.width = std::clamp(n.x + 40, plan.width, 2000);
+            plan.height = std::clamp(n.y + 40, plan.height, 2000);
+        }
+    }
+    for (const auto& n : src.world.nodes) plan.nodes.push_back({n.x, n.y});
+    for (const auto& l : src.world.links) plan.links.push_back({l.a, l.b});
+    return plan;
+}
+
+// The pictures every world file holds, drawn by the theme for the world's planet.
+std::vector<std::pair<std::string, SpriteWriter>> pictures(const WorldSource& src) {
+    const int planet = src.planet - 1;
+    return {
+        {"normnode.s16", theme::node_sprite(theme::MapNode::level)},
+        {"pwrnode.s16", theme::node_sprite(theme::MapNode::shop)},
+        {"wtnode.s16", theme::node_sprite(theme::MapNode::waiting)},
+        {"donenode.s16", theme::node_sprite(theme::MapNode::done)},
+        {"map.s16", theme::world_map(planet, planof(src))},
+        {"part.s16", theme::part_sprite(planet)},
+    };
+}
+
+const Bytes* entrybytes(const ArchiveWriter& a, const std::string& name) {
+    for (size_t i = 0; i < a.count(); ++i)
+        if (a.name(i) == name) return &a.data(i);
+    return nullptr;
 }
 
 // Reads the world back as the game does: the graph, then every level its nodes name and the
-// rules those levels name.
-void verify_world(MkContext& ctx, const std::string& path, const WorldSource& src) {
-    fio_file file(path.c_str());
+// rules those levels name, each through the engine's reader and back to the bytes written.
+void verifyworld(MkContext& ctx, const std::string& path, const ArchiveWriter& written) {
+    fio_file file;
     map_worldmap graph;
-    if (!file.isopen() || graph.load("medit.tmp", &file) < 0) {
+    if (file.openpath(path.c_str()) < 0 || graph.load("medit.tmp", &file) < 0) {
         ctx.fail("%s: the world graph does not load", path.c_str());
         return;
     }
-    if (graph.getnodecount() != static_cast<int>(src.world.nodes.size()) ||
-        graph.getlinkcount() != static_cast<int>(src.world.links.size()) ||
-        graph.gettitle() != src.world.texts[2].c_str()) {
-        ctx.fail("%s: the world graph reads back different", path.c_str());
+    if (graph.getnodecount() == 0 || graph.findnode(true) == graph.findnode(false)) {
+        ctx.fail("%s: the world needs a start node and a final node", path.c_str());
         return;
     }
     for (int i = 0; i < graph.getnodecount(); ++i) {
@@ -148,65 +157,120 @@ void verify_world(MkContext& ctx, const std::string& path, const WorldSource& sr
         if (levelname.getlength() == 0) continue;
         fio_file entry;
         CLevelBallGrid level;
-        if (entry.open(levelname, &file) < 0 || level.load(entry) < 0) {
-            ctx.fail("%s: level %s of node %d does not load", path.c_str(), levelname.c_str(), i);
+        const Bytes* levelbytes = entrybytes(written, levelname.c_str());
+        if (entry.open(levelname, &file) < 0 || level.load(entry) < 0 || !levelbytes ||
+            bytes_of(level) != *levelbytes) {
+            ctx.fail("%s: level %s of node %d does not read back as written", path.c_str(), levelname.c_str(), i);
             continue;
         }
         fio_file rulesentry;
         game_rules rules;
-        if (rulesentry.open(level.secondtext, &file) < 0 || rules.load(rulesentry) < 0)
-            ctx.fail("%s: rules %s of level %s do not load", path.c_str(), level.secondtext.c_str(), levelname.c_str());
+        const Bytes* rulesbytes = entrybytes(written, level.secondtext.c_str());
+        if (rulesentry.open(level.secondtext, &file) < 0 || rules.load(rulesentry) < 0 || !rulesbytes ||
+            bytes_of(rules) != *rulesbytes)
+            ctx.fail("%s: rules %s of level %s do not read back as written", path.c_str(), level.secondtext.c_str(),
+                     levelname.c_str());
     }
+}
+
+void verifypictures(MkContext& ctx, const std::string& path, const WorldBuild::World& w) {
+    for (const auto& [name, sprite] : w.pictures) verify_sprite(ctx, path + "|" + name, sprite);
+}
+
+bool readtext(const fs::path& p, std::string& text) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 } // namespace
 
-void make_worlds(MkContext& ctx) {
-    namespace fs = std::filesystem;
+bool WorldBuild::isadventure(const std::string& file) {
+    for (int i = 1; i <= theme::planet_count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "wrld%04d.mcw", i);
+        if (file == name) return true;
+    }
+    return false;
+}
+
+WorldBuild::WorldBuild(MkContext& ctx) : ctx_(ctx) {
     std::vector<fs::path> sources;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(ctx.datadir + "/worlds", ec))
-        if (e.path().extension() == ".txt") sources.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(ctx.datadir + "/worlds", ec)) {
+        if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
+        if (e.is_directory() && fs::is_regular_file(e.path() / folderworld)) sources.push_back(e.path());
+    }
     std::sort(sources.begin(), sources.end());
     if (sources.empty()) ctx.fail("no world sources in %s/worlds", ctx.datadir.c_str());
 
     for (const fs::path& p : sources) {
-        std::ifstream in(p, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const bool folder = fs::is_directory(p);
+        const fs::path textpath = folder ? p / folderworld : p;
+        FolderEntries made;
+        if (folder) made = readfolder(ctx, p);
+        if (!made.ok) continue;
         WorldSource src;
-        std::string error;
-        if (!in.good() && !in.eof()) {
-            ctx.fail("cannot read %s", p.c_str());
+        for (const auto& [name, bytes] : made.entries) src.provided.insert(name);
+        std::string text, error;
+        if (!readtext(textpath, text)) {
+            ctx.fail("cannot read %s", textpath.c_str());
             continue;
         }
         if (!src.parse(text, error)) {
-            ctx.fail("%s: %s", p.c_str(), error.c_str());
+            ctx.fail("%s: %s", textpath.c_str(), error.c_str());
             continue;
         }
-        int mapwidth = 32, mapheight = 32;
-        for (const auto& n : src.world.nodes) {
-            mapwidth = std::max(mapwidth, n.x + 40);
-            mapheight = std::max(mapheight, n.y + 40);
+        bool ok = true;
+        for (const auto& [level, rules] : made.levelrules) {
+            const bool known =
+                src.provided.count(rules) || std::any_of(src.rules.begin(), src.rules.end(),
+                                                         [&](const WorldSource::Rules& r) { return r.entry == rules; });
+            if (!known) {
+                ctx.fail("%s: level %s names rules %s the world does not hold", p.c_str(), level.c_str(),
+                         rules.c_str());
+                ok = false;
+            }
         }
-        const std::pair<const char*, SpriteWriter> sprites[] = {
-            {"normnode.s16", disc(16, rgb(220, 180, 40), 4)},
-            {"pwrnode.s16", disc(16, rgb(60, 160, 230), 4)},
-            {"wtnode.s16", disc(16, rgb(200, 200, 200), 4)},
-            {"donenode.s16", disc(16, rgb(70, 200, 90), 1)},
-            {"map.s16", mappicture(src, std::min(mapwidth, 2000), std::min(mapheight, 2000))},
-            {"part.s16", gem(24)},
-        };
-        for (const auto& [name, sprite] : sprites) src.world.entries().add(name, sprite.bytes());
-        for (const auto& l : src.levels) src.world.entries().add(l.entry, levelbytes(l));
-        for (const auto& r : src.rules) src.world.entries().add(r.entry, rulesbytes(r));
-        const ArchiveWriter archive = src.world.archive();
-        const std::string out = ctx.out(src.file);
-        if (!archive.save(out)) {
-            ctx.fail("cannot write %s", out.c_str());
-            continue;
-        }
-        verify_archive(ctx, out, archive);
-        verify_world(ctx, out, src);
-        for (const auto& [name, sprite] : sprites) verify_sprite(ctx, out + "|" + name, sprite);
+        if (!ok) continue;
+        World made_world{src.file, p.string(), {}, pictures(src), src.world.nodes, src.world.texts[2]};
+        for (const auto& [name, sprite] : made_world.pictures) src.world.entries().add(name, sprite.bytes());
+        for (const auto& l : src.levels) src.world.entries().add(l.entry, inlinelevel(l));
+        for (const auto& r : src.rules) src.world.entries().add(r.entry, inlinerules(r));
+        for (const auto& [name, bytes] : made.entries) src.world.entries().add(name, bytes);
+        made_world.archive = src.world.archive();
+        worlds_.push_back(std::move(made_world));
     }
+    std::sort(worlds_.begin(), worlds_.end(), [](const World& a, const World& b) { return a.file < b.file; });
+}
+
+void WorldBuild::add(ArchiveWriter& title) {
+    for (const World& w : worlds_) {
+        if (isadventure(w.file)) {
+            title.add_archive(w.file, w.archive);
+            continue;
+        }
+        const std::string out = ctx_.out(w.file);
+        if (!w.archive.save(out)) {
+            ctx_.fail("cannot write %s", out.c_str());
+            continue;
+        }
+        verify_archive(ctx_, out, w.archive);
+        verifyworld(ctx_, out, w.archive);
+        verifypictures(ctx_, out, w);
+    }
+}
+
+void WorldBuild::verify(const std::string& titlepath) {
+    int adventure = 0;
+    for (const World& w : worlds_) {
+        if (!isadventure(w.file)) continue;
+        ++adventure;
+        const std::string path = titlepath + "|" + w.file;
+        verifyworld(ctx_, path, w.archive);
+        verifypictures(ctx_, path, w);
+    }
+    if (adventure != theme::planet_count)
+        ctx_.fail("the adventure has %d of its %d worlds", adventure, theme::planet_count);
 }

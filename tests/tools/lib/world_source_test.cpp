@@ -72,6 +72,11 @@ TEST(WorldSource, MistakesNameTheirLine) {
         {"file w.mcw\ntext 3 \"open\n", "line 2: a quote is not closed"},
         {"file w.mcw\nportal a b\n", "line 2: unknown statement portal"},
         {"file w.mcw\nlevel x.med\nrules x.med\n", "line 3: entry x.med is defined twice"},
+        {"file w.mcw\nmap 200 100\n", "line 2: map takes a width and a height of 16 to 2000 and a planet 1 to 6"},
+        {"file w.mcw\nmap 200 100 7\n", "line 2: map takes a width and a height of 16 to 2000 and a planet 1 to 6"},
+        {"file w.mcw\nmap 200 100 2\nnode a 184 84 waiting\nnode b 185 0 waiting\n",
+         "line 4: node b lies outside the map"},
+        {"file w.mcw\nnode a -1 0 waiting\nmap 200 100 2\n", "line 2: node a lies outside the map"},
     };
     for (const row& c : rows) {
         WorldSource src;
@@ -79,6 +84,32 @@ TEST(WorldSource, MistakesNameTheirLine) {
         EXPECT_FALSE(src.parse(c.text, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+TEST(WorldSource, AMapStatementAndEntriesMadeElsewhere) {
+    WorldSource src;
+    src.provided = {"deep.med", "deep.rul"};
+    std::string error;
+    ASSERT_TRUE(src.parse("file wrld0002.mcw\nmap 640 480 2\nnode a 0 0 level start level=deep.med\n"
+                          "node b 624 464 level final level=near.med\nlink a b\nlevel near.med rules=deep.rul\n",
+                          error))
+        << error;
+    EXPECT_EQ(src.mapwidth, 640);
+    EXPECT_EQ(src.mapheight, 480);
+    EXPECT_EQ(src.planet, 2);
+    ASSERT_EQ(src.levels.size(), 1u);
+    EXPECT_EQ(src.levels[0].rules, "deep.rul");
+
+    // A provided entry is not defined a second time in the text.
+    WorldSource twice;
+    twice.provided = {"deep.med"};
+    EXPECT_FALSE(twice.parse("file w.mcw\nlevel deep.med\n", error));
+    EXPECT_EQ(error, "line 2: entry deep.med is defined twice");
+
+    WorldSource plain;
+    ASSERT_TRUE(plain.parse("file w.mcw\n", error));
+    EXPECT_EQ(plain.mapwidth, 0);
+    EXPECT_EQ(plain.planet, 1);
 }
 
 TEST(WorldSource, AtMost512Nodes) {
