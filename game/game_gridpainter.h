@@ -37,7 +37,7 @@ public:
     game_gridpainter& operator=(const game_gridpainter&) = delete;
 
     // The team skin's pictures; the ball images go to the grid as well.
-    void setskin(const game_gridskin& skin);
+    void setskin(const game_gridskin& skin) override;
     const game_gridskin& getskin() const { return skin_; }
     // The grid's rectangle on the screen; the message lines are placed in the window's
     // rectangle, which is the grid's unless one is given.

@@ -4,6 +4,7 @@
 #include "game/game_playerstate.h"
 
 class game_grid;
+class game_nextpieceview;
 class game_piece;
 class game_player;
 
@@ -38,4 +39,6 @@ public:
     virtual game_grid* getgrid() const = 0;
     // Who the player's balls belong to.
     virtual game_player* asowner() = 0;
+    // The window that shows the next piece; null without one.
+    virtual game_nextpieceview* getnextpieceview() { return nullptr; }
 };

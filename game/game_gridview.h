@@ -1,6 +1,9 @@
 #pragma once
 #include <vector>
 #include "engine/uti/uti_string.h"
+#include "game/game_gridskin.h"
+
+class fio_file;
 
 // How a grid is shown: its window, its drawing passes and its effects. The grid calls these at
 // fixed points of its frame; the grid window implements them. Every operation does nothing by
@@ -11,6 +14,13 @@ public:
 
     // The frame time in ms of the step that follows.
     virtual void beginframe(int) {}
+
+    // The team's skin: the grid's pictures (a null one draws nothing), then the window's style
+    // from the skin's pack (0, or negative when it cannot be read). When the skin goes, the
+    // window leaves the desktop and lets its style's pictures go.
+    virtual void setskin(const game_gridskin&) {}
+    virtual int loadstyle(fio_file*) { return 0; }
+    virtual void releaseskin() {}
 
     // Effects at a cell (column, row and offsets in 1/1000 cell).
     virtual void addexplosion(int, int, int, int) {}

@@ -94,6 +94,7 @@ public:
     game_piece& getcurrentpiece() override { return currentpiece; }
     game_piece& getnextpiece() override { return nextpiece; }
     game_player* asowner() override { return this; }
+    game_nextpieceview* getnextpieceview() override { return nextpiecewindow.get(); }
     void setnextpiecewindow(std::unique_ptr<game_nextpieceview> window);
 
 private:

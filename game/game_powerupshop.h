@@ -1,6 +1,21 @@
 #pragma once
+#include "engine/fio/fio_skincache.h"
 
+class fio_file;
+class fio_resnode;
+class game_ball_images;
 class game_powerup;
+
+// What the powerup window takes from its team's skin: the ball images its icons show, the size
+// of an icon's cell, and the node of the icon list's vertical scroll bar (null: none) with the
+// archive and cache its files open through.
+struct game_shopskin {
+    game_ball_images* images = nullptr;
+    int cellwidth = 0, cellheight = 0;
+    fio_resnode* scrollbars = nullptr;
+    fio_file* archive = nullptr;
+    fio_skincache* cache = nullptr;
+};
 
 // What a player needs of its grid's powerup window while its controls drive it: the page, the
 // icon list's selection and the options of a purchase. The powerup window implements it; every
@@ -42,4 +57,11 @@ public:
 
     // The grid's inventory changed: the icon list is built again and redrawn.
     virtual void inventorychanged() {}
+
+    // The window's style from the team skin's pack (0, or negative when it cannot be read), then
+    // the rest of the skin; the icon list is laid out again. When the skin goes, the window
+    // leaves the desktop and lets its pictures go (the scroll bar's too).
+    virtual int loadstyle(fio_file*) { return 0; }
+    virtual void setskin(const game_shopskin&) {}
+    virtual void releaseskin() {}
 };

@@ -75,6 +75,8 @@ void fio_file::close() {
     m_size = 0;
     m_pos = 0;
     m_nested.clear();
+    m_ahead.clear();
+    m_aheadat = -1;
 }
 
 int fio_file::open(const uti_string& name, fio_file* container) {
@@ -234,17 +236,36 @@ uti_string fio_file::getleafname() const {
 
 bool fio_file::eof() const { return m_pos >= m_size; }
 
-int fio_file::read(void* buffer, int n) {
-    if (!isopen() || n <= 0 || m_pos < 0 || m_pos >= m_size) return 0;
-    int want = std::min(n, m_size - m_pos);
+int fio_file::readdisk(char* out, int n, long long at) {
     int got = 0;
-    char* out = static_cast<char*>(buffer);
-    while (got < want) {
-        ssize_t r = ::pread(m_disk->fd, out + got, static_cast<size_t>(want - got), m_base + m_pos + got);
+    while (got < n) {
+        ssize_t r = ::pread(m_disk->fd, out + got, static_cast<size_t>(n - got), at + got);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         got += static_cast<int>(r);
     }
+    return got;
+}
+
+int fio_file::read(void* buffer, int n) {
+    if (!isopen() || n <= 0 || m_pos < 0 || m_pos >= m_size) return 0;
+    const int want = std::min(n, m_size - m_pos);
+    const long long at = m_base + m_pos;
+    char* out = static_cast<char*>(buffer);
+    if (want >= readaheadsize) {
+        const int got = readdisk(out, want, at);
+        m_pos += got;
+        return got;
+    }
+    if (m_aheadat < 0 || at < m_aheadat || at + want > m_aheadat + static_cast<long long>(m_ahead.size())) {
+        // The block never reaches past this file's end, so an entry reads nothing of the next.
+        m_ahead.resize(static_cast<size_t>(std::min(readaheadsize, m_size - m_pos)));
+        m_ahead.resize(static_cast<size_t>(readdisk(m_ahead.data(), static_cast<int>(m_ahead.size()), at)));
+        m_aheadat = at;
+    }
+    const int got = std::min(want, static_cast<int>(m_ahead.size() - static_cast<size_t>(at - m_aheadat)));
+    if (got <= 0) return 0;
+    std::memcpy(out, m_ahead.data() + (at - m_aheadat), static_cast<size_t>(got));
     m_pos += got;
     return got;
 }

@@ -77,6 +77,7 @@ private:
     void adddependent(fio_file* f);
     void removedependent(fio_file* f);
     fio_file* outermost();
+    int readdisk(char* out, int n, long long at);
 
     int m_handle = -1;
     std::shared_ptr<disk> m_disk;
@@ -90,6 +91,11 @@ private:
     int m_pos = 0;
     uti_string m_fullname;
     std::vector<std::unique_ptr<fio_file>> m_nested;
+    // Small reads are served from a block read ahead of them: loaders that read field by field
+    // make one system call a block instead of one a field.
+    static constexpr int readaheadsize = 4096;
+    std::vector<char> m_ahead;
+    long long m_aheadat = -1; // absolute disk offset of m_ahead's first byte
 };
 
 // The global title archive ("~\" names): closed until the front end opens "title.brx" into it.

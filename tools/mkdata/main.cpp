@@ -5,6 +5,7 @@
 
 #include "tools/mkdata/audio/audio_build.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/skins/skins.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     make_fonts(ctx);
     make_widgets(ctx);
     make_title(ctx);
+    make_skins(ctx);
     make_rules(ctx);
     make_levels(ctx);
     make_audio(ctx);

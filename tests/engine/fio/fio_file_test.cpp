@@ -252,3 +252,36 @@ TEST(FioArchiveNames, UniqueNamesAndGlobalNames) {
     EXPECT_STREQ(fio_stripglobalprefix("x.wav").c_str(), "x.wav");
     EXPECT_STREQ(fio_getglobalprefix().c_str(), "~\\");
 }
+
+TEST_F(Fixture, ReadsOfEverySizeAndPlaceGiveTheBytesOfTheFileAndStopAtAnEntrysEnd) {
+    // Two entries larger than the block small reads are served from, one after the other.
+    std::string first(9000, '\0'), second(7000, '\0');
+    for (size_t i = 0; i < first.size(); ++i) first[i] = char('a' + i % 23);
+    for (size_t i = 0; i < second.size(); ++i) second[i] = char('A' + i % 19);
+    ArchiveWriter big;
+    big.add("first.bin", first);
+    big.add("second.bin", second);
+    ASSERT_TRUE(big.save("big.brx"));
+    fio_file f("big.brx|first.bin");
+    ASSERT_TRUE(f.isopen());
+    const struct {
+        int at, n;
+    } reads[] = {{0, 4}, {4, 4092}, {4090, 12}, {8990, 40}, {100, 5000}, {4095, 1}, {0, 9000}, {8999, 1}, {3, 7}};
+    for (const auto& r : reads) {
+        ASSERT_EQ(f.seek(r.at, 0), r.at);
+        std::string got(size_t(r.n), '\0');
+        const int n = f.read(got.data(), r.n);
+        const int expected = std::min(r.n, int(first.size()) - r.at);
+        ASSERT_EQ(n, expected) << r.at << "+" << r.n;
+        EXPECT_EQ(got.substr(0, size_t(n)), first.substr(size_t(r.at), size_t(n))) << r.at << "+" << r.n;
+        EXPECT_EQ(f.getposition(), r.at + n);
+    }
+    // Field by field to the end, as a loader reads: nothing of the next entry comes along.
+    f.seek(0, 0);
+    std::string all;
+    char c[3];
+    for (int n; (n = f.read(c, 3)) > 0;) all.append(c, size_t(n));
+    EXPECT_EQ(all, first);
+    fio_file s("big.brx|second.bin");
+    EXPECT_EQ(readtext(s, 10), second.substr(0, 10));
+}

@@ -107,6 +107,14 @@ void add_credits(std::vector<ArtPiece>& out) {
 
 } // namespace
 
+std::vector<ArtPiece> skin_art(SkinStyle style) {
+    std::vector<ArtPiece> out;
+    add_balls(out, style);
+    add_powerups(out, style);
+    add_effects(out, style);
+    return out;
+}
+
 std::vector<ArtPiece> art_catalogue() {
     std::vector<ArtPiece> out;
     for (SkinStyle s : {SkinStyle::glossy, SkinStyle::paper}) add_balls(out, s);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tools/lib/sprite_writer.h"
+#include "tools/mkdata/theme/skin_style.h"
 
 namespace theme {
 
@@ -15,5 +16,8 @@ struct ArtPiece {
 
 // Every picture of the game's content in one list, for the contact sheets and the checks.
 std::vector<ArtPiece> art_catalogue();
+// The pictures of one shipped skin, under their resource paths: balls, powerups, effects and
+// overlays, the thumbnail.
+std::vector<ArtPiece> skin_art(SkinStyle style);
 
 } // namespace theme

@@ -29,6 +29,15 @@ constexpr Rgb text_muted = hex(0x9AA3C0);
 constexpr Rgb text_disabled = hex(0x5D6688);
 constexpr Rgb warning = hex(0xE5534B);
 
+// The paper skin: a kraft desk, panels of deep teal card with a cream cut edge, a charcoal tray
+// under the balls, and the ink its outlines are drawn in.
+constexpr Rgb paper_kraft = hex(0xA6825A);
+constexpr Rgb paper_kraft_dark = hex(0x8A6A46);
+constexpr Rgb paper_card = hex(0x1E4D4F);
+constexpr Rgb paper_tray = hex(0x2F3142);
+constexpr Rgb paper_cutedge = hex(0xF4EBD6);
+constexpr Rgb paper_outline = hex(0x2B2D42);
+
 // The screen the game is designed for, on an 8-pixel grid.
 constexpr int screen_width = 800;
 constexpr int screen_height = 600;

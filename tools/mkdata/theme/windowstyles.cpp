@@ -6,13 +6,14 @@
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_types.h"
 #include "tools/mkdata/theme/canvas.h"
+#include "tools/mkdata/theme/paperwindows.h"
+#include "tools/mkdata/theme/stylepieces.h"
 
 namespace theme {
 
 namespace {
 
-// The length of an edge piece: long enough that an edge takes few blits.
-constexpr int edgelength = 32;
+constexpr int edgelength = style_edge_length;
 // Rows of the desktop's gradient: adjacent rows differ by at most one step of any channel.
 constexpr int gradientrows = 256;
 constexpr int minborder = 4;
@@ -75,42 +76,52 @@ Canvas drawframe(const Look& k, int b) {
     return c;
 }
 
-// Opaque colours that neither the pictures' key (black) nor the slide snapshot's key takes:
-// 0x0a0a0a and its neighbours collapse to that key in 16-bit surfaces.
-uint32_t clearofkeys(uint32_t bgr) {
+mtools::StyleWriter desktopstyle() {
+    Canvas c(1, gradientrows);
+    c.vgradient(0, 0, 1, gradientrows, Colour::of(background_top), Colour::of(background_bottom));
+    mtools::StyleWriter w;
+    w.set_piece(GUI_PIECE_BODY, "body.s16", style_one(style_stretchable(style_cut(c, 0, 0, 1, gradientrows, backdrop))),
+                GUI_IMAGE_STRETCH);
+    return w;
+}
+
+} // namespace
+
+uint32_t style_clear_of_keys(uint32_t bgr) {
     bgr = nokey(bgr);
+    // 0x0a0a0a (the slide snapshot's key) and its neighbours collapse to that key in 16 bits.
     const uint32_t r = bgr & 0xFF, g = bgr >> 8 & 0xFF, b = bgr >> 16 & 0xFF;
     const bool like565 = r >> 3 == 1 && g >> 2 == 2 && b >> 3 == 1;
     const bool like555 = r >> 3 == 1 && g >> 3 == 1 && b >> 3 == 1;
     return like565 || like555 ? (bgr & 0xFF00FF) | (g + 8) << 8 : bgr;
 }
 
+namespace {
+
 uint8_t channel(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
-// A part of the canvas as a sprite frame: pixels at least half covered are opaque, mixed with
-// the backdrop where they are not whole; the rest are the key.
-mtools::SpriteFrame cut(const Canvas& c, int x0, int y0, int w, int h) {
+} // namespace
+
+mtools::SpriteFrame style_cut(const Canvas& c, int x0, int y0, int w, int h, const Colour& backdrop) {
     mtools::SpriteFrame f(w, h, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Colour& p = c.at(x0 + x, y0 + y);
             if (p.a < 0.5f) continue;
             const Colour m = mix(backdrop, p.with_alpha(1), p.a);
-            f.at(x, y) =
-                clearofkeys(uint32_t(channel(m.r)) | uint32_t(channel(m.g)) << 8 | uint32_t(channel(m.b)) << 16);
+            f.at(x, y) = style_clear_of_keys(uint32_t(channel(m.r)) | uint32_t(channel(m.g)) << 8 |
+                                             uint32_t(channel(m.b)) << 16);
         }
     return f;
 }
 
-mtools::SpriteWriter one(mtools::SpriteFrame f) {
+mtools::SpriteWriter style_one(mtools::SpriteFrame f) {
     mtools::SpriteWriter w;
     w.add(std::move(f));
     return w;
 }
 
-// A stretched body: the last column is left out of a stretched draw, so it repeats the one
-// before it.
-mtools::SpriteFrame stretchable(mtools::SpriteFrame f) {
+mtools::SpriteFrame style_stretchable(mtools::SpriteFrame f) {
     mtools::SpriteFrame g(f.width + 1, f.height);
     for (int y = 0; y < f.height; ++y) {
         for (int x = 0; x < f.width; ++x) g.at(x, y) = f.at(x, y);
@@ -119,20 +130,8 @@ mtools::SpriteFrame stretchable(mtools::SpriteFrame f) {
     return g;
 }
 
-mtools::StyleWriter desktopstyle() {
-    Canvas c(1, gradientrows);
-    c.vgradient(0, 0, 1, gradientrows, Colour::of(background_top), Colour::of(background_bottom));
-    mtools::StyleWriter w;
-    w.set_piece(GUI_PIECE_BODY, "body.s16", one(stretchable(cut(c, 0, 0, 1, gradientrows))), GUI_IMAGE_STRETCH);
-    return w;
-}
-
-} // namespace
-
-mtools::StyleWriter window_style(WindowLook look, int border) {
-    if (look == WindowLook::desktop) return desktopstyle();
-    const int b = std::max(border, minborder), e = edgelength;
-    const Canvas c = drawframe(lookof(look), b);
+void style_frame_pieces(mtools::StyleWriter& w, const Canvas& c, int b, const Colour& backdrop) {
+    const int e = style_edge_length;
     struct Piece {
         int index;
         const char* file;
@@ -149,10 +148,21 @@ mtools::StyleWriter window_style(WindowLook look, int border) {
         {GUI_PIECE_LEFT, "left.s16", 0, b, b, e, GUI_IMAGE_TILE},
         {GUI_PIECE_RIGHT, "right.s16", b + e, b, b, e, GUI_IMAGE_TILE},
     };
+    for (const Piece& p : pieces)
+        w.set_piece(p.index, p.file, style_one(style_cut(c, p.x, p.y, p.w, p.h, backdrop)), p.mode);
+}
+
+mtools::StyleWriter window_style(WindowLook look, int border) {
+    if (look == WindowLook::desktop) return desktopstyle();
+    if (look == WindowLook::paper_desk || look == WindowLook::paper_panel || look == WindowLook::paper_tray)
+        return paper_window_style(look, std::max(border, minborder));
+    const int b = std::max(border, minborder), e = edgelength;
+    const Canvas c = drawframe(lookof(look), b);
     mtools::StyleWriter w;
-    for (const Piece& p : pieces) w.set_piece(p.index, p.file, one(cut(c, p.x, p.y, p.w, p.h)), p.mode);
+    style_frame_pieces(w, c, b, backdrop);
     // The body is the face alone: one stretched blit fills any size.
-    w.set_piece(GUI_PIECE_BODY, "body.s16", one(stretchable(cut(c, b + e / 2, b + e / 2, 1, 1))), GUI_IMAGE_STRETCH);
+    w.set_piece(GUI_PIECE_BODY, "body.s16",
+                style_one(style_stretchable(style_cut(c, b + e / 2, b + e / 2, 1, 1, backdrop))), GUI_IMAGE_STRETCH);
     return w;
 }
 

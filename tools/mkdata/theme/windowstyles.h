@@ -11,6 +11,10 @@ enum class WindowLook {
     message, // a dialog marked by the accent colour, for messages that want an answer
     panel,   // a quieter raised panel for small windows over the game
     well,    // a sunken frame, dark inside, around a game grid
+    // The paper skin's looks: flat cut paper with a cream edge and an ink outline.
+    paper_desk,  // a whole screen of kraft paper, no frame
+    paper_panel, // a card of deep teal paper
+    paper_tray,  // a charcoal tray, pressed in, under a game grid
 };
 
 // A style of the look with `border` pixels of frame on each side (at least 4; the desktop has

@@ -1,0 +1,98 @@
+// Ranking teams and players, and the end of a game.
+#include <climits>
+#include "engine/uti/uti_log.h"
+#include "game/game_engine.h"
+#include "game/game_grid.h"
+#include "game/game_player.h"
+#include "game/game_scoreboard.h"
+#include "game/game_team.h"
+#include "game/game_teamlist.h"
+
+namespace {
+
+// Below every total a team or player can have, so that negative ones rank too.
+constexpr long long belowall = static_cast<long long>(INT_MIN) - 1;
+
+} // namespace
+
+void game_teamlist::recalcranks() {
+    uti_log(4, "\ngame_teamlist::recalcranks: entered function.");
+    rankteams();
+    rankplayers();
+    if (scoreboard_) scoreboard_->refreshscores();
+    uti_log(4, "\ngame_teamlist::recalcranks: exited function.");
+}
+
+void game_teamlist::rankteams() {
+    for (const auto& t : teams_) {
+        if (t->scoringmode == 1) {
+            int total = 0;
+            for (const auto& g : t->getgrids())
+                for (const auto& p : g->players)
+                    if (const game_player* player = dynamic_cast<const game_player*>(p.get()))
+                        total += player->result.score;
+            t->total = total;
+        }
+        t->ranked = 0;
+    }
+    // Each place goes to the best team not yet placed; on equal totals the later one wins.
+    for (int place = 1; place <= countteams(); ++place) {
+        long long best = belowall;
+        game_team* chosen = nullptr;
+        for (const auto& t : teams_)
+            if (!t->ranked && t->total >= best) {
+                best = t->total;
+                chosen = t.get();
+            }
+        chosen->rank = place;
+        chosen->ranked = 1;
+    }
+}
+
+void game_teamlist::rankplayers() {
+    std::vector<game_player*> players;
+    for (const auto& t : teams_)
+        for (const auto& g : t->getgrids())
+            for (const auto& p : g->players)
+                if (game_player* player = dynamic_cast<game_player*>(p.get())) players.push_back(player);
+    for (game_player* p : players) p->ranked = 0;
+    for (size_t place = 1; place <= players.size(); ++place) {
+        long long best = belowall;
+        game_player* chosen = nullptr;
+        for (game_player* p : players)
+            if (!p->ranked && p->result.score >= best) {
+                best = p->result.score;
+                chosen = p;
+            }
+        chosen->result.rank = static_cast<int32_t>(place);
+        chosen->ranked = 1;
+    }
+}
+
+void game_teamlist::checkgameend() {
+    // Every grid's sequence and the menu's quit call this; only the first call ends the game.
+    if (gameended_ || anyrunning(false)) return;
+    if (gametype() == game_gametype_network) {
+        gameended_ = 1;
+        hooks_->showresults();
+        return;
+    }
+    game_grid* grid = getlocalgrid();
+    game_player* player = getlocalplayer();
+    if (!grid || !player) {
+        uti_log(3, "\ngame_teamlist::checkgameend: no local player, back to the title screen.");
+        gameended_ = 1;
+        hooks_->gototitle();
+        return;
+    }
+    handon(*grid, *player);
+    gameended_ = 1;
+}
+
+void game_teamlist::handon(game_grid& grid, game_player& player) {
+    const int type = gametype();
+    if (type == game_gametype_adventure || type == game_gametype_customworld)
+        hooks_->storeadventure(grid.inventory, player.result.score);
+    if (player.playerfile.getlength()) hooks_->appendresult(player.playerfile, player.result);
+    hooks_->showsummary(windows_.summary.get(), player.name, player.playerfile, player.result, !player.remote);
+}

@@ -1,0 +1,252 @@
+// Reading a skin back as the game does.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/fio/fio_file.h"
+#include "engine/fio/fio_reskey.h"
+#include "engine/fio/fio_resnode.h"
+#include "engine/fio/fio_skincache.h"
+#include "engine/snd/snd_wavefile.h"
+#include "engine/spr/spr_manager.h"
+#include "engine/spr/spr_sprite.h"
+#include "engine/uti/uti_log.h"
+#include "game/game_ball_images.h"
+#include "game/game_ballkind.h"
+#include "game/game_engine.h"
+#include "game/game_grid.h"
+#include "game/game_gridskin.h"
+#include "game/game_player.h"
+#include "game/game_team.h"
+#include "gui/gui_fancyscrollbar_horz.h"
+#include "gui/gui_fancyscrollbar_vert.h"
+#include "gui/gui_fancywindow.h"
+#include "gui/gui_module.h"
+#include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/skins/skin_inventory.h"
+#include "tools/mkdata/skins/skin_layout.h"
+#include "tools/mkdata/skins/skins.h"
+#include "tools/mkdata/theme/palette.h"
+
+namespace {
+
+// What the checks hear of the engine's log while a team applies the skin.
+std::string& heard() {
+    static std::string s;
+    return s;
+}
+void listen(const char* line) { heard() += line; }
+
+// Rows a network game keeps free at the top for its chat lines, at least as many as four lines
+// of the default font take.
+constexpr int chatband = 64;
+constexpr int maxlayoutplayers = 4;
+
+class Checker {
+public:
+    Checker(const std::string& path, vga_manager* display) : path_(path), display_(display) {}
+
+    std::vector<std::string> run() {
+        if (archive_.open(path_.c_str()) < 0) return {"does not open"};
+        fio_file tree("skinedit.tmp", &archive_);
+        if (!tree.isopen() || root_.load(tree, false) < 0) return {"has no resource tree the engine reads"};
+        spr_manager sprites(display_, nullptr, "", 0);
+        gui_module module(&sprites, nullptr, nullptr);
+        sprites_ = &sprites;
+        for (const SkinEntry& e : skin_inventory()) check(e);
+        apply();
+        sprites_ = nullptr;
+        return problems_;
+    }
+
+private:
+    template <class... A>
+    void fail(const char* fmt, A... args) {
+        char text[512];
+        std::snprintf(text, sizeof text, fmt, args...);
+        problems_.push_back(text);
+    }
+
+    // Opens the file a key names, as the game does; false (reported) when it cannot.
+    bool open(const std::string& path, fio_file& out) {
+        try {
+            safereferenceopen(out, path.c_str(), &root_, &archive_, cache_);
+        } catch (const uti_string& why) {
+            fail("%s: %s", path.c_str(), why.c_str());
+            return false;
+        }
+        if (!out.isopen()) fail("%s names no entry of the skin", path.c_str());
+        return out.isopen();
+    }
+
+    fio_reskey* key(const std::string& path) {
+        fio_resitem* item = root_.findpath(path.c_str());
+        if (!item || item->isnode()) {
+            fail("%s is missing", path.c_str());
+            return nullptr;
+        }
+        return static_cast<fio_reskey*>(item);
+    }
+
+    void check(const SkinEntry& e) {
+        switch (e.item) {
+        case SkinItem::text:
+            if (fio_reskey* k = key(e.path); k && (k->gettype() != FIO_KEY_TEXT || !k->getvalue().getlength()))
+                fail("%s is no text", e.path.c_str());
+            break;
+        case SkinItem::integer:
+            if (fio_reskey* k = key(e.path); k && !fio_reskey::isinttype(k->gettype()))
+                fail("%s is no integer", e.path.c_str());
+            break;
+        case SkinItem::sprite: sprite(e.path); break;
+        case SkinItem::sound: sound(e.path); break;
+        case SkinItem::pack: pack(e.path); break;
+        case SkinItem::scrollbar: scrollbar(e.path); break;
+        case SkinItem::layout: layout(e.path); break;
+        }
+    }
+
+    void sprite(const std::string& path) {
+        fio_file f;
+        if (!open(path, f)) return;
+        spr_sprite s;
+        s.setvga(display_);
+        if (s.loadfromresource(f, 0) < 0 || s.getframecount() == 0) fail("%s does not load as a sprite", path.c_str());
+    }
+
+    void sound(const std::string& path) {
+        fio_file f;
+        if (!open(path, f)) return;
+        std::vector<unsigned char> bytes;
+        snd_wavefile wave;
+        if (f.readall(bytes) <= 0 || wave.parse(bytes.data(), bytes.size()) < 0 || wave.datasize() == 0)
+            fail("%s does not read as a WAVE file", path.c_str());
+    }
+
+    void pack(const std::string& path) {
+        fio_file f;
+        if (!open(path, f)) return;
+        gui_fancywindow w;
+        if (w.loadstyle(&f) != 0) {
+            fail("%s does not load as a window style", path.c_str());
+            return;
+        }
+        const bool desktop = path.find("BG Window") != std::string::npos;
+        const int border = desktop ? 0 : skin_frame_border;
+        const gui_frameborders b = w.getframeborders();
+        if (b.left != border || b.top != border || b.right != border || b.bottom != border)
+            fail("%s draws a frame of %d, %d, %d, %d pixels, the layouts allow %d", path.c_str(), b.left, b.top,
+                 b.right, b.bottom, border);
+        if (!w.getimages().sprite(GUI_PIECE_BODY)) fail("%s has no body", path.c_str());
+    }
+
+    void scrollbar(const std::string& path) {
+        for (const char* button : {"Top/Left Button", "Bot/Right Button"})
+            for (const char* image : {"Normal Image", "Depressed Image", "Inactive Image", "MouseOver Image"})
+                if (key(path + "\\" + button + "\\" + image)) sprite(path + "\\" + button + "\\" + image);
+        for (const char* part : {"Body", "Top or Left", "Bottom or Right", "Marker"})
+            if (key(path + "\\Slider\\" + part)) sprite(path + "\\Slider\\" + part);
+        // And as the game's windows take it.
+        fio_resitem* node = root_.findpath(path.c_str());
+        if (!node || !node->isnode()) return;
+        std::unique_ptr<gui_fancyscrollbar> bar;
+        if (path.find("Vert") != std::string::npos)
+            bar = std::make_unique<gui_fancyscrollbar_vert>();
+        else
+            bar = std::make_unique<gui_fancyscrollbar_horz>();
+        bar->init();
+        if (const int rc = bar->loadresource(static_cast<fio_resnode*>(node), &archive_, cache_); rc != 0)
+            fail("%s does not load as a scroll bar (%d)", path.c_str(), rc);
+    }
+
+    // The windows the table must place, read back from the tree, then placed on the screen.
+    void layout(const std::string& path) {
+        fio_resitem* item = root_.findpath(path.c_str());
+        if (!item || !item->isnode()) {
+            fail("%s is missing", path.c_str());
+            return;
+        }
+        const auto* node = static_cast<fio_resnode*>(item);
+        const bool adventure = path.find("Adventure") != std::string::npos;
+        const int grids = adventure ? 1 : path[path.find('\\') + 1] - '0';
+        std::vector<std::string> needed = {"Scores", "Stats"};
+        for (int n = 1; n <= grids; ++n) {
+            needed.push_back("Grid " + std::to_string(n));
+            needed.push_back("Powerup " + std::to_string(n));
+        }
+        for (int n = 1; n <= (adventure ? 1 : maxlayoutplayers); ++n)
+            needed.push_back("Next Piece " + std::to_string(n));
+        SkinLayout table{path, {}};
+        for (const std::string& name : needed) {
+            fio_resitem* child = node->findchild(name.c_str());
+            uti_rect r;
+            if (!child || !child->isnode() || static_cast<fio_resnode*>(child)->getrect(r) < 0) {
+                fail("%s\\%s has no rectangle", path.c_str(), name.c_str());
+                continue;
+            }
+            table.windows.push_back({name, r.left, r.top, r.right, r.bottom});
+        }
+        for (int band : {0, chatband})
+            for (const std::string& p : skin_layout_problems(table, theme::screen_width, theme::screen_height, band))
+                problems_.push_back(p);
+    }
+
+    // A team applies the skin to a grid with a player, as a game starts.
+    void apply() {
+        game_engine& engine = game_getengine();
+        const game_engine saved = engine;
+        engine.spr = sprites_;
+        heard().clear();
+        uti_setloghook(&listen);
+        {
+            game_team team;
+            game_grid* grid = team.addgrid();
+            if (team.loadskin(path_.c_str()) != 0 || !grid) {
+                fail("a team cannot load it");
+            } else {
+                grid->addplayer(std::make_unique<game_player>());
+                if (team.applyskintogrids() != 0)
+                    fail("a team cannot apply it:%s", heard().c_str());
+                else
+                    applied(team, *grid);
+            }
+        }
+        uti_setloghook(nullptr);
+        engine = saved;
+    }
+
+    void applied(game_team& team, game_grid& grid) {
+        const game_ball_images* images = team.getballimages();
+        if (!images || grid.images != images) {
+            fail("a team applies it without ball images");
+            return;
+        }
+        for (int kind : {1, 2, 3, 4, 5, 6, 7, 97, 98, 99})
+            if (images->gettriple(kind)->normal->getframecount() == 0) fail("ball %d shows nothing", kind);
+        // The wildcard and blocker powerups show the wildcard and black balls.
+        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind)
+            if (kind != game_ballkind_pwrwildcard && kind != game_ballkind_pwrblocker &&
+                images->getpowerup(kind)->getframecount() == 0)
+                fail("powerup %d shows nothing", kind);
+        if (team.getskin().explosions.size() != game_team::explosioncount) fail("not every explosion loads");
+        for (int slot = 0; slot < game_skinsprite_count; ++slot)
+            if (!team.getskinsprite(slot)) fail("skin picture %d does not load", slot);
+    }
+
+    std::string path_;
+    vga_manager* display_;
+    spr_manager* sprites_ = nullptr;
+    fio_file archive_;
+    fio_resnode root_;
+    fio_skincache cache_;
+    std::vector<std::string> problems_;
+};
+
+} // namespace
+
+std::vector<std::string> skin_problems(const std::string& path) {
+    MkContext ctx;
+    vga_manager* display = mk_display(ctx);
+    if (!display) return {"no headless display to read it back"};
+    return Checker(path, display).run();
+}
