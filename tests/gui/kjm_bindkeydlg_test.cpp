@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/kjm/kjm_control.h"
+#include "engine/kjm/kjm_controlset.h"
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_window_labeltext.h"
 #include "gui/kjm_bindkeydlg.h"
@@ -80,7 +81,7 @@ protected:
             display->flip();
         }
     }
-    int show() { return dialog->show(gui.get(), input.get(), &binding, parent.get(), "title.brx", "bind.sre"); }
+    int show() { return dialog->show(gui.get(), input.get(), target, parent.get(), "title.brx", "bind.sre"); }
     // Shows the dialog and runs the frames of its slide.
     void open() {
         ASSERT_EQ(show(), 0);
@@ -107,59 +108,71 @@ protected:
         if (dialog->gettarget()) return ::testing::AssertionFailure() << "the dialog still holds the binding";
         return ::testing::AssertionSuccess();
     }
-    void rebind(int type, int index, int subtype, int code) {
-        binding.setdevicetype(type);
-        binding.setdeviceindex(index);
-        binding.setsubtype(subtype);
-        binding.setcode(code);
+    static void rebind(kjm_control& c, int type, int index, int subtype, int code) {
+        c.setdevicetype(type);
+        c.setdeviceindex(index);
+        c.setsubtype(subtype);
+        c.setcode(code);
     }
 
     kjm_control binding{"Move Left", KJM_KEYBOARD, 0, KJM_BUTTON, keyleftarrow};
+    kjm_control* target = &binding;
     std::unique_ptr<editor> parent;
     std::unique_ptr<kjm_bindkeydlg> dialog;
 };
 
-TEST_F(KjmBindKeyDlg, EachInputIsBoundAndNamedAsControlSetsNameIt) {
+TEST_F(KjmBindKeyDlg, EachInputIsBoundAndNamedAsControlSetsNameItAndThenDrivesTheAction) {
+    // The binding of a control set, as an editor holds it: once bound, the input still held
+    // gives the action its value at the set's next refresh.
+    kjm_controlset actions;
+    actions.setmanager(input.get());
+    ASSERT_EQ(actions.addcontrol("Move Left", KJM_KEYBOARD, 0, KJM_BUTTON, keyleftarrow), 0);
+    kjm_control& action = *actions.getcontrol(0);
+    target = &action;
+    constexpr int held = 0x80, tilted = 1;
     struct Case {
         const char* what;
         std::function<void()> press;
         int type, index, code;
         const char* description;
+        int value;
     };
     const Case cases[] = {
-        {"key A", [] { src().set_key(keya, true); }, KJM_KEYBOARD, 0, keya, "\"A\" on Keyboard"},
+        {"key A", [] { src().set_key(keya, true); }, KJM_KEYBOARD, 0, keya, "\"A\" on Keyboard", held},
         {"numeric pad 7", [] { src().set_key(keynumpad7, true); }, KJM_KEYBOARD, 0, keynumpad7,
-         "\"Numeric Pad 7\" on Keyboard"},
-        {"Enter", [] { src().set_key(keyenter, true); }, KJM_KEYBOARD, 0, keyenter, "\"Enter\" on Keyboard"},
-        {"left mouse button", [] { src().set_mouse_button(0, true); }, KJM_MOUSE, 0, 0, " on Mouse"},
-        {"right mouse button", [] { src().set_mouse_button(1, true); }, KJM_MOUSE, 0, 1, " on Mouse"},
+         "\"Numeric Pad 7\" on Keyboard", held},
+        {"Enter", [] { src().set_key(keyenter, true); }, KJM_KEYBOARD, 0, keyenter, "\"Enter\" on Keyboard", held},
+        {"left mouse button", [] { src().set_mouse_button(0, true); }, KJM_MOUSE, 0, 0, " on Mouse", held},
+        {"right mouse button", [] { src().set_mouse_button(1, true); }, KJM_MOUSE, 0, 1, " on Mouse", held},
         {"joystick 2 to the left", [] { src().set_joystick_axes(2, axismin, 0); }, KJM_JOYSTICK, 2, KJM_JOYLEFT,
-         "Left on Stick 2 (Pad)"},
+         "Left on Stick 2 (Pad)", tilted},
         {"joystick 0 to the right", [] { src().set_joystick_axes(0, axismax, 0); }, KJM_JOYSTICK, 0, KJM_JOYRIGHT,
-         "Right on Stick 0 (Pad)"},
+         "Right on Stick 0 (Pad)", tilted},
         {"joystick 1 up", [] { src().set_joystick_axes(1, 0, axismin); }, KJM_JOYSTICK, 1, KJM_JOYUP,
-         "Up on Stick 1 (Pad)"},
+         "Up on Stick 1 (Pad)", tilted},
         {"joystick 1 down", [] { src().set_joystick_axes(1, 0, axismax); }, KJM_JOYSTICK, 1, KJM_JOYDOWN,
-         "Down on Stick 1 (Pad)"},
+         "Down on Stick 1 (Pad)", tilted},
         {"joystick 0's first button", [] { src().set_joystick_button(0, 0, true); }, KJM_JOYSTICK, 0, 0,
-         "Button 1 on Stick 0 (Pad)"},
+         "Button 1 on Stick 0 (Pad)", held},
         {"joystick 2's last button", [] { src().set_joystick_button(2, 31, true); }, KJM_JOYSTICK, 2, 31,
-         "Button 32 on Stick 2 (Pad)"},
+         "Button 32 on Stick 2 (Pad)", held},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        rebind(KJM_UNBOUND, 5, KJM_UNBOUND, 77);
+        rebind(action, KJM_UNBOUND, 5, KJM_UNBOUND, 77);
         parent->calls.clear();
         open();
         c.press();
         step();
-        EXPECT_EQ(binding.getdevicetype(), c.type);
-        EXPECT_EQ(binding.getdeviceindex(), c.index);
-        EXPECT_EQ(binding.getsubtype(), KJM_BUTTON);
-        EXPECT_EQ(binding.getcode(), c.code);
-        EXPECT_STREQ(binding.getdescription(input.get()).c_str(), c.description);
-        EXPECT_STREQ(binding.getname().c_str(), "Move Left");
+        EXPECT_EQ(action.getdevicetype(), c.type);
+        EXPECT_EQ(action.getdeviceindex(), c.index);
+        EXPECT_EQ(action.getsubtype(), KJM_BUTTON);
+        EXPECT_EQ(action.getcode(), c.code);
+        EXPECT_STREQ(action.getdescription(input.get()).c_str(), c.description);
+        EXPECT_STREQ(action.getname().c_str(), "Move Left");
         EXPECT_TRUE(closedonce());
+        EXPECT_EQ(actions.refresh(), 1);
+        EXPECT_EQ(action.getvalue(), c.value);
         release();
         step(2);
         EXPECT_EQ(parent->calls.size(), 1u);
@@ -173,6 +186,8 @@ TEST_F(KjmBindKeyDlg, EscapeClosesItAndTheBindingKeepsItsInput) {
     src().set_joystick_button(1, 3, true);
     step();
     EXPECT_EQ(binding.getdevicetype(), KJM_KEYBOARD);
+    EXPECT_EQ(binding.getdeviceindex(), 0);
+    EXPECT_EQ(binding.getsubtype(), KJM_BUTTON);
     EXPECT_EQ(binding.getcode(), keyleftarrow);
     EXPECT_TRUE(closedonce());
     step(3);

@@ -30,6 +30,8 @@ class themedmsgbox : public gui_window_msgbox {
 public:
     int show(const uti_string& text, int style) override {
         gui_window_msgbox::show(text, style);
+        // Its title strip shows the window's text, which the box leaves empty.
+        settext("A message box");
         for (gui_window* w : {static_cast<gui_window*>(this), static_cast<gui_window*>(&okbutton())}) {
             themecolours(w->getactivecolors());
             themecolours(w->getinactivecolors());
@@ -101,8 +103,8 @@ void gallery_window::colourplain(gui_window& w) {
     }
     for (gui_colorset* c : {&w.getactivecolors(), &w.getinactivecolors()}) {
         themecolours(*c);
-        // The bar stands out from the panels.
-        if (w.gettype() == GUI_TYPE_PROGBAR) c->set(GUI_COLOR_LIGHT, theme::accent2.word());
+        // The bar is lighter than the panels and dark enough for the white percentage on it.
+        if (w.gettype() == GUI_TYPE_PROGBAR) c->set(GUI_COLOR_LIGHT, theme::panel_light.word());
     }
 }
 

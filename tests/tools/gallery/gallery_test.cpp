@@ -109,7 +109,7 @@ constexpr box hslider{32, 244, 322, 268};
 constexpr box vslider{348, 240, 372, 386};
 constexpr box hscroll{440, 246, 706, 264};
 constexpr box vscroll{750, 258, 770, 370};
-constexpr uint32_t accent = 0xF5B942, accent2 = 0x5BC0EB;
+constexpr uint32_t accent = 0xF5B942, panellight = 0x4A5FA0;
 
 } // namespace
 
@@ -200,10 +200,10 @@ TEST_F(Gallery, ATourClicksEveryControlAndEachPictureShowsWhatTheClickChanged) {
     EXPECT_GT(near(used, soundbox, accent), 10);
     EXPECT_EQ(differing(start, used, {560, 128, 584, 152}), 0);
     for (box b : {hslider, vslider, hscroll, vscroll}) EXPECT_GT(differing(start, used, b), 0);
-    const int filled = near(used, {34, 290, 319, 291}, accent2);
+    const int filled = near(used, {34, 290, 319, 291}, panellight);
     EXPECT_GT(filled, 40);
     EXPECT_LT(filled, 250);
-    EXPECT_EQ(near(start, progressbar, accent2), 0);
+    EXPECT_EQ(near(start, progressbar, panellight), 0);
 
     // The tooltip is a box beside the pointer.
     EXPECT_GT(differing(used, tooltip, {412, 152, 620, 176}), 500);
