@@ -173,6 +173,12 @@ bool apx_script::parseline(const std::string& line, apx_scriptcommand& c, std::s
     }
     if (cmd == "screenshot") return c.op = apx_scriptop::screenshot, file(1);
     if (cmd == "mark") return c.op = apx_scriptop::mark, file(1);
+    if (cmd == "record") {
+        c.op = apx_scriptop::record;
+        if (!number(w.word(1), 1, maxpictures, c.count))
+            return why = "record needs a number of pictures from 1 to " + std::to_string(maxpictures), false;
+        return file(2);
+    }
     if (cmd == "settle") {
         c.op = apx_scriptop::settle;
         if (!frames(1, c.count, "settle")) return false;

@@ -16,6 +16,10 @@
 //   mouse down|up [BUTTON]          left (the default), right or middle
 //   mouse click X Y [BUTTON]        move, press for one frame, release for one
 //   screenshot FILE                 the picture on the screen as a PNG file
+//   record PICTURES FILE            each of the next PICTURES pictures shown (every flip and
+//                                   gamma change, so also the steps of a fade within one
+//                                   frame) as a PNG file: FILE with -001, -002, ... before its
+//                                   extension; the script goes on at once
 //   settle FRAMES [LIMIT]           run frames until the picture has not changed for FRAMES
 //                                   frames running (an error after LIMIT frames, default 600)
 //   mark FILE                       an empty file, for another copy's waitfile
@@ -35,6 +39,7 @@ enum class apx_scriptop {
     mouseup,
     mouseclick,
     screenshot,
+    record,
     settle,
     mark,
     waitfile,
@@ -47,10 +52,10 @@ enum apx_scriptbutton : int { apx_button_left = 0, apx_button_right = 1, apx_but
 struct apx_scriptcommand {
     apx_scriptop op = apx_scriptop::wait;
     int line = 0;     // in the script, from 1
-    int count = 0;    // frames (wait, settle), a key code, a button, seconds (waitfile)
+    int count = 0;    // frames (wait, settle), a key code, a button, seconds (waitfile), pictures (record)
     int limit = 0;    // settle: most frames
     int x = 0, y = 0; // mouse move and click
-    std::string text; // type: the text; screenshot, mark, waitfile: the file
+    std::string text; // type: the text; screenshot, record, mark, waitfile: the file
 };
 
 class apx_script {
@@ -69,6 +74,7 @@ public:
 
     static constexpr int maxframes = 10000000;
     static constexpr int maxposition = 16383;
+    static constexpr int maxpictures = 1000;
 
 private:
     bool parseline(const std::string& line, apx_scriptcommand& out, std::string& why) const;

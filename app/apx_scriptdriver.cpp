@@ -39,6 +39,7 @@ apx_scriptdriver::apx_scriptdriver(apx_script script) : m_script(std::move(scrip
 
 apx_scriptdriver::~apx_scriptdriver() {
     if (m_app) m_app->setframehook(nullptr);
+    if (m_app) plat::video().set_present_hook(nullptr);
     if (m_clockinstalled) {
         plat::set_clock(nullptr);
         plat::set_local_date(std::string());
@@ -53,6 +54,7 @@ void apx_scriptdriver::attach(apx_application& app) {
     plat::set_time_seconds(startseconds);
     m_clockinstalled = true;
     app.setframehook([this] { frame(); });
+    plat::video().set_present_hook([this](const plat::Image& f) { recordpicture(f); });
 }
 
 void apx_scriptdriver::frame() {
@@ -104,6 +106,11 @@ bool apx_scriptdriver::step(const apx_scriptcommand& c) {
         in->set_mouse_button(c.count, m_phase++ == 0);
         return false;
     case apx_scriptop::screenshot: screenshot(c); return true;
+    case apx_scriptop::record:
+        m_recording = &c;
+        m_recordleft = c.count;
+        m_recorded = 0;
+        return true;
     case apx_scriptop::settle: return settle(c);
     case apx_scriptop::mark: mark(c); return true;
     case apx_scriptop::waitfile: return waitfile(c);
@@ -204,6 +211,18 @@ void apx_scriptdriver::screenshot(const apx_scriptcommand& c) {
     const std::vector<uint8_t> png = plat::PngWriter::encode(plat::video().last_frame());
     // Written whole or not at all: another copy may be waiting for the file.
     if (!plat::write_file_atomically(c.text, png.data(), png.size())) fail(c, "cannot write \"" + c.text + "\"");
+}
+
+void apx_scriptdriver::recordpicture(const plat::Image& frame) {
+    if (m_recordleft <= 0 || !m_recording || m_failed) return;
+    --m_recordleft;
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d", ++m_recorded);
+    std::string path = m_recording->text;
+    const size_t slash = path.rfind('/'), dot = path.rfind('.');
+    path.insert(dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size(), number);
+    const std::vector<uint8_t> png = plat::PngWriter::encode(frame);
+    if (!plat::write_file_atomically(path, png.data(), png.size())) fail(*m_recording, "cannot write \"" + path + "\"");
 }
 
 void apx_scriptdriver::mark(const apx_scriptcommand& c) {

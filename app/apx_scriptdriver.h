@@ -6,6 +6,10 @@
 #include "app/apx_script.h"
 #include "platform/core/clock.h"
 
+namespace plat {
+struct Image;
+}
+
 class apx_application;
 
 // Exit codes of a scripted run, besides the program's own: the script could not be read or
@@ -54,6 +58,8 @@ private:
     bool settle(const apx_scriptcommand& c);
     bool waitfile(const apx_scriptcommand& c);
     void screenshot(const apx_scriptcommand& c);
+    // A picture shown while a record command runs.
+    void recordpicture(const plat::Image& frame);
     void mark(const apx_scriptcommand& c);
     void moveto(int x, int y);
     void fail(const apx_scriptcommand& c, const std::string& why);
@@ -78,4 +84,8 @@ private:
     bool m_quitsent = false;
     int m_afterquit = 0;
     bool m_failed = false;
+    // The record command that runs: pictures still to write, how many it wrote, its file.
+    int m_recordleft = 0;
+    int m_recorded = 0;
+    const apx_scriptcommand* m_recording = nullptr;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Start-up time of the headless program: from starting the process to the first frame its
-# screen drew (a script marks a file after that frame), and to the end of the process after it
-# quits. Medians over several rounds.
+# Start-up time of the headless program: from starting the process to the opening titles' first
+# frame, the maker's logo shown (a script marks a file after that frame), and to the end of the
+# process after it quits. Medians over several rounds.
 # Usage: bench/first_frame.sh [ROUNDS]   (BUILD_DIR defaults to build; the working folder is
 # BUILD_DIR/game when the game data has been made, else an empty one)
 set -euo pipefail
@@ -19,8 +19,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/mt-firstframe-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 game="$build/game"
 [ -d "$game" ] || game="$work"
-# Frame 1 switches to the first screen, frame 2 draws it; the mark comes before frame 3.
-printf 'wait 2\nmark shown\nquit\n' > "$work/run.txt"
+# Frame 1 switches to the opening titles, whose start shows the logo; the mark comes before
+# frame 2.
+printf 'wait 1\nmark shown\nquit\n' > "$work/run.txt"
 
 python3 - "$exe" "$work" "$(realpath "$game")" "$rounds" <<'EOF'
 import os, statistics, subprocess, sys, time
@@ -42,6 +43,6 @@ for _ in range(rounds):
         sys.exit("marbletide exited with %d before its first frame" % code)
     shown.append(t1 - t0)
     ended.append(t2 - t0)
-print("first frame shown: median %.1f ms (min %.1f); process ended: median %.1f ms, over %d rounds"
+print("titles' first frame shown: median %.1f ms (min %.1f); process ended: median %.1f ms, over %d rounds"
       % (statistics.median(shown) * 1e3, min(shown) * 1e3, statistics.median(ended) * 1e3, rounds))
 EOF

@@ -126,7 +126,11 @@ const std::shared_ptr<GammaControl>& VideoDevice::gamma() {
     return gamma_;
 }
 
-void VideoDevice::present(const Surface& primary) { video().presenter().present(primary, gamma()->ramp()); }
+void VideoDevice::present(const Surface& primary) {
+    Presenter& p = video().presenter();
+    p.present(primary, gamma()->ramp());
+    video().presented(p.last_frame());
+}
 
 void VideoDevice::show_again() {
     if (auto p = primary_.lock()) present(*p);

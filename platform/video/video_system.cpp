@@ -34,6 +34,7 @@ void VideoSystem::reset(Backend b) {
     inject_ = {};
     calls_.fill(0);
     window_.reset();
+    present_hook_ = nullptr;
     if (b != backend_ || presenter_) presenter_.reset();
     backend_ = b;
 }

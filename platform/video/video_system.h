@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,13 @@ public:
     int present_count();
     const Image& last_frame();
     bool write_frame_png(const std::string& path);
+    // Called with every picture shown, as the player sees it (fades show many within one
+    // frame); reset removes it.
+    using PresentHook = std::function<void(const Image& frame)>;
+    void set_present_hook(PresentHook hook) { present_hook_ = std::move(hook); }
+    void presented(const Image& frame) {
+        if (present_hook_) present_hook_(frame);
+    }
 
 private:
     struct Injection {
@@ -86,6 +94,7 @@ private:
     std::array<int, size_t(VideoOp::count_)> calls_{};
     int64_t vram_used_ = 0;
     std::vector<std::weak_ptr<Surface>> surfaces_;
+    PresentHook present_hook_;
 };
 
 VideoSystem& video();

@@ -37,6 +37,7 @@ TEST(Script, EachCommandReadsItsArguments) {
         {"screenshot title screen.png", apx_scriptop::screenshot, 0, 0, 0, "/dir/title screen.png"},
         {"screenshot /abs/shot.png", apx_scriptop::screenshot, 0, 0, 0, "/abs/shot.png"},
         {"mark ready", apx_scriptop::mark, 0, 0, 0, "/dir/ready"},
+        {"record 40 fade in.png", apx_scriptop::record, 40, 0, 0, "/dir/fade in.png"},
         {"settle 10", apx_scriptop::settle, 10, 0, 0, ""},
         {"waitfile other/ready", apx_scriptop::waitfile, 60, 0, 0, "/dir/other/ready"},
         {"waitfile a b within 5", apx_scriptop::waitfile, 5, 0, 0, "/dir/a b"},
@@ -88,6 +89,8 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
                              "mouse click 1 2 thumb\n"
                              "mouse wiggle\n"
                              "screenshot\n"
+                             "record 0 x.png\n"
+                             "record 5\n"
                              "settle 10 5\n"
                              "waitfile x within 0\n"
                              "quit now\n"
@@ -110,10 +113,12 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
         "run.txt:12: the button is left, right or middle\n"
         "run.txt:13: mouse needs move, down, up or click\n"
         "run.txt:14: screenshot needs a file name\n"
-        "run.txt:15: settle's limit is a number of frames, at least the frames to settle\n"
-        "run.txt:16: within needs a number of seconds from 1 to 86400\n"
-        "run.txt:17: quit takes nothing\n"
-        "run.txt:19: nothing may follow quit\n";
+        "run.txt:15: record needs a number of pictures from 1 to 1000\n"
+        "run.txt:16: record needs a file name\n"
+        "run.txt:17: settle's limit is a number of frames, at least the frames to settle\n"
+        "run.txt:18: within needs a number of seconds from 1 to 86400\n"
+        "run.txt:19: quit takes nothing\n"
+        "run.txt:21: nothing may follow quit\n";
     EXPECT_EQ(errors, want);
 }
 

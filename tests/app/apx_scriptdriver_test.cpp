@@ -128,6 +128,22 @@ TEST_F(ScriptDriver, SettleWaitsForAStillPictureAndScreenshotsAreWhatWasShown) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/done"));
 }
 
+TEST_F(ScriptDriver, RecordWritesEveryPictureShownEvenWithinOneFrame) {
+    changing = 1000;
+    // The state shows one picture a frame; a second one inside the third frame stands for the
+    // steps of a fade.
+    state.onprocess = [this] {
+        record();
+        if (frames.size() == 3) app->getvgamanager()->flip();
+    };
+    ASSERT_EQ(play("wait 1\nrecord 4 fade.png\nwait 4\nscreenshot last.png\n"), 0) << err;
+    for (const char* n : {"001", "002", "003", "004"})
+        EXPECT_TRUE(std::filesystem::exists(dir + "/fade-" + std::string(n) + ".png")) << n;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/fade-005.png")) << "four pictures only";
+    EXPECT_EQ(readfile(dir + "/fade-004.png"), readfile(dir + "/fade-003.png"));
+    EXPECT_NE(readfile(dir + "/fade-003.png"), readfile(dir + "/fade-002.png"));
+}
+
 TEST_F(ScriptDriver, FailuresStopTheRunAtTheirLine) {
     struct Case {
         const char* script;
@@ -136,6 +152,7 @@ TEST_F(ScriptDriver, FailuresStopTheRunAtTheirLine) {
     const Case cases[] = {
         {"wait 1\nsettle 5 10\nquit\n", "run.txt:2: the picture did not settle within 10 frames\n"},
         {"wait 1\nscreenshot no/such/folder/shot.png\n", "cannot write"},
+        {"record 2 no/such/folder/shot.png\nwait 3\n", "run.txt:1: cannot write \""},
         {"waitfile nothing within 1\n", "run.txt:1: \"" /* the folder */},
         {"wait 1\nkey press Escape (ESC)\nwait 5\n", "run.txt:2: the program ended before the script did\n"},
     };

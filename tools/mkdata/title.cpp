@@ -3,6 +3,7 @@
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/screens.h"
 #include "tools/mkdata/styles.h"
+#include "tools/mkdata/theme/logo.h"
 #include "tools/mkdata/worlds.h"
 
 using mtools::ArchiveWriter;
@@ -28,6 +29,9 @@ void make_title(MkContext& ctx) {
     mtools::Bytes treebytes = tree_bytes(tree);
     title.add("skinedit.tmp", treebytes);
     title.add_archive("packs.brx", packsarchive);
+    // The pictures the program reads from the archive by name, drawn by the theme.
+    const std::pair<const char*, mtools::SpriteWriter> pictures[] = {{"kitelogo.s16", theme::maker_logo()}};
+    for (const auto& [name, sprite] : pictures) title.add(name, sprite.bytes());
     // The window styles the screens share, then every screen's window pack, from its layout in
     // data/screens.
     StyleBuild styles(ctx);
@@ -45,6 +49,7 @@ void make_title(MkContext& ctx) {
     }
     verify_archive(ctx, path, title);
     verify_tree(ctx, path + "|skinedit.tmp", treebytes);
+    for (const auto& [name, sprite] : pictures) verify_sprite(ctx, path + "|" + name, sprite);
     styles.verify(path);
     screens.verify(path);
     worlds.verify(path);

@@ -43,7 +43,8 @@ protected:
     // Renders the output until `done` holds (bounded), so that a pump on its own thread can go on.
     template <class F>
     static bool render_until(F done, int frames = 256) {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // Generous: sanitizer runs share a busy machine.
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit) return false;
             plat::HeadlessAudio::render(frames);

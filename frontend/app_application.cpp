@@ -1,0 +1,144 @@
+#include "frontend/app_application.h"
+
+#include "engine/fio/fio_file.h"
+#include "engine/fsm/fsm_statemachine.h"
+#include "engine/kjm/kjm_controlset.h"
+#include "engine/kjm/kjm_manager.h"
+#include "engine/uti/uti_log.h"
+#include "engine/vga/vga_manager.h"
+#include "frontend/app_levelsetup.h"
+#include "game/game_gridpowerup.h"
+#include "game/game_teamlist.h"
+#include "game/game_engine.h"
+#include "gui/gui_manager.h"
+#include "platform/core/localdate.h"
+#include "platform/core/rtrandom.h"
+
+namespace {
+
+// The window title, the window class and the settings' product key.
+const char* const productname = "Marbletide";
+const char* const nocontrolpack = "app_application::init:  Can't create control pack, aborting...";
+
+// The menus' display mode; the game's own comes from the configuration.
+constexpr int menuwidth = 800, menuheight = 600, menudepth = 16;
+
+// Every copy of the program shares it, so that copies find each other's sessions.
+constexpr plat::Guid netapplicationguid{0x5A7E3B19, 0x0C4D, 0x4F62, {0x9B, 0x81, 0x2E, 0x6D, 0x3A, 0x9C, 0x7F, 0x15}};
+
+} // namespace
+
+app_application::app_application()
+    : m_openingtitles(*this), m_titlescreen(*this), m_teamlist(std::make_unique<game_teamlist>()), m_config(*this) {
+    m_openingtitles.setnext(&m_titlescreen);
+    settoolboxlistener([this](apx_application&, bool started) { ontoolbox(started); });
+}
+
+app_application::~app_application() {
+    // The frame stops the managers in its own destructor, after this part is gone; what points
+    // into them goes first.
+    if (istoolboxinitialised()) uninittoolbox();
+    settoolboxlistener(nullptr);
+}
+
+app_application* app_application::get() { return dynamic_cast<app_application*>(apx_application::get()); }
+
+uti_string app_application::getversionstring() {
+    uti_string s;
+    s.format("Marbletide v1.02, built %s, %s", __DATE__, __TIME__);
+    return s;
+}
+
+int app_application::preinit(const char*) {
+    plat::rt_srand(unsigned(plat::time_seconds()));
+    uti_log(6, "\n%s", getversionstring().c_str());
+    apx_setproductkey(productname);
+    m_config.load();
+    // Detail level 0 turns Direct3D off, whatever device is stored.
+    setd3dguid(m_config.detaillevel == 0 ? plat::VideoGuid{} : m_config.d3ddeviceguid);
+    uti_log(6, "\npreinit... setting mode to 800x600x16, %s...", m_config.fullscreen ? "Full Screen" : "Window");
+    setdisplay(menuwidth, menuheight, menudepth, m_config.fullscreen ? apx_fullscreen : 0);
+    settitle(productname);
+    setclassname(productname);
+    setnetguid(netapplicationguid);
+    return 0;
+}
+
+int app_application::init() {
+    uti_log(6, "\napp_application::init():  Entered...");
+    if (kjm_manager* kjm = getkjmmanager()) m_controlpack = kjm->newcontrolset();
+    if (!m_controlpack) {
+        messagebox(nocontrolpack);
+        return -1;
+    }
+    // Loads from the archive fail one by one when it is missing.
+    fio_globalarchive().open(state_opening_titles::titlearchive);
+    installmsgbox();
+    uti_log(6, "\napp_application::init():  Ending, going to state OPENING TITLES...");
+    if (fsm_statemachine* states = getstatemachine()) states->gotostate(&m_openingtitles);
+    return 0;
+}
+
+void app_application::installmsgbox() {
+    gui_manager* gui = getguimanager();
+    if (!gui) return;
+    auto box = std::make_unique<app_msgbox>();
+    // Without its window file the box would have no OK to answer it.
+    if (box->init() != 0) return;
+    gui->setmsgbox(box.get());
+    m_msgbox = std::move(box);
+}
+
+int app_application::uninit() {
+    m_config.save();
+    return 0;
+}
+
+bool app_application::startlevel(const uti_string& playerfile, const uti_string& levelfile, fio_file* container,
+                                 const game_advsavegame* adventure) {
+    uti_string why;
+    bool ok = app_levelsetup::setupteam(*m_teamlist, playerfile, levelfile, container, adventure, &m_skincache, why);
+    fsm_statemachine* states = getstatemachine();
+    if (ok && (!m_gamestate || !states)) {
+        m_teamlist->clear();
+        why = "there is no game screen";
+        ok = false;
+    }
+    if (!ok) {
+        // The callers show nothing of a failed start; the log says why.
+        uti_log(3, "\napp_application::startlevel: level %s not started: %s.", levelfile.c_str(), why.c_str());
+        return false;
+    }
+    states->gotostate(m_gamestate);
+    return true;
+}
+
+int app_application::getgametype() const { return game_getengine().gametype; }
+
+void app_application::setgametype(int type) { game_getengine().gametype = type; }
+
+void app_application::ontoolbox(bool started) {
+    game_engine& e = game_getengine();
+    if (!started) {
+        // Teams, skins and bindings go while the layers they point into still exist.
+        m_teamlist->clear();
+        m_skincache.clear();
+        m_controlpack.reset();
+        if (gui_manager* gui = getguimanager(); gui && m_msgbox && gui->getmsgbox() == m_msgbox.get())
+            gui->setmsgbox(nullptr);
+        m_msgbox.reset();
+        const int type = e.gametype;
+        e = game_engine{};
+        e.gametype = type;
+        return;
+    }
+    e.vga = getvgamanager();
+    e.d3d = getd3dmanager();
+    e.spr = getsprmanager();
+    e.net = getnetmanager();
+    e.kjm = getkjmmanager();
+    e.console = getconsole();
+    e.timer = gettimmanager();
+    e.gui = getguimanager();
+    e.snd = getsndmanager();
+}

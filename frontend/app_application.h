@@ -1,0 +1,112 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "app/apx_application.h"
+#include "engine/fio/fio_skincache.h"
+#include "frontend/app_config.h"
+#include "frontend/app_msgbox.h"
+#include "frontend/game_advsavegame.h"
+#include "frontend/state_logoscreen.h"
+#include "frontend/state_opening_titles.h"
+
+class fio_file;
+class game_teamlist;
+class kjm_controlset;
+
+// The program's one application object: it sets the menus' display mode from the
+// configuration, opens the title archive, owns the screens' states and fades between them,
+// keeps the configuration, the skins that references opened, the game type, the front end's
+// flags, the current adventure and the game's team list.
+//
+// The skins it keeps and the teams' pictures point into the sprite and display layer, so they
+// go when the frame stops its managers, not only when the object itself goes.
+class app_application : public apx_application {
+public:
+    app_application();
+    ~app_application() override;
+
+    // The one application object, or null.
+    static app_application* get();
+
+    // Seeds the runtime generator, loads the configuration and sets the menus' display mode
+    // (800 x 600 x 16, in a window unless the configuration says full screen), the 3D device
+    // (none at detail level 0), the title and the network identity. 0.
+    int preinit(const char* commandline) override;
+    // Makes the control pack, opens "title.brx" as the title archive, puts the skinned message
+    // box in place of the window system's own (when its window file loads) and goes to the
+    // opening titles. 0, or -1 (after an error box) without a control pack.
+    int init() override;
+    // Saves the configuration. 0.
+    int uninit() override;
+
+    // One step of a state's fade out (level 1.0 down to exactly 0): the display's gamma, the
+    // music and effect volumes (remembered at 1.0, given back at 0, when the music stops and
+    // the screen is cleared), then a pause of fadepause ms.
+    void fadeoutstep(float level);
+    // One step of a fade in: the GUI drawn and shown, then the display's gamma.
+    void fadeinstep(float level);
+    // What the screens with a desktop draw each frame: the GUI, then the flip. 0.
+    int commonrender();
+
+    // The one way a single-player level game is set up (app_levelsetup::setupteam) and
+    // started: true when the game screen was requested. False, logged with the reason, when
+    // the level's rules or every skin cannot be loaded or there is no game screen; the team
+    // list is then empty and no screen changes.
+    bool startlevel(const uti_string& playerfile, const uti_string& levelfile, fio_file* container,
+                    const game_advsavegame* adventure);
+
+    // "Marbletide v1.02, built <date>, <time>", from the build.
+    static uti_string getversionstring();
+
+    app_config& getconfig() { return m_config; }
+    state_opening_titles& getopeningtitles() { return m_openingtitles; }
+    // Where the opening titles go: the title screen.
+    fsm_state& gettitlescreen() { return m_titlescreen; }
+    fio_skincache& getskincache() { return m_skincache; }
+    game_teamlist& getteamlist() { return *m_teamlist; }
+    // Where a level start goes; null until the game screen is part of the program.
+    fsm_state* getgamestate() const { return m_gamestate; }
+    void setgamestate(fsm_state* state) { m_gamestate = state; }
+    kjm_controlset* getcontrolpack() const { return m_controlpack.get(); }
+    // The skinned message box while it is installed, else null.
+    app_msgbox* getmsgbox() const { return m_msgbox.get(); }
+
+    // A game_gametype, shared with the game.
+    int getgametype() const;
+    void setgametype(int type);
+    bool getarcade() const { return m_arcade; }
+    void setarcade(bool on) { m_arcade = on; }
+    bool getlevelwon() const { return m_levelwon; }
+    void setlevelwon(bool won) { m_levelwon = won; }
+    // The adventure being played (owned), or null; a new one replaces and deletes the old.
+    game_advsavegame* getadventure() const { return m_adventure.get(); }
+    void setadventure(std::unique_ptr<game_advsavegame> adventure) { m_adventure = std::move(adventure); }
+
+    // The pause of every fade-out step, in ms.
+    static constexpr uint32_t fadepause = 10;
+
+private:
+    // The layers above the frame see the managers come and go.
+    void ontoolbox(bool started);
+    void installmsgbox();
+    // Clears the back buffer to black and shows it.
+    void blackframe();
+
+    state_opening_titles m_openingtitles;
+    state_logoscreen m_titlescreen;
+    fio_skincache m_skincache;
+    fsm_state* m_gamestate = nullptr;
+    // After the skin cache: the teams' references go before the skins they refer to.
+    std::unique_ptr<game_teamlist> m_teamlist;
+    bool m_arcade = false;
+    bool m_levelwon = false;
+    std::unique_ptr<game_advsavegame> m_adventure;
+    // A window: it goes with the window system it was loaded into.
+    std::unique_ptr<app_msgbox> m_msgbox;
+    app_config m_config;
+    std::unique_ptr<kjm_controlset> m_controlpack;
+    // The volumes a fade-out found at its start and gives back at its end.
+    int m_fademusicvolume = 0;
+    int m_fadesfxvolume = 0;
+};

@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/uti/uti_string.h"
+#include "frontend/MtdHighScoreEntry.h"
+#include "platform/video/video_types.h"
+
+class apx_application;
+
+// The program's persistent configuration in the settings store (through the frame's registry
+// operations): the game's display mode, the volumes, full screen and detail, the chosen 2D and
+// 3D drivers, the last player file and the high-score list. Loaded once at start-up and saved
+// when the program ends normally or a setting is confirmed.
+//
+// A stored high-score list is outside data: its count is never trusted beyond the bytes that
+// hold the entries and the list's capacity, so a damaged store gives a short list, not a huge
+// or a garbled one.
+class app_config {
+public:
+    static constexpr int defaultcapacity = 10;
+    static constexpr int maxvolume = 100;
+
+    explicit app_config(apx_application& app) : m_app(app) {}
+
+    // Reads every value (missing ones give their defaults). 0.
+    int load();
+    // Writes every value. 0.
+    int save();
+
+    // Clamp to 0..100, store and apply to the sound manager when there is one; neither saves.
+    void setmusicvolume(int volume);
+    void setsfxvolume(int volume);
+
+    // The 1-based place the entry would take in the list, or 0 when it does not qualify. An
+    // equal score never beats an earlier one.
+    int placehighscore(const MtdHighScoreEntry& entry) const;
+    // Inserts a qualifying entry and keeps at most the capacity; the caller saves.
+    void addhighscore(const MtdHighScoreEntry& entry);
+
+    uti_string getlastplayer() const { return lastplayer; }
+    void setlastplayer(const uti_string& name) { lastplayer = name; }
+
+    std::vector<MtdHighScoreEntry> highscores; // best first
+    int32_t highscorecapacity = defaultcapacity;
+    int32_t screenwidth = 800;
+    int32_t screenheight = 600;
+    int32_t colordepth = 16;
+    int32_t sfxvolume = 50;   // 0..100
+    int32_t musicvolume = 50; // 0..100
+    bool fullscreen = true;
+    int32_t detaillevel = 0; // 0 turns Direct3D off at start-up
+    plat::VideoGuid d3ddeviceguid = plat::device3d_hal_guid;
+    plat::VideoGuid ddriverguid{}; // the display driver chosen in the display window
+    uti_string lastplayer;
+
+private:
+    void loadvalues();
+    void loadhighscores();
+    void savevalues();
+
+    apx_application& m_app;
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include "gui/gui_fancywindow.h"
+#include "gui/gui_msgbox_interface.h"
+
+// The front end's skinned message box, from the window file "msgbox.sre" of the title archive:
+// the message in "IDC_LBL_1" and one OK button "IDC_OK". Installed in the GUI manager, it shows
+// every message box of the program; OK answers 1.
+class app_msgbox : public gui_fancywindow, public gui_msgbox_interface {
+public:
+    static constexpr const char* windowfile = "~\\msgbox.sre";
+
+    // Loads the window file and centres the window. 0; negative (the window file's result)
+    // when it does not load or has no OK button: such a box could never be answered.
+    int init() override;
+    // The message into the label; the box takes the mouse and keys until it is answered. 0.
+    int show(const uti_string& text, int style) override;
+    // OK answers 1; every other command is ignored. 0.
+    int oncommand(gui_window* sender, int code, int data) override;
+};

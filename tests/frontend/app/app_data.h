@@ -1,0 +1,46 @@
+#pragma once
+// The program's own data (the default font, the widgets and the title archive), made once per
+// test program by the authoring tool into a folder of its own, and copied into a test's folder.
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tools/mkdata/mkdata.h"
+
+namespace app_test {
+
+inline const std::string& gamedata() {
+    static const std::string folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mt-appdata-XXXXXX";
+        if (!mkdtemp(tmpl.data())) return std::string();
+        MkContext ctx;
+        ctx.datadir = std::string(MT_SOURCE_DIR) + "/data";
+        ctx.outdir = tmpl;
+        make_fonts(ctx);
+        make_widgets(ctx);
+        make_title(ctx);
+        mk_releasedisplay();
+        static const std::string made = tmpl;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made, ec);
+        });
+        return ctx.errors ? std::string() : tmpl;
+    }();
+    return folder;
+}
+
+// False when the data could not be made.
+inline bool copygamedata(const std::string& to) {
+    if (gamedata().empty()) return false;
+    std::error_code ec;
+    for (const char* f : {"system.fnt", "widgets.s16", "title.brx"})
+        std::filesystem::copy_file(gamedata() + "/" + f, to + "/" + f,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+} // namespace app_test

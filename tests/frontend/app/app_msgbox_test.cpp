@@ -1,0 +1,119 @@
+// The skinned message box of the application, over the screen after the opening titles.
+#include "app_data.h"
+#include "app_fixture.h"
+#include "engine/cns/cns_console.h"
+#include "engine/fio/fio_file.h"
+#include "engine/fsm/fsm_statemachine.h"
+#include "frontend/app_application.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_module.h"
+#include "platform/input/headless_input.h"
+#include "platform/input/key_codes.h"
+
+namespace {
+
+class AppMsgbox : public app_test::AppTest {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(app_test::gamedata().empty()) << "the authoring tool could not make the data";
+        app_test::AppTest::SetUp();
+    }
+    void TearDown() override {
+        app.reset();
+        fio_globalarchive().close();
+        plat::input().headless()->release_keys();
+        app_test::AppTest::TearDown();
+    }
+    // Start-up into the screen after the titles.
+    void run() {
+        app = std::make_unique<app_application>();
+        app->preinit("");
+        plat::Window* w = nullptr;
+        ASSERT_EQ(app->initwindow(nullptr, 1, w), 0);
+        ASSERT_EQ(app->inittoolbox(w, nullptr), apx_ok);
+        ASSERT_EQ(app->init(), 0);
+        for (int i = 0; i < 3; ++i) app->doevents();
+        ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    }
+    // Shows the text and answers it after a few frames, with Enter or a click on OK; the box's
+    // result, and the label's text while it waited.
+    int answer(const char* text, std::string& shown, bool click = false) {
+        int frames = 0;
+        app->setframehook([&] {
+            ++frames;
+            if (frames == 2) {
+                gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1");
+                shown = label ? label->gettext().c_str() : "(no label)";
+                // A command from anything but OK is no answer.
+                app->getmsgbox()->oncommand(label, 1, 0);
+            }
+            if (!click) {
+                plat::input().headless()->set_key(plat::key::enter, frames == 4);
+            } else if (frames == 3) {
+                // The middle of OK on the screen.
+                gui_window* box = app->getmsgbox();
+                gui_window* ok = box->getchild("IDC_OK");
+                const uti_point c = box->getclientoffset();
+                const int x = box->getrect().left + c.x + (ok->getrect().left + ok->getrect().right) / 2;
+                const int y = box->getrect().top + c.y + (ok->getrect().top + ok->getrect().bottom) / 2;
+                plat::input().headless()->set_cursor(x, y);
+                plat::input().headless()->move_mouse(x, y);
+            } else {
+                plat::input().headless()->set_mouse_button(0, frames == 4);
+            }
+            if (frames > 50) app->stop(9);
+        });
+        const int result = app->getguimanager()->messagebox(text, 2);
+        app->setframehook(nullptr);
+        EXPECT_GE(frames, 4) << "it waited for the answer";
+        return result;
+    }
+
+    std::unique_ptr<app_application> app;
+};
+
+TEST_F(AppMsgbox, EachMessageShowsItsOwnTextAndWaitsForItsOwnOk) {
+    ASSERT_TRUE(app_test::copygamedata(dir));
+    run();
+    ASSERT_NE(app->getmsgbox(), nullptr);
+    EXPECT_EQ(app->getguimanager()->getmsgbox(), app->getmsgbox());
+    std::string shown;
+    EXPECT_EQ(answer("The team needs a name.", shown), 1);
+    EXPECT_EQ(shown, "The team needs a name.");
+    EXPECT_EQ(app->getmsgbox()->getparent(), nullptr) << "taken down again";
+    EXPECT_EQ(answer("Every grid needs a player.", shown, true), 1);
+    EXPECT_EQ(shown, "Every grid needs a player.");
+    // What answered the boxes did not end the screen behind them.
+    for (int i = 0; i < 3; ++i) app->doevents();
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    EXPECT_FALSE(app->getconsole()->isquitrequested());
+}
+
+TEST_F(AppMsgbox, TheBoxIsCentredWithItsFrameAndTakesTheInputWhileItWaits) {
+    ASSERT_TRUE(app_test::copygamedata(dir));
+    run();
+    app_msgbox* box = app->getmsgbox();
+    ASSERT_NE(box, nullptr);
+    const gui_frameborders b = box->getframeborders();
+    const uti_rect r = box->getrect();
+    EXPECT_EQ(r.left - b.left, 800 - (r.right + 2 * b.right));
+    EXPECT_EQ(r.top - b.top, 600 - (r.bottom + 2 * b.bottom));
+    box->show("x", 0);
+    EXPECT_EQ(gui_module::get()->getmodal(), box);
+}
+
+TEST_F(AppMsgbox, WithoutItsWindowFileTheWindowSystemsOwnBoxStays) {
+    run();
+    EXPECT_EQ(app->getmsgbox(), nullptr);
+    EXPECT_EQ(app->getguimanager()->getmsgbox(), &app->getguimanager()->getownmsgbox());
+    EXPECT_NE(logtext().find("\napp_msgbox::init: ~\\msgbox.sre does not load"), std::string::npos);
+}
+
+TEST_F(AppMsgbox, TheBoxGoesBeforeTheWindowSystem) {
+    ASSERT_TRUE(app_test::copygamedata(dir));
+    run();
+    app->uninittoolbox();
+    EXPECT_EQ(app->getmsgbox(), nullptr);
+}
+
+} // namespace
