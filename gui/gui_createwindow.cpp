@@ -2,6 +2,8 @@
 
 #include "gui/gui_fancybutton.h"
 #include "gui/gui_fancycheckbox.h"
+#include "gui/gui_fancyiconlist.h"
+#include "gui/gui_fancylistbox.h"
 #include "gui/gui_fancyscrollbar_horz.h"
 #include "gui/gui_fancyscrollbar_vert.h"
 #include "gui/gui_fancyslider_horz.h"
@@ -16,6 +18,7 @@
 #include "gui/gui_window_msgbox.h"
 #include "gui/gui_window_notitle.h"
 #include "gui/gui_window_progbar.h"
+#include "gui/gui_window_textbox.h"
 
 namespace {
 
@@ -34,6 +37,8 @@ std::unique_ptr<gui_window> gui_createwindow(int type) {
     case GUI_TYPE_LABELTEXT: return std::make_unique<gui_window_labeltext>();
     case GUI_TYPE_LABELICON: return std::make_unique<gui_window_labelicon>();
     case GUI_TYPE_FRAME: return makeframe();
+    case GUI_TYPE_FANCYLISTBOX: return std::make_unique<gui_fancylistbox>();
+    case GUI_TYPE_FANCYICONLIST: return std::make_unique<gui_fancyiconlist>();
     case GUI_TYPE_FANCYSCROLLBAR_HORZ: return std::make_unique<gui_fancyscrollbar_horz>();
     case GUI_TYPE_FANCYSCROLLBAR_VERT: return std::make_unique<gui_fancyscrollbar_vert>();
     case GUI_TYPE_FANCYSLIDER_HORZ: return std::make_unique<gui_fancyslider_horz>();
@@ -42,6 +47,7 @@ std::unique_ptr<gui_window> gui_createwindow(int type) {
     case GUI_TYPE_FANCYBUTTON: return std::make_unique<gui_fancybutton>();
     case GUI_TYPE_FANCYCHECKBOX: return std::make_unique<gui_fancycheckbox>();
     case GUI_TYPE_PROGBAR: return std::make_unique<gui_window_progbar>();
+    case GUI_TYPE_TEXTBOX: return std::make_unique<gui_window_textbox>();
     case GUI_TYPE_WINDOW: return std::make_unique<gui_window>();
     case GUI_TYPE_INVISIBLE: return std::make_unique<gui_window_invisible>();
     case GUI_TYPE_FANCYWINDOW: return std::make_unique<gui_fancywindow>();

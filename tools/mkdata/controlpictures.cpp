@@ -5,6 +5,8 @@
 #include "engine/spr/spr_font.h"
 #include "engine/spr/spr_manager.h"
 #include "gui/gui_fancycheckbox.h"
+#include "gui/gui_fancyiconlist.h"
+#include "gui/gui_fancylistbox.h"
 #include "gui/gui_fancyscrollbar.h"
 #include "gui/gui_fancyslider.h"
 
@@ -121,12 +123,11 @@ bool dressslider(gui_fancyslider& s, const std::string& scratch, fio_archivename
     return true;
 }
 
-bool dressscrollbar(gui_fancyscrollbar& bar, const std::string& scratch, fio_archivenames& names, std::string& error) {
+// The pictures of a scroll bar of the given thickness (as frames) loaded into it.
+bool dressbar(gui_fancyscrollbar& bar, int thickness, const std::string& scratch, fio_archivenames& names,
+              std::string& error) {
     gui_fancyslider& slider = *bar.getslider();
     const bool v = slider.isvertical();
-    const int thickness = (v ? bar.getwidth() : bar.getheight()) - 1, length = v ? bar.getheight() : bar.getwidth();
-    if (thickness < minbutton || length < 6 * thickness)
-        return error = "a scroll bar needs a thickness of 9 pixels and a length of six times that", false;
     const std::string entry = std::string(v ? "vscroll" : "hscroll") + std::to_string(thickness);
     const std::string path = scratch + "/" + entry + ".brx";
     if (!save(scrollbar_container(theme::scrollbar_pictures(v, thickness)), path, error)) return false;
@@ -143,6 +144,23 @@ bool dressscrollbar(gui_fancyscrollbar& bar, const std::string& scratch, fio_arc
     return true;
 }
 
+bool dressscrollbar(gui_fancyscrollbar& bar, const std::string& scratch, fio_archivenames& names, std::string& error) {
+    const bool v = bar.getslider()->isvertical();
+    const int thickness = (v ? bar.getwidth() : bar.getheight()) - 1, length = v ? bar.getheight() : bar.getwidth();
+    if (thickness < minbutton || length < 6 * thickness)
+        return error = "a scroll bar needs a thickness of 9 pixels and a length of six times that", false;
+    return dressbar(bar, thickness, scratch, names, error);
+}
+
+// The lists' own scroll bars are as thick as the skins' and placed by their list.
+bool dresslistbar(gui_window& list, gui_fancyscrollbar& bar, const std::string& scratch, fio_archivenames& names,
+                  std::string& error) {
+    if (!dressbar(bar, theme::skin_scrollbar_thickness, scratch, names, error)) return false;
+    asloaded(bar);
+    list.layout();
+    return true;
+}
+
 } // namespace
 
 bool dress_control(gui_window& control, spr_manager& sprites, const std::string& scratch, fio_archivenames& names,
@@ -151,6 +169,11 @@ bool dress_control(gui_window& control, spr_manager& sprites, const std::string&
     if (auto* box = dynamic_cast<gui_fancycheckbox*>(&control)) return dresscheckbox(*box, scratch, names, error);
     if (auto* s = dynamic_cast<gui_fancyslider*>(&control)) return dressslider(*s, scratch, names, error);
     if (auto* bar = dynamic_cast<gui_fancyscrollbar*>(&control)) return dressscrollbar(*bar, scratch, names, error);
+    if (auto* icons = dynamic_cast<gui_fancyiconlist*>(&control))
+        return dresslistbar(*icons, icons->getscrollbar(), scratch, names, error);
+    if (auto* list = dynamic_cast<gui_fancylistbox*>(&control))
+        return dresslistbar(*list, list->gethorzbar(), scratch, names, error) &&
+               dresslistbar(*list, list->getvertbar(), scratch, names, error);
     return true;
 }
 

@@ -15,7 +15,8 @@ class spr_manager;
 // A fancy button, check box, slider or scroll bar built for a window pack gets the pictures of
 // its kind at its size: they are drawn into the scratch folder, loaded into the control (so
 // its record names them) and named once each for the pack, however many controls share them.
-// A fancy button's caption is centred in the default font. The control is left as loading it
+// A fancy button's caption is centred in the default font. Icon lists and list boxes get the
+// pictures of the skins' scroll bars for the bars they hold. The control is left as loading it
 // back would leave it. Other controls are untouched. False with a message when the control is
 // too small for its pictures.
 bool dress_control(gui_window& control, spr_manager& sprites, const std::string& scratch, fio_archivenames& names,

@@ -16,10 +16,13 @@
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "gui/gui_fancycheckbox.h"
+#include "gui/gui_fancyiconlist.h"
+#include "gui/gui_fancylistbox.h"
 #include "gui/gui_fancyscrollbar_horz.h"
 #include "gui/gui_fancyscrollbar_vert.h"
 #include "gui/gui_fancyslider_horz.h"
 #include "gui/gui_fancyslider_vert.h"
+#include "gui/gui_window_textbox.h"
 #include "platform/video/video_system.h"
 #include "tools/lib/font_writer.h"
 #include "tools/mkdata/controlpictures.h"
@@ -160,6 +163,56 @@ TEST_F(ControlPictures, AScreenOfEverySkinnedControlPacksAndLoadsBackToTheSameBy
     ASSERT_NE(level, nullptr);
     for (gui_fancyslider* s : {static_cast<gui_fancyslider*>(level), list->getslider()})
         EXPECT_EQ(s->getimage(GUI_SLIDER_BODY).getdrawmode(), GUI_IMAGE_TILE);
+}
+
+TEST_F(ControlPictures, ListsGetTheSkinsScrollBarsAndLoadBackToTheSameBytes) {
+    const char* const lists = R"([window]
+type = window
+rect = 100, 100, 700, 500
+
+[control IDC_LIST]
+type = listbox
+rect = 16, 16, 316, 216
+
+[control IDC_ICONLIST]
+type = iconlist
+rect = 332, 16, 532, 216
+
+[control IDC_TEXT]
+type = textbox
+rect = 16, 232, 316, 246
+)";
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(parse_layout(lists, "lists.layout", layout, error)) << error;
+    fio_archivenames names;
+    std::unique_ptr<gui_window> tree = shop->build(layout, names, error);
+    ASSERT_NE(tree, nullptr) << error;
+    mtools::ArchiveWriter pack;
+    ASSERT_TRUE(shop->pack(*tree, names, pack, error)) << error;
+    // The upright bars of both lists share their twelve pictures; the list's bar across has its own.
+    EXPECT_EQ(pack.count(), 1u + 24u);
+    mtools::ArchiveWriter title;
+    title.add_archive("lists.sre", pack);
+    ASSERT_TRUE(title.save("title.brx"));
+    EXPECT_TRUE(shop->verify("title.brx|lists.sre", *tree, pack.data(0), error)) << error;
+
+    fio_file file("title.brx|lists.sre");
+    gui_window loaded;
+    ASSERT_EQ(loaded.loadtree(&file), 0);
+    auto* list = dynamic_cast<gui_fancylistbox*>(loaded.getchild("IDC_LIST"));
+    ASSERT_NE(list, nullptr);
+    for (gui_fancyscrollbar* bar : {static_cast<gui_fancyscrollbar*>(&list->gethorzbar()),
+                                    static_cast<gui_fancyscrollbar*>(&list->getvertbar())}) {
+        EXPECT_NE(bar->getslider()->getsprite(GUI_SLIDER_MARKER), nullptr);
+        EXPECT_NE(bar->gettopleft().getsprite(GUI_FANCY_NORMAL), nullptr);
+        EXPECT_TRUE(bar->getslider()->ismovable());
+    }
+    EXPECT_EQ(list->getvertbar().getwidth(), theme::skin_scrollbar_thickness + 1);
+    auto* icons = dynamic_cast<gui_fancyiconlist*>(loaded.getchild("IDC_ICONLIST"));
+    ASSERT_NE(icons, nullptr);
+    EXPECT_EQ(icons->getscrollbar().getwidth(), theme::skin_scrollbar_thickness + 1);
+    EXPECT_NE(dynamic_cast<gui_window_textbox*>(loaded.getchild("IDC_TEXT")), nullptr);
 }
 
 TEST_F(ControlPictures, ControlsTooSmallForTheirPicturesAreRefused) {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -207,25 +209,31 @@ protected:
 };
 
 TEST_F(GeneratedScreens, TheMessageBoxHasTheControlsTheFrontEndLooksUp) {
-    fio_file pack((game() + "/title.brx|msgbox.sre").c_str());
-    ASSERT_TRUE(pack.isopen());
-    std::unique_ptr<gui_window> root = gui_createwindow(GUI_TYPE_INVISIBLE);
-    root->init();
-    ASSERT_EQ(root->loadtree(&pack), 0);
-    gui_window* text = root->getchild("IDC_LBL_1");
-    gui_window* ok = root->getchild("IDC_OK");
-    ASSERT_NE(text, nullptr);
-    ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(text->gettype(), GUI_TYPE_LABELTEXT);
-    EXPECT_EQ(ok->gettype(), GUI_TYPE_BUTTON);
-    EXPECT_EQ(ok->gettext(), "OK");
-    // Designed for 800 x 600 on the 8-pixel grid, and centred.
-    const uti_rect r = root->getrect();
-    EXPECT_EQ(r.left + r.right, 800);
-    EXPECT_EQ(r.top + r.bottom, 600 - 8);
-    for (gui_window* c : root->getchildren()) {
-        const uti_rect cr = c->getrect();
-        for (int v : {cr.left, cr.top, cr.right, cr.bottom}) EXPECT_EQ(v % 8, 0) << c->getidname().c_str();
+    // A skinned window now: the application loads it with its style (its own suite), so its
+    // layout is checked here.
+    std::ifstream in(std::string(MT_SOURCE_DIR) + "/data/screens/msgbox.layout");
+    ASSERT_TRUE(in.good());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(parse_layout(text, "msgbox.layout", layout, error)) << error;
+    EXPECT_EQ(layout.root.type, layout_typeid("fancywindow"));
+    const LayoutWindow* label = nullptr;
+    const LayoutWindow* ok = nullptr;
+    for (const LayoutWindow& c : layout.controls) {
+        if (c.id == "IDC_LBL_1") label = &c;
+        if (c.id == "IDC_OK") ok = &c;
     }
-    EXPECT_GE(ok->getheight(), 24);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(label->type, layout_typeid("label"));
+    EXPECT_EQ(ok->type, layout_typeid("fancybutton"));
+    EXPECT_EQ(ok->text, "OK");
+    EXPECT_GE(ok->bottom - ok->top, 24);
+    // Centred on 800 x 600 with its frame (8 pixels left and above, 16 right and below), as
+    // near as the 8-pixel grid allows.
+    const LayoutWindow& r = layout.root;
+    EXPECT_NEAR((r.left - 8) + (r.right + 16), 800, 8);
+    EXPECT_NEAR((r.top - 8) + (r.bottom + 16), 600, 8);
+    for (int v : {r.left, r.top, r.right, r.bottom}) EXPECT_EQ(v % 8, 0);
 }
