@@ -23,7 +23,7 @@ int gallery_application::init() {
         messagebox("The gallery needs title.brx in its working directory (the game folder).");
         return -1;
     }
-    auto gallery = std::make_unique<gallery_window>(gui, getkjmmanager(), getconsole());
+    auto gallery = std::make_unique<gallery_window>(gui, getkjmmanager(), getsprmanager(), getconsole());
     std::string why;
     if (gallery->open(why) < 0) {
         messagebox(why.c_str());

@@ -3,7 +3,8 @@
 #include "tools/gallery/gallery_state.h"
 
 // The gallery program: the application frame with one state that shows "gallery.sre" of the
-// title archive in the working directory, in an 800 x 600 window.
+// title archive in the working directory, in an 800 x 600 window (its icon list shows the balls
+// of "default.skn" there).
 class gallery_application : public apx_application {
 public:
     gallery_application() : m_state(this) {}

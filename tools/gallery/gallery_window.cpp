@@ -2,11 +2,17 @@
 
 #include "engine/cns/cns_console.h"
 #include "engine/fio/fio_file.h"
+#include "engine/spr/spr_sprite.h"
+#include "game/game_ballkind.h"
+#include "game/game_powerupnames.h"
 #include "gui/gui_fancycheckbox.h"
+#include "gui/gui_fancyiconlist.h"
+#include "gui/gui_fancylistbox.h"
 #include "gui/gui_fancyscrollbar.h"
 #include "gui/gui_fancyslider.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_window_progbar.h"
+#include "gui/gui_window_textbox.h"
 #include "tools/mkdata/theme/palette.h"
 
 const char* const gallery_window::packname = "gallery.sre";
@@ -14,6 +20,10 @@ const char* const gallery_window::packname = "gallery.sre";
 namespace {
 
 constexpr int sliderrange = 100, levelrange = 10, scrollrange = 20;
+// The icon list's cells hold a ball with a pixel around it.
+constexpr int iconcell = 34;
+constexpr int idcolumn = 136, kindcolumn = 112;
+constexpr const char* skinfile = "default.skn";
 
 void themecolours(gui_colorset& c) {
     c.set(GUI_COLOR_BORDER, theme::panel_light.word());
@@ -42,8 +52,8 @@ public:
 
 } // namespace
 
-gallery_window::gallery_window(gui_manager* gui, kjm_manager* input, cns_console* console)
-    : m_gui(gui), m_input(input), m_console(console), m_msgbox(std::make_unique<themedmsgbox>()) {}
+gallery_window::gallery_window(gui_manager* gui, kjm_manager* input, spr_manager* sprites, cns_console* console)
+    : m_gui(gui), m_input(input), m_sprites(sprites), m_console(console), m_msgbox(std::make_unique<themedmsgbox>()) {}
 
 gallery_window::~gallery_window() {
     // The manager shows its own box again.
@@ -80,6 +90,9 @@ int gallery_window::open(std::string& why) {
     m_level = find<gui_window>("IDC_LEVEL", why);
     m_scrolled = find<gui_window>("IDC_SCROLLED", why);
     m_status = find<gui_window>("IDC_STATUS", why);
+    m_list = find<gui_fancylistbox>("IDC_LISTBOX", why);
+    m_icons = find<gui_fancyiconlist>("IDC_ICONLIST", why);
+    m_textbox = find<gui_window_textbox>("IDC_TEXTBOX", why);
     if (!why.empty()) return -1;
 
     m_hslider->setrange(0, sliderrange);
@@ -89,6 +102,9 @@ int gallery_window::open(std::string& why) {
     m_slidewin->setcaptionshown(true);
     m_slidewin->setcaptionoffset(uti_point(theme::dialog_margin, theme::dialog_margin));
     for (gui_window* c : getchildren()) colourplain(*c);
+    filllist();
+    fillicons();
+    m_textbox->autosize();
     if (m_gui) m_gui->setmsgbox(m_msgbox.get());
     setdirty(gui_repaintframes);
     return 0;
@@ -98,7 +114,8 @@ void gallery_window::colourplain(gui_window& w) {
     switch (w.gettype()) {
     case GUI_TYPE_BUTTON:
     case GUI_TYPE_FRAME:
-    case GUI_TYPE_PROGBAR: break;
+    case GUI_TYPE_PROGBAR:
+    case GUI_TYPE_TEXTBOX: break;
     default: return;
     }
     for (gui_colorset* c : {&w.getactivecolors(), &w.getinactivecolors()}) {
@@ -131,6 +148,10 @@ int gallery_window::oncommand(gui_window* sender, int code, int) {
         }
     } else if (code == GUI_CMD_MOVED) {
         slid(sender);
+    } else if (code == GUI_CMD_SELCHANGED) {
+        chose(sender);
+    } else if (code == GUI_CMD_TEXTCHANGED && sender == m_textbox) {
+        typed();
     }
     return 0;
 }
@@ -143,6 +164,8 @@ void gallery_window::slide() {
         return;
     }
     addchild(m_slidewin);
+    // Keys reach a text box only while it is the last of its window's children.
+    bringtofront(m_textbox);
     m_slidewin->startanimation(GUI_SLIDE_IN_ANY);
     status("The window slides in.");
 }
@@ -182,6 +205,58 @@ void gallery_window::slid(gui_window* sender) {
         m_scrolled->settext(text);
     }
     setdirty(gui_repaintframes);
+}
+
+void gallery_window::filllist() {
+    m_list->addcolumn("Control", idcolumn);
+    m_list->addcolumn("Kind", kindcolumn);
+    for (gui_window* c : getchildren())
+        if (gui_listbox_item* row = m_list->additem(c->getidname())) row->setcolumntext(1, c->gettypename());
+    m_list->layout();
+}
+
+void gallery_window::fillicons() {
+    m_icons->setcellsize(iconcell, iconcell);
+    if (m_sprites && m_balls.init(m_sprites) == 0 && m_balls.loadfromskin(skinfile) == 0) {
+        const auto add = [this](int kind, spr_sprite* s) {
+            if (!s) return;
+            s->setdrawmode(DRAWMODE_CENTER);
+            m_icons->addicon(s);
+            m_iconkinds.push_back(kind);
+        };
+        for (int kind = game_ballkind_firstcolour; kind <= game_ballkind_lastcolour; ++kind)
+            add(kind, m_balls.gettriple(kind)->normal);
+        // As the shop shows them: the wildcard and the blocker in the balls' own pictures.
+        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind)
+            add(kind, m_balls.getimage(kind));
+    }
+    m_icons->layout();
+}
+
+void gallery_window::chose(gui_window* sender) {
+    uti_string text;
+    if (sender == m_list) {
+        const gui_listbox_item* row = m_list->getselecteditem();
+        if (!row) return;
+        text.format("%s is a %s.", row->getcolumntext(0).c_str(), row->getcolumntext(1).c_str());
+    } else if (sender == m_icons) {
+        const int i = m_icons->getselection();
+        if (i < 0 || i >= int(m_iconkinds.size())) return;
+        const int kind = m_iconkinds[size_t(i)];
+        if (game_iscolour(kind))
+            text.format("Icon %d: a ball of colour %d.", i + 1, kind);
+        else
+            text.format("Icon %d: %s, %s.", i + 1, game_powerupname(kind), game_powerupdescription(kind));
+    } else {
+        return;
+    }
+    status(text);
+}
+
+void gallery_window::typed() {
+    uti_string text;
+    text.format("The text box holds \"%s\".", m_textbox->gettext().c_str());
+    status(text);
 }
 
 void gallery_window::status(const uti_string& text) {

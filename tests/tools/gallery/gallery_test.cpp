@@ -84,6 +84,13 @@ int differing(const picture& a, const picture& b, box r) {
     return n;
 }
 
+int notblack(const picture& p, box r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += p.at(x, y) != 0;
+    return n;
+}
+
 // Pixels near a colour of the palette (the 16-bit display rounds it).
 int near(const picture& p, box r, uint32_t colour) {
     const auto close = [](uint32_t a, uint32_t b, int shift) {
@@ -109,6 +116,9 @@ constexpr box hslider{32, 244, 322, 268};
 constexpr box vslider{348, 240, 372, 386};
 constexpr box hscroll{440, 246, 706, 264};
 constexpr box vscroll{750, 258, 770, 370};
+constexpr box listbox{32, 440, 257, 545};
+constexpr box iconlist{273, 441, 370, 544}; // inside its edge, left of its scroll bar
+constexpr box textbox{408, 464, 513, 481};
 constexpr uint32_t accent = 0xF5B942, panellight = 0x4A5FA0;
 
 } // namespace
@@ -156,7 +166,8 @@ TEST_F(Gallery, ATourClicksEveryControlAndEachPictureShowsWhatTheClickChanged) {
 
     const char* const names[] = {"01-start.png",    "02-message.png",     "03-answered.png", "04-sliding.png",
                                  "05-slid-out.png", "06-slid-in.png",     "07-bind.png",     "08-bound.png",
-                                 "09-kept.png",     "10-bound-mouse.png", "11-used.png",     "12-tooltip.png"};
+                                 "09-kept.png",     "10-bound-mouse.png", "11-used.png",     "12-tooltip.png",
+                                 "13-typed.png"};
     std::vector<picture> p;
     for (const char* n : names) {
         p.push_back(shot(n));
@@ -164,7 +175,8 @@ TEST_F(Gallery, ATourClicksEveryControlAndEachPictureShowsWhatTheClickChanged) {
         ASSERT_EQ(p.back().height, 600) << n;
     }
     const picture &start = p[0], &message = p[1], &answered = p[2], &sliding = p[3], &slidout = p[4], &slidin = p[5],
-                  &bind = p[6], &bound = p[7], &kept = p[8], &mouse = p[9], &used = p[10], &tooltip = p[11];
+                  &bind = p[6], &bound = p[7], &kept = p[8], &mouse = p[9], &used = p[10], &tooltip = p[11],
+                  &typed = p[12];
 
     // Each window covers its place while it is up, and leaves it as it was.
     struct Step {
@@ -190,7 +202,7 @@ TEST_F(Gallery, ATourClicksEveryControlAndEachPictureShowsWhatTheClickChanged) {
     EXPECT_GT(differing(slidout, sliding, {0, 60, 800, 560}), 5000);
 
     // The line at the bottom says something new after each step.
-    const picture* said[] = {&start, &message, &answered, &slidout, &slidin, &bind, &bound, &kept, &mouse};
+    const picture* said[] = {&start, &message, &answered, &slidout, &slidin, &bind, &bound, &kept, &mouse, &used};
     for (size_t i = 1; i < std::size(said); ++i)
         EXPECT_GT(differing(*said[i - 1], *said[i], statusline), 0) << "before " << i;
 
@@ -204,6 +216,16 @@ TEST_F(Gallery, ATourClicksEveryControlAndEachPictureShowsWhatTheClickChanged) {
     EXPECT_GT(filled, 40);
     EXPECT_LT(filled, 250);
     EXPECT_EQ(near(start, progressbar, panellight), 0);
+
+    // The icon list shows the skin's balls from the start; the list box and the icon list were
+    // scrolled and chose something else.
+    EXPECT_GT(notblack(start, iconlist), 2000);
+    for (box b : {listbox, iconlist}) EXPECT_GT(differing(start, used, b), 500);
+
+    // The typed name shows in the text box, and the line at the bottom says it.
+    EXPECT_EQ(differing(start, tooltip, textbox), 0);
+    EXPECT_GT(differing(tooltip, typed, textbox), 20);
+    EXPECT_GT(differing(tooltip, typed, statusline), 0);
 
     // The tooltip is a box beside the pointer.
     EXPECT_GT(differing(used, tooltip, {412, 152, 620, 176}), 500);
