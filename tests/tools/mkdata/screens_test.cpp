@@ -170,6 +170,15 @@ TEST_F(ScreenLayouts, MistakesInALayoutAreReportedWithTheirLine) {
          "x:7: two controls named A"},
         {"[window]\ntype = window\nrect = 0, 0, 100, 100\nhidden = maybe\n", "x:4: hidden is yes or no"},
         {"[window]\ntype = window\nrect = 0, 0, 100, 100\ncolour = red\n", "x:4: no key \"colour\""},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\ncolumns = Date 96\n",
+         "x:4: columns are NAME:WIDTH, separated by commas"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\ncolumns = Date:96, Score:0\n",
+         "x:4: columns are NAME:WIDTH, separated by commas"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\ncolumns = Date:96,\n",
+         "x:4: columns are NAME:WIDTH, separated by commas"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\n[control A]\ntype = label\nrect = 0, 0, 9, 9\n"
+         "columns = Date:96\n",
+         "x:4: only a list box has columns"},
         {"[window]\ntype = window\nrect = 0, 0, 100, 100\n[control A]\ntype = label\nrect = 0, 0, 9, 9\n"
          "picture = icon info\n",
          "x:4: only an icon label has a picture"},
