@@ -17,6 +17,7 @@
 #include "gui/gui_window.h"
 #include "gui/gui_window_labelicon.h"
 #include "platform/video/video_system.h"
+#include "support/temp_folder.h"
 #include "tools/mkdata/layout.h"
 #include "tools/mkdata/screens.h"
 
@@ -204,13 +205,18 @@ TEST_F(ScreenLayouts, MistakesInALayoutAreReportedWithTheirLine) {
 class GeneratedScreens : public ScreenLayouts {
 protected:
     static void SetUpTestSuite() {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/mt-gamedata-XXXXXX";
-        game() = mkdtemp(tmpl.data());
-        const std::string cmd = std::string(MT_BINARY_DIR) + "/bin/mkdata " + MT_SOURCE_DIR + "/data " + game();
+        folder() = std::make_unique<mt_test::TempFolder>("mt-gamedata");
+        ASSERT_FALSE(folder()->path().empty());
+        game() = folder()->file("game");
+        const std::string cmd = mt_test::private_home_env(folder()->path()) + std::string(MT_BINARY_DIR) +
+                                "/bin/mkdata " + MT_SOURCE_DIR + "/data " + game();
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(game()); }
+    static void TearDownTestSuite() { folder().reset(); }
+    static std::unique_ptr<mt_test::TempFolder>& folder() {
+        static std::unique_ptr<mt_test::TempFolder> f;
+        return f;
+    }
     static std::string& game() {
         static std::string d;
         return d;
