@@ -36,12 +36,12 @@ bool containsnocase(const std::string& name, const char* part) {
 
 } // namespace
 
-state_game::state_game(app_application& app) : m_app(app), m_factory(state_game_plainwindows) {}
+state_game::state_game(app_application& app) : m_app(app), m_factory(state_game_skinwindows) {}
 
 state_game::~state_game() = default;
 
 void state_game::setwindowsfactory(state_game_windowsfactory factory) {
-    m_factory = factory ? std::move(factory) : state_game_windowsfactory(state_game_plainwindows);
+    m_factory = factory ? std::move(factory) : state_game_windowsfactory(state_game_skinwindows);
 }
 
 void state_game::fadeout(float level) { m_app.fadeoutstep(level); }
@@ -82,6 +82,7 @@ void state_game::uninit() {
     list.destroywindows();
     if (m_windows) m_windows->destroy(list);
     for (int t = 0; t < list.countteams(); ++t) list.getteam(t)->unloadskin();
+    // The grid windows go once the skins are taken back from them.
     m_windows.reset();
     if (vga_manager* vga = m_app.getvgamanager()) vga->setmode(menuwidth, menuheight, menudepth);
     if (spr_manager* sprites = m_app.getsprmanager()) sprites->restoreall(1);
@@ -165,9 +166,8 @@ void state_game::musicfinished() {
 void state_game::openmenu() {
     game_teamlist& list = m_app.getteamlist();
     auto* menu = dynamic_cast<game_menuwin*>(list.getmenuwindow());
-    if (!menu) return;
-    list.pause(true);
-    menu->open();
+    // The desktop paused the game.
+    if (menu) menu->open();
 }
 
 void state_game::openchat() {

@@ -29,7 +29,7 @@ public:
     // A new track from the working directory's "*.mp3" files, and the configured volumes.
     void musicfinished() override;
 
-    // What makes the desktop and the system windows; null puts the plain desktop back.
+    // What makes the desktop and the system windows; null puts the skin's own back.
     void setwindowsfactory(state_game_windowsfactory factory);
     state_game_windows* getwindows() const { return m_windows.get(); }
     bool gridsstarted() const { return m_gridsstarted != 0; }

@@ -1,63 +1,54 @@
 #include "frontend/state_game_windows.h"
 
-#include "engine/uti/uti_log.h"
-#include "engine/vga/vga_manager.h"
 #include "frontend/app_application.h"
+#include "game/game_desktop.h"
 #include "game/game_gridpowerup.h"
+#include "game/game_team.h"
 #include "game/game_teamlist.h"
-#include "gui/gui_manager.h"
-#include "gui/gui_window_desktop.h"
+#include "game/game_windowset.h"
 
 namespace {
 
-// Black, with Escape and Enter handed to the state.
-class plaindesktop : public gui_window_desktop {
+// The grid, powerup and next-piece windows of every grid and player, the first team's score
+// and statistics windows and the skin's desktop, placed by the skin's table. The grid windows
+// play their grids as they draw.
+class skinwindows : public state_game_windows {
 public:
-    bool oncancel() override {
-        if (menu) menu();
-        return true;
-    }
-    bool onok() override {
-        if (chat) chat();
-        return true;
-    }
-    std::function<void()> menu, chat;
-};
+    explicit skinwindows(app_application& app) : m_app(app) {}
+    // The grid windows are the grids' views: they go last, once the skins are taken back.
+    ~skinwindows() override { m_set.clear(); }
 
-class plainwindows : public state_game_windows {
-public:
-    explicit plainwindows(app_application& app) : m_app(app) {}
-
-    int create(game_teamlist&) override {
-        gui_manager* gui = m_app.getguimanager();
-        if (!gui) return 0;
-        auto desktop = std::make_unique<plaindesktop>();
-        desktop->init();
-        if (vga_manager* vga = m_app.getvgamanager()) desktop->setrect(vga->getscreenrect());
-        m_desktop = desktop.get();
-        gui->setdesktop(std::move(desktop));
-        return 0;
+    int create(game_teamlist& list) override {
+        m_set.build(list, m_app.getvgamanager(), m_app.getsprmanager());
+        game_team* first = list.getteam(0);
+        return first ? first->CreateSystemWindows() : -1;
     }
-    void destroy(game_teamlist&) override {
-        gui_manager* gui = m_app.getguimanager();
-        if (gui && m_desktop && gui->getdesktop() == m_desktop) gui->setdesktop(nullptr);
-        m_desktop = nullptr;
+    void position(game_teamlist& list) override {
+        if (game_team* first = list.getteam(0)) list.positionwindows(first->getskintree());
     }
-    bool stepsgrids() const override { return false; }
-    void addchatline(const uti_string& line) override { uti_log(4, "\nchat: %s", line.c_str()); }
+    void destroy(game_teamlist& list) override {
+        if (game_team* first = list.getteam(0)) first->destroysystemwindows();
+    }
+    bool stepsgrids() const override { return m_set.count() > 0; }
+    void addchatline(const uti_string& line) override {
+        if (game_desktop* d = desktop()) d->addchatline(line);
+    }
     void setopeners(std::function<void()> menu, std::function<void()> chat) override {
-        if (!m_desktop) return;
-        m_desktop->menu = std::move(menu);
-        m_desktop->chat = std::move(chat);
+        if (game_desktop* d = desktop()) {
+            d->setmenuopener(std::move(menu));
+            d->setchatopener(std::move(chat));
+        }
     }
 
 private:
+    game_desktop* desktop() const { return dynamic_cast<game_desktop*>(m_app.getteamlist().getgamedesktop()); }
+
     app_application& m_app;
-    plaindesktop* m_desktop = nullptr;
+    game_windowset m_set;
 };
 
 } // namespace
 
-std::unique_ptr<state_game_windows> state_game_plainwindows(app_application& app) {
-    return std::make_unique<plainwindows>(app);
+std::unique_ptr<state_game_windows> state_game_skinwindows(app_application& app) {
+    return std::make_unique<skinwindows>(app);
 }

@@ -24,12 +24,12 @@ public:
     virtual bool stepsgrids() const = 0;
     // A chat line of a network game along the desktop's top.
     virtual void addchatline(const uti_string& line) = 0;
-    // What Escape and Enter on the desktop open.
+    // What Escape (after pausing the game) and Enter on the desktop open.
     virtual void setopeners(std::function<void()> menu, std::function<void()> chat) = 0;
 };
 
 using state_game_windowsfactory = std::function<std::unique_ptr<state_game_windows>(app_application&)>;
 
-// A black desktop without grid windows: Escape opens the menu, Enter the chat, chat lines are
-// only logged and the state plays the grids.
-std::unique_ptr<state_game_windows> state_game_plainwindows(app_application& app);
+// The game's own windows from the teams' skins, on the skin's game desktop (Escape pauses and
+// opens the menu, Enter the chat of a network game).
+std::unique_ptr<state_game_windows> state_game_skinwindows(app_application& app);

@@ -16,6 +16,7 @@
 #include "frontend/game_popupchatwin.h"
 #include "frontend/state_game.h"
 #include "game/CLevelBallGrid.h"
+#include "game/game_desktop.h"
 #include "game/game_grid.h"
 #include "game/game_gridpowerup.h"
 #include "game/game_gridstate.h"
@@ -108,6 +109,8 @@ protected:
         ASSERT_EQ(app->initwindow(nullptr, 1, w), 0);
         ASSERT_EQ(app->inittoolbox(w, nullptr), apx_ok);
         ASSERT_EQ(app->init(), 0);
+        // The time of a frame passes with every frame, as for the script driver.
+        app->setframehook([this] { clock.advance(frametime); });
         for (int i = 0; i < 3; ++i) app->doevents();
         ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
     }
@@ -136,6 +139,7 @@ protected:
     }
     game_menuwin* menu() { return dynamic_cast<game_menuwin*>(app->getteamlist().getmenuwindow()); }
 
+    static constexpr int frametime = 14;
     std::unique_ptr<app_application> app;
 };
 
@@ -283,7 +287,9 @@ TEST_F(StateGame, AChatLineCarriesTheComputersNameAndIsShownHere) {
     unsetenv("MARBLETIDE_COMPUTERNAME");
     EXPECT_EQ(chat->getparent(), nullptr);
     EXPECT_EQ(gui_module::get()->getmodal(), nullptr);
-    EXPECT_NE(logtext().find("\nchat: ALPHA: hello %s"), std::string::npos) << logtext();
+    auto* desktop = dynamic_cast<game_desktop*>(app->getteamlist().getgamedesktop());
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_EQ(desktop->getchatlines(), std::vector<uti_string>{uti_string("ALPHA: hello %s")});
 }
 
 } // namespace
