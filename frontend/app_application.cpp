@@ -123,7 +123,7 @@ void app_application::ontoolbox(bool started) {
     game_engine& e = game_getengine();
     if (!started) {
         // Teams, skins and bindings go while the layers they point into still exist.
-        m_teamlist->destroywindows();
+        m_game.dropwindows();
         m_teamlist->clear();
         m_credits.release();
         m_skincache.clear();

@@ -90,6 +90,14 @@ void state_game::uninit() {
     m_shown = false;
 }
 
+void state_game::dropwindows() {
+    game_teamlist& list = m_app.getteamlist();
+    list.destroywindows();
+    if (m_windows) m_windows->destroy(list);
+    m_windows.reset();
+    m_shown = false;
+}
+
 void state_game::leave(const char* why) {
     fsm_statemachine* states = m_app.getstatemachine();
     fsm_state* back = m_before && m_before != this ? m_before : &m_app.gettitlescreen();

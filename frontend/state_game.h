@@ -29,6 +29,9 @@ public:
     // A new track from the working directory's "*.mp3" files, and the configured volumes.
     void musicfinished() override;
 
+    // The game's windows go at once, before the teams do: the program stops during a game.
+    void dropwindows();
+
     // What makes the desktop and the system windows; null puts the skin's own back.
     void setwindowsfactory(state_game_windowsfactory factory);
     state_game_windows* getwindows() const { return m_windows.get(); }
