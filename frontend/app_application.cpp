@@ -29,9 +29,10 @@ constexpr plat::Guid netapplicationguid{0x5A7E3B19, 0x0C4D, 0x4F62, {0x9B, 0x81,
 } // namespace
 
 app_application::app_application()
-    : m_openingtitles(*this), m_titlescreen(*this), m_credits(*this), m_teamlist(std::make_unique<game_teamlist>()),
-      m_config(*this) {
+    : m_openingtitles(*this), m_titlescreen(*this), m_credits(*this), m_game(*this), m_gamestate(&m_game),
+      m_gamehooks(*this), m_teamlist(std::make_unique<game_teamlist>()), m_config(*this) {
     m_openingtitles.setnext(&m_titlescreen);
+    m_teamlist->sethooks(&m_gamehooks);
     settoolboxlistener([this](apx_application&, bool started) { ontoolbox(started); });
 }
 
@@ -122,6 +123,7 @@ void app_application::ontoolbox(bool started) {
     game_engine& e = game_getengine();
     if (!started) {
         // Teams, skins and bindings go while the layers they point into still exist.
+        m_game.dropwindows();
         m_teamlist->clear();
         m_credits.release();
         m_skincache.clear();

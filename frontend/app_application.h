@@ -5,10 +5,12 @@
 #include "app/apx_application.h"
 #include "engine/fio/fio_skincache.h"
 #include "frontend/app_config.h"
+#include "frontend/app_gamehooks.h"
 #include "frontend/app_msgbox.h"
 #include "frontend/game_advsavegame.h"
 #include "frontend/state_credits.h"
 #include "frontend/state_logoscreen.h"
+#include "frontend/state_game.h"
 #include "frontend/state_opening_titles.h"
 
 class fio_file;
@@ -68,7 +70,9 @@ public:
     state_credits& getcredits() { return m_credits; }
     fio_skincache& getskincache() { return m_skincache; }
     game_teamlist& getteamlist() { return *m_teamlist; }
-    // Where a level start goes; null until the game screen is part of the program.
+    // The screen a game is played on.
+    state_game& getgame() { return m_game; }
+    // Where a level start goes (the game screen unless set otherwise); null: nowhere.
     fsm_state* getgamestate() const { return m_gamestate; }
     void setgamestate(fsm_state* state) { m_gamestate = state; }
     kjm_controlset* getcontrolpack() const { return m_controlpack.get(); }
@@ -100,7 +104,10 @@ private:
     state_logoscreen m_titlescreen;
     state_credits m_credits;
     fio_skincache m_skincache;
+    state_game m_game;
     fsm_state* m_gamestate = nullptr;
+    // Before the team list, which points to them.
+    app_gamehooks m_gamehooks;
     // After the skin cache: the teams' references go before the skins they refer to.
     std::unique_ptr<game_teamlist> m_teamlist;
     bool m_arcade = false;

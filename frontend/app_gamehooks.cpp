@@ -1,0 +1,61 @@
+#include "frontend/app_gamehooks.h"
+
+#include "engine/fsm/fsm_statemachine.h"
+#include "engine/net/net_manager.h"
+#include "engine/uti/uti_log.h"
+#include "frontend/app_application.h"
+#include "frontend/game_menuwin.h"
+#include "frontend/game_playerfile.h"
+#include "frontend/game_popupchatwin.h"
+#include "frontend/state_game.h"
+#include "game/game_gridpowerup.h"
+#include "game/game_teamlist.h"
+
+bool app_gamehooks::arcade() { return m_app.getarcade(); }
+
+bool app_gamehooks::highdetail() { return m_app.getconfig().detaillevel > 0; }
+
+int app_gamehooks::effectvolume() { return m_app.getconfig().sfxvolume; }
+
+void app_gamehooks::setlevelwon(bool won) { m_app.setlevelwon(won); }
+
+game_gamewindows app_gamehooks::makewindows() {
+    game_gamewindows w;
+    auto menu = std::make_unique<game_menuwin>(m_app.getteamlist(), m_app.getconfig());
+    if (menu->init() == 0) w.menu = std::move(menu);
+    app_application& app = m_app;
+    auto chat = std::make_unique<game_popupchatwin>(
+        [&app](const uti_string& line) {
+            if (net_manager* net = app.getnetmanager()) net->sendchatmessage(line, -1, -1);
+        },
+        [&app](const uti_string& line) {
+            if (state_game_windows* windows = app.getgame().getwindows()) windows->addchatline(line);
+        });
+    if (chat->init() == 0) w.chat = std::move(chat);
+    return w;
+}
+
+void app_gamehooks::appendresult(const uti_string& playerfile, const game_gameresult& result) {
+    if (game_playerfile::appendresult(playerfile, result) != 0)
+        uti_log(3, "\napp_gamehooks: the result cannot be added to %s.", playerfile.c_str());
+}
+
+void app_gamehooks::back(const char* why) {
+    fsm_statemachine* states = m_app.getstatemachine();
+    if (states && states->getcurrentstate() == &m_app.getgame()) {
+        m_app.getgame().leave(why);
+    } else {
+        uti_log(3, "\napp_gamehooks: %s.", why);
+    }
+}
+
+void app_gamehooks::showresults() { back("there is no results screen"); }
+
+void app_gamehooks::showsummary(gui_window* summary, const uti_string&, const uti_string&, const game_gameresult&,
+                                bool) {
+    if (!summary) back("there is no game summary");
+}
+
+void app_gamehooks::gototitle() {
+    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.gettitlescreen());
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "game/game_teamlisthooks.h"
+
+class app_application;
+
+// What the application gives the team list during a game: its flags and volumes, the menu and
+// chat windows, and where the end of the game leads. A screen that is not part of the program
+// yet (the results, the summary) leads back to the screen the game came from.
+class app_gamehooks : public game_teamlisthooks {
+public:
+    explicit app_gamehooks(app_application& app) : m_app(app) {}
+
+    bool arcade() override;
+    bool highdetail() override;
+    int effectvolume() override;
+    void setlevelwon(bool won) override;
+    game_gamewindows makewindows() override;
+    void showresults() override;
+    void showsummary(gui_window* summary, const uti_string& name, const uti_string& playerfile,
+                     const game_gameresult& result, bool local) override;
+    void appendresult(const uti_string& playerfile, const game_gameresult& result) override;
+    void gototitle() override;
+
+private:
+    void back(const char* why);
+
+    app_application& m_app;
+};

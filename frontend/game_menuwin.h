@@ -1,0 +1,41 @@
+#pragma once
+#include <memory>
+
+#include "gui/gui_fancywindow.h"
+
+class app_config;
+class game_changecontrolswin;
+class game_teamlist;
+
+// The menu over a running game, from "ingame.sre": the music and effect volumes, the controls
+// of the local players, quitting the game and going back to it. The team list owns it.
+class game_menuwin : public gui_fancywindow {
+public:
+    static constexpr const char* windowfile = "~\\ingame.sre";
+
+    game_menuwin(game_teamlist& list, app_config& config);
+    ~game_menuwin() override;
+
+    // Loads the window file and centres the window. 0; negative when the file does not load.
+    int init() override;
+    // Puts the menu in front of the game, modal, with the icons, the quit button and the
+    // sliders as the game and the configuration stand, and slides it in. 0.
+    int open();
+    int oncommand(gui_window* sender, int code, int data) override;
+    // Escape is OK: back to the game.
+    bool oncancel() override;
+
+    game_changecontrolswin* getchooser() const { return m_chooser.get(); }
+
+    // Centres a window of the size given on the display (800 x 600 without one), frame
+    // included.
+    static void centre(gui_fancywindow& window);
+
+private:
+    void quitgame();
+    void resume();
+
+    game_teamlist& m_list;
+    app_config& m_config;
+    std::unique_ptr<game_changecontrolswin> m_chooser;
+};

@@ -1,0 +1,185 @@
+#include "frontend/state_game.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/fsm/fsm_statemachine.h"
+#include "engine/net/net_manager.h"
+#include "engine/net/net_message.h"
+#include "engine/net/net_message_chat.h"
+#include "engine/snd/snd_manager.h"
+#include "engine/spr/spr_loadcore.h"
+#include "engine/spr/spr_manager.h"
+#include "engine/tim/tim_manager.h"
+#include "engine/uti/uti_log.h"
+#include "engine/uti/uti_random.h"
+#include "engine/vga/vga_manager.h"
+#include "frontend/app_application.h"
+#include "frontend/game_menuwin.h"
+#include "frontend/game_popupchatwin.h"
+#include "game/game_grid.h"
+#include "game/game_netreceiver.h"
+#include "game/game_team.h"
+#include "game/game_teamlist.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_module.h"
+#include "platform/fs/scan.h"
+
+namespace {
+
+bool containsnocase(const std::string& name, const char* part) {
+    std::string a = name, b = part;
+    for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return a.find(b) != std::string::npos;
+}
+
+} // namespace
+
+state_game::state_game(app_application& app) : m_app(app), m_factory(state_game_skinwindows) {}
+
+state_game::~state_game() = default;
+
+void state_game::setwindowsfactory(state_game_windowsfactory factory) {
+    m_factory = factory ? std::move(factory) : state_game_windowsfactory(state_game_skinwindows);
+}
+
+void state_game::fadeout(float level) { m_app.fadeoutstep(level); }
+
+void state_game::fadein(float) { m_app.fadeinstep(1.0f); }
+
+void state_game::init() {
+    uti_log(6, "\nstate_game::init():  Entered...");
+    m_gridsstarted = 0;
+    m_shown = false;
+    fsm_statemachine* states = m_app.getstatemachine();
+    m_before = states ? states->getpreviousstate() : nullptr;
+    gui_manager* gui = m_app.getguimanager();
+    if (gui) gui->getmodule().setkeepwindoworder(true);
+    game_teamlist& list = m_app.getteamlist();
+    if (list.countteams() == 0) return leave("the team list holds no team");
+
+    const app_config& config = m_app.getconfig();
+    if (vga_manager* vga = m_app.getvgamanager())
+        vga->setmode(config.screenwidth, config.screenheight, config.colordepth);
+    if (spr_manager* sprites = m_app.getsprmanager()) sprites->restoreall(1);
+    spr_setloadcontext("Game");
+
+    list.createwindows();
+    m_windows = m_factory(m_app);
+    if (!m_windows || m_windows->create(list) < 0) return leave("the game's windows cannot be made");
+    m_windows->setopeners([this] { openmenu(); }, [this] { openchat(); });
+    for (int t = 0; t < list.countteams(); ++t) list.getteam(t)->applyskintogrids();
+    m_windows->position(list);
+    m_shown = true;
+    musicfinished();
+}
+
+void state_game::uninit() {
+    uti_log(6, "\nstate_game::uninit() called.");
+    game_teamlist& list = m_app.getteamlist();
+    // The team list's windows leave the desktop before it goes.
+    list.destroywindows();
+    if (m_windows) m_windows->destroy(list);
+    for (int t = 0; t < list.countteams(); ++t) list.getteam(t)->unloadskin();
+    // The grid windows go once the skins are taken back from them.
+    m_windows.reset();
+    if (vga_manager* vga = m_app.getvgamanager()) vga->setmode(menuwidth, menuheight, menudepth);
+    if (spr_manager* sprites = m_app.getsprmanager()) sprites->restoreall(1);
+    if (gui_manager* gui = m_app.getguimanager()) gui->getmodule().setkeepwindoworder(false);
+    m_shown = false;
+}
+
+void state_game::dropwindows() {
+    game_teamlist& list = m_app.getteamlist();
+    list.destroywindows();
+    if (m_windows) m_windows->destroy(list);
+    m_windows.reset();
+    m_shown = false;
+}
+
+void state_game::leave(const char* why) {
+    fsm_statemachine* states = m_app.getstatemachine();
+    fsm_state* back = m_before && m_before != this ? m_before : &m_app.gettitlescreen();
+    uti_log(3, "\nstate_game: %s; back to the screen before the game.", why);
+    m_shown = false;
+    if (states) states->gotostate(back);
+}
+
+int state_game::process() {
+    if (gui_manager* gui = m_app.getguimanager()) gui->process(1);
+    if (!m_shown) return 0;
+    game_teamlist& list = m_app.getteamlist();
+    if (!m_gridsstarted) {
+        list.startgrids();
+        m_gridsstarted = 1;
+    }
+    if (m_windows && !m_windows->stepsgrids()) stepgrids();
+    if (list.networkactive()) drainmessages();
+    return 0;
+}
+
+void state_game::stepgrids() {
+    tim_manager* timer = m_app.gettimmanager();
+    int frametime = timer ? timer->getframetime() : 0;
+    if (frametime <= 0) frametime = defaultframetime;
+    // A stall (a debugger, a slow disk) is no reason to jump the game far ahead.
+    frametime = std::min(frametime, maxframetime);
+    game_teamlist& list = m_app.getteamlist();
+    for (game_grid* grid : list.grids()) grid->step(frametime);
+}
+
+void state_game::drainmessages() {
+    net_manager* net = m_app.getnetmanager();
+    if (!net) return;
+    while (net_message* m = net->takemessage()) {
+        std::unique_ptr<net_message> message(m);
+        apply(*message);
+    }
+}
+
+void state_game::apply(const net_message& message) {
+    if (const auto* chat = dynamic_cast<const net_message_chat*>(&message)) {
+        if (m_windows) m_windows->addchatline(chat->gettext());
+        return;
+    }
+    game_netreceiver receiver(m_app.getteamlist());
+    receiver.apply(message);
+}
+
+int state_game::render() { return m_app.commonrender(); }
+
+std::vector<uti_string> state_game::musiccandidates() {
+    std::vector<uti_string> out;
+    for (const std::string& name : plat::scan_directory("*.mp3"))
+        if (!containsnocase(name, "title.mp3") && !containsnocase(name, "endgame.mp3")) out.emplace_back(name.c_str());
+    return out;
+}
+
+void state_game::musicfinished() {
+    const std::vector<uti_string> tracks = musiccandidates();
+    snd_manager* snd = m_app.getsndmanager();
+    if (tracks.empty()) {
+        uti_log(4, "\nstate_game::musicfinished: no game music in the working directory.");
+    } else if (snd) {
+        const uti_string& track = tracks[static_cast<size_t>(uti_random(static_cast<int>(tracks.size())))];
+        uti_log(6, "\nstate_game::musicfinished: playing %s.", track.c_str());
+        snd->playmusic(track);
+    }
+    app_config& config = m_app.getconfig();
+    config.setmusicvolume(config.musicvolume);
+    config.setsfxvolume(config.sfxvolume);
+}
+
+void state_game::openmenu() {
+    game_teamlist& list = m_app.getteamlist();
+    auto* menu = dynamic_cast<game_menuwin*>(list.getmenuwindow());
+    // The desktop paused the game.
+    if (menu) menu->open();
+}
+
+void state_game::openchat() {
+    game_teamlist& list = m_app.getteamlist();
+    if (!list.networkactive()) return;
+    if (auto* chat = dynamic_cast<game_popupchatwin*>(list.getchatwindow())) chat->open();
+}

@@ -1,0 +1,295 @@
+// The game screen over a practice level: the grids start and play to the end of the game, the
+// in-game menu pauses, sets the volumes and quits, and the game tracks come from the folder.
+#include <fstream>
+
+#include "app_data.h"
+#include "app_fixture.h"
+#include "engine/fio/fio_file.h"
+#include "engine/fio/fio_resnode.h"
+#include "engine/fsm/fsm_statemachine.h"
+#include "engine/snd/snd_manager.h"
+#include "engine/snd/snd_musiclibrary.h"
+#include "engine/uti/uti_byteblob.h"
+#include "frontend/app_application.h"
+#include "frontend/game_changecontrolswin.h"
+#include "frontend/game_menuwin.h"
+#include "frontend/game_popupchatwin.h"
+#include "frontend/state_game.h"
+#include "game/CLevelBallGrid.h"
+#include "game/game_desktop.h"
+#include "game/game_grid.h"
+#include "game/game_gridpowerup.h"
+#include "game/game_gridstate.h"
+#include "game/game_player.h"
+#include "game/game_team.h"
+#include "game/game_teamlist.h"
+#include "gui/gui_fancyslider.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_module.h"
+#include "platform/input/headless_input.h"
+#include "platform/input/key_codes.h"
+#include "tools/lib/archive_writer.h"
+#include "tools/mkdata/skins/skins.h"
+
+namespace {
+
+std::string g_opened;
+std::vector<float> g_gains;
+// A music library whose every file is a long track; it notes what was opened and the gains.
+const snd_musiclibrary kTracks = {
+    [] {},
+    [] {},
+    [](const char* path) {
+        g_opened = path;
+        return 1;
+    },
+    [](int, int* layer, int* version, int* rate, int* stereo, int* bitrate) {
+        *layer = 3, *version = 0, *rate = 44100, *stereo = 1, *bitrate = 128000;
+        return 1;
+    },
+    [](int) { return 2; },
+    [](int, int, int, float) { return 3; },
+    [](int) { return 1; },
+    [](float) { return 1; },
+    [](int, int) { return 1; },
+    [](int) { return 3; },
+    [](int, float gain) {
+        g_gains.push_back(gain);
+        return 1;
+    },
+    [](int) { return 0.0f; },
+    [](int) { return 600.0f; },
+};
+
+// The paper skin as the game ships it, drawn once for the suite.
+const std::string& paperskin() {
+    static const std::string path = [] {
+        const std::string out = app_test::gamedata() + "/paper.skn";
+        for (const ShippedSkin& s : shipped_skins())
+            if (std::string(s.file) == "paper.skn") draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out);
+        return out;
+    }();
+    return path;
+}
+
+void writebytes(const std::string& path, const uti_byteblob& b) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.getdataptr()), std::streamsize(b.getsize()));
+}
+
+class StateGame : public app_test::AppTest {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(app_test::gamedata().empty()) << "the authoring tool could not make the data";
+        app_test::AppTest::SetUp();
+        g_opened.clear();
+        g_gains.clear();
+    }
+    void TearDown() override {
+        app.reset();
+        fio_globalarchive().close();
+        plat::input().headless()->release_keys();
+        snd_manager::setmusiclibrary(nullptr);
+        app_test::AppTest::TearDown();
+    }
+    // The program at its title screen, with a small practice level and an empty skin beside it.
+    void run() {
+        ASSERT_TRUE(app_test::copygamedata(dir));
+        CLevelBallGrid level;
+        level.setsize(6, 10);
+        level.name = "Practice";
+        uti_byteblob b;
+        level.save(b);
+        writebytes(dir + "/practice.med", b);
+        std::filesystem::copy_file(paperskin(), dir + "/paper.skn", std::filesystem::copy_options::overwrite_existing);
+        snd_manager::setmusiclibrary(&kTracks);
+        app = std::make_unique<app_application>();
+        app->preinit("");
+        plat::Window* w = nullptr;
+        ASSERT_EQ(app->initwindow(nullptr, 1, w), 0);
+        ASSERT_EQ(app->inittoolbox(w, nullptr), apx_ok);
+        ASSERT_EQ(app->init(), 0);
+        // The time of a frame passes with every frame, as for the script driver.
+        app->setframehook([this] { clock.advance(frametime); });
+        for (int i = 0; i < 3; ++i) app->doevents();
+        ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    }
+    // Starts the level and runs until the game screen is up and its grids started.
+    void startgame() {
+        ASSERT_TRUE(app->startlevel("P00001.PLR", "practice.med", nullptr, nullptr)) << logtext();
+        for (int i = 0; i < 200 && !app->getgame().gridsstarted(); ++i) app->doevents();
+        ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->getgame()) << logtext();
+        ASSERT_TRUE(app->getgame().gridsstarted());
+    }
+    game_grid& grid() { return *app->getteamlist().getgrid(0); }
+    // Frames until the screen changes or the limit.
+    int playuntilleft(int limit) {
+        int frames = 0;
+        while (frames < limit && app->getstatemachine()->getcurrentstate() == &app->getgame()) {
+            app->doevents();
+            ++frames;
+        }
+        return frames;
+    }
+    void press(uint8_t key) {
+        plat::input().headless()->set_key(key, true);
+        app->doevents();
+        plat::input().headless()->set_key(key, false);
+        app->doevents();
+    }
+    game_menuwin* menu() { return dynamic_cast<game_menuwin*>(app->getteamlist().getmenuwindow()); }
+
+    static constexpr int frametime = 14;
+    std::unique_ptr<app_application> app;
+};
+
+TEST_F(StateGame, APracticeGamePlaysToItsEndAndGoesBackToTheScreenBefore) {
+    run();
+    std::ofstream(dir + "/track1.mp3") << "x";
+    startgame();
+    EXPECT_NE(g_opened.find("track1.mp3"), std::string::npos) << "a game track plays";
+    EXPECT_TRUE(gui_module::get()->getkeepwindoworder());
+    // Nobody steers: the pieces pile up until the grid is full.
+    playuntilleft(60000);
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    EXPECT_EQ(grid().state, game_gridstate_finished);
+    EXPECT_NE(logtext().find("\nstate_game: there is no game summary; back to the screen before the game."),
+              std::string::npos)
+        << logtext();
+    EXPECT_FALSE(gui_module::get()->getkeepwindoworder());
+}
+
+TEST_F(StateGame, EscapeOpensTheMenuOverAPausedGameAndItsButtonsResumeOrQuit) {
+    struct Case {
+        const char* button;
+        bool quits;
+    };
+    for (const Case c : {Case{"IDC_OK", false}, Case{"IDC_QUITGAME", true}}) {
+        SCOPED_TRACE(c.button);
+        run();
+        startgame();
+        for (int i = 0; i < 1000 && grid().state != game_gridstate_playing; ++i) app->doevents();
+        ASSERT_EQ(grid().state, game_gridstate_playing);
+        press(plat::key::escape);
+        ASSERT_NE(menu(), nullptr);
+        EXPECT_EQ(menu()->getparent(), app->getguimanager()->getdesktop());
+        EXPECT_EQ(gui_module::get()->getmodal(), menu());
+        EXPECT_EQ(grid().state, game_gridstate_paused);
+        // A practice game: this computer's icon, and the game can still be quit.
+        for (auto [name, hidden] : {std::pair{"IDC_SINGLEPLAYER_ICON", false}, std::pair{"IDC_MULTIPLAYER_ICON", true},
+                                    std::pair{"IDC_QUITGAME", false}}) {
+            gui_window* w = menu()->getchild(name);
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_EQ(w->ishidden(), hidden) << name;
+        }
+        for (int i = 0; i < 20; ++i) app->doevents();
+        EXPECT_EQ(grid().state, game_gridstate_paused) << "the game waits for the menu";
+        menu()->oncommand(menu()->getchild(c.button), GUI_CMD_CLICK, 0);
+        EXPECT_EQ(menu()->getparent(), nullptr);
+        EXPECT_EQ(gui_module::get()->getmodal(), nullptr);
+        if (!c.quits) {
+            EXPECT_EQ(grid().state, game_gridstate_playing);
+        } else {
+            EXPECT_EQ(app->getteamlist().getlocalplayer()->state, game_playerstate_finished);
+            EXPECT_FALSE(grid().isrunning(true));
+            EXPECT_LT(playuntilleft(3000), 3000) << "the game's end sequence runs and the screen goes";
+        }
+        app.reset();
+        fio_globalarchive().close();
+    }
+}
+
+TEST_F(StateGame, TheMenusSlidersSetAndKeepTheVolumes) {
+    run();
+    std::ofstream(dir + "/track1.mp3") << "x";
+    startgame();
+    app_config& config = app->getconfig();
+    config.musicvolume = 40;
+    config.sfxvolume = 60;
+    press(plat::key::escape);
+    ASSERT_NE(menu(), nullptr);
+    struct Case {
+        const char* slider;
+        int configured, value;
+    };
+    for (const Case c : {Case{"IDC_CDVOL", 40, 20}, Case{"IDC_SFXVOL", 60, 70}}) {
+        SCOPED_TRACE(c.slider);
+        auto* s = dynamic_cast<gui_fancyslider*>(menu()->getchild(c.slider));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getminimum(), 0);
+        EXPECT_EQ(s->getmaximum(), 100);
+        EXPECT_EQ(s->getposition(), c.configured);
+        s->setposition(c.value);
+        g_gains.clear();
+        menu()->oncommand(s, GUI_CMD_MOVED, 0);
+    }
+    EXPECT_EQ(config.musicvolume, 20);
+    EXPECT_EQ(config.sfxvolume, 70);
+    EXPECT_EQ(app->getsndmanager()->getmusicvolume(), 20) << "the music plays at the new volume";
+    EXPECT_EQ(int(app->getsndmanager()->getvolume()), 70);
+    // Kept for the next run.
+    reopensettings();
+    app_config next(*app);
+    next.load();
+    EXPECT_EQ(next.musicvolume, 20);
+    EXPECT_EQ(next.sfxvolume, 70);
+}
+
+TEST_F(StateGame, WithOneLocalPlayerControlsGoStraightToItsControlSets) {
+    run();
+    startgame();
+    press(plat::key::escape);
+    ASSERT_NE(menu(), nullptr);
+    menu()->oncommand(menu()->getchild("IDC_CONTROLS"), GUI_CMD_CLICK, 0);
+    game_changecontrolswin* chooser = menu()->getchooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->getchosen(), app->getteamlist().getlocalplayer());
+    EXPECT_EQ(chooser->getparent(), nullptr) << "the chooser itself is not shown";
+    // The player file does not exist: it is not made from an empty record.
+    EXPECT_FALSE(chooser->isfileloaded());
+    chooser->oncommand(nullptr, GUI_CMD_CHILDFINISHED, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/P00001.PLR"));
+}
+
+TEST_F(StateGame, TheGameTracksAreTheFoldersOtherMp3Files) {
+    struct Case {
+        std::vector<const char*> files;
+        std::vector<const char*> tracks;
+    };
+    const Case cases[] = {
+        {{"title.mp3", "endgame.mp3"}, {}},
+        {{"b.mp3", "A.MP3", "Title.MP3", "notes.txt", "myendgame.mp3", "c.mp3.bak"}, {"A.MP3", "b.mp3"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(e.path());
+        for (const char* f : c.files) std::ofstream(dir + "/" + f) << "x";
+        std::vector<std::string> got;
+        for (const uti_string& t : state_game::musiccandidates()) got.emplace_back(t.c_str());
+        EXPECT_EQ(got, std::vector<std::string>(c.tracks.begin(), c.tracks.end()));
+    }
+}
+
+TEST_F(StateGame, AChatLineCarriesTheComputersNameAndIsShownHere) {
+    setenv("MARBLETIDE_COMPUTERNAME", "ALPHA", 1);
+    run();
+    startgame();
+    auto* chat = dynamic_cast<game_popupchatwin*>(app->getteamlist().getchatwindow());
+    ASSERT_NE(chat, nullptr);
+    chat->open();
+    EXPECT_EQ(gui_module::get()->getmodal(), chat);
+    gui_window* text = chat->getchild("IDC_TEXT");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->gettext().c_str(), "");
+    // What a player types is text, not a format.
+    text->settext("hello %s");
+    clearlog();
+    EXPECT_TRUE(chat->onok());
+    unsetenv("MARBLETIDE_COMPUTERNAME");
+    EXPECT_EQ(chat->getparent(), nullptr);
+    EXPECT_EQ(gui_module::get()->getmodal(), nullptr);
+    auto* desktop = dynamic_cast<game_desktop*>(app->getteamlist().getgamedesktop());
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_EQ(desktop->getchatlines(), std::vector<uti_string>{uti_string("ALPHA: hello %s")});
+}
+
+} // namespace
