@@ -7,8 +7,8 @@
 #include "frontend/app_config.h"
 #include "frontend/app_msgbox.h"
 #include "frontend/game_advsavegame.h"
-#include "frontend/state_logoscreen.h"
 #include "frontend/state_opening_titles.h"
+#include "frontend/state_titlescreen.h"
 
 class fio_file;
 class game_teamlist;
@@ -62,7 +62,7 @@ public:
     app_config& getconfig() { return m_config; }
     state_opening_titles& getopeningtitles() { return m_openingtitles; }
     // Where the opening titles go: the title screen.
-    fsm_state& gettitlescreen() { return m_titlescreen; }
+    state_titlescreen& gettitlescreen() { return m_titlescreen; }
     fio_skincache& getskincache() { return m_skincache; }
     game_teamlist& getteamlist() { return *m_teamlist; }
     // Where a level start goes; null until the game screen is part of the program.
@@ -94,7 +94,7 @@ private:
     void blackframe();
 
     state_opening_titles m_openingtitles;
-    state_logoscreen m_titlescreen;
+    state_titlescreen m_titlescreen;
     fio_skincache m_skincache;
     fsm_state* m_gamestate = nullptr;
     // After the skin cache: the teams' references go before the skins they refer to.

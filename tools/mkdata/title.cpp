@@ -1,9 +1,16 @@
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/fio/fio_reskey.h"
 #include "engine/fio/fio_resnode.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/screens.h"
 #include "tools/mkdata/styles.h"
+#include "tools/mkdata/audio/sound_catalogue.h"
 #include "tools/mkdata/theme/logo.h"
+#include "tools/mkdata/theme/portraits.h"
 #include "tools/mkdata/worlds.h"
 
 using mtools::ArchiveWriter;
@@ -30,8 +37,16 @@ void make_title(MkContext& ctx) {
     title.add("skinedit.tmp", treebytes);
     title.add_archive("packs.brx", packsarchive);
     // The pictures the program reads from the archive by name, drawn by the theme.
-    const std::pair<const char*, mtools::SpriteWriter> pictures[] = {{"kitelogo.s16", theme::maker_logo()}};
+    std::vector<std::pair<std::string, mtools::SpriteWriter>> pictures = {{"kitelogo.s16", theme::maker_logo()}};
+    for (int n = 0; n < theme::portrait_count; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "PORT%04d.s16", n);
+        pictures.emplace_back(name, theme::portrait_sprite(n));
+    }
     for (const auto& [name, sprite] : pictures) title.add(name, sprite.bytes());
+    // The window system's sounds: a window sliding in, a button, a skinned button.
+    for (const mkaudio::TitleSound& sound : mkaudio::title_sounds())
+        title.add(sound.name, mkaudio::title_sound_wave(sound.name));
     // The window styles the screens share, then every screen's window pack, from its layout in
     // data/screens.
     StyleBuild styles(ctx);
