@@ -34,7 +34,7 @@ void title_playerdeletewin::setfilename(const uti_string& name) {
     if (gui_window* label = getchild(questionlabel)) {
         uti_string text;
         if (name.getlength() > 0)
-            text.format("Delete the player file %s? Its saved games and history go with it.", name.c_str());
+            text.format("Delete the player file %s?\nIts saved games go with it.", name.c_str());
         else
             text = "No player is selected.";
         label->settext(text);

@@ -106,6 +106,19 @@ TEST_F(TitleScreenRun, APortraitChosenIsStoredInThePlayerFile) {
     EXPECT_EQ(std::string(p.profile.name.c_str()), "Ada") << "the rest of the file kept";
 }
 
+TEST_F(TitleScreenRun, APracticeGameThatCannotStartIsToldAndTheTitleScreenStays) {
+    // This folder has no skin: the game cannot start.
+    ASSERT_EQ(run(std::string(settled) + "screenshot before.png\nmouse click 680 64\nsettle 10\n" +
+                      "screenshot told.png\nkey press Enter\nsettle 10\nscreenshot stayed.png\n",
+                  "/DEBUG"),
+              0);
+    EXPECT_NE(log().find("no practice game for P00000.PLR"), std::string::npos) << log();
+    const Picture before = readpng(dir_ + "/before.png"), told = readpng(dir_ + "/told.png"),
+                  stayed = readpng(dir_ + "/stayed.png");
+    EXPECT_GT(changed(before, told, 200, 240, 600, 360), 1000) << "the message box";
+    EXPECT_EQ(changed(before, stayed, 0, 60, 500, 600), 0) << "the players again";
+}
+
 TEST_F(TitleScreenRun, PracticeOnTheCommandLineTriesTheGameAndABadNameIsRefused) {
     struct Case {
         const char* argument;
