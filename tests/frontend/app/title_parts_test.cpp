@@ -7,6 +7,9 @@
 #include "frontend/state_titlescreen.h"
 #include "frontend/title_desktopplayerlistitem.h"
 #include "frontend/title_playerdeletewin.h"
+#include "frontend/title_skinloadwin.h"
+#include "gui/gui_window_labeltext.h"
+#include "gui/gui_window_progbar.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -90,6 +93,25 @@ TEST(TitlePlayerRow, TheFiveLinesNameThePlayerTheDateTheGamesTheRulesAndTheComme
     EXPECT_STREQ(lines[2].c_str(), "1 saved games, 0 games played");
     EXPECT_EQ(std::string(lines[3].c_str()), "Rules: " + std::string(record.profile.rules.describe().c_str()));
     EXPECT_STREQ(lines[4].c_str(), "Comment: Fast hands");
+}
+
+TEST(TitleSkinLoadWindow, TheBarNeverPassesItsMaximumAndANewRangeKeepsItInside) {
+    title_skinloadwin win;
+    auto* bar = static_cast<gui_window_progbar*>(win.adopt(std::make_unique<gui_window_progbar>()));
+    bar->setidname("IDC_PROGBAR");
+    win.addchild(bar);
+    auto* caption = win.adopt(std::make_unique<gui_window_labeltext>());
+    caption->setidname("IDC_LOADING");
+    win.addchild(caption);
+
+    win.setrange(5, "Loading the balls");
+    EXPECT_STREQ(caption->gettext().c_str(), "Loading the balls");
+    for (int i = 0; i < 8; ++i) win.step();
+    EXPECT_EQ(bar->getvalue(), 5);
+    EXPECT_EQ(bar->getmaximum(), 5);
+    win.setrange(3, "Loading the sounds");
+    EXPECT_EQ(bar->getvalue(), 3) << "clamped into the new range";
+    EXPECT_EQ(bar->getminimum(), 0);
 }
 
 } // namespace
