@@ -122,6 +122,7 @@ void app_application::ontoolbox(bool started) {
     if (!started) {
         // Teams, skins and bindings go while the layers they point into still exist.
         m_teamlist->clear();
+        m_titlescreen.toolboxstopping();
         m_skincache.clear();
         m_controlpack.reset();
         if (gui_manager* gui = getguimanager(); gui && m_msgbox && gui->getmsgbox() == m_msgbox.get())

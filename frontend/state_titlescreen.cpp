@@ -211,6 +211,12 @@ bool state_titlescreen::startpractice(const uti_string& playerfile, bool interac
     return true;
 }
 
+void state_titlescreen::toolboxstopping() {
+    m_record.clear();
+    for (snd_soundeffect*& s : m_sounds) s = nullptr;
+    m_desktop = nullptr;
+}
+
 void state_titlescreen::exitprogram() {
     // What was chosen on this screen (the last player) is kept.
     m_app.getconfig().save();

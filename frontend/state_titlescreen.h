@@ -38,6 +38,9 @@ public:
     // Saves the configuration and ends the program with exit code 0.
     void exitprogram();
 
+    // The managers are stopping: what points into them (the record's portrait, the sounds) goes.
+    void toolboxstopping();
+
     // The record the player windows edit.
     game_playerfile& getrecord() { return m_record; }
     title_desktop* getdesktop() const { return m_desktop; }
