@@ -7,6 +7,7 @@
 #include "frontend/app_config.h"
 #include "frontend/app_msgbox.h"
 #include "frontend/game_advsavegame.h"
+#include "frontend/state_credits.h"
 #include "frontend/state_opening_titles.h"
 #include "frontend/state_titlescreen.h"
 
@@ -63,6 +64,8 @@ public:
     state_opening_titles& getopeningtitles() { return m_openingtitles; }
     // Where the opening titles go: the title screen.
     state_titlescreen& gettitlescreen() { return m_titlescreen; }
+    // The credits rolling on a screen of their own; they lead back to the title screen.
+    state_credits& getcredits() { return m_credits; }
     fio_skincache& getskincache() { return m_skincache; }
     game_teamlist& getteamlist() { return *m_teamlist; }
     // Where a level start goes; null until the game screen is part of the program.
@@ -95,6 +98,7 @@ private:
 
     state_opening_titles m_openingtitles;
     state_titlescreen m_titlescreen;
+    state_credits m_credits;
     fio_skincache m_skincache;
     fsm_state* m_gamestate = nullptr;
     // After the skin cache: the teams' references go before the skins they refer to.

@@ -20,7 +20,6 @@
 #include "game/game_teamlist.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_module.h"
-#include "platform/fs/scan.h"
 
 namespace {
 
@@ -109,14 +108,13 @@ void state_titlescreen::builddesktop() {
     spr_setloadcontext("Titlescreen");
     if (gui_window* old = gui->getdesktop()) old->removeallchildren();
     gui->setclearscreen(1);
-    auto desktop = std::make_unique<title_desktop>();
+    auto desktop = std::make_unique<title_desktop>(m_app.getconfig());
     desktop->init();
     desktop->setstate(this);
     m_desktop = desktop.get();
     gui->setdesktop(std::move(desktop));
     m_desktop->refreshplayerlist();
-    if (plat::scan_directory("*.plr").empty())
-        uti_log(6, "\nstate_titlescreen: no player files; the welcome dialog is not part of the program yet.");
+    if (title_welcomedlg::isfirststart()) m_desktop->getwelcome().show();
 }
 
 void state_titlescreen::loadsounds() {

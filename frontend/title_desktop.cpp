@@ -54,7 +54,12 @@ int title_desktop::init() {
         list->addcolumn("Portrait", portraitcolumn);
         list->addcolumn("Player", textcolumn);
     }
+    m_welcome.init();
+    m_stats.init();
     m_deletewin.init();
+    m_credits.init();
+    m_highscores.init();
+    m_volume.init();
     m_chooser.init();
     m_chooser.loadlayout();
     if (vga_manager* vga = getdisplay()) setrect(vga->getscreenrect());
@@ -139,7 +144,16 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
             uti_log(6, "\ntitle_desktop: the %s dialog is not part of the program yet.", what);
             return 0;
         }
-    if (named(sender, "IDC_STARTQUICKGAME")) {
+    if (named(sender, "IDC_STATS")) {
+        if (hasrow) {
+            m_stats.setplayerfilename(selected);
+            m_stats.show();
+        }
+    } else if (named(sender, "IDC_CREDITS")) {
+        m_credits.show(false);
+    } else if (named(sender, "IDC_HIGHSCORES")) {
+        m_highscores.show();
+    } else if (named(sender, "IDC_STARTQUICKGAME")) {
         if (hasrow) m_state->startpractice(selected, true);
     } else if (named(sender, "IDC_EDITPLAYERFILE")) {
         if (hasrow) editplayer(selected);
@@ -156,6 +170,6 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
 bool title_desktop::oncancel() {
     gui_module* m = gui_module::get();
     if (m && m->getmodal() && m->getmodal() != this) return gui_fancywindow::oncancel();
-    uti_log(6, "\ntitle_desktop: the volume window is not part of the program yet.");
+    m_volume.show();
     return true;
 }

@@ -1,8 +1,14 @@
 #pragma once
 #include "frontend/title_chooseportdlg.h"
+#include "frontend/title_creditsdlg.h"
+#include "frontend/title_highscoredlg.h"
+#include "frontend/title_mussoundwin.h"
 #include "frontend/title_playerdeletewin.h"
+#include "frontend/title_statsdlg.h"
+#include "frontend/title_welcomedlg.h"
 #include "gui/gui_fancywindow.h"
 
+class app_config;
 class gui_fancylistbox;
 class state_titlescreen;
 
@@ -13,6 +19,8 @@ public:
     static constexpr const char* windowfile = "~\\newdesktop2.sre";
     static constexpr int portraitcolumn = 112;
     static constexpr int textcolumn = 404;
+
+    explicit title_desktop(app_config& config) : m_highscores(config), m_volume(config) {}
 
     // Loads the layout and the dialogs' layouts and covers the screen. 0, or the layout's
     // negative result.
@@ -30,6 +38,7 @@ public:
     // The selected row's player file, or empty.
     uti_string getselectedfile() const;
 
+    title_welcomedlg& getwelcome() { return m_welcome; }
     title_playerdeletewin& getdeletewin() { return m_deletewin; }
     title_chooseportdlg& getchooser() { return m_chooser; }
 
@@ -39,10 +48,15 @@ private:
     void showdialog(gui_fancywindow& dialog);
     void editplayer(const uti_string& file);
 
+    title_welcomedlg m_welcome;
     title_playerdeletewin m_deletewin;
+    title_statsdlg m_stats;
+    title_creditsdlg m_credits;
+    title_highscoredlg m_highscores;
     // Stands in for the player setup window until that exists: Edit opens the portrait chooser.
     title_chooseportdlg m_chooser;
     state_titlescreen* m_state = nullptr;
+    title_mussoundwin m_volume;
 };
 
 // One row per readable player file of the working directory, in name order.

@@ -9,6 +9,7 @@
 #include "tools/mkdata/screens.h"
 #include "tools/mkdata/styles.h"
 #include "tools/mkdata/audio/sound_catalogue.h"
+#include "tools/mkdata/theme/headings.h"
 #include "tools/mkdata/theme/logo.h"
 #include "tools/mkdata/theme/portraits.h"
 #include "tools/mkdata/worlds.h"
@@ -38,8 +39,11 @@ void make_title(MkContext& ctx) {
     title.add_archive("packs.brx", packsarchive);
     // The pictures the program reads from the archive by name, drawn by the theme.
     std::vector<std::pair<std::string, mtools::SpriteWriter>> pictures = {{"kitelogo.s16", theme::maker_logo()}};
+    for (const std::string& file : theme::credits_heading_files())
+        pictures.emplace_back(file, theme::credits_heading(file));
+    // The players' portraits, for the player rows and the high scores.
     for (int n = 0; n < theme::portrait_count; ++n) {
-        char name[32];
+        char name[16];
         std::snprintf(name, sizeof name, "PORT%04d.s16", n);
         pictures.emplace_back(name, theme::portrait_sprite(n));
     }
@@ -47,6 +51,12 @@ void make_title(MkContext& ctx) {
     // The window system's sounds: a window sliding in, a button, a skinned button.
     for (const mkaudio::TitleSound& sound : mkaudio::title_sounds())
         title.add(sound.name, mkaudio::title_sound_wave(sound.name));
+    // The credits roll's text.
+    const std::string credits = ctx.datadir + "/title/credits.txt";
+    if (!title.add_file("credits.txt", credits)) {
+        ctx.fail("cannot read %s", credits.c_str());
+        return;
+    }
     // The window styles the screens share, then every screen's window pack, from its layout in
     // data/screens.
     StyleBuild styles(ctx);

@@ -15,6 +15,7 @@
 
 #include "app_data.h"
 #include "gtest/gtest.h"
+#include "support/temp_folder.h"
 
 namespace app_test {
 
@@ -115,6 +116,7 @@ protected:
             if (chdir(dir_.c_str()) != 0) _exit(126);
             setenv("MARBLETIDE_PLATFORM", "headless", 1);
             setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
+            mt_test::point_home_at(dir_); // nothing of the user's is read or written
             unsetenv("MARBLETIDE_SETTINGS");
             setenv("MARBLETIDE_SCRIPT", (dir_ + "/run.txt").c_str(), 1);
             if (argument.empty())

@@ -3,6 +3,7 @@
 // and the command line's practice start.
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app_run.h"
@@ -61,8 +62,9 @@ const char* const editbutton = "mouse click 680 280\n";
 
 TEST_F(TitleScreenRun, TheTitlesLeadToTheTitleScreenShowingEveryPlayer) {
     ASSERT_EQ(run(std::string(settled) + "screenshot players.png\n", "/DEBUG"), 0);
-    std::filesystem::remove(dir_ + "/P00000.PLR");
-    std::filesystem::remove(dir_ + "/P00001.PLR");
+    // Files that are no player files are left out (and, being there, keep the welcome away).
+    std::ofstream(dir_ + "/P00000.PLR", std::ios::trunc) << "not a player";
+    std::ofstream(dir_ + "/P00001.PLR", std::ios::trunc) << "";
     ASSERT_EQ(run(std::string(settled) + "screenshot empty.png\n"), 0);
     const Picture players = readpng(dir_ + "/players.png"), empty = readpng(dir_ + "/empty.png");
     ASSERT_EQ(players.width, 800);
