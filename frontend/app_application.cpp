@@ -125,6 +125,7 @@ void app_application::ontoolbox(bool started) {
         // Teams, skins and bindings go while the layers they point into still exist.
         m_game.dropwindows();
         m_teamlist->clear();
+        m_titlescreen.toolboxstopping();
         m_credits.release();
         m_skincache.clear();
         m_controlpack.reset();

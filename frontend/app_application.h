@@ -9,9 +9,9 @@
 #include "frontend/app_msgbox.h"
 #include "frontend/game_advsavegame.h"
 #include "frontend/state_credits.h"
-#include "frontend/state_logoscreen.h"
 #include "frontend/state_game.h"
 #include "frontend/state_opening_titles.h"
+#include "frontend/state_titlescreen.h"
 
 class fio_file;
 class game_teamlist;
@@ -65,7 +65,7 @@ public:
     app_config& getconfig() { return m_config; }
     state_opening_titles& getopeningtitles() { return m_openingtitles; }
     // Where the opening titles go: the title screen.
-    fsm_state& gettitlescreen() { return m_titlescreen; }
+    state_titlescreen& gettitlescreen() { return m_titlescreen; }
     // The credits rolling on a screen of their own; they lead back to the title screen.
     state_credits& getcredits() { return m_credits; }
     fio_skincache& getskincache() { return m_skincache; }
@@ -101,7 +101,7 @@ private:
     void blackframe();
 
     state_opening_titles m_openingtitles;
-    state_logoscreen m_titlescreen;
+    state_titlescreen m_titlescreen;
     state_credits m_credits;
     fio_skincache m_skincache;
     state_game m_game;

@@ -8,6 +8,7 @@
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/screens.h"
 #include "tools/mkdata/styles.h"
+#include "tools/mkdata/audio/sound_catalogue.h"
 #include "tools/mkdata/theme/headings.h"
 #include "tools/mkdata/theme/logo.h"
 #include "tools/mkdata/theme/portraits.h"
@@ -47,6 +48,9 @@ void make_title(MkContext& ctx) {
         pictures.emplace_back(name, theme::portrait_sprite(n));
     }
     for (const auto& [name, sprite] : pictures) title.add(name, sprite.bytes());
+    // The window system's sounds: a window sliding in, a button, a skinned button.
+    for (const mkaudio::TitleSound& sound : mkaudio::title_sounds())
+        title.add(sound.name, mkaudio::title_sound_wave(sound.name));
     // The credits roll's text.
     const std::string credits = ctx.datadir + "/title/credits.txt";
     if (!title.add_file("credits.txt", credits)) {

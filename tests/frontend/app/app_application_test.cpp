@@ -12,6 +12,8 @@
 #include "engine/vga/vga_manager.h"
 #include "frontend/app_application.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_window_desktop.h"
+#include "gui/gui_window_labelicon.h"
 #include "platform/audio/master_volume.h"
 #include "platform/input/headless_input.h"
 #include "platform/input/key_codes.h"
@@ -243,6 +245,21 @@ TEST_F(AppObject, AFadeInDrawsTheScreenBeforeEachGammaStep) {
     writetitle(640, 480, green);
     run();
     app->doevents(); // into the screen after the titles, faded in
+    // This archive has no title screen layout: the logo stands in for the screen's picture.
+    auto desktop = std::make_unique<gui_window_desktop>();
+    desktop->init();
+    const uti_rect screen = app->getvgamanager()->getscreenrect();
+    desktop->setrect(screen);
+    auto icon = std::make_unique<gui_window_labelicon>();
+    icon->init();
+    spr_sprite* logo = app->getsprmanager()->loadsprite(state_opening_titles::logofile, 0, &fio_globalarchive());
+    ASSERT_NE(logo, nullptr);
+    icon->setrect(state_opening_titles::logorect(*logo, screen));
+    icon->seticonsprite(logo);
+    icon->geticon().calcsize();
+    desktop->addchild(desktop->adopt(std::move(icon)));
+    app->getguimanager()->setdesktop(std::move(desktop));
+    app->commonrender();
     const plat::Image full = shown();
     // Green at full gamma (the ramp's top is 254 of 255).
     EXPECT_GE((full.at(400, 300) >> 8) & 0xFF, 0xFEu);
@@ -256,33 +273,24 @@ TEST_F(AppObject, AFadeInDrawsTheScreenBeforeEachGammaStep) {
     plat::video().set_present_hook(nullptr);
 }
 
-TEST_F(AppObject, TheScreenAfterTheTitlesEndsTheProgramOnAKeyOrAClick) {
+TEST_F(AppObject, TheTitlesLeadToTheTitleScreenWhichNoKeyOrClickEnds) {
     writetitle(640, 480, green);
-    struct Case {
-        const char* what;
-        int key, button;
-    };
-    for (const Case c : {Case{"a key", plat::key::escape, -1}, Case{"another key", 30, -1}, Case{"a click", 0, 0}}) {
-        SCOPED_TRACE(c.what);
-        app.reset();
-        input().release_keys();
-        run();
+    run();
+    app->doevents();
+    ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    for (const int key : {int(plat::key::escape), 30}) {
+        input().set_key(key, true);
         app->doevents();
-        ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
-        for (int i = 0; i < 3; ++i) app->doevents();
-        EXPECT_FALSE(app->getconsole()->isquitrequested()) << "it waits";
-        if (c.button >= 0)
-            input().set_mouse_button(c.button, true);
-        else
-            input().set_key(c.key, true);
+        input().set_key(key, false);
         app->doevents();
-        EXPECT_EQ(app->getstatemachine()->getcurrentstate(), nullptr) << "faded out";
-        EXPECT_EQ(shown().at(400, 300), shown_black);
-        EXPECT_TRUE(app->getconsole()->isquitrequested());
-        app->doevents();
-        EXPECT_FALSE(app->isrunning());
-        input().set_mouse_button(0, false);
     }
+    input().set_mouse_button(0, true);
+    app->doevents();
+    input().set_mouse_button(0, false);
+    app->doevents();
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    EXPECT_FALSE(app->getconsole()->isquitrequested());
+    EXPECT_TRUE(app->isrunning());
 }
 
 TEST_F(AppObject, AKeyHeldFromBeforeIsNoPressButTheCloseButtonEndsAtOnce) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/fio/fio_file.h"
@@ -251,4 +252,54 @@ TEST_F(GeneratedScreens, TheMessageBoxHasTheControlsTheFrontEndLooksUp) {
     EXPECT_NEAR((r.left - 8) + (r.right + 16), 800, 8);
     EXPECT_NEAR((r.top - 8) + (r.bottom + 16), 600, 8);
     for (int v : {r.left, r.top, r.right, r.bottom}) EXPECT_EQ(v % 8, 0);
+}
+
+TEST(TitleScreenLayouts, EachWindowOfTheTitleScreenHasTheControlsTheProgramLooksUp) {
+    struct Control {
+        const char* id;
+        const char* type;
+    };
+    struct Case {
+        const char* file;
+        std::vector<Control> controls;
+    };
+    const Case cases[] = {
+        {"newdesktop2.layout",
+         {{"IDC_LIST", "listbox"},
+          {"IDC_SINGLEPLAYER", "fancybutton"},
+          {"IDC_STATS", "fancybutton"},
+          {"IDC_MULTIPLAYER", "fancybutton"},
+          {"IDC_CONFIG", "fancybutton"},
+          {"IDC_STARTQUICKGAME", "fancybutton"},
+          {"IDC_NEWPLAYERFILE", "fancybutton"},
+          {"IDC_EDITPLAYERFILE", "fancybutton"},
+          {"IDC_DELETEPLAYERFILE", "fancybutton"},
+          {"IDC_CREDITS", "fancybutton"},
+          {"IDC_HIGHSCORES", "fancybutton"},
+          {"IDC_EXIT", "fancybutton"}}},
+        {"delplyr.layout", {{"IDC_LBL_1", "label"}, {"IDC_OK", "fancybutton"}, {"IDC_CANCEL", "fancybutton"}}},
+        {"chooseport.layout", {{"IDC_ICONLIST", "iconlist"}, {"IDC_OK", "fancybutton"}, {"IDC_CANCEL", "fancybutton"}}},
+        {"skinload.layout", {{"IDC_PROGBAR", "progressbar"}, {"IDC_LOADING", "label"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(MT_SOURCE_DIR) + "/data/screens/" + c.file);
+        ASSERT_TRUE(in.good());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Layout layout;
+        std::string error;
+        ASSERT_TRUE(parse_layout(text, c.file, layout, error)) << error;
+        EXPECT_EQ(layout.root.type, layout_typeid("fancywindow"));
+        for (const Control& want : c.controls) {
+            SCOPED_TRACE(want.id);
+            int found = 0;
+            for (const LayoutWindow& w : layout.controls)
+                if (w.id == want.id) {
+                    ++found;
+                    EXPECT_EQ(w.type, layout_typeid(want.type));
+                    if (w.type == layout_typeid("fancybutton")) EXPECT_GE(w.bottom - w.top, 24);
+                }
+            EXPECT_EQ(found, 1);
+        }
+    }
 }

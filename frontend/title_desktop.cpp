@@ -1,0 +1,175 @@
+#include "frontend/title_desktop.h"
+
+#include <memory>
+
+#include "engine/fio/fio_file.h"
+#include "engine/uti/uti_log.h"
+#include "engine/vga/vga_manager.h"
+#include "frontend/app_application.h"
+#include "frontend/state_titlescreen.h"
+#include "frontend/title_desktopplayerlistitem.h"
+#include "gui/gui_fancylistbox.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_module.h"
+#include "gui/gui_types.h"
+#include "platform/fs/scan.h"
+
+namespace {
+
+const char* const listname = "IDC_LIST";
+
+bool named(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+
+// The buttons whose dialogs the program does not have yet: they only log.
+const char* const absentdialogs[][2] = {
+    {"IDC_SINGLEPLAYER", "single-player"},   {"IDC_STATS", "statistics"},           {"IDC_MULTIPLAYER", "multiplayer"},
+    {"IDC_CONFIG", "display configuration"}, {"IDC_NEWPLAYERFILE", "player setup"}, {"IDC_CREDITS", "credits"},
+    {"IDC_HIGHSCORES", "high-score"},
+};
+
+} // namespace
+
+void title_fillplayerlist(gui_fancylistbox& list) {
+    for (const std::string& name : plat::scan_directory("*.plr")) {
+        game_playerfile probe;
+        probe.clear();
+        if (probe.load(name.c_str()) < 0) continue;
+        auto row = std::make_unique<title_desktopplayerlistitem>();
+        row->setfilename(name.c_str());
+        row->loadrecord();
+        list.additem(std::move(row));
+    }
+    list.layout();
+}
+
+int title_desktop::init() {
+    gui_fancywindow::init();
+    fio_file pack(windowfile);
+    const int rc = loadtree(&pack);
+    if (rc != 0) {
+        uti_log(3, "\ntitle_desktop::init: %s does not load (%d).", windowfile, rc);
+        return rc < 0 ? rc : -1;
+    }
+    if (gui_fancylistbox* list = getlist(); list && list->getcolumncount() == 0) {
+        list->addcolumn("Portrait", portraitcolumn);
+        list->addcolumn("Player", textcolumn);
+    }
+    m_welcome.init();
+    m_stats.init();
+    m_deletewin.init();
+    m_credits.init();
+    m_highscores.init();
+    m_volume.init();
+    m_chooser.init();
+    m_chooser.loadlayout();
+    if (vga_manager* vga = getdisplay()) setrect(vga->getscreenrect());
+    // The layout names the style, "desktop.win"; the desktop neither moves nor resizes.
+    setmovable(false);
+    setframegrab(0);
+    return 0;
+}
+
+gui_fancylistbox* title_desktop::getlist() const { return dynamic_cast<gui_fancylistbox*>(getchild(listname)); }
+
+uti_string title_desktop::getselectedfile() const {
+    gui_fancylistbox* list = getlist();
+    auto* row = list ? dynamic_cast<title_playerlistitem*>(list->getselecteditem()) : nullptr;
+    return row ? row->getfilename() : uti_string();
+}
+
+void title_desktop::refreshplayerlist() {
+    gui_fancylistbox* list = getlist();
+    if (!list) return;
+    list->clear();
+    list->layout();
+    title_fillplayerlist(*list);
+    app_application* app = app_application::get();
+    if (!app) return;
+    const uti_string last = app->getconfig().getlastplayer();
+    for (int i = 0; i < list->getitemcount(); ++i) {
+        auto* row = dynamic_cast<title_playerlistitem*>(list->getitem(i));
+        if (row && row->getfilename() == last) {
+            list->selectitem(i);
+            list->ensurevisible(i);
+            list->layout();
+            break;
+        }
+    }
+    list->setdirty(gui_repaintframes);
+}
+
+void title_desktop::showdialog(gui_fancywindow& dialog) {
+    addchild(&dialog);
+    if (!dialog.getfont()) dialog.setfont(nullptr);
+    bringtofront(&dialog);
+    if (gui_module* m = gui_module::get()) m->setmodal(&dialog);
+    dialog.center();
+    dialog.setdirty(gui_repaintframes);
+    dialog.startanimation(GUI_SLIDE_IN_ANY);
+}
+
+void title_desktop::editplayer(const uti_string& file) {
+    game_playerfile& record = m_state->getrecord();
+    // An editor over a file that no longer reads would write the defaults over it.
+    if (record.load(file) < 0) {
+        uti_log(3, "\ntitle_desktop: the player file %s does not read; it is not edited.", file.c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox("This player file cannot be read.", 0);
+        return;
+    }
+    m_chooser.setrecord(&record);
+    m_chooser.setonclose([this](bool ok) {
+        if (!ok || !m_state) return;
+        // With no player setup window to confirm the change, the chooser's OK is the save.
+        if (m_state->getrecord().save(uti_string()) < 0)
+            uti_log(3, "\ntitle_desktop: the player file %s could not be saved.",
+                    m_state->getrecord().getfilename().c_str());
+        refreshplayerlist();
+    });
+    m_chooser.show();
+}
+
+int title_desktop::oncommand(gui_window* sender, int, int) {
+    if (!m_state || !sender) return -1;
+    setdirty(gui_repaintframes);
+    const uti_string selected = getselectedfile();
+    const bool hasrow = selected.getlength() > 0;
+    app_application* app = app_application::get();
+
+    if (named(sender, listname)) {
+        if (app && hasrow) app->getconfig().setlastplayer(selected);
+        return 0;
+    }
+    for (const auto& [button, what] : absentdialogs)
+        if (named(sender, button)) {
+            uti_log(6, "\ntitle_desktop: the %s dialog is not part of the program yet.", what);
+            return 0;
+        }
+    if (named(sender, "IDC_STATS")) {
+        if (hasrow) {
+            m_stats.setplayerfilename(selected);
+            m_stats.show();
+        }
+    } else if (named(sender, "IDC_CREDITS")) {
+        m_credits.show(false);
+    } else if (named(sender, "IDC_HIGHSCORES")) {
+        m_highscores.show();
+    } else if (named(sender, "IDC_STARTQUICKGAME")) {
+        if (hasrow) m_state->startpractice(selected, true);
+    } else if (named(sender, "IDC_EDITPLAYERFILE")) {
+        if (hasrow) editplayer(selected);
+    } else if (named(sender, "IDC_DELETEPLAYERFILE")) {
+        // Without a selected row the question has no file, and its OK deletes nothing.
+        m_deletewin.setfilename(hasrow ? selected : uti_string());
+        showdialog(m_deletewin);
+    } else if (named(sender, "IDC_EXIT")) {
+        m_state->exitprogram();
+    }
+    return 0;
+}
+
+bool title_desktop::oncancel() {
+    gui_module* m = gui_module::get();
+    if (m && m->getmodal() && m->getmodal() != this) return gui_fancywindow::oncancel();
+    m_volume.show();
+    return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include "frontend/title_chooseportdlg.h"
+#include "frontend/title_creditsdlg.h"
+#include "frontend/title_highscoredlg.h"
+#include "frontend/title_mussoundwin.h"
+#include "frontend/title_playerdeletewin.h"
+#include "frontend/title_statsdlg.h"
+#include "frontend/title_welcomedlg.h"
+#include "gui/gui_fancywindow.h"
+
+class app_config;
+class gui_fancylistbox;
+class state_titlescreen;
+
+// The title screen's desktop, from "newdesktop2.sre" of the title archive: the player list
+// "IDC_LIST" (portrait and text columns) and the main buttons. It owns the dialogs it opens.
+class title_desktop : public gui_fancywindow {
+public:
+    static constexpr const char* windowfile = "~\\newdesktop2.sre";
+    static constexpr int portraitcolumn = 112;
+    static constexpr int textcolumn = 404;
+
+    explicit title_desktop(app_config& config) : m_highscores(config), m_volume(config) {}
+
+    // Loads the layout and the dialogs' layouts and covers the screen. 0, or the layout's
+    // negative result.
+    int init() override;
+    // Routes the buttons (the sender decides; the code is not looked at). 0; -1 without its
+    // state.
+    int oncommand(gui_window* sender, int code, int data) override;
+    // Escape: the volume window while no dialog is modal. Always handled.
+    bool oncancel() override;
+
+    void setstate(state_titlescreen* state) { m_state = state; }
+    // Rebuilds the player list and selects the configuration's last player.
+    void refreshplayerlist();
+    gui_fancylistbox* getlist() const;
+    // The selected row's player file, or empty.
+    uti_string getselectedfile() const;
+
+    title_welcomedlg& getwelcome() { return m_welcome; }
+    title_playerdeletewin& getdeletewin() { return m_deletewin; }
+    title_chooseportdlg& getchooser() { return m_chooser; }
+
+private:
+    // Puts a dialog up the one way dialogs come: on this desktop, in front, modal, centred,
+    // sliding in.
+    void showdialog(gui_fancywindow& dialog);
+    void editplayer(const uti_string& file);
+
+    title_welcomedlg m_welcome;
+    title_playerdeletewin m_deletewin;
+    title_statsdlg m_stats;
+    title_creditsdlg m_credits;
+    title_highscoredlg m_highscores;
+    // Stands in for the player setup window until that exists: Edit opens the portrait chooser.
+    title_chooseportdlg m_chooser;
+    state_titlescreen* m_state = nullptr;
+    title_mussoundwin m_volume;
+};
+
+// One row per readable player file of the working directory, in name order.
+void title_fillplayerlist(gui_fancylistbox& list);

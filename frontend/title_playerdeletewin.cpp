@@ -1,0 +1,67 @@
+#include "frontend/title_playerdeletewin.h"
+
+#include <cstring>
+
+#include "engine/fio/fio_file.h"
+#include "engine/uti/uti_log.h"
+#include "frontend/title_desktop.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_types.h"
+#include "platform/fs/file.h"
+#include "platform/fs/scan.h"
+
+namespace {
+
+const char* const okbutton = "IDC_OK";
+const char* const questionlabel = "IDC_LBL_1";
+
+} // namespace
+
+int title_playerdeletewin::init() {
+    gui_fancywindow::init();
+    fio_file pack(windowfile);
+    const int rc = loadtree(&pack);
+    if (rc != 0) {
+        uti_log(3, "\ntitle_playerdeletewin::init: %s does not load (%d).", windowfile, rc);
+        return rc < 0 ? rc : -1;
+    }
+    center();
+    return 0;
+}
+
+void title_playerdeletewin::setfilename(const uti_string& name) {
+    m_filename = name;
+    if (gui_window* label = getchild(questionlabel)) {
+        uti_string text;
+        if (name.getlength() > 0)
+            text.format("Delete the player file %s?\nIts saved games go with it.", name.c_str());
+        else
+            text = "No player is selected.";
+        label->settext(text);
+    }
+}
+
+bool title_playerdeletewin::isdeletable(const uti_string& name) {
+    const char* s = name.c_str();
+    if (!s || !*s || std::strpbrk(s, "/\\:") || std::strstr(s, "..")) return false;
+    return plat::wildcard_match("*.plr", s);
+}
+
+int title_playerdeletewin::oncommand(gui_window* sender, int, int) {
+    if (sender && sender->getidname().comparenocase(okbutton) == 0 && m_filename.getlength() > 0) {
+        if (!isdeletable(m_filename))
+            uti_log(3, "\ntitle_playerdeletewin: %s is not a player file of the game folder; kept.",
+                    m_filename.c_str());
+        else if (plat::remove_file(m_filename.c_str()))
+            uti_log(6, "\ntitle_playerdeletewin: deleted %s.", m_filename.c_str());
+    }
+    // A stale name must never be deleted by a later OK.
+    m_filename = uti_string();
+    startanimation(GUI_SLIDE_OUT_ANY);
+    if (gui_manager* gui = gui_manager::get())
+        if (gui_window* desktop = gui->getdesktop()) {
+            desktop->setdirty(gui_repaintframes);
+            if (auto* title = dynamic_cast<title_desktop*>(desktop)) title->refreshplayerlist();
+        }
+    return 0;
+}

@@ -1,0 +1,29 @@
+#include "frontend/title_playerlistitem.h"
+
+#include "engine/spr/spr_manager.h"
+#include "engine/spr/spr_sprite.h"
+#include "engine/spr/spr_spriteframe.h"
+#include "gui/gui_module.h"
+
+void title_playerlistitem::loadrecord() {
+    m_record = std::make_unique<game_playerfile>();
+    m_record->clear();
+    m_record->load(m_filename);
+    if (gui_module* m = gui_module::get(); m && m->getsprites()) m_record->loadportrait(*m->getsprites());
+    freecache();
+}
+
+int title_playerlistitem::portraitmode(const uti_rect& cell, int width, int height) {
+    const bool fits = cell.right - cell.left >= width && cell.bottom - cell.top >= height;
+    return fits ? DRAWMODE_CENTER : DRAWMODE_STRETCH;
+}
+
+void title_playerlistitem::placeportrait(const uti_rect& cell, spr_sprite* sprite) {
+    if (!sprite && m_record) sprite = m_record->getportrait();
+    if (!sprite) return;
+    sprite->setrect(uti_rect(cell.left + portraitinset, cell.top + portraitinset, cell.right - portraitinset,
+                             cell.bottom - portraitinset));
+    sprite->setdrawmode(portraitmode(cell, sprite->getwidth(), sprite->getheight()));
+    sprite->setcurframe(0);
+    sprite->draw(0);
+}

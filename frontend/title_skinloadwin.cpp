@@ -1,0 +1,72 @@
+#include "frontend/title_skinloadwin.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/fio/fio_file.h"
+#include "engine/uti/uti_log.h"
+#include "engine/vga/vga_manager.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_types.h"
+#include "gui/gui_window_progbar.h"
+
+namespace {
+
+const char* const barname = "IDC_PROGBAR";
+const char* const captionname = "IDC_LOADING";
+
+} // namespace
+
+title_skinloadwin::~title_skinloadwin() {
+    if (gui_window* parent = getparent()) parent->removechild(this);
+}
+
+int title_skinloadwin::init() {
+    gui_fancywindow::init();
+    fio_file pack(windowfile);
+    const int rc = loadtree(&pack);
+    if (rc != 0) {
+        uti_log(3, "\ntitle_skinloadwin::init: %s does not load (%d).", windowfile, rc);
+        return rc < 0 ? rc : -1;
+    }
+    gui_manager* gui = gui_manager::get();
+    if (gui && gui->getdesktop()) gui->getdesktop()->addchild(this);
+    if (vga_manager* vga = getdisplay()) {
+        const uti_rect& screen = vga->getscreenrect();
+        moveto(screen.right - screen.left - getwidth() - rightgap,
+               screen.bottom - screen.top - getheight() - bottomgap);
+    }
+    return 0;
+}
+
+void title_skinloadwin::setrange(int count, const uti_string& text) {
+    count = std::max(count, 0);
+    if (auto* bar = dynamic_cast<gui_window_progbar*>(getchild(barname))) {
+        bar->setrange(0, count);
+        bar->setvalue(std::clamp(bar->getvalue(), 0, count));
+    }
+    if (gui_window* caption = getchild(captionname)) caption->settext(text);
+    setdirty(gui_repaintframes);
+}
+
+void title_skinloadwin::step() {
+    if (auto* bar = dynamic_cast<gui_window_progbar*>(getchild(barname)))
+        bar->setvalue(std::min(bar->getvalue() + bar->getstep(), bar->getmaximum()));
+    setdirty(gui_repaintframes);
+    gui_manager* gui = gui_manager::get();
+    vga_manager* vga = getdisplay();
+    if (!gui || !gui->getdesktop() || !vga) return;
+    gui->getdesktop()->setdirty(gui_repaintframes);
+    gui->render(0, 0);
+    vga->flip();
+}
+
+void title_skinloadwin::install() {
+    game_setskinprogressmaker([]() -> std::unique_ptr<game_skinprogress> {
+        auto win = std::make_unique<title_skinloadwin>();
+        if (win->init() != 0) return std::make_unique<game_skinprogress>();
+        return win;
+    });
+}
+
+void title_skinloadwin::uninstall() { game_setskinprogressmaker(nullptr); }

@@ -1,0 +1,143 @@
+// The real program on its title screen, driven by scripts in a game folder holding two player
+// files: the players listed, a player deleted after the question, a portrait chosen and kept,
+// and the command line's practice start.
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app_run.h"
+#include "frontend/game_playerfile.h"
+
+namespace {
+
+using app_test::Picture;
+using app_test::readpng;
+
+class TitleScreenRun : public app_test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        const std::filesystem::path back = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        for (const auto& [file, name] : {std::pair{"P00000.PLR", "Ada"}, std::pair{"P00001.PLR", "Brian"}}) {
+            game_playerfile p;
+            p.clear();
+            p.profile.name = name;
+            p.portraitfile = "PORT0001.s16";
+            ASSERT_EQ(p.save(file), 0);
+        }
+        std::filesystem::current_path(back);
+    }
+    void removelog() const {
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            if (isopallog(e.path().filename().string())) std::filesystem::remove(e.path());
+    }
+    static bool isopallog(std::string n) {
+        for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return n == "OPAL.LOG";
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir_ + "/" + name); }
+    // The program's log, whatever the letter case of its name.
+    std::string log() const {
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+            if (isopallog(e.path().filename().string())) return app_test::readfile(e.path().string());
+        }
+        return std::string();
+    }
+    // How many pixels of the box differ between two pictures of the screen.
+    static int changed(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += a.brightness(x, y) != b.brightness(x, y);
+        return n;
+    }
+};
+
+// Where the script reaches things on the 800 x 600 title screen.
+const char* const settled = "wait 4\nsettle 10\n";
+const char* const secondrow = "mouse click 300 240\n";
+const char* const deletebutton = "mouse click 680 320\n";
+const char* const editbutton = "mouse click 680 280\n";
+
+TEST_F(TitleScreenRun, TheTitlesLeadToTheTitleScreenShowingEveryPlayer) {
+    ASSERT_EQ(run(std::string(settled) + "screenshot players.png\n", "/DEBUG"), 0);
+    // Files that are no player files are left out (and, being there, keep the welcome away).
+    std::ofstream(dir_ + "/P00000.PLR", std::ios::trunc) << "not a player";
+    std::ofstream(dir_ + "/P00001.PLR", std::ios::trunc) << "";
+    ASSERT_EQ(run(std::string(settled) + "screenshot empty.png\n"), 0);
+    const Picture players = readpng(dir_ + "/players.png"), empty = readpng(dir_ + "/empty.png");
+    ASSERT_EQ(players.width, 800);
+    ASSERT_EQ(empty.width, 800);
+    EXPECT_NE(log().find("Entered state_titlescreen::init()"), std::string::npos);
+    // Two rows of 110 pixels from the top of the list; the buttons are the same either way.
+    EXPECT_GT(changed(players, empty, 20, 60, 550, 170), 2000) << "the first player";
+    EXPECT_GT(changed(players, empty, 20, 180, 550, 280), 2000) << "the second player";
+    EXPECT_EQ(changed(players, empty, 20, 400, 550, 580), 0) << "no third";
+    EXPECT_EQ(changed(players, empty, 570, 40, 800, 600), 0);
+}
+
+TEST_F(TitleScreenRun, DeletingAPlayerAsksFirstAndOnlyYesRemovesItsFile) {
+    struct Case {
+        const char* answer;
+        bool removed;
+    };
+    for (const Case c : {Case{"key press Escape (ESC)\n", false}, Case{"key press Enter\n", true}}) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_EQ(run(std::string(settled) + secondrow + deletebutton + "settle 10\nscreenshot ask.png\n" + c.answer +
+                      "settle 10\nscreenshot after.png\n"),
+                  0);
+        EXPECT_EQ(exists("P00001.PLR"), !c.removed);
+        EXPECT_TRUE(exists("P00000.PLR")) << "only the selected player";
+        const Picture ask = readpng(dir_ + "/ask.png"), after = readpng(dir_ + "/after.png");
+        EXPECT_GT(changed(ask, after, 300, 250, 500, 350), 1000) << "the question was up, then went";
+    }
+}
+
+TEST_F(TitleScreenRun, APortraitChosenIsStoredInThePlayerFile) {
+    // The fourth portrait of the chooser's first row.
+    ASSERT_EQ(run(std::string(settled) + editbutton + "settle 10\nscreenshot chooser.png\nmouse click 450 200\n" +
+                  "screenshot chosen.png\nkey press Enter\nsettle 10\nscreenshot back.png\n"),
+              0);
+    game_playerfile p;
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    ASSERT_EQ(p.load("P00000.PLR"), 0);
+    std::filesystem::current_path(back);
+    EXPECT_EQ(std::string(p.portraitfile.c_str()), "PORT0003.s16");
+    EXPECT_EQ(std::string(p.profile.name.c_str()), "Ada") << "the rest of the file kept";
+}
+
+TEST_F(TitleScreenRun, APracticeGameThatCannotStartIsToldAndTheTitleScreenStays) {
+    // This folder has no skin: the game cannot start.
+    ASSERT_EQ(run(std::string(settled) + "screenshot before.png\nmouse click 680 64\nsettle 10\n" +
+                      "screenshot told.png\nkey press Enter\nsettle 10\nscreenshot stayed.png\n",
+                  "/DEBUG"),
+              0);
+    EXPECT_NE(log().find("no practice game for P00000.PLR"), std::string::npos) << log();
+    const Picture before = readpng(dir_ + "/before.png"), told = readpng(dir_ + "/told.png"),
+                  stayed = readpng(dir_ + "/stayed.png");
+    EXPECT_GT(changed(before, told, 200, 240, 600, 360), 1000) << "the message box";
+    EXPECT_EQ(changed(before, stayed, 0, 60, 500, 600), 0) << "the players again";
+}
+
+TEST_F(TitleScreenRun, PracticeOnTheCommandLineTriesTheGameAndABadNameIsRefused) {
+    struct Case {
+        const char* argument;
+        const char* logged;
+    };
+    for (const Case c : {Case{"/PRACTICE:p00001.plr", "startpractice: P00001.PLR"},
+                         Case{"/practice:P00000.PLR /WINDOW", "startpractice: P00000.PLR."},
+                         Case{"/PRACTICE:../x.plr", "/PRACTICE: refused: ../X.PLR is not a player file"},
+                         Case{"/PRACTICE:", "/PRACTICE: refused: no player file follows"}}) {
+        SCOPED_TRACE(c.argument);
+        removelog();
+        // "/DEBUG" writes the log.
+        ASSERT_EQ(run(std::string(settled) + "screenshot practice.png\n", std::string("/DEBUG ") + c.argument), 0);
+        EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+        // With no game to go to, the players are shown.
+        EXPECT_NE(log().find("Exited state_titlescreen::init()"), std::string::npos);
+    }
+}
+
+} // namespace
