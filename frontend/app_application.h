@@ -8,7 +8,9 @@
 #include "frontend/app_msgbox.h"
 #include "frontend/game_advsavegame.h"
 #include "frontend/state_logoscreen.h"
+#include "frontend/state_map.h"
 #include "frontend/state_opening_titles.h"
+#include "frontend/state_worldselect.h"
 
 class fio_file;
 class game_teamlist;
@@ -63,6 +65,9 @@ public:
     state_opening_titles& getopeningtitles() { return m_openingtitles; }
     // Where the opening titles go: the title screen.
     fsm_state& gettitlescreen() { return m_titlescreen; }
+    // The adventure's screens: the planets of world select and a world's map.
+    state_worldselect& getworldselect() { return m_worldselect; }
+    state_map& getmapstate() { return m_mapstate; }
     fio_skincache& getskincache() { return m_skincache; }
     game_teamlist& getteamlist() { return *m_teamlist; }
     // Where a level start goes; null until the game screen is part of the program.
@@ -95,6 +100,8 @@ private:
 
     state_opening_titles m_openingtitles;
     state_logoscreen m_titlescreen;
+    state_worldselect m_worldselect;
+    state_map m_mapstate;
     fio_skincache m_skincache;
     fsm_state* m_gamestate = nullptr;
     // After the skin cache: the teams' references go before the skins they refer to.

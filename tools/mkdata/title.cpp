@@ -1,12 +1,43 @@
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/fio/fio_reskey.h"
 #include "engine/fio/fio_resnode.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/screens.h"
 #include "tools/mkdata/styles.h"
 #include "tools/mkdata/theme/logo.h"
+#include "tools/mkdata/theme/planets.h"
+#include "tools/mkdata/theme/portraits.h"
 #include "tools/mkdata/worlds.h"
 
 using mtools::ArchiveWriter;
+
+namespace {
+
+std::string numbered(const char* pattern, int i) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, i);
+    return name;
+}
+
+// The world-select screen's pictures: the sun, the six planets with their close-ups, names and
+// descriptions, the completion marker and the parts.
+void add_planet_pictures(std::vector<std::pair<std::string, mtools::SpriteWriter>>& out) {
+    out.emplace_back("sun.s16", theme::sun_sprite());
+    for (int i = 0; i < theme::planet_count; ++i) {
+        out.emplace_back(numbered("planet%d.s16", i), theme::planet_sprite(i));
+        out.emplace_back(numbered("pln%dicon.s16", i), theme::planet_icon(i));
+        out.emplace_back(numbered("planet%d_name.s16", i), theme::planet_name_sprite(i));
+        out.emplace_back(numbered("planet%d_desc.s16", i), theme::planet_description_sprite(i));
+    }
+    out.emplace_back("pln_complete.s16", theme::planet_complete_sprite());
+    out.emplace_back("parts.s16", theme::parts_sprite());
+}
+
+} // namespace
 
 // The title archive: every "~\" name of the program is an entry of it. Its screens need the
 // default font and the widgets made first.
@@ -30,7 +61,13 @@ void make_title(MkContext& ctx) {
     title.add("skinedit.tmp", treebytes);
     title.add_archive("packs.brx", packsarchive);
     // The pictures the program reads from the archive by name, drawn by the theme.
-    const std::pair<const char*, mtools::SpriteWriter> pictures[] = {{"kitelogo.s16", theme::maker_logo()}};
+    std::vector<std::pair<std::string, mtools::SpriteWriter>> pictures = {{"kitelogo.s16", theme::maker_logo()}};
+    for (int n = 0; n < theme::portrait_count; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "PORT%04d.s16", n);
+        pictures.emplace_back(name, theme::portrait_sprite(n));
+    }
+    add_planet_pictures(pictures);
     for (const auto& [name, sprite] : pictures) title.add(name, sprite.bytes());
     // The window styles the screens share, then every screen's window pack, from its layout in
     // data/screens.
