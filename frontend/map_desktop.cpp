@@ -250,7 +250,8 @@ void map_desktop::drawportrait(const uti_point& map) {
 }
 
 int map_desktop::postdraw() {
-    if (m_completed || app_isdialogopen(m_savedlg) || app_isdialogopen(m_shopdlg)) return 0;
+    // Nor under a message box: the map would be drawn over it.
+    if (m_completed || app_isdialogopen(m_savedlg) || app_isdialogopen(m_shopdlg) || app_modalshown()) return 0;
     vga_manager* vga = getdisplay();
     gui_window* frame = getchild("IDC_FRAME");
     if (!vga || !frame) return 0;

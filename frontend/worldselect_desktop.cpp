@@ -95,7 +95,7 @@ int worldselect_desktop::init() {
 }
 
 int worldselect_desktop::postdraw() {
-    if (app_isdialogopen(m_savedlg)) return 0;
+    if (app_isdialogopen(m_savedlg) || app_modalshown()) return 0;
     vga_manager* vga = getdisplay();
     if (!vga) return 0;
     vga_clipper& clip = vga->getbackclipper();
