@@ -29,7 +29,7 @@ constexpr plat::Guid netapplicationguid{0x5A7E3B19, 0x0C4D, 0x4F62, {0x9B, 0x81,
 } // namespace
 
 app_application::app_application()
-    : m_openingtitles(*this), m_titlescreen(*this), m_worldselect(*this), m_mapstate(*this),
+    : m_openingtitles(*this), m_titlescreen(*this), m_credits(*this), m_worldselect(*this), m_mapstate(*this),
       m_teamlist(std::make_unique<game_teamlist>()), m_config(*this) {
     m_openingtitles.setnext(&m_titlescreen);
     settoolboxlistener([this](apx_application&, bool started) { ontoolbox(started); });
@@ -123,6 +123,7 @@ void app_application::ontoolbox(bool started) {
     if (!started) {
         // Teams, skins and bindings go while the layers they point into still exist.
         m_teamlist->clear();
+        m_credits.release();
         m_skincache.clear();
         m_controlpack.reset();
         if (gui_manager* gui = getguimanager(); gui && m_msgbox && gui->getmsgbox() == m_msgbox.get())

@@ -7,6 +7,7 @@
 #include "frontend/app_config.h"
 #include "frontend/app_msgbox.h"
 #include "frontend/game_advsavegame.h"
+#include "frontend/state_credits.h"
 #include "frontend/state_logoscreen.h"
 #include "frontend/state_map.h"
 #include "frontend/state_opening_titles.h"
@@ -65,6 +66,8 @@ public:
     state_opening_titles& getopeningtitles() { return m_openingtitles; }
     // Where the opening titles go: the title screen.
     fsm_state& gettitlescreen() { return m_titlescreen; }
+    // The credits rolling on a screen of their own; they lead back to the title screen.
+    state_credits& getcredits() { return m_credits; }
     // The adventure's screens: the planets of world select and a world's map.
     state_worldselect& getworldselect() { return m_worldselect; }
     state_map& getmapstate() { return m_mapstate; }
@@ -100,6 +103,7 @@ private:
 
     state_opening_titles m_openingtitles;
     state_logoscreen m_titlescreen;
+    state_credits m_credits;
     state_worldselect m_worldselect;
     state_map m_mapstate;
     fio_skincache m_skincache;

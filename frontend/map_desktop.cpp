@@ -12,6 +12,7 @@
 #include "engine/vga/vga_manager.h"
 #include "frontend/app_application.h"
 #include "frontend/app_dialog.h"
+#include "frontend/title_dialogs.h"
 #include "frontend/state_map.h"
 #include "game/CLevelBallGrid.h"
 #include "gui/gui_manager.h"
@@ -250,6 +251,12 @@ void map_desktop::drawportrait(const uti_point& map) {
 }
 
 int map_desktop::postdraw() {
+    if (m_creditsshown && !app_isdialogopen(m_creditsdlg)) {
+        m_creditsshown = false;
+        app_application* app = app_application::get();
+        if (app && app->getstatemachine()) app->getstatemachine()->gotostate(&app->getworldselect());
+        return 0;
+    }
     // Nor under a message box: the map would be drawn over it.
     if (m_completed || app_isdialogopen(m_savedlg) || app_isdialogopen(m_shopdlg) || app_modalshown()) return 0;
     vga_manager* vga = getdisplay();
@@ -290,10 +297,15 @@ void map_desktop::arrive() {
     if (!record || record->completed) return;
     record->completed = 1;
     m_completed = true;
-    if (isadventure() && adventure->countdoneworlds() > 5)
-        uti_log(6, "\nmap_desktop: the adventure is complete: the closing credits are not part of the program yet.");
+    if (isadventure() && adventure->countdoneworlds() > 5) {
+        // The end of the adventure: the closing credits, then world select.
+        m_creditsdlg.init();
+        m_creditsdlg.show(true);
+        m_creditsshown = true;
+        return;
+    }
     m_completedlg.setpart(&m_graph.getpartsprite());
-    app_opendialog(m_completedlg);
+    title_opendialog(m_completedlg);
 }
 
 void map_desktop::openshop(const map_worldmap::node& n) {

@@ -7,6 +7,7 @@
 #include "frontend/map_mapcompletedlg.h"
 #include "frontend/map_worldmap.h"
 #include "frontend/title_buypowerupsdlg.h"
+#include "frontend/title_creditsdlg.h"
 #include "frontend/title_savegamedlg.h"
 #include "game/game_rules.h"
 #include "gui/gui_fancywindow.h"
@@ -43,6 +44,7 @@ public:
     title_savegamedlg& getsavedialog() { return m_savedlg; }
     title_buypowerupsdlg& getshopdialog() { return m_shopdlg; }
     map_mapcompletedlg& getcompletedialog() { return m_completedlg; }
+    title_creditsdlg& getcreditsdialog() { return m_creditsdlg; }
     game_rules& getshoprules() { return m_rules; }
     // Where a node's sprite goes on the screen (the top-left of its place on the map).
     uti_point nodepoint(int node) const;
@@ -67,6 +69,8 @@ private:
     title_savegamedlg m_savedlg;
     title_buypowerupsdlg m_shopdlg;
     map_mapcompletedlg m_completedlg;
+    title_creditsdlg m_creditsdlg;
+    bool m_creditsshown = false;
     game_playerfile m_player;
     game_rules m_rules;
     fio_file m_world;

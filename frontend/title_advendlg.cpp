@@ -7,6 +7,7 @@
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
 #include "frontend/app_dialog.h"
+#include "frontend/title_dialogs.h"
 #include "frontend/map_worldmap.h"
 #include "frontend/state_map.h"
 #include "frontend/state_worldselect.h"
@@ -80,7 +81,7 @@ void title_advendlg::updatebuttons() {
 void title_advendlg::show() {
     m_player.load(m_playerfile);
     if (gui_fancylistbox* saved = listof(*this, "IDC_SAVEDGAMES")) title_listadventures(*saved, m_player);
-    app_opendialog(*this);
+    title_opendialog(*this);
 }
 
 void title_advendlg::startcustom() {
@@ -137,7 +138,7 @@ int title_advendlg::oncommand(gui_window* sender, int code, int) {
     if (is(sender, "IDC_CUSTOMWORLD") || is(sender, "IDC_CUSTOMLEVEL")) {
         startcustom();
     } else if (is(sender, "IDC_CANCEL")) {
-        app_closedialog(*this);
+        title_slideout(*this);
     } else if (is(sender, "IDC_LOAD")) {
         loadsaved();
     } else if (is(sender, "IDC_NEW")) {

@@ -5,6 +5,7 @@
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
 #include "frontend/app_dialog.h"
+#include "frontend/title_dialogs.h"
 #include "frontend/title_powerupiconlist.h"
 #include "game/game_ball_images.h"
 #include "game/game_powerupnames.h"
@@ -78,7 +79,7 @@ void title_buypowerupsdlg::show(int32_t* counts, const game_rules* rules) {
         forsale->rebuild();
     }
     refresh();
-    app_opendialog(*this);
+    title_opendialog(*this);
     selectforsale();
 }
 
@@ -124,7 +125,7 @@ int title_buypowerupsdlg::oncommand(gui_window* sender, int code, int) {
             refresh();
         }
     } else if (is(sender, "IDC_OK")) {
-        app_closedialog(*this);
+        title_slideout(*this);
     }
     return 0;
 }

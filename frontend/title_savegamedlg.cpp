@@ -7,6 +7,7 @@
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
 #include "frontend/app_dialog.h"
+#include "frontend/title_dialogs.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "platform/core/localdate.h"
@@ -57,7 +58,7 @@ void title_savegamedlg::show(const uti_string& playerfile) {
         bringtofront(desc);
         desc->lbuttondown(0, 0);
     }
-    app_opendialog(*this);
+    title_opendialog(*this);
 }
 
 int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
@@ -91,6 +92,6 @@ int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
         if (m_player.save(m_playerfile) != 0)
             uti_log(3, "\ntitle_savegamedlg: %s could not be written.", m_playerfile.c_str());
     }
-    if (is(sender, "IDC_OK") || is(sender, "IDC_CANCEL")) app_closedialog(*this);
+    if (is(sender, "IDC_OK") || is(sender, "IDC_CANCEL")) title_slideout(*this);
     return 0;
 }

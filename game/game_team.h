@@ -93,6 +93,10 @@ public:
     int applyskintogrids();
     // Takes the skin from the grids and their windows, then gives its pictures back. 0.
     int unloadskin();
+    // On the first team: the score and statistics windows and the game desktop from the skin,
+    // the desktop installed with the skin's tint: 0; -1 after a failure that was reported (the
+    // game goes back to the title screen).
+    int CreateSystemWindows();
     // Deletes the score and statistics windows and the game desktop. 0.
     int destroysystemwindows();
     // A picture of the skin through its key (a "~REF:" one through the cache), 3D-capable with

@@ -9,6 +9,7 @@
 #include "game/game_teamlisthooks.h"
 #include "platform/core/guid.h"
 
+class fio_resnode;
 class game_grid;
 class game_player;
 class game_scoreboard;
@@ -50,6 +51,10 @@ public:
     gui_window* getscorewindow() const { return scorewindow_; }
     gui_window* getstatwindow() const { return statwindow_; }
     gui_window* getgamedesktop() const { return gamedesktop_; }
+
+    // Every window of the game placed by the skin's table for its number of grids (or its
+    // adventure table) and put on the desktop: 0, or -1 after a failure (logged).
+    int positionwindows(fio_resnode* skintree);
 
     // A new team of this game; null when it cannot be made.
     game_team* addteam();

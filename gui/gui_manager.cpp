@@ -35,6 +35,8 @@ gui_manager::gui_manager(vga_manager* display, spr_manager* sprites, kjm_manager
     g_manager = this;
     m_tooltip.setmargins(tooltipmargin, tooltipmargin, tooltipmargin, tooltipmargin);
     m_tooltip.setmovable(false);
+    // Boxed from the first time it shows: bare text would run into whatever lies under it.
+    m_tooltip.setboxed(true);
     if (m_input) buildcontrols();
     if (!sprites || !input || !console) return;
     auto desktop = std::make_unique<gui_window_desktop>();

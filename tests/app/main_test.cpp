@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 struct Result {
@@ -53,6 +55,7 @@ protected:
             if (chdir(dir_.c_str()) != 0) _exit(126);
             setenv("MARBLETIDE_PLATFORM", "headless", 1);
             setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
+            mt_test::point_home_at(dir_); // nothing of the user's is read or written
             if (scriptpath.empty())
                 unsetenv("MARBLETIDE_SCRIPT");
             else

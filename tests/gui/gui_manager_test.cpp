@@ -239,6 +239,8 @@ TEST_F(GuiManager, ATooltipShowsAfterTheDelayAndHidesOnMove) {
     EXPECT_EQ(gui->gettooltip().getrect().left, 60 + 15);
     EXPECT_EQ(gui->gettooltip().getrect().top, 70 + 15);
     EXPECT_TRUE(is(60 + 15 + 1, 70 + 15 + 2, guitest::ink)); // drawn, text in the box
+    EXPECT_TRUE(gui->gettooltip().isboxed());                // the first time too
+    EXPECT_TRUE(is(60 + 15 - 3, 70 + 15 - 3, 0xffffff));     // the box's border
     mouse(64, 74);                                           // 4 pixels: still resting
     frame();
     EXPECT_TRUE(gui->istooltipshown());

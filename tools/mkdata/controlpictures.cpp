@@ -101,6 +101,12 @@ bool dresscheckbox(gui_fancycheckbox& box, const std::string& scratch, fio_archi
     return true;
 }
 
+// A window file keeps the sprite's draw mode, not the picture's: the body's sprite tiles too, so
+// that the slider loads back with its track drawn whole.
+void tilebody(gui_fancyslider& s) {
+    if (spr_sprite* body = s.getsprite(GUI_SLIDER_BODY)) body->setdrawmode(DRAWMODE_TILE);
+}
+
 bool dressslider(gui_fancyslider& s, const std::string& scratch, fio_archivenames& names, std::string& error) {
     const bool v = s.isvertical();
     const int thickness = (v ? s.getwidth() : s.getheight()) - 1, length = v ? s.getheight() : s.getwidth();
@@ -111,6 +117,7 @@ bool dressslider(gui_fancyslider& s, const std::string& scratch, fio_archivename
     if (!save(slider_pack(theme::slider_pictures(theme::SliderKind::level, v, thickness)), path, error)) return false;
     fio_file pack(path.c_str());
     s.loadskin(&pack);
+    tilebody(s);
     nameslider(names, path, entry);
     s.setmovable(true); // as loading leaves a slider
     return true;
@@ -126,6 +133,7 @@ bool dressbar(gui_fancyscrollbar& bar, int thickness, const std::string& scratch
     if (!save(scrollbar_container(theme::scrollbar_pictures(v, thickness)), path, error)) return false;
     fio_file container(path.c_str());
     bar.loadskin(&container);
+    tilebody(slider);
     namebuttonpack(names, path + "|tlbtn.brx", entry + "tl");
     namebuttonpack(names, path + "|brbtn.brx", entry + "br");
     nameslider(names, path + "|slider.brx", entry + "slider");

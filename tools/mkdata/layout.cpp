@@ -76,6 +76,26 @@ bool spritemode(const std::string& v, int& out) {
     return false;
 }
 
+// "NAME:WIDTH, NAME:WIDTH, ...": a name of its own and a width from 1 to 4096 each.
+bool columnlist(const std::string& value, std::vector<std::pair<std::string, int>>& out) {
+    out.clear();
+    size_t at = 0;
+    while (at <= value.size()) {
+        size_t end = value.find(',', at);
+        if (end == std::string::npos) end = value.size();
+        std::string item = value.substr(at, end - at);
+        const size_t first = item.find_first_not_of(' '), last = item.find_last_not_of(' ');
+        item = first == std::string::npos ? std::string() : item.substr(first, last - first + 1);
+        const size_t colon = item.rfind(':');
+        if (colon == std::string::npos || colon == 0) return false;
+        int width = 0;
+        if (!numbers(item.substr(colon + 1), &width, 1) || width < 1 || width > 4096) return false;
+        out.emplace_back(item.substr(0, colon), width);
+        at = end + 1;
+    }
+    return !out.empty();
+}
+
 bool setkey(LayoutWindow& w, const std::string& key, const std::string& value, std::string& why) {
     int v[4] = {};
     if (key == "type") {
@@ -114,6 +134,8 @@ bool setkey(LayoutWindow& w, const std::string& key, const std::string& value, s
     if (key == "picture") return w.picture = value, true;
     if (key == "file") return w.file = value, true;
     if (key == "style") return w.style = value, true;
+    if (key == "columns")
+        return columnlist(value, w.columns) || (why = "columns are NAME:WIDTH, separated by commas", false);
     if (key == "mode")
         return spritemode(value, w.spritemode) || (why = "mode is plain, centre, tile or stretch", false);
     why = "no key \"" + key + "\"";
@@ -191,6 +213,7 @@ bool parse_layout(const std::string& text, const std::string& source, Layout& ou
         if (c.movable) return fail("only the window itself can be movable");
         if (c.line && c.id.empty()) return fail("a control needs a name");
         if (!c.picture.empty() && c.type != GUI_TYPE_LABELICON) return fail("only an icon label has a picture");
+        if (!c.columns.empty() && c.type != GUI_TYPE_FANCYLISTBOX) return fail("only a list box has columns");
     }
     return true;
 }

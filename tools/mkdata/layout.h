@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 // A screen as a person writes it in data/screens/NAME.layout: the root window, then each
@@ -20,7 +21,8 @@
 // (yes or no), focused (a child's index), margins (top, left, right, bottom), minsize
 // (width, height), clientoffset (x, y), picture (an icon label's picture, drawn by the theme),
 // file (the picture's entry name in the pack), mode (plain, centre, tile or stretch), style (a
-// fancy window's style: a window style of the title archive, "dialog.win").
+// fancy window's style: a window style of the title archive, "dialog.win"), columns (a list
+// box's columns in order, each NAME:WIDTH, separated by commas: "Date:96, Score:80").
 struct LayoutWindow {
     std::string id;
     int type = 0;
@@ -36,7 +38,8 @@ struct LayoutWindow {
     int clientoffsetx = 1, clientoffsety = 1;
     std::string picture, file;
     std::string style;
-    int spritemode = 1; // the sprite draw mode of the picture
+    std::vector<std::pair<std::string, int>> columns; // a list box's, name and width
+    int spritemode = 1;                               // the sprite draw mode of the picture
 };
 
 struct Layout {

@@ -10,6 +10,7 @@
 #include "engine/spr/spr_manager.h"
 #include "engine/uti/uti_byteblob.h"
 #include "gui/gui_createwindow.h"
+#include "gui/gui_fancylistbox.h"
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_module.h"
 #include "gui/gui_window.h"
@@ -130,6 +131,8 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
         gui_window* w = root->adopt(std::move(made));
         root->addchild(w);
         apply(*w, want);
+        if (auto* list = dynamic_cast<gui_fancylistbox*>(w))
+            for (const auto& [name, width] : want.columns) list->addcolumn(name.c_str(), width);
         if (!setstyle(*w, want, root->getwidth(), root->getheight(), why)) return fail(want, why);
         // Skinned controls get the theme's pictures of their kind, at their size.
         if (!dress_control(*w, *sprites_, scratch_, names, why)) return fail(want, why);

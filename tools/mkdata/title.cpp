@@ -8,6 +8,7 @@
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/screens.h"
 #include "tools/mkdata/styles.h"
+#include "tools/mkdata/theme/headings.h"
 #include "tools/mkdata/theme/logo.h"
 #include "tools/mkdata/theme/planets.h"
 #include "tools/mkdata/theme/portraits.h"
@@ -62,13 +63,22 @@ void make_title(MkContext& ctx) {
     title.add_archive("packs.brx", packsarchive);
     // The pictures the program reads from the archive by name, drawn by the theme.
     std::vector<std::pair<std::string, mtools::SpriteWriter>> pictures = {{"kitelogo.s16", theme::maker_logo()}};
+    for (const std::string& file : theme::credits_heading_files())
+        pictures.emplace_back(file, theme::credits_heading(file));
+    // The players' portraits, for the player rows and the high scores.
     for (int n = 0; n < theme::portrait_count; ++n) {
-        char name[32];
+        char name[16];
         std::snprintf(name, sizeof name, "PORT%04d.s16", n);
         pictures.emplace_back(name, theme::portrait_sprite(n));
     }
     add_planet_pictures(pictures);
     for (const auto& [name, sprite] : pictures) title.add(name, sprite.bytes());
+    // The credits roll's text.
+    const std::string credits = ctx.datadir + "/title/credits.txt";
+    if (!title.add_file("credits.txt", credits)) {
+        ctx.fail("cannot read %s", credits.c_str());
+        return;
+    }
     // The window styles the screens share, then every screen's window pack, from its layout in
     // data/screens.
     StyleBuild styles(ctx);

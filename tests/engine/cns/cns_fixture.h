@@ -19,6 +19,7 @@
 #include "platform/input/input_system.h"
 #include "platform/video/surface.h"
 #include "platform/video/video_system.h"
+#include "support/temp_folder.h"
 
 // What the exit hook throws: the process would have ended with this code.
 struct Exited {
@@ -37,11 +38,8 @@ protected:
         uti_setloghook(nullptr);
         uti_logfreebuffer();
         plat::set_exit_hook([](int code) { throw Exited{code}; });
-        char tmpl[] = "/tmp/mt-cns-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        dir_ = std::make_unique<mt_test::TempWorkingFolder>("mt-cns");
+        ASSERT_FALSE(dir_->path().empty());
     }
     void TearDown() override {
         console.reset();
@@ -53,8 +51,7 @@ protected:
         plat::set_exit_hook(nullptr);
         plat::input().reset(plat::Backend::headless);
         plat::video().reset(plat::Backend::headless);
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
 
     // Everything but the console.
@@ -127,6 +124,5 @@ protected:
     std::unique_ptr<cns_console> console;
 
 private:
-    std::string dir_;
-    std::filesystem::path old_;
+    std::unique_ptr<mt_test::TempWorkingFolder> dir_;
 };

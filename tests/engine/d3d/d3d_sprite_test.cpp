@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "d3d_fixture.h"
 #include "engine/d3d/d3d_sprite.h"
 #include "engine/spr/spr_manager.h"
+#include "support/temp_folder.h"
 #include "tools/lib/sprite_writer.h"
 
 namespace {
@@ -19,17 +21,13 @@ protected:
 
     void SetUp() override {
         D3dTest::SetUp();
-        char tmpl[] = "/tmp/mt-d3d-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        dir_ = std::make_unique<mt_test::TempWorkingFolder>("mt-d3d");
+        ASSERT_FALSE(dir_->path().empty());
     }
     void TearDown() override {
         sprites.reset();
         D3dTest::TearDown();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
 
     // A display, the 3D layer on it (unless guid is null) and a sprite manager.
@@ -96,8 +94,7 @@ protected:
     std::unique_ptr<spr_manager> sprites;
 
 private:
-    std::string dir_;
-    std::filesystem::path old_;
+    std::unique_ptr<mt_test::TempWorkingFolder> dir_;
 };
 
 int rnd(double v) { return int(std::lround(v)); }

@@ -10,15 +10,16 @@
 #include <unistd.h>
 
 #include "engine/uti/uti_byteblob.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 bool isopenfd(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
 int tempfd() {
-    char name[] = "/tmp/mt_diskserializer_XXXXXX";
-    int fd = ::mkstemp(name);
-    ::unlink(name);
+    std::string name = mt_test::temp_base() + "/mt-diskserializer-XXXXXX";
+    int fd = ::mkstemp(name.data());
+    ::unlink(name.c_str());
     return fd;
 }
 

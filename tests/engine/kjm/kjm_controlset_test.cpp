@@ -10,6 +10,7 @@
 #include "engine/kjm/kjm_fixture.h"
 #include "engine/uti/uti_byteblob.h"
 #include "platform/input/key_codes.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -79,8 +80,9 @@ TEST(KjmControlSet, LoadsAndSavesBackByteForByte) {
 }
 
 TEST(KjmControlSet, RoundTripThroughAFileHandle) {
-    char path[] = "/tmp/mt_kjm_XXXXXX";
-    const int fd = mkstemp(path);
+    mt_test::TempFolder dir("mt-kjm");
+    std::string path = dir.file("controls-XXXXXX");
+    const int fd = mkstemp(path.data());
     ASSERT_GE(fd, 0);
     kjm_controlset set;
     fill(set);
@@ -91,7 +93,7 @@ TEST(KjmControlSet, RoundTripThroughAFileHandle) {
     EXPECT_EQ(a.load(fd), 0);
     EXPECT_EQ(b.load(fd), 0);
     close(fd);
-    unlink(path);
+    unlink(path.c_str());
     for (kjm_controlset* s : {&a, &b}) {
         uti_byteblob out;
         ASSERT_EQ(s->save(out), 0);

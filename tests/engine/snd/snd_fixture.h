@@ -17,27 +17,12 @@
 #include "engine/uti/uti_log.h"
 #include "platform/audio/headless_audio.h"
 #include "platform/core/process.h"
+#include "support/temp_folder.h"
 
 // A fresh folder made the working directory for one test, removed afterwards.
-class SndTempDir {
+class SndTempDir : public mt_test::TempWorkingFolder {
 public:
-    SndTempDir() {
-        char tmpl[] = "/tmp/mt-snd-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        path_ = made ? made : "";
-        old_ = std::filesystem::current_path();
-        if (!path_.empty()) std::filesystem::current_path(path_);
-    }
-    ~SndTempDir() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::filesystem::path old_;
+    SndTempDir() : TempWorkingFolder("mt-snd") {}
 };
 
 inline std::vector<unsigned char> readbytes(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "engine/vga/vga_manager.h"
 #include "platform/video/video_system.h"
 #include "tools/lib/archive_writer.h"
+#include "support/temp_folder.h"
 #include "tools/lib/sprite_writer.h"
 
 // A headless 64 x 48 display in 16-bit 5-6-5 (the game's own format), a scratch working
@@ -45,17 +46,13 @@ protected:
         plat::video().config().drivers[0].modes.push_back({64, 48, 16});
         lines().clear();
         uti_setloghook(&SprTest::capture);
-        char tmpl[] = "/tmp/mt-spr-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        dir_ = std::make_unique<mt_test::TempWorkingFolder>("mt-spr");
     }
     void TearDown() override {
         display.reset();
         uti_setloghook(nullptr);
         plat::video().reset(plat::Backend::headless);
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
 
     void open(int flags = 0, int w = 64, int h = 48, int depth = 16) {
@@ -87,6 +84,5 @@ protected:
     std::unique_ptr<vga_manager> display;
 
 private:
-    std::string dir_;
-    std::filesystem::path old_;
+    std::unique_ptr<mt_test::TempWorkingFolder> dir_;
 };

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/uti/uti_log.h"
+#include "support/temp_folder.h"
 
 // Lines handed to the hook; the log calls it with its lock held.
 inline std::vector<std::string>& captured() {
@@ -22,16 +24,15 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         reset();
-        char tmpl[] = "/tmp/mt_logtest_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        folder_ = std::make_unique<mt_test::TempFolder>("mt-logtest");
+        dir_ = folder_->path();
+        ASSERT_FALSE(dir_.empty());
         setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
     }
     void TearDown() override {
         reset();
         unsetenv("MARBLETIDE_DRIVE_C");
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        folder_.reset();
     }
     static void reset() {
         uti_setloghook(nullptr);
@@ -53,5 +54,6 @@ protected:
         return s;
     }
 
+    std::unique_ptr<mt_test::TempFolder> folder_;
     std::string dir_;
 };

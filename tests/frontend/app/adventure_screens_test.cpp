@@ -350,4 +350,35 @@ TEST_F(AdventureScreens, ANewAdventureAndOneSavedBeforeAnyPlanetBeginOnWorldSele
     }
 }
 
+TEST_F(AdventureScreens, ReachingTheFinalNodeCollectsThePartAndTheSixthEndsTheAdventure) {
+    // Worlds done before this one: the sixth part rolls the closing credits, any other part
+    // shows the world-completed dialog; both lead back to world select.
+    for (const int donebefore : {0, 5}) {
+        auto a = std::make_unique<game_advsavegame>();
+        for (int w = 0; w < donebefore; ++w) a->worlds[w].completed = 1;
+        app->setadventure(std::move(a));
+        map_desktop* m = map(5);
+        ASSERT_NE(m, nullptr);
+        const int final = m->getgraph().findnode(false);
+        // Back from the level on the final node, won.
+        app->getadventure()->worlds[5].currentnode = final;
+        app->setlevelwon(true);
+        app->getstatemachine()->gotostate(&app->getworldselect());
+        ASSERT_TRUE(reach(&app->getworldselect()));
+        ASSERT_TRUE(worldselect_playworld(5));
+        ASSERT_TRUE(reach(&app->getmapstate()));
+        m = app->getmapstate().getdesktop();
+        frames(3);
+        EXPECT_TRUE(m->iscompleted());
+        EXPECT_EQ(app->getadventure()->worlds[5].completed, 1);
+        const bool ending = donebefore == 5;
+        EXPECT_EQ(app_isdialogopen(m->getcreditsdialog()), ending) << donebefore;
+        EXPECT_EQ(app_isdialogopen(m->getcompletedialog()), !ending) << donebefore;
+        gui_fancywindow& shown = ending ? static_cast<gui_fancywindow&>(m->getcreditsdialog()) : m->getcompletedialog();
+        frames(10);
+        shown.oncommand(shown.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+        EXPECT_TRUE(reach(&app->getworldselect())) << donebefore;
+    }
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "app_data.h"
 #include "gtest/gtest.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ protected:
             if (chdir(dir_.c_str()) != 0) _exit(126);
             setenv("MARBLETIDE_PLATFORM", "headless", 1);
             setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
+            mt_test::point_home_at(dir_); // nothing of the user's is read or written
             unsetenv("MARBLETIDE_SETTINGS");
             setenv("MARBLETIDE_SCRIPT", (dir_ + "/run.txt").c_str(), 1);
             execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));

@@ -6,6 +6,7 @@
 #include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_byteblob.h"
 #include "game/records/record_bytes.h"
+#include "support/temp_folder.h"
 #include "tools/lib/world_writer.h"
 
 using namespace records_test;
@@ -98,9 +99,8 @@ TEST(WorldMap, LoadsFromTheEntryOfAWorldFileOnDisk) {
     w.add_link(0, 1);
     w.set_title("Ice");
     w.entries().add("lvl01.med", std::string("level"));
-    const auto dir = std::filesystem::temp_directory_path() / ("mt_worldmap_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "custom.mcw").string();
+    mt_test::TempFolder dir("mt-worldmap");
+    const std::string path = dir.file("custom.mcw");
     ASSERT_TRUE(w.archive().save(path));
 
     fio_file world(path.c_str());
@@ -111,7 +111,6 @@ TEST(WorldMap, LoadsFromTheEntryOfAWorldFileOnDisk) {
     EXPECT_EQ(m.gettitle(), "Ice");
     EXPECT_EQ(m.load("MEDIT.TMP", &world), 0); // archive names in any letter case
     EXPECT_EQ(m.load("nothere.tmp", &world), -1);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(WorldMap, DamagedGraphsAreRefused) {

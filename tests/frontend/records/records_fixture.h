@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 #include "engine/uti/uti_log.h"
 #include "game/records/record_bytes.h"
 #include "platform/core/localdate.h"
+#include "support/temp_folder.h"
 
 namespace records_test {
 
@@ -25,11 +27,9 @@ class workdir : public ::testing::Test {
 protected:
     void SetUp() override {
         old_ = std::filesystem::current_path();
-        dir_ =
-            std::filesystem::temp_directory_path() / ("mt_records_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        folder_ = std::make_unique<mt_test::TempFolder>("mt-records");
+        dir_ = folder_->path();
+        ASSERT_FALSE(dir_.empty());
         std::filesystem::current_path(dir_);
         loglines().clear();
         uti_setloghook(capturelog);
@@ -39,7 +39,7 @@ protected:
         std::filesystem::current_path(old_);
         std::error_code ec;
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(dir_, ec);
+        folder_.reset();
     }
 
     static bytes readfile(const std::string& name) {
@@ -62,6 +62,7 @@ protected:
 
 private:
     std::filesystem::path old_;
+    std::unique_ptr<mt_test::TempFolder> folder_;
     std::filesystem::path dir_;
 };
 

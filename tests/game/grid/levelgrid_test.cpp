@@ -10,6 +10,7 @@
 #include "game/game_poweruppicks.h"
 #include "game/game_rules.h"
 #include "grid_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -121,8 +122,9 @@ TEST(CLevelBallGrid, a_custom_level_file_holds_one_record_through_its_handle) {
                            .i32({0, 0, 1, 1})
                            .b;
     ASSERT_EQ(want.size(), 80u);
-    char path[] = "/tmp/levelXXXXXX";
-    const int fd = mkstemp(path);
+    mt_test::TempFolder dir("mt-level");
+    std::string path = dir.file("level-XXXXXX");
+    const int fd = mkstemp(path.data());
     ASSERT_GE(fd, 0);
     CLevelBallGrid level;
     level.setsize(1, 1);
@@ -141,7 +143,7 @@ TEST(CLevelBallGrid, a_custom_level_file_holds_one_record_through_its_handle) {
     EXPECT_STREQ(back.secondtext.c_str(), "easy.rul");
     EXPECT_EQ(saved(back), want);
     close(fd);
-    std::remove(path);
+    std::remove(path.c_str());
 }
 
 TEST(CLevelBallGrid, damaged_records_are_refused_and_leave_the_layout_as_it_was) {

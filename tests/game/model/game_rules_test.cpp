@@ -13,6 +13,7 @@
 #include "game/game_rule_pieceorder_operand.h"
 #include "game/game_rules.h"
 #include "platform/core/rtrandom.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -421,8 +422,9 @@ TEST(game_rules, bad_records_are_logged) {
 }
 
 TEST(game_rules, files_are_read_and_written_through_the_open_handle) {
-    char path[] = "/tmp/game_rules_XXXXXX";
-    const int fd = mkstemp(path);
+    mt_test::TempFolder dir("mt-game-rules");
+    std::string path = dir.file("rules-XXXXXX");
+    const int fd = mkstemp(path.data());
     ASSERT_GE(fd, 0);
     game_rules a;
     makeunusual(a);
@@ -433,7 +435,7 @@ TEST(game_rules, files_are_read_and_written_through_the_open_handle) {
     EXPECT_EQ(saved(b), saved(a));
     EXPECT_NE(fcntl(fd, F_GETFD), -1); // still open: the caller owns it
     close(fd);
-    unlink(path);
+    unlink(path.c_str());
 }
 
 TEST(game_rules, draws_from_the_shared_table) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "support/temp_folder.h"
 #include "tests/music/decoder/mpx_test_util.h"
 
 using namespace mpxtest;
@@ -205,7 +206,8 @@ TEST(compliancehelper, comparesfiles) {
     std::vector<int16_t> pcm = loadpcm(ref);
     pcm[5000] = int16_t(pcm[5000] + 100);
     pcm[5001] = int16_t(pcm[5001] - 40);
-    std::string changed = std::string(MT_BINARY_DIR) + "/compliancehelper.pcm";
+    mt_test::TempFolder dir("mt-compliance");
+    std::string changed = dir.file("compliancehelper.pcm");
     {
         std::ofstream f(changed, std::ios::binary);
         f.write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size() * 2));

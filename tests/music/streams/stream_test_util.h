@@ -24,11 +24,13 @@ constexpr int kReadWriteFile = alStream::FLAG_READ | alStream::FLAG_WRITE | alSt
 #include <fstream>
 #include <string>
 
+#include "support/temp_folder.h"
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
 public:
     TempDir() {
-        std::string base = (std::filesystem::temp_directory_path() / "mt-streams-XXXXXX").string();
+        std::string base = mt_test::temp_base() + "/mt-streams-XXXXXX";
         char* made = mkdtemp(base.data());
         path_ = made ? made : "";
     }

@@ -14,13 +14,14 @@
 #include "audio_fixture.h"
 #include "platform/audio/sound_device.h"
 #include "platform/audio/wave_out.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 TEST(SdlOutputTest, PlaysTheMixThroughSdl) {
-    char dir[] = "/tmp/mt_sdl_audio_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/out.raw";
+    mt_test::TempFolder dir("mt-sdl-audio");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string file = dir.file("out.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     plat::set_backend(plat::Backend::sdl);
@@ -53,8 +54,6 @@ TEST(SdlOutputTest, PlaysTheMixThroughSdl) {
 
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    unlink(file.c_str());
-    rmdir(dir);
     // The device may have started with silence; the samples follow unchanged.
     auto at = std::search(written.begin(), written.end(), data.begin(), data.end());
     EXPECT_NE(at, written.end()) << written.size() << " bytes written";

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,7 +22,7 @@ namespace {
 struct AtomicFileTest : ::testing::Test {
     fs::path dir;
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "mt_atomic_XXXXXX").string();
+        std::string t = mt_test::temp_base() + "/mt_atomic_XXXXXX";
         ASSERT_NE(mkdtemp(t.data()), nullptr);
         dir = t;
     }

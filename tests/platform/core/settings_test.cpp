@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,7 +29,7 @@ struct SettingsTest : ::testing::Test {
     fs::path dir;
     std::string file;
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "mt_settings_XXXXXX").string();
+        std::string t = mt_test::temp_base() + "/mt_settings_XXXXXX";
         ASSERT_NE(mkdtemp(t.data()), nullptr);
         dir = t;
         file = (dir / "marbletide" / "settings").string();

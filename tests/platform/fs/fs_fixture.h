@@ -10,12 +10,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 // A scratch folder that is also the working directory (and drive C) for one test.
 struct FsTest : ::testing::Test {
     std::filesystem::path dir, old_cwd;
 
     void SetUp() override {
-        std::string t = (std::filesystem::temp_directory_path() / "mt_fs_XXXXXX").string();
+        std::string t = mt_test::temp_base() + "/mt_fs_XXXXXX";
         ASSERT_NE(mkdtemp(t.data()), nullptr);
         dir = t;
         old_cwd = std::filesystem::current_path();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/video/png_writer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ TEST(PngWriterTest, AnIndependentDecoderReadsThePixelsBack) {
             std::snprintf(hex, sizeof hex, "%06x", p & 0xFFFFFF);
             want += hex;
         }
-    const std::string path = std::string(MT_BINARY_DIR) + "/png_writer_test.png";
+    mt_test::TempFolder dir("mt-png");
+    const std::string path = dir.file("png_writer_test.png");
     ASSERT_TRUE(plat::PngWriter::write(img, path));
     EXPECT_EQ(decode_with_python(path), "300 80 " + want + "\n");
     std::remove(path.c_str());

@@ -158,6 +158,11 @@ TEST_F(ControlPictures, AScreenOfEverySkinnedControlPacksAndLoadsBackToTheSameBy
     EXPECT_TRUE(list->getslider()->ismovable());
     EXPECT_NE(list->getslider()->getsprite(GUI_SLIDER_MARKER), nullptr);
     EXPECT_TRUE(dynamic_cast<gui_fancyslider_horz*>(loaded.getchild("IDC_SFXVOL"))->ismovable());
+    // Loaded back, the tracks still tile their bodies, so they are drawn whole.
+    auto* level = dynamic_cast<gui_fancyslider_vert*>(loaded.getchild("IDC_LEVEL"));
+    ASSERT_NE(level, nullptr);
+    for (gui_fancyslider* s : {static_cast<gui_fancyslider*>(level), list->getslider()})
+        EXPECT_EQ(s->getimage(GUI_SLIDER_BODY).getdrawmode(), GUI_IMAGE_TILE);
 }
 
 TEST_F(ControlPictures, ListsGetTheSkinsScrollBarsAndLoadBackToTheSameBytes) {

@@ -17,6 +17,7 @@
 #include "gui/gui_window.h"
 #include "gui/gui_window_labelicon.h"
 #include "platform/video/video_system.h"
+#include "support/temp_folder.h"
 #include "tools/mkdata/layout.h"
 #include "tools/mkdata/screens.h"
 
@@ -170,6 +171,15 @@ TEST_F(ScreenLayouts, MistakesInALayoutAreReportedWithTheirLine) {
          "x:7: two controls named A"},
         {"[window]\ntype = window\nrect = 0, 0, 100, 100\nhidden = maybe\n", "x:4: hidden is yes or no"},
         {"[window]\ntype = window\nrect = 0, 0, 100, 100\ncolour = red\n", "x:4: no key \"colour\""},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\ncolumns = Date 96\n",
+         "x:4: columns are NAME:WIDTH, separated by commas"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\ncolumns = Date:96, Score:0\n",
+         "x:4: columns are NAME:WIDTH, separated by commas"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\ncolumns = Date:96,\n",
+         "x:4: columns are NAME:WIDTH, separated by commas"},
+        {"[window]\ntype = window\nrect = 0, 0, 100, 100\n[control A]\ntype = label\nrect = 0, 0, 9, 9\n"
+         "columns = Date:96\n",
+         "x:4: only a list box has columns"},
         {"[window]\ntype = window\nrect = 0, 0, 100, 100\n[control A]\ntype = label\nrect = 0, 0, 9, 9\n"
          "picture = icon info\n",
          "x:4: only an icon label has a picture"},
@@ -195,13 +205,18 @@ TEST_F(ScreenLayouts, MistakesInALayoutAreReportedWithTheirLine) {
 class GeneratedScreens : public ScreenLayouts {
 protected:
     static void SetUpTestSuite() {
-        const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/mt-gamedata-XXXXXX";
-        game() = mkdtemp(tmpl.data());
-        const std::string cmd = std::string(MT_BINARY_DIR) + "/bin/mkdata " + MT_SOURCE_DIR + "/data " + game();
+        folder() = std::make_unique<mt_test::TempFolder>("mt-gamedata");
+        ASSERT_FALSE(folder()->path().empty());
+        game() = folder()->file("game");
+        const std::string cmd = mt_test::private_home_env(folder()->path()) + std::string(MT_BINARY_DIR) +
+                                "/bin/mkdata " + MT_SOURCE_DIR + "/data " + game();
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(game()); }
+    static void TearDownTestSuite() { folder().reset(); }
+    static std::unique_ptr<mt_test::TempFolder>& folder() {
+        static std::unique_ptr<mt_test::TempFolder> f;
+        return f;
+    }
     static std::string& game() {
         static std::string d;
         return d;

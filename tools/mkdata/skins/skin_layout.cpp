@@ -63,12 +63,12 @@ SkinLayout threegrids() {
         t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 190, 281));
         t.windows.push_back(at(numbered("Powerup", g + 1), x, 289, x + 190, 592));
     }
-    t.windows.push_back(at("Scores", 602, 8, 792, 140));
+    t.windows.push_back(at("Scores", 602, 8, 792, 168));
     for (int p = 0; p < 4; ++p) {
-        const int x = 602 + (p % 2) * 99, y = 148 + (p / 2) * 99;
+        const int x = 602 + (p % 2) * 99, y = 176 + (p / 2) * 99;
         t.windows.push_back(at(numbered("Next Piece", p + 1), x, y, x + 91, y + 91));
     }
-    t.windows.push_back(at("Stats", 602, 346, 792, 592));
+    t.windows.push_back(at("Stats", 602, 374, 792, 592));
     return t;
 }
 
@@ -76,12 +76,13 @@ SkinLayout fourgrids() {
     SkinLayout t{"4-team", {}};
     for (int g = 0; g < 4; ++g) {
         const int x = 8 + g * 198;
-        t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 190, 272));
-        t.windows.push_back(at(numbered("Powerup", g + 1), x, 280, x + 190, 372));
-        t.windows.push_back(at(numbered("Next Piece", g + 1), x + 54, 380, x + 136, 462));
+        // The shop is tall enough for a row of its icons.
+        t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 190, 262));
+        t.windows.push_back(at(numbered("Powerup", g + 1), x, 270, x + 190, 382));
+        t.windows.push_back(at(numbered("Next Piece", g + 1), x + 54, 390, x + 136, 472));
     }
-    t.windows.push_back(at("Scores", 8, 470, 396, 592));
-    t.windows.push_back(at("Stats", 404, 470, 792, 592));
+    t.windows.push_back(at("Scores", 8, 480, 396, 592));
+    t.windows.push_back(at("Stats", 404, 480, 792, 592));
     return t;
 }
 

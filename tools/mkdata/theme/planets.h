@@ -21,7 +21,7 @@ mtools::SpriteWriter planet_name_sprite(int i);        // "planet%d_name.s16"
 mtools::SpriteWriter planet_description_sprite(int i); // "planet%d_desc.s16"
 // The description's lines are at most this wide.
 constexpr int description_width = 192;
-mtools::SpriteWriter planet_complete_sprite();         // "pln_complete.s16", on a planet's corner
+mtools::SpriteWriter planet_complete_sprite(); // "pln_complete.s16", on a planet's corner
 // "parts.s16": frame 2i the part of world i still missing, 2i + 1 collected.
 constexpr int part_cell = 40;
 mtools::SpriteWriter parts_sprite();

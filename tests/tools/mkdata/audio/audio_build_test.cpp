@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,8 +28,8 @@ protected:
     // what it printed in `output`.
     int mkdata(const std::string& env, const std::string& out, std::string& output) {
         const std::string log = dir + "/log.txt";
-        const std::string cmd = env + " '" + std::string(MT_BINARY_DIR) + "/bin/mkdata' '" + MT_SOURCE_DIR +
-                                "/data' '" + out + "' >'" + log + "' 2>&1";
+        const std::string cmd = mt_test::private_home_env(dir) + env + " '" + std::string(MT_BINARY_DIR) +
+                                "/bin/mkdata' '" + MT_SOURCE_DIR + "/data' '" + out + "' >'" + log + "' 2>&1";
         const int status = std::system(cmd.c_str());
         std::ifstream in(log);
         std::stringstream text;

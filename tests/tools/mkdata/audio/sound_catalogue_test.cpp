@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "tools/mkdata/audio/listen_checks.h"
+#include "support/temp_folder.h"
 #include "tools/mkdata/audio/sound_catalogue.h"
 
 namespace {
+
+// The speaker keeps runtime files in its home folder; they go with the suite's own.
+::testing::Environment* const home = ::testing::AddGlobalTestEnvironment(new mt_test::PrivateHome);
 
 using namespace mkaudio;
 

@@ -1,0 +1,31 @@
+#pragma once
+#include "gui/gui_fancywindow.h"
+
+class game_gameresult;
+class game_playerfile;
+class gui_fancylistbox;
+
+// Every game stored in a player file, the newest first: its date, its game name and its score.
+class title_allgamesdlg : public gui_fancywindow {
+public:
+    static constexpr const char* windowfile = "~\\allgames.sre";
+
+    // Loads the window file and centres the dialog. 0, or the loader's negative result.
+    int init() override;
+    // Lists the record's games (none without a record) and puts the dialog up, modal, sliding
+    // in. The record must outlive the dialog's showing. 0; -1 without a GUI desktop.
+    int show(game_playerfile* record);
+    // OK slides the dialog out; a double click on a game opens its summary. 0.
+    int oncommand(gui_window* sender, int code, int data) override;
+
+    game_playerfile* getrecord() const { return m_record; }
+    // IDC_LIST when it is a list box, else null.
+    gui_fancylistbox* getlist() const;
+    // The game of the selected row, or null (no row, or a row that names no game of the record).
+    const game_gameresult* getselectedgame() const;
+
+private:
+    void fill();
+
+    game_playerfile* m_record = nullptr;
+};

@@ -1,0 +1,334 @@
+#include "game/game_powerupwindow.h"
+#include <algorithm>
+#include "engine/spr/spr_font.h"
+#include "engine/spr/spr_sprite.h"
+#include "engine/uti/uti_log.h"
+#include "game/game_ball_images.h"
+#include "game/game_ballkind.h"
+#include "game/game_grid.h"
+#include "game/game_gridsession.h"
+#include "game/game_powerup.h"
+#include "game/game_powerupfactory.h"
+#include "game/game_powerupnames.h"
+#include "game/game_team.h"
+
+namespace {
+
+const char* const captiontexts[game_powerupwindow::captions] = {
+    "Name:", "Description:", "Target:", "Timer:", "Embedded:", "Position:", "Options"};
+const char* const placementtexts[] = {"Not embedded.", "Next piece.", "Current piece."};
+constexpr int lastplacement = 2;
+
+// The caption of each option row.
+constexpr int rowcaption[game_powerupwindow::rows] = {game_powerupwindow::cap_target, game_powerupwindow::cap_embedded,
+                                                      game_powerupwindow::cap_timer, game_powerupwindow::cap_position};
+
+int lineheight(gui_window& w) {
+    const spr_font* f = w.getfont();
+    return f ? f->getlineheight() : 0;
+}
+
+} // namespace
+
+game_powerupwindow::game_powerupwindow(game_grid* grid) : grid_(grid) {}
+
+game_powerupwindow::~game_powerupwindow() {
+    uti_log(4, "game_gridwindow::~game_gridwindow: destroying powerup window.");
+}
+
+int game_powerupwindow::init() {
+    gui_fancywindow::init();
+    icons_.init();
+    icons_.setgrid(grid_);
+    icons_.setrules(grid_ ? &grid_->rules : nullptr);
+    icons_.setlistener(this);
+    frame_.addchild(&icons_);
+    for (int i = 0; i < captions; ++i) captions_[i].settext(captiontexts[i]);
+    setpage(page_icons);
+    return 0;
+}
+
+int game_powerupwindow::countgrids() const { return grid_ ? static_cast<int>(grid_->getsession().grids().size()) : 0; }
+
+game_grid* game_powerupwindow::targetgrid() const {
+    if (!grid_) return nullptr;
+    const std::vector<game_grid*> grids = grid_->getsession().grids();
+    if (target_ >= 0 && target_ < static_cast<int>(grids.size()) && grids[size_t(target_)])
+        return grids[size_t(target_)];
+    return grid_;
+}
+
+void game_powerupwindow::limitcolumn() {
+    const game_grid* g = targetgrid();
+    const int width = g ? g->getcolumns() : 0;
+    column_ = std::clamp(column_, 0, std::max(width - 1, 0));
+}
+
+void game_powerupwindow::takeoffall() {
+    for (auto& l : captions_) removechild(&l);
+    for (auto& l : values_) removechild(&l);
+    removechild(&frame_);
+}
+
+void game_powerupwindow::setpage(int page) {
+    page_ = page;
+    takeoffall();
+    if (page_ == page_options) {
+        prepared_ = game_powerupfactory(kind_);
+        if (!prepared_) page_ = page_icons;
+    }
+    if (page_ != page_options) {
+        page_ = page_icons;
+        prepared_.reset();
+        icons_.sethidden(false);
+        addchild(&captions_[cap_name]);
+        addchild(&captions_[cap_description]);
+        addchild(&frame_);
+    } else {
+        uti_string text;
+        text.format("%s options:", prepared_->getname());
+        captions_[cap_options].settext(text);
+        captions_[cap_timer].settext(captiontexts[cap_timer]);
+        if (prepared_->getembedmode() != game_powerup::embed_placed) placement_ = game_embedmode_top;
+        icons_.sethidden(true);
+        for (int c : {cap_options, cap_embedded, cap_timer, cap_target}) addchild(&captions_[c]);
+        for (int r : {row_embedded, row_timer, row_target}) addchild(&values_[r]);
+        addchild(&frame_);
+    }
+    layout();
+    refresh();
+}
+
+int game_powerupwindow::oncommand(gui_window* sender, int code, int) {
+    if (sender == &icons_ && code == GUI_CMD_SELCHANGED && page_ == page_icons) refresh();
+    return 0;
+}
+
+void game_powerupwindow::dropprepared() { prepared_.reset(); }
+
+void game_powerupwindow::choose(int kind) {
+    kind_ = kind;
+    setpage(page_options);
+}
+
+void game_powerupwindow::rowup() {
+    row_ = row_ <= 0 ? rows - 1 : row_ - 1;
+    refresh();
+}
+
+void game_powerupwindow::rowdown() {
+    row_ = row_ >= rows - 1 ? 0 : row_ + 1;
+    refresh();
+}
+
+void game_powerupwindow::decrease() {
+    switch (row_) {
+    case row_target: {
+        const int n = countgrids();
+        target_ = target_ <= 0 ? std::max(n - 1, 0) : target_ - 1;
+        limitcolumn();
+        break;
+    }
+    case row_embedded: placement_ = std::max(placement_ - 1, 0); break;
+    case row_timer: timer_ = std::max(timer_ - timerstep, 0); break;
+    case row_position:
+        --column_;
+        limitcolumn();
+        break;
+    default: break;
+    }
+    refresh();
+}
+
+void game_powerupwindow::increase() {
+    switch (row_) {
+    case row_target: {
+        const int n = countgrids();
+        target_ = target_ + 1 >= n ? 0 : target_ + 1;
+        limitcolumn();
+        break;
+    }
+    case row_embedded: placement_ = std::min(placement_ + 1, lastplacement); break;
+    case row_timer: timer_ = std::min(timer_ + timerstep, maxtimer); break;
+    case row_position:
+        ++column_;
+        limitcolumn();
+        break;
+    default: break;
+    }
+    refresh();
+}
+
+void game_powerupwindow::settarget(int target) {
+    target_ = target;
+    limitcolumn();
+}
+
+void game_powerupwindow::setcolumn(int column) {
+    column_ = column;
+    limitcolumn();
+}
+
+int game_powerupwindow::gettimer() const { return prepared_ && prepared_->timerallowed() ? timer_ : 0; }
+
+void game_powerupwindow::refresh() {
+    if (page_ == page_icons) {
+        const int kind = icons_.getselectedkind();
+        uti_string name;
+        name.format("Name: %s", kind >= 0 ? game_powerupname(kind) : "");
+        captions_[cap_name].settext(name);
+        captions_[cap_description].settext(kind >= 0 ? game_powerupdescription(kind) : "");
+    } else {
+        const game_grid* target = targetgrid();
+        values_[row_target].settext(target && target->team ? target->team->getname() : uti_string());
+        values_[row_embedded].settext(placementtexts[std::clamp(placement_, 0, lastplacement)]);
+        if (placement_ == game_embedmode_top) {
+            uti_string position;
+            position.format("Column %d of %d", column_ + 1, target ? target->getcolumns() : 0);
+            values_[row_position].settext(position);
+            addchild(&captions_[cap_position]);
+            addchild(&values_[row_position]);
+        } else {
+            removechild(&captions_[cap_position]);
+            removechild(&values_[row_position]);
+        }
+        uti_string timer;
+        if (prepared_ && prepared_->timerallowed())
+            timer.format("%d sec(s)", timer_);
+        else
+            timer = "Not allowed.";
+        values_[row_timer].settext(timer);
+        for (int r = 0; r < rows; ++r) values_[r].setboxed(r == row_);
+    }
+    setdirty(gui_repaintframes);
+}
+
+void game_powerupwindow::moveselection(int by) {
+    const int count = icons_.geticoncount();
+    if (count <= 0) return;
+    icons_.setselection(std::clamp(icons_.getselection() + by, 0, count - 1));
+    icons_.scrolltoselection();
+    icons_.setdirty(gui_repaintframes);
+    refresh();
+}
+
+int game_powerupwindow::getrowlength() const { return std::max(icons_.getcolumns(), 1); }
+
+void game_powerupwindow::setselection(int index) {
+    icons_.setselection(index);
+    icons_.scrolltoselection();
+    refresh();
+}
+
+void game_powerupwindow::inventorychanged() {
+    icons_.rebuild();
+    icons_.scrolltoselection();
+    refresh();
+}
+
+void game_powerupwindow::setinventorymode(int mode) {
+    icons_.setcountmode(mode);
+    icons_.setcounts(grid_ ? grid_->inventory : nullptr);
+    inventorychanged();
+}
+
+int game_powerupwindow::loadstyle(fio_file* pack) {
+    const int rc = gui_fancywindow::loadstyle(pack);
+    layout();
+    return rc;
+}
+
+void game_powerupwindow::setskin(const game_shopskin& skin) {
+    icons_.setimages(skin.images);
+    icons_.setcellsize(skin.cellwidth, skin.cellheight);
+    if (skin.scrollbars && skin.cache) icons_.getscrollbar().loadresource(skin.scrollbars, skin.archive, *skin.cache);
+    layout();
+    inventorychanged();
+}
+
+void game_powerupwindow::releaseskin() {
+    if (gui_window* parent = getparent()) parent->removechild(this);
+    getimages().releasesprites();
+    getsecondimages().releasesprites();
+    icons_.setimages(nullptr);
+}
+
+// ---- placing ----
+
+int game_powerupwindow::layout() {
+    for (auto& l : captions_) l.setfont(getfont()), l.autosize();
+    for (auto& l : values_) l.setfont(getfont()), l.autosize();
+    layouticons();
+    layoutoptions();
+    return 0;
+}
+
+void game_powerupwindow::layouticons() {
+    const int w = getwidth(), h = getheight();
+    const int line = lineheight(*this);
+    int top = margin;
+    const bool labels = h >= tallenough;
+    captions_[cap_name].sethidden(!labels);
+    captions_[cap_description].sethidden(!labels);
+    if (labels) {
+        captions_[cap_name].setrect(uti_rect(margin, top, w - margin, top + line));
+        top += line + labelgap;
+        captions_[cap_description].setrect(uti_rect(margin, top, w - margin, top + line));
+        top += line + labelgap;
+    }
+    frame_.setrect(uti_rect(margin, top, w - margin, std::max(top, h - margin)));
+    icons_.setrect(uti_rect(framemargin, framemargin, std::max(framemargin, frame_.getwidth() - framemargin),
+                            std::max(framemargin, frame_.getheight() - framemargin)));
+    icons_.layout();
+}
+
+void game_powerupwindow::layoutoptions() {
+    captions_[cap_options].settext("Options:");
+    if (page_ != page_options) return;
+    const int w = getwidth(), h = getheight();
+    const int line = lineheight(*this);
+    const int rowcaptions[] = {cap_target, cap_embedded, cap_timer, cap_position};
+    captions_[cap_options].setrect(uti_rect(margin, margin, w - margin, margin + line));
+    if (w > h) {
+        // Captions in a column, the values right of them, the picture's frame at the right.
+        int captionwidth = 0;
+        for (int c : rowcaptions) captionwidth = std::max(captionwidth, captions_[c].getwidth());
+        const int side = std::max(std::min(h - 2 * margin, w / 3), 0);
+        frame_.setrect(uti_rect(w - margin - side, margin, w - margin, margin + side));
+        const int top = margin + line, free = h - top - margin;
+        const int valuex = margin + captionwidth + margin,
+                  valueright = std::max(valuex, frame_.getrect().left - margin);
+        for (int r = 0; r < rows; ++r) {
+            const int y = top + free * r / 6 + free / 12;
+            captions_[rowcaption[r]].setrect(uti_rect(margin, y, margin + captionwidth, y + line));
+            values_[r].setrect(uti_rect(valuex, y, valueright, y + line));
+        }
+    } else {
+        // One under the other: each caption with its value below it, then the picture's frame.
+        int y = margin + line + labelgap;
+        for (int r = 0; r < rows; ++r) {
+            captions_[rowcaption[r]].setrect(uti_rect(margin, y, w - margin, y + line));
+            y += line;
+            values_[r].setrect(uti_rect(margin + margin, y, w - margin, y + line));
+            y += line + labelgap;
+        }
+        frame_.setrect(uti_rect(margin, y, w - margin, std::max(y, h - margin)));
+    }
+}
+
+int game_powerupwindow::wm_paint(int x, int y) {
+    gui_fancywindow::wm_paint(x, y);
+    if (page_ != page_options || !prepared_) return 0;
+    game_ball_images* images = icons_.getimages();
+    spr_sprite* s = images ? images->getimage(prepared_->getkind()) : nullptr;
+    if (!s || s->getframecount() == 0) return 0;
+    const uti_point o = getclientoffset();
+    const uti_rect f = frame_.getrect();
+    const int left = x + getrect().left + o.x + f.left, top = y + getrect().top + o.y + f.top;
+    const int sx = left + (f.right - f.left - s->getwidth()) / 2, sy = top + (f.bottom - f.top - s->getheight()) / 2;
+    s->setrect(uti_rect(sx, sy, sx + s->getwidth(), sy + s->getheight()));
+    s->setcurframe(0);
+    s->setdrawmode(DRAWMODE_UPPERLEFT);
+    s->draw(0);
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "game/game_scorewindow.h"
+#include "engine/fio/fio_resnode.h"
+#include "engine/uti/uti_log.h"
+#include "game/game_grid.h"
+#include "game/game_gridsession.h"
+#include "game/game_gridstate.h"
+#include "game/game_messageline.h"
+#include "game/game_player.h"
+#include "game/game_statwindow.h"
+#include "game/game_team.h"
+#include "game/game_teamlist.h"
+
+namespace {
+
+constexpr int captiongap = 5;
+
+fio_resnode* nodeat(fio_resnode* skin, const char* path) {
+    fio_resitem* item = skin ? skin->findpath(path) : nullptr;
+    return item && item->isnode() ? static_cast<fio_resnode*>(item) : nullptr;
+}
+
+} // namespace
+
+game_scorewindow::game_scorewindow() = default;
+
+game_scorewindow::~game_scorewindow() {
+    uti_log(4, "game_gridwindow::~game_gridwindow: destroying score window.");
+    list_box_.clear();
+}
+
+int game_scorewindow::loadskin(fio_file* container, fio_resnode* skin, fio_skincache& cache) {
+    try {
+        if (fio_resnode* vert = nodeat(skin, "Misc. Resources\\Vert Scrollbars"))
+            list_box_.getvertbar().loadresource(vert, container, cache);
+        if (fio_resnode* horz = nodeat(skin, "Misc. Resources\\Horz Scrollbars"))
+            list_box_.gethorzbar().loadresource(horz, container, cache);
+        list_box_.init();
+        addchild(&list_box_);
+        layout();
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+int game_scorewindow::layout() {
+    const int caption = titleheight();
+    list_box_.setrect(uti_rect(0, caption + captiongap, getwidth(), caption + captiongap + getheight() - caption - 10));
+    list_box_.clear();
+    const int player = getwidth() < narrow ? narrowplayerwidth : getwidth() - playermargin;
+    const struct {
+        const char* name;
+        int width;
+    } columns[] = {{"Rank", rankwidth}, {"Player", player}, {"Score", scorewidth}};
+    // The columns are made once and take their widths anew.
+    for (int i = 0; i < 3; ++i) {
+        if (gui_listbox_column* c = list_box_.getcolumn(i))
+            c->setwidth(columns[i].width);
+        else
+            list_box_.addcolumn(columns[i].name, columns[i].width);
+    }
+    list_box_.layout();
+    return 0;
+}
+
+void game_scorewindow::refresh() {
+    list_box_.clear();
+    list_box_.layout();
+    if (!list_) return;
+    for (int rank = 1; rank <= shownranks; ++rank) {
+        game_player* p = list_->findplayerbyrank(rank);
+        if (!p) continue;
+        uti_string text;
+        text.format("%d", rank);
+        gui_listbox_item* row = list_box_.additem(text);
+        if (!row) break;
+        const game_team* team = p->grid ? p->grid->team : nullptr;
+        text.format("%s (%s)", p->getname().c_str(), team ? team->getname().c_str() : "");
+        row->setcolumntext(1, text);
+        text.format("$%d", p->result.score);
+        row->setcolumntext(2, text);
+        text.format("%d", p->speedlevel);
+        row->setcolumntext(3, text);
+        updatescorelimit(*p);
+    }
+    setdirty(gui_repaintframes);
+}
+
+void game_scorewindow::updatescorelimit(game_player& player) {
+    game_grid* grid = player.grid;
+    if (!grid || !grid->scorelimitline || !grid->team) return;
+    const int needed = grid->rules.scorelimit - grid->team->total;
+    grid->scorelimitline->text.format("%d %s needed to win!", needed, needed == 1 ? "point" : "points");
+    // Once, on the machine that owns the grid: the owner tells the others of its end.
+    if (needed <= 0 && grid->state != game_gridstate_finished && !grid->remote) grid->gameover(false);
+}
+
+void game_scorewindow::addstat(int kind) {
+    if (stats_) stats_->addstat(kind);
+}

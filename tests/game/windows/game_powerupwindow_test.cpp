@@ -1,0 +1,205 @@
+// The shop: what it offers in each kind of game, the options of a purchase and their ends, a
+// purchase armed on the grid chosen, and an icon dragged onto a grid window with the mouse.
+#include <set>
+#include "game/game_ball.h"
+#include "game/game_ballkind.h"
+#include "game/game_gridstate.h"
+#include "game/game_powerup.h"
+#include "game/game_powerupfactory.h"
+#include "game/game_powerupnames.h"
+#include "windows_fixture.h"
+
+namespace {
+
+using namespace windows_test;
+
+class PowerupWindow : public WindowsTest {
+protected:
+    void TearDown() override {
+        game_getengine().gametype = game_gametype_practice;
+        WindowsTest::TearDown();
+    }
+    // Four teams of a grid each, the last one four columns wide; the skin applied.
+    void fourgrids() {
+        for (int i = 0; i < 4; ++i) {
+            game_team& t = team("Team " + std::to_string(i));
+            addshowngrid(t, 1, i == 3 ? 4 : 6, 8);
+            ASSERT_EQ(apply(t), 0);
+        }
+    }
+    // The first kind the factory makes with the property asked for.
+    static int firstkind(bool (*wanted)(const game_powerup&)) {
+        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind)
+            if (auto p = game_powerupfactory(kind); p && wanted(*p)) return kind;
+        return -1;
+    }
+    static std::string text(gui_window_labeltext& l) { return l.gettext().c_str(); }
+};
+
+TEST_F(PowerupWindow, TheOfferDependsOnTheGameTheRulesPricesAndTheInventory) {
+    game_team& t = team();
+    game_grid& g = addshowngrid(t);
+    ASSERT_EQ(apply(t), 0);
+    game_powerupiconlist& icons = shopwindow().geticonlist();
+    const std::set<int> notforadventures{101, 103, 113, 115, 116, 120, 123, 124, 125, 126};
+    for (int type : {game_gametype_practice, game_gametype_network, game_gametype_customlevel, game_gametype_adventure,
+                     game_gametype_customworld}) {
+        game_getengine().gametype = type;
+        for (int slot = 0; slot < game_rules::pricekinds; ++slot) g.rules.baseprices[slot] = 50;
+        g.rules.baseprices[110 - 100] = -1; // the Laser is not for sale
+        shopwindow().setinventorymode(0);
+        std::set<int> offered;
+        for (int i = 0; i < icons.geticoncount(); ++i) offered.insert(icons.kindat(i));
+        const bool adventure = type == game_gametype_adventure || type == game_gametype_customworld;
+        for (int kind = 100; kind <= 126; ++kind) {
+            const bool expected = kind != 110 && !(adventure && notforadventures.count(kind));
+            EXPECT_EQ(offered.count(kind) == 1, expected) << type << " " << kind;
+        }
+        EXPECT_EQ(icons.geticoncount(), int(icons.getoffer().size()));
+    }
+    // Count mode offers what the inventory holds, nothing when it is empty.
+    for (int& n : g.inventory) n = 0;
+    shopwindow().setinventorymode(1);
+    EXPECT_EQ(icons.geticoncount(), 0);
+    EXPECT_EQ(shopwindow().getselectedkind(), -1);
+    shopwindow().moveselection(1); // nothing to move over
+    g.inventory[114 - 100] = 2;
+    g.inventory[100 - 100] = 1;
+    shopwindow().inventorychanged();
+    ASSERT_EQ(icons.geticoncount(), 2);
+    EXPECT_EQ(icons.kindat(0), 100);
+    EXPECT_EQ(icons.kindat(1), 114);
+}
+
+TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
+    fourgrids();
+    game_powerupwindow& w = shopwindow();
+    const int bomb = game_ballkind_bomb;
+    w.choose(bomb);
+    ASSERT_EQ(w.getpage(), game_powerupshop::page_options);
+    ASSERT_NE(w.getprepared(), nullptr);
+    // Target: 0 back to 3 and 3 on to 0.
+    w.decrease();
+    EXPECT_EQ(w.gettarget(), 3);
+    EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_target)), "Team 3");
+    w.increase();
+    EXPECT_EQ(w.gettarget(), 0);
+    // Position: the last column of a six-column grid, pulled in on the four-column one.
+    w.rowup();
+    EXPECT_EQ(w.getrow(), game_powerupwindow::row_position);
+    for (int i = 0; i < 9; ++i) w.increase();
+    EXPECT_EQ(w.getcolumn(), 5);
+    EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_position)), "Column 6 of 6");
+    w.rowdown();
+    w.decrease();
+    EXPECT_EQ(w.getcolumn(), 3);
+    EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_position)), "Column 4 of 4");
+    // Timer: five seconds a step between 0 and 120.
+    w.rowdown();
+    w.rowdown();
+    EXPECT_EQ(w.getrow(), game_powerupwindow::row_timer);
+    for (int i = 0; i < 30; ++i) w.increase();
+    EXPECT_EQ(w.getstoredtimer(), 120);
+    for (int i = 0; i < 30; ++i) w.decrease();
+    EXPECT_EQ(w.getstoredtimer(), 0);
+    w.increase();
+    // Embedded: 0..2; away from the top of a column the position is not asked.
+    w.rowup();
+    for (int i = 0; i < 4; ++i) w.increase();
+    EXPECT_EQ(w.getplacement(), 2);
+    EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_embedded)), "Current piece.");
+    EXPECT_EQ(w.getvalue(game_powerupwindow::row_position).getparent(), nullptr);
+    EXPECT_TRUE(w.getvalue(game_powerupwindow::row_embedded).isboxed());
+    for (int i = 0; i < 4; ++i) w.decrease();
+    EXPECT_EQ(w.getplacement(), 0);
+    EXPECT_EQ(w.getvalue(game_powerupwindow::row_position).getparent(), &w);
+
+    // A powerup without a timer says so and keeps the stored value; one acting on the piece is
+    // not embedded.
+    const int untimed = firstkind([](const game_powerup& p) { return p.timerallowed() == 0; });
+    ASSERT_GE(untimed, 0);
+    w.dropprepared();
+    w.choose(untimed);
+    EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_timer)), "Not allowed.");
+    EXPECT_EQ(w.getstoredtimer(), 5);
+    EXPECT_EQ(w.gettimer(), 0);
+    const int onpiece =
+        firstkind([](const game_powerup& p) { return p.getembedmode() == game_powerup::embed_onpiece; });
+    ASSERT_GE(onpiece, 0);
+    w.increase(); // embedded row: next piece
+    w.dropprepared();
+    w.choose(onpiece);
+    EXPECT_EQ(w.getplacement(), 0);
+    EXPECT_EQ(text(w.getcaption(game_powerupwindow::cap_options)), "Options:");
+}
+
+TEST_F(PowerupWindow, ATargetAndATimerChosenArmThePowerupOnThatGrid) {
+    fourgrids();
+    game_powerupwindow& w = shopwindow();
+    game_grid& target = *list.getgrid(2);
+    game_player& buyer = *list.getplayer(0);
+    for (int i = 0; i < 4; ++i) list.getgrid(i)->state = game_gridstate_playing;
+    buyer.result.score = 5000;
+    w.choose(game_ballkind_bomb);
+    w.increase();
+    w.increase(); // target: the third grid
+    w.rowup();    // position
+    w.increase(); // column 2
+    w.rowup();    // timer
+    w.increase();
+    w.increase(); // ten seconds
+    buyer.optionsinput(false, false, false, false, false, false);
+    buyer.optionsinput(false, false, false, false, true, false);
+    const game_ball* b = target.getcell(1, 0);
+    EXPECT_EQ(b->kind, game_ballkind_bomb);
+    EXPECT_EQ(b->poweruptimer, 10);
+    EXPECT_LT(buyer.result.score, 5000);
+    EXPECT_EQ(w.getpage(), game_powerupshop::page_icons);
+    EXPECT_EQ(w.getprepared(), nullptr);
+}
+
+TEST_F(PowerupWindow, AnIconDraggedOntoAGridWindowIsBoughtForTheColumnUnderIt) {
+    game_team& t = team();
+    game_grid& g = addshowngrid(t, 1, 6, 8);
+    ASSERT_EQ(apply(t), 0);
+    shopwindow().setrect(uti_rect(4, 4, 100, 230));
+    shopwindow().layout();
+    window(0).setrect(uti_rect(120, 20, 300, 220));
+    window(0).layout();
+    g.state = game_gridstate_playing;
+    player(g).result.score = 5000;
+    frame(2);
+    game_powerupiconlist& icons = shopwindow().geticonlist();
+    ASSERT_GT(icons.geticoncount(), 0);
+    ASSERT_EQ(icons.kindat(0), game_ballkind_bomb);
+    const uti_rect list = onscreen(icons);
+    const int x = list.left + icons.getorigin().x + 4, y = list.top + icons.getorigin().y + 4;
+    // A click on the second icon names it above the list.
+    mouse(x + icons.getcellwidth(), y);
+    button(true);
+    frame();
+    button(false);
+    frame();
+    EXPECT_EQ(text(shopwindow().getcaption(game_powerupwindow::cap_name)),
+              std::string("Name: ") + game_powerupname(icons.kindat(1)));
+    // Press on the first icon, move onto the grid's fourth column, let go.
+    mouse(x, y);
+    button(true);
+    frame();
+    const uti_rect cell = g.cellrect(3, 0, 0, 0);
+    mouse(cell.left + 2, cell.top + 20);
+    frame();
+    mouse(cell.left + 1, cell.top + 20); // the picture's middle is over the column
+    frame();
+    button(false);
+    frame();
+    // It went in at the top of that column and falls in it.
+    std::vector<int> columns;
+    for (int c = 0; c < g.getcolumns(); ++c)
+        for (int r = 0; r < g.getrows(); ++r)
+            if (g.getcell(c, r)->kind == game_ballkind_bomb) columns.push_back(c);
+    EXPECT_EQ(columns, std::vector<int>{3});
+    EXPECT_LT(player(g).result.score, 5000);
+}
+
+} // namespace
