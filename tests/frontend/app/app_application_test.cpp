@@ -116,11 +116,15 @@ TEST_F(AppObject, InitOpensTheTitleArchiveAndGoesToTheOpeningTitles) {
     EXPECT_TRUE(fio_globalarchive().isopen());
     EXPECT_NE(app->getcontrolpack(), nullptr);
     EXPECT_TRUE(app->getstatemachine()->haspending());
-    EXPECT_EQ(logtext(), "\napp_application::init():  Entered..."
-                         // This archive has no message box.
-                         "\napp_msgbox::init: ~\\msgbox.sre does not load (-2); the window system's own box stays."
-                         "\napp_application::init():  Ending, going to state OPENING TITLES..."
-                         "\nfsm_statemachine::gotostate: switching state!");
+    // The network thread logs its start whenever it gets there.
+    std::string log = logtext();
+    for (const std::string line = "\nnet_thread: started!"; log.find(line) != std::string::npos;)
+        log.erase(log.find(line), line.size());
+    EXPECT_EQ(log, "\napp_application::init():  Entered..."
+                   // This archive has no message box.
+                   "\napp_msgbox::init: ~\\msgbox.sre does not load (-2); the window system's own box stays."
+                   "\napp_application::init():  Ending, going to state OPENING TITLES..."
+                   "\nfsm_statemachine::gotostate: switching state!");
     app->getstatemachine()->update();
     EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->getopeningtitles());
 }
