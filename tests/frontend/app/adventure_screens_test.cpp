@@ -1,5 +1,7 @@
 // The adventure's screens in the running application: world select, a world's map, its shop,
 // and saving and loading an adventure through the two dialogs.
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app_data.h"
@@ -379,6 +381,47 @@ TEST_F(AdventureScreens, ReachingTheFinalNodeCollectsThePartAndTheSixthEndsTheAd
         shown.oncommand(shown.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
         EXPECT_TRUE(reach(&app->getworldselect())) << donebefore;
     }
+}
+
+TEST_F(AdventureScreens, ACustomWorldFromTheGameFolderIsPlayedWithoutSavingAndLeadsBackToTheTitle) {
+    std::error_code ec;
+    std::filesystem::copy_file(app_test::gamedata() + "/sample.mcw", dir + "/sample.mcw", ec);
+    ASSERT_FALSE(ec) << "the authoring tool writes the sample world";
+    // A level that does not read is listed all the same; a world that does not read is not.
+    std::ofstream(dir + "/broken.med") << "not a level";
+    std::ofstream(dir + "/broken.mcw") << "not a world";
+    title_advendlg dlg;
+    ASSERT_EQ(dlg.init(), 0);
+    dlg.setplayerfile(player);
+    dlg.filllist(true);
+    dlg.filllist(false);
+    auto* list = dynamic_cast<gui_fancylistbox*>(dlg.getchild("IDC_LIST"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getitemcount(), 2);
+    EXPECT_STREQ(list->getitem(0)->getcolumntext(0).c_str(), "WRLD");
+    EXPECT_STREQ(list->getitem(0)->getcolumntext(1).c_str(), "sample.mcw");
+    EXPECT_STREQ(list->getitem(0)->getcolumntext(2).c_str(), "Sample World");
+    EXPECT_STREQ(list->getitem(1)->getcolumntext(0).c_str(), "LVL");
+    list->selectitem(1);
+    dlg.oncommand(list, GUI_CMD_SELCHANGED, 0);
+    EXPECT_TRUE(dlg.getchild("IDC_CUSTOMWORLD")->ishidden());
+    EXPECT_FALSE(dlg.getchild("IDC_CUSTOMLEVEL")->ishidden());
+    list->selectitem(0);
+    dlg.oncommand(list, GUI_CMD_SELCHANGED, 0);
+    EXPECT_FALSE(dlg.getchild("IDC_CUSTOMWORLD")->ishidden());
+    EXPECT_TRUE(dlg.getchild("IDC_CUSTOMLEVEL")->ishidden());
+
+    dlg.show();
+    dlg.oncommand(dlg.getchild("IDC_CUSTOMWORLD"), GUI_CMD_CLICK, 0);
+    ASSERT_TRUE(reach(&app->getmapstate()));
+    if (gui_window* d = app->getguimanager()->getdesktop()) d->removechild(&dlg);
+    EXPECT_EQ(app->getgametype(), game_gametype_customworld);
+    map_desktop* m = app->getmapstate().getdesktop();
+    ASSERT_NE(m, nullptr);
+    EXPECT_GT(m->getgraph().getnodecount(), 0);
+    EXPECT_TRUE(m->getchild("IDC_SAVE")->ishidden());
+    m->oncommand(m->getchild("IDC_BACK"), GUI_CMD_CLICK, 0);
+    EXPECT_TRUE(reach(&app->gettitlescreen()));
 }
 
 } // namespace
