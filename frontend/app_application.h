@@ -10,8 +10,10 @@
 #include "frontend/game_advsavegame.h"
 #include "frontend/state_credits.h"
 #include "frontend/state_game.h"
+#include "frontend/state_map.h"
 #include "frontend/state_opening_titles.h"
 #include "frontend/state_titlescreen.h"
+#include "frontend/state_worldselect.h"
 
 class fio_file;
 class game_teamlist;
@@ -68,6 +70,9 @@ public:
     state_titlescreen& gettitlescreen() { return m_titlescreen; }
     // The credits rolling on a screen of their own; they lead back to the title screen.
     state_credits& getcredits() { return m_credits; }
+    // The adventure's screens: the planets of world select and a world's map.
+    state_worldselect& getworldselect() { return m_worldselect; }
+    state_map& getmapstate() { return m_mapstate; }
     fio_skincache& getskincache() { return m_skincache; }
     game_teamlist& getteamlist() { return *m_teamlist; }
     // The screen a game is played on.
@@ -103,6 +108,8 @@ private:
     state_opening_titles m_openingtitles;
     state_titlescreen m_titlescreen;
     state_credits m_credits;
+    state_worldselect m_worldselect;
+    state_map m_mapstate;
     fio_skincache m_skincache;
     state_game m_game;
     fsm_state* m_gamestate = nullptr;

@@ -11,10 +11,35 @@
 #include "tools/mkdata/audio/sound_catalogue.h"
 #include "tools/mkdata/theme/headings.h"
 #include "tools/mkdata/theme/logo.h"
+#include "tools/mkdata/theme/planets.h"
 #include "tools/mkdata/theme/portraits.h"
 #include "tools/mkdata/worlds.h"
 
 using mtools::ArchiveWriter;
+
+namespace {
+
+std::string numbered(const char* pattern, int i) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, i);
+    return name;
+}
+
+// The world-select screen's pictures: the sun, the six planets with their close-ups, names and
+// descriptions, the completion marker and the parts.
+void add_planet_pictures(std::vector<std::pair<std::string, mtools::SpriteWriter>>& out) {
+    out.emplace_back("sun.s16", theme::sun_sprite());
+    for (int i = 0; i < theme::planet_count; ++i) {
+        out.emplace_back(numbered("planet%d.s16", i), theme::planet_sprite(i));
+        out.emplace_back(numbered("pln%dicon.s16", i), theme::planet_icon(i));
+        out.emplace_back(numbered("planet%d_name.s16", i), theme::planet_name_sprite(i));
+        out.emplace_back(numbered("planet%d_desc.s16", i), theme::planet_description_sprite(i));
+    }
+    out.emplace_back("pln_complete.s16", theme::planet_complete_sprite());
+    out.emplace_back("parts.s16", theme::parts_sprite());
+}
+
+} // namespace
 
 // The title archive: every "~\" name of the program is an entry of it. Its screens need the
 // default font and the widgets made first.
@@ -47,6 +72,7 @@ void make_title(MkContext& ctx) {
         std::snprintf(name, sizeof name, "PORT%04d.s16", n);
         pictures.emplace_back(name, theme::portrait_sprite(n));
     }
+    add_planet_pictures(pictures);
     for (const auto& [name, sprite] : pictures) title.add(name, sprite.bytes());
     // The window system's sounds: a window sliding in, a button, a skinned button.
     for (const mkaudio::TitleSound& sound : mkaudio::title_sounds())

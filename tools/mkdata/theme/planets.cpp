@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tools/mkdata/theme/headings.h"
@@ -259,7 +260,28 @@ mtools::SpriteWriter planet_description_sprite(int i) {
     s.bold = false;
     s.shadow = 1;
     s.shadow_colour = Colour::of(panel_dark);
-    return one(text_canvas(planets[i].blurb, s));
+    // Broken into lines that fit the world-select panel.
+    std::vector<std::string> lines(1);
+    std::string word;
+    const std::string blurb = std::string(planets[i].blurb) + " ";
+    for (char ch : blurb) {
+        if (ch != ' ') {
+            word += ch;
+            continue;
+        }
+        const std::string longer = lines.back().empty() ? word : lines.back() + " " + word;
+        if (!lines.back().empty() && measure_text(longer, s).width > description_width)
+            lines.push_back(word);
+        else
+            lines.back() = longer;
+        word.clear();
+    }
+    int width = 1;
+    for (const std::string& l : lines) width = std::max(width, measure_text(l, s).width + s.shadow);
+    const int line = measure_text("Ag", s).height + 2;
+    Canvas c(width, line * int(lines.size()) + s.shadow);
+    for (size_t k = 0; k < lines.size(); ++k) draw_text(c, 0, int(k) * line, lines[k], s);
+    return one(c);
 }
 
 mtools::SpriteWriter planet_complete_sprite() {

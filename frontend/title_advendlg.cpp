@@ -1,0 +1,151 @@
+#include "frontend/title_advendlg.h"
+
+#include <memory>
+
+#include "engine/fio/fio_file.h"
+#include "engine/fsm/fsm_statemachine.h"
+#include "engine/uti/uti_log.h"
+#include "frontend/app_application.h"
+#include "frontend/app_dialog.h"
+#include "frontend/title_dialogs.h"
+#include "frontend/map_worldmap.h"
+#include "frontend/state_map.h"
+#include "frontend/state_worldselect.h"
+#include "frontend/title_savegamedlg.h"
+#include "game/CLevelBallGrid.h"
+#include "game/game_engine.h"
+#include "gui/gui_fancylistbox.h"
+#include "gui/gui_listbox_item.h"
+#include "platform/fs/scan.h"
+
+namespace {
+
+bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+
+gui_fancylistbox* listof(const gui_window& w, const char* name) {
+    return dynamic_cast<gui_fancylistbox*>(w.getchild(name));
+}
+
+} // namespace
+
+int title_advendlg::init() {
+    gui_fancywindow::init();
+    fio_file pack(windowfile);
+    const int rc = loadtree(&pack);
+    if (rc != 0) uti_log(3, "\ntitle_advendlg::init: %s does not load (%d).", windowfile, rc);
+    if (gui_fancylistbox* list = listof(*this, "IDC_LIST"); list && list->getcolumncount() == 0) {
+        list->addcolumn("Kind", 48);
+        list->addcolumn("File", 120);
+        list->addcolumn("Title", 200);
+    }
+    center();
+    updatebuttons();
+    return rc < 0 ? rc : 0;
+}
+
+void title_advendlg::filllist(bool worlds) {
+    gui_fancylistbox* list = listof(*this, "IDC_LIST");
+    if (!list) return;
+    for (const std::string& file : plat::scan_directory(worlds ? "*.mcw" : "*.med")) {
+        uti_string title;
+        if (worlds) {
+            fio_file world;
+            map_worldmap graph;
+            if (world.open(file.c_str()) < 0 || graph.load("medit.tmp", &world) != 0) continue;
+            title = graph.gettitle();
+        } else {
+            CLevelBallGrid level;
+            fio_file f;
+            // A level that does not read is listed all the same, with the name the record has.
+            if (f.open(file.c_str()) >= 0) level.load(f);
+            title = level.getname();
+        }
+        gui_listbox_item* row = list->additem(worlds ? "WRLD" : "LVL");
+        if (!row) continue;
+        row->setcolumntext(1, file.c_str());
+        row->setcolumntext(2, title);
+    }
+    list->layout();
+    updatebuttons();
+}
+
+void title_advendlg::updatebuttons() {
+    gui_fancylistbox* list = listof(*this, "IDC_LIST");
+    gui_listbox_item* row = list ? list->getselecteditem() : nullptr;
+    const bool world = row && row->getcolumntext(0).find("W") >= 0;
+    if (gui_window* b = getchild("IDC_CUSTOMWORLD")) b->sethidden(!row || !world);
+    if (gui_window* b = getchild("IDC_CUSTOMLEVEL")) b->sethidden(!row || world);
+    setdirty(gui_repaintframes);
+}
+
+void title_advendlg::show() {
+    m_player.load(m_playerfile);
+    if (gui_fancylistbox* saved = listof(*this, "IDC_SAVEDGAMES")) title_listadventures(*saved, m_player);
+    title_opendialog(*this);
+}
+
+void title_advendlg::startcustom() {
+    gui_fancylistbox* list = listof(*this, "IDC_LIST");
+    gui_listbox_item* row = list ? list->getselecteditem() : nullptr;
+    app_application* app = app_application::get();
+    if (!row || !app) return;
+    const uti_string file = row->getcolumntext(1);
+    if (row->getcolumntext(0).find("W") >= 0) {
+        state_map& map = app->getmapstate();
+        map.setworldfile(file);
+        map.setplayerfile(m_playerfile);
+        app->setgametype(game_gametype_customworld);
+        auto adventure = std::make_unique<game_advsavegame>();
+        adventure->currentworld = 0;
+        app->setadventure(std::move(adventure));
+        if (fsm_statemachine* states = app->getstatemachine()) states->gotostate(&map);
+    } else {
+        app->setgametype(game_gametype_customlevel);
+        app->startlevel(m_playerfile, file, nullptr, nullptr);
+    }
+}
+
+void title_advendlg::loadsaved() {
+    gui_fancylistbox* saved = listof(*this, "IDC_SAVEDGAMES");
+    gui_listbox_item* row = saved ? saved->getselecteditem() : nullptr;
+    app_application* app = app_application::get();
+    const int index = row ? row->getuserdata() : -1;
+    if (!app || index < 0 || index >= int(m_player.adventures.size())) return;
+    auto adventure = std::make_unique<game_advsavegame>();
+    adventure->copyfrom(*m_player.adventures[size_t(index)]);
+    app->setadventure(std::move(adventure));
+    begin();
+}
+
+void title_advendlg::begin() {
+    app_application* app = app_application::get();
+    if (!app) return;
+    app->setgametype(game_gametype_adventure);
+    state_worldselect& select = app->getworldselect();
+    select.setplayerfile(m_playerfile);
+    app->getmapstate().setplayerfile(m_playerfile);
+    // The world-select screen's player is also who a world played from here belongs to.
+    state_worldselect::playername() = m_playerfile;
+    const game_advsavegame* a = app->getadventure();
+    if (a && a->getcurrentworldrecord() && a->currentworld < game_advsavegame::adventureworlds &&
+        worldselect_playworld(a->currentworld))
+        return;
+    if (fsm_statemachine* states = app->getstatemachine()) states->gotostate(&select);
+}
+
+int title_advendlg::oncommand(gui_window* sender, int code, int) {
+    if (code == GUI_CMD_SELCHANGED) updatebuttons();
+    if (is(sender, "IDC_CUSTOMWORLD") || is(sender, "IDC_CUSTOMLEVEL")) {
+        startcustom();
+    } else if (is(sender, "IDC_CANCEL")) {
+        title_slideout(*this);
+    } else if (is(sender, "IDC_LOAD")) {
+        loadsaved();
+    } else if (is(sender, "IDC_NEW")) {
+        if (app_application* app = app_application::get()) {
+            app->setadventure(std::make_unique<game_advsavegame>());
+            begin();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "engine/uti/uti_string.h"
+#include "frontend/game_playerfile.h"
+#include "gui/gui_fancywindow.h"
+
+// The single-player dialog ("splayer.sre"): a new adventure, a saved one of the player
+// (IDC_SAVEDGAMES), or a custom world or level of the working directory (IDC_LIST).
+//
+// The title screen loads it (init), fills the custom list (filllist, worlds then levels), sets
+// the player file and shows it.
+class title_advendlg : public gui_fancywindow {
+public:
+    static constexpr const char* windowfile = "~\\splayer.sre";
+
+    // Loads the window file and centres the dialog. 0, or the window file's negative result.
+    int init() override;
+    // Appends the "*.mcw" worlds (that have a readable graph) or the "*.med" levels of the
+    // working directory to IDC_LIST, then shows the button for the selected row.
+    void filllist(bool worlds);
+    // IDC_CUSTOMWORLD for a selected world row, IDC_CUSTOMLEVEL for a level row, neither
+    // without a selection.
+    void updatebuttons();
+    // Loads the player file, lists its saved adventures and opens the dialog.
+    void show();
+    int oncommand(gui_window* sender, int code, int data) override;
+
+    void setplayerfile(const uti_string& name) { m_playerfile = name; }
+    const uti_string& getplayerfile() const { return m_playerfile; }
+    game_playerfile& getplayer() { return m_player; }
+
+private:
+    void startcustom();
+    void loadsaved();
+    void begin();
+
+    game_playerfile m_player;
+    uti_string m_playerfile;
+};

@@ -1,0 +1,131 @@
+#include "frontend/title_buypowerupsdlg.h"
+
+#include "engine/fio/fio_file.h"
+#include "engine/spr/spr_sprite.h"
+#include "engine/uti/uti_log.h"
+#include "frontend/app_application.h"
+#include "frontend/app_dialog.h"
+#include "frontend/title_dialogs.h"
+#include "frontend/title_powerupiconlist.h"
+#include "game/game_ball_images.h"
+#include "game/game_powerupnames.h"
+#include "game/game_rules.h"
+#include "gui/gui_module.h"
+
+namespace {
+
+bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+
+void setlabel(gui_window* w, const uti_string& text) {
+    if (!w) return;
+    w->settext(text);
+    w->setdirty(gui_repaintframes);
+}
+
+} // namespace
+
+title_buypowerupsdlg::title_buypowerupsdlg() = default;
+
+title_buypowerupsdlg::~title_buypowerupsdlg() = default;
+
+std::unique_ptr<gui_window> title_buypowerupsdlg::makewindow(int type) {
+    if (type == GUI_TYPE_FANCYICONLIST) return std::make_unique<title_powerupiconlist>();
+    return nullptr;
+}
+
+title_powerupiconlist* title_buypowerupsdlg::getforsale() const {
+    return dynamic_cast<title_powerupiconlist*>(getchild("IDC_POWERUPSFORSALE"));
+}
+
+title_powerupiconlist* title_buypowerupsdlg::getyours() const {
+    return dynamic_cast<title_powerupiconlist*>(getchild("IDC_YOURPOWERUPS"));
+}
+
+int title_buypowerupsdlg::init() {
+    gui_fancywindow::init();
+    fio_file pack(windowfile);
+    const int rc = loadtree(&pack, &title_buypowerupsdlg::makewindow);
+    if (rc != 0) uti_log(3, "\ntitle_buypowerupsdlg::init: %s does not load (%d).", windowfile, rc);
+    center();
+    title_powerupiconlist* forsale = getforsale();
+    title_powerupiconlist* yours = getyours();
+    if (forsale) forsale->setcountmode(false);
+    if (yours) yours->setcountmode(true);
+    fillmanagers();
+    m_images = std::make_unique<game_ball_images>();
+    m_images->init(getspritemanager());
+    if (m_images->loadfromskin(skinfile) != 0) uti_log(3, "\ntitle_buypowerupsdlg::init: %s does not load.", skinfile);
+    spr_sprite* first = m_images->getpowerup(title_powerupiconlist::firstkind);
+    const int w = (first ? first->getwidth() : 0) + cellmargin, h = (first ? first->getheight() : 0) + cellmargin;
+    for (title_powerupiconlist* list : {forsale, yours}) {
+        if (!list) continue;
+        list->setimages(m_images.get());
+        list->setcellsize(w, h);
+        list->layout();
+    }
+    if (forsale) forsale->rebuild();
+    return rc < 0 ? rc : 0;
+}
+
+void title_buypowerupsdlg::show(int32_t* counts, const game_rules* rules) {
+    m_counts = counts;
+    m_rules = rules;
+    if (title_powerupiconlist* yours = getyours()) {
+        yours->setcounts(counts);
+        yours->setrules(rules);
+    }
+    if (title_powerupiconlist* forsale = getforsale()) {
+        forsale->setrules(rules);
+        forsale->rebuild();
+    }
+    refresh();
+    title_opendialog(*this);
+    selectforsale();
+}
+
+void title_buypowerupsdlg::refresh() {
+    if (title_powerupiconlist* yours = getyours()) yours->rebuild();
+    app_application* app = app_application::get();
+    uti_string funds;
+    funds.format("Funds: %d", app && app->getadventure() ? app->getadventure()->funds : 0);
+    setlabel(getchild("IDC_LBL_FUNDS"), funds);
+    setdirty(gui_repaintframes);
+}
+
+void title_buypowerupsdlg::selectforsale() {
+    title_powerupiconlist* forsale = getforsale();
+    const int kind = forsale ? forsale->getselectedkind() : -1;
+    if (kind < 0) return;
+    m_selected = kind;
+    uti_string line;
+    line.format("Powerup: %s, Cost: $%d", game_powerupname(kind), forsale->priceof(kind));
+    setlabel(getchild("IDC_LBL_POWERUP"), line);
+    setlabel(getchild("IDC_LBL_POWERUPDESC"), game_powerupdescription(kind));
+}
+
+int title_buypowerupsdlg::oncommand(gui_window* sender, int code, int) {
+    app_application* app = app_application::get();
+    game_advsavegame* adventure = app ? app->getadventure() : nullptr;
+    if (is(sender, "IDC_POWERUPSFORSALE") && code == GUI_CMD_SELCHANGED) {
+        selectforsale();
+    } else if (is(sender, "IDC_BUY") && m_selected >= 0 && adventure && m_counts) {
+        const int price = getforsale() ? getforsale()->priceof(m_selected) : -1;
+        if (price >= 0 && adventure->funds >= price) {
+            adventure->funds -= price;
+            ++m_counts[m_selected - title_powerupiconlist::firstkind];
+            refresh();
+        }
+    } else if (is(sender, "IDC_SELL") && adventure && m_counts) {
+        title_powerupiconlist* yours = getyours();
+        const int kind = yours ? yours->getselectedkind() : -1;
+        if (kind >= 0 && m_counts[kind - title_powerupiconlist::firstkind] >= 1) {
+            const int price = yours->priceof(kind);
+            adventure->funds += (price > 0 ? price : 0) / 2;
+            --m_counts[kind - title_powerupiconlist::firstkind];
+            refresh();
+        }
+    } else if (is(sender, "IDC_OK")) {
+        title_slideout(*this);
+    }
+    return 0;
+}

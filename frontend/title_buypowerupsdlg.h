@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "gui/gui_fancywindow.h"
+
+class game_ball_images;
+class game_rules;
+class title_powerupiconlist;
+
+// The shop of the adventure map ("buypwr.sre"): the powerups a shop's rules sell beside the ones
+// the adventure owns, and the funds. Buying pays the base price, selling gives half of it back;
+// both change the current adventure at once.
+class title_buypowerupsdlg : public gui_fancywindow {
+public:
+    static constexpr const char* windowfile = "~\\buypwr.sre";
+    static constexpr const char* skinfile = "default.skn";
+    static constexpr int cellmargin = 20;
+
+    title_buypowerupsdlg();
+    ~title_buypowerupsdlg() override;
+
+    // Window type 6 is the powerup icon list; every other type is left to the standard factory.
+    static std::unique_ptr<gui_window> makewindow(int type);
+
+    int init() override;
+    // Opens the shop over the adventure's counts with the rules' prices (neither owned).
+    void show(int32_t* counts, const game_rules* rules);
+    // The player's list and the funds label anew.
+    void refresh();
+    int oncommand(gui_window* sender, int code, int data) override;
+
+    int getselectedkind() const { return m_selected; }
+    title_powerupiconlist* getforsale() const;
+    title_powerupiconlist* getyours() const;
+
+private:
+    void selectforsale();
+
+    std::unique_ptr<game_ball_images> m_images;
+    int32_t m_selected = -1;
+    int32_t* m_counts = nullptr;
+    const game_rules* m_rules = nullptr;
+};

@@ -1,0 +1,97 @@
+#include "frontend/title_savegamedlg.h"
+
+#include <memory>
+#include <string_view>
+
+#include "engine/fio/fio_file.h"
+#include "engine/uti/uti_log.h"
+#include "frontend/app_application.h"
+#include "frontend/app_dialog.h"
+#include "frontend/title_dialogs.h"
+#include "gui/gui_fancylistbox.h"
+#include "gui/gui_listbox_item.h"
+#include "platform/core/localdate.h"
+
+namespace {
+
+const char* const listname = "IDC_LIST";
+const char* const descname = "IDC_DESC";
+
+bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+
+} // namespace
+
+uti_string title_today() { return uti_string(plat::local_date().c_str()); }
+
+void title_listadventures(gui_fancylistbox& list, const game_playerfile& player) {
+    if (list.getcolumncount() == 0) {
+        list.addcolumn("Saved", 88);
+        list.addcolumn("Description", 240);
+    }
+    list.clear();
+    list.layout();
+    for (int i = int(player.adventures.size()) - 1; i >= 0; --i) {
+        const game_advsavegame& a = *player.adventures[size_t(i)];
+        gui_listbox_item* row = list.additem(a.name);
+        if (!row) continue;
+        row->setcolumntext(1, a.description);
+        row->setuserdata(i);
+    }
+    list.layout();
+}
+
+int title_savegamedlg::init() {
+    gui_fancywindow::init();
+    fio_file pack(windowfile);
+    const int rc = loadtree(&pack);
+    if (rc != 0) uti_log(3, "\ntitle_savegamedlg::init: %s does not load (%d).", windowfile, rc);
+    return rc < 0 ? rc : 0;
+}
+
+void title_savegamedlg::show(const uti_string& playerfile) {
+    m_player.load(playerfile);
+    m_playerfile = playerfile;
+    gui_window* desc = getchild(descname);
+    if (desc) desc->settext("");
+    if (auto* list = dynamic_cast<gui_fancylistbox*>(getchild(listname))) title_listadventures(*list, m_player);
+    if (desc) {
+        bringtofront(desc);
+        desc->lbuttondown(0, 0);
+    }
+    title_opendialog(*this);
+}
+
+int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
+    gui_window* desc = getchild(descname);
+    const uti_string text = desc ? desc->gettext() : uti_string();
+    if (is(sender, listname) && code == 3) {
+        auto* list = dynamic_cast<gui_fancylistbox*>(sender);
+        gui_listbox_item* row = list ? list->getselecteditem() : nullptr;
+        if (row && desc) {
+            desc->settext(row->getcolumntext(1));
+            desc->setdirty(gui_repaintframes);
+        }
+    }
+    app_application* app = app_application::get();
+    if (is(sender, "IDC_OK") && app && app->getadventure()) {
+        game_advsavegame& current = *app->getadventure();
+        current.setname(title_today());
+        current.setdescription(text);
+        game_advsavegame* slot = nullptr;
+        for (auto& a : m_player.adventures)
+            if (a->description.getlength() == text.getlength() &&
+                std::string_view(a->description.c_str()) == text.c_str()) {
+                slot = a.get();
+                break;
+            }
+        if (!slot) {
+            m_player.adventures.push_back(std::make_unique<game_advsavegame>());
+            slot = m_player.adventures.back().get();
+        }
+        slot->copyfrom(current);
+        if (m_player.save(m_playerfile) != 0)
+            uti_log(3, "\ntitle_savegamedlg: %s could not be written.", m_playerfile.c_str());
+    }
+    if (is(sender, "IDC_OK") || is(sender, "IDC_CANCEL")) title_slideout(*this);
+    return 0;
+}

@@ -1,0 +1,205 @@
+#include "frontend/worldselect_desktop.h"
+
+#include "engine/fio/fio_file.h"
+#include "engine/fsm/fsm_statemachine.h"
+#include "engine/spr/spr_manager.h"
+#include "engine/spr/spr_sprite.h"
+#include "engine/uti/uti_log.h"
+#include "engine/uti/uti_random.h"
+#include "engine/vga/vga_clipper.h"
+#include "engine/vga/vga_manager.h"
+#include "frontend/app_application.h"
+#include "frontend/app_dialog.h"
+#include "frontend/state_worldselect.h"
+
+namespace {
+
+bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+
+// A sprite drawn into a control's rectangle (screen coordinates from the desktop's origin).
+void drawin(spr_sprite* s, gui_window* control, int x, int y, int frame) {
+    if (!s || !control) return;
+    const uti_rect r = control->getrect();
+    s->setrect(uti_rect(x + r.left, y + r.top, x + r.right, y + r.bottom));
+    s->setcurframe(frame);
+    s->setdrawmode(1);
+    s->draw(0);
+}
+
+} // namespace
+
+worldselect_desktop::worldselect_desktop() = default;
+
+worldselect_desktop::~worldselect_desktop() { release(); }
+
+void worldselect_desktop::release() {
+    spr_manager* sprites = getspritemanager();
+    for (worldselect_planet& p : m_planets) p.release();
+    if (!sprites) return;
+    for (spr_sprite** s : {&m_sun, &m_marker, &m_parts})
+        if (*s) sprites->deletesprite(*s);
+}
+
+bool worldselect_desktop::completed(int i) {
+    app_application* app = app_application::get();
+    const game_advsavegame* a = app ? app->getadventure() : nullptr;
+    return a && i >= 0 && i < game_advsavegame::worldcount && a->worlds[i].completed != 0;
+}
+
+int worldselect_desktop::partframe(int i) { return completed(i) ? 2 * i + 1 : 2 * i; }
+
+uti_string worldselect_desktop::partstext() {
+    app_application* app = app_application::get();
+    const game_advsavegame* a = app ? app->getadventure() : nullptr;
+    uti_string s;
+    s.format("%d of 6", a ? a->countdoneworlds() : 0);
+    return s;
+}
+
+int worldselect_desktop::init() {
+    gui_fancywindow::init();
+    fio_file pack(windowfile);
+    if (const int rc = loadtree(&pack); rc != 0)
+        uti_log(3, "\nworldselect_desktop::init: %s does not load (%d).", windowfile, rc);
+    // The window system has no disabled look: a button that cannot be used is not shown.
+    if (gui_window* play = getchild("IDC_PLAY")) play->sethidden(true);
+    m_selected = -1;
+    fillmanagers();
+    spr_manager* sprites = getspritemanager();
+    fio_file* archive = &fio_globalarchive();
+    for (int i = 0; i < 6; ++i) {
+        worldselect_planet& p = m_planets[i];
+        p.load(i, sprites, archive);
+        p.radius = orbitradius[i];
+        p.step = orbitstep[i];
+        p.phase = uti_random(p.orbitlength());
+    }
+    if (sprites) {
+        m_sun = sprites->loadsprite("sun.s16", 0, archive);
+        m_marker = sprites->loadsprite("pln_complete.s16", 0, archive);
+        m_parts = sprites->loadsprite("parts.s16", 0, archive);
+    }
+    if (m_sun) {
+        m_sun->createeraserarray(suneraser);
+        const int w = m_sun->getwidth(), h = m_sun->getheight();
+        const int left = (orbitarea - w) / 2, top = (orbitarea - h) / 2;
+        m_sun->setrect(uti_rect(left, top, left + w, top + h));
+        m_sun->setdrawmode(1);
+        m_centrex = left + w / 2;
+        m_centrey = top + h / 2;
+    }
+    m_suntime = 0;
+    if (m_marker) m_marker->createeraserarray(markererasers);
+    m_savedlg.init();
+    return 0;
+}
+
+int worldselect_desktop::postdraw() {
+    if (app_isdialogopen(m_savedlg) || app_modalshown()) return 0;
+    vga_manager* vga = getdisplay();
+    if (!vga) return 0;
+    vga_clipper& clip = vga->getbackclipper();
+    const bool pushed = clip.push(uti_rect(0, 0, clipright, orbitarea), vga_clipper::CLIP_INTERSECT, 1) == 0;
+    if (m_sun) m_sun->erase();
+    for (worldselect_planet& p : m_planets)
+        if (p.planet) p.planet->erase();
+    if (m_marker) m_marker->erase();
+    if (m_sun) {
+        m_sun->setcurframe(m_sun->getanimframe(m_suntime, 1, 0, -1, 1));
+        m_sun->savebackground();
+    }
+    for (int i = 0; i < 6; ++i) {
+        worldselect_planet& p = m_planets[i];
+        if (!p.planet || p.planet->getframecount() == 0) continue;
+        p.place(m_centrex, m_centrey);
+        p.planet->savebackground();
+        if (m_marker && completed(i)) {
+            m_marker->setrect(p.planet->getrect());
+            m_marker->savebackground();
+        }
+    }
+    if (m_sun) m_sun->draw(0);
+    for (int i = 0; i < 6; ++i) {
+        worldselect_planet& p = m_planets[i];
+        if (!p.planet || p.planet->getframecount() == 0) continue;
+        p.planet->setdrawmode(1);
+        p.planet->draw(0);
+        if (m_marker && completed(i)) {
+            m_marker->setrect(p.planet->getrect());
+            m_marker->setdrawmode(1);
+            m_marker->draw(0);
+        }
+    }
+    if (pushed) clip.pop(1);
+    return 0;
+}
+
+int worldselect_desktop::lbuttondown(int x, int y) {
+    for (int i = 0; i < 6; ++i) {
+        spr_sprite* s = m_planets[i].planet;
+        if (!s || s->getframecount() == 0) continue;
+        const uti_rect r = s->getrect();
+        if (x < r.left || x > r.right || y < r.top || y > r.bottom) continue;
+        m_selected = i;
+        if (gui_window* play = getchild("IDC_PLAY")) play->sethidden(false);
+        setdirty(gui_repaintframes);
+        break;
+    }
+    return 0;
+}
+
+void worldselect_desktop::drawparts() {
+    gui_window* frame = getchild("IDC_PARTSFRAME");
+    if (!m_parts || !frame) return;
+    const uti_point o = getclientoffset();
+    const int left = m_rect.left + o.x + frame->getrect().left;
+    int x = left, y = m_rect.top + o.y + frame->getrect().top;
+    for (int i = 0; i < 6; ++i) {
+        const spr_spriteframe* f = m_parts->getframe(partframe(i));
+        if (!f) continue;
+        const int w = f->getwidth(), h = f->getheight();
+        m_parts->setcurframe(partframe(i));
+        m_parts->setrect(uti_rect(x, y, x + w, y + h));
+        m_parts->setdrawmode(1);
+        m_parts->draw(0);
+        if (i == 2) {
+            x = left;
+            y += h;
+        } else {
+            x += w;
+        }
+    }
+}
+
+void worldselect_desktop::drawselected() {
+    if (m_selected < 0) return;
+    const worldselect_planet& p = m_planets[m_selected];
+    const uti_point o = getclientoffset();
+    const int x = m_rect.left + o.x, y = m_rect.top + o.y;
+    drawin(p.icon, getchild("IDC_PLANETICON"), x, y, 0);
+    drawin(p.name, getchild("IDC_PLANETNAME"), x, y, 0);
+    drawin(p.description, getchild("IDC_PLANETDESC"), x, y, 0);
+}
+
+int worldselect_desktop::wm_paint(int x, int y) {
+    gui_fancywindow::wm_paint(x, y);
+    drawparts();
+    if (gui_window* label = getchild("IDC_LBL_NUMPARTS")) {
+        label->settext(partstext());
+        label->setdirty(gui_repaintframes);
+    }
+    drawselected();
+    return 0;
+}
+
+int worldselect_desktop::oncommand(gui_window* sender, int, int) {
+    app_application* app = app_application::get();
+    if (is(sender, "IDC_PLAY") && m_selected >= 0) {
+        worldselect_playworld(m_selected);
+    } else if (is(sender, "IDC_SAVE")) {
+        if (app && app->getadventure()) m_savedlg.show(state_worldselect::playername());
+    } else if (is(sender, "IDC_QUIT") && app) {
+        if (fsm_statemachine* states = app->getstatemachine()) states->gotostate(&app->gettitlescreen());
+    }
+    return 0;
+}

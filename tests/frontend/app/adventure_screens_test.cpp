@@ -1,0 +1,427 @@
+// The adventure's screens in the running application: world select, a world's map, its shop,
+// and saving and loading an adventure through the two dialogs.
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app_data.h"
+#include "app_fixture.h"
+#include "engine/fio/fio_file.h"
+#include "engine/fsm/fsm_statemachine.h"
+#include "engine/spr/spr_sprite.h"
+#include "frontend/app_application.h"
+#include "frontend/app_dialog.h"
+#include "frontend/map_desktop.h"
+#include "frontend/title_advendlg.h"
+#include "frontend/title_buypowerupsdlg.h"
+#include "frontend/title_powerupiconlist.h"
+#include "frontend/worldselect_desktop.h"
+#include "game/game_engine.h"
+#include "gui/gui_fancylistbox.h"
+#include "gui/gui_listbox_item.h"
+#include "gui/gui_manager.h"
+#include "platform/core/localdate.h"
+#include "platform/input/headless_input.h"
+#include "platform/input/key_codes.h"
+
+namespace {
+
+class AdventureScreens : public app_test::AppTest {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(app_test::gamedata().empty()) << "the authoring tool could not make the data";
+        app_test::AppTest::SetUp();
+        ASSERT_TRUE(app_test::copygamedata(dir));
+        app = std::make_unique<app_application>();
+        app->preinit("");
+        plat::Window* w = nullptr;
+        ASSERT_EQ(app->initwindow(nullptr, 1, w), 0);
+        ASSERT_EQ(app->inittoolbox(w, nullptr), apx_ok);
+        ASSERT_EQ(app->init(), 0);
+        ASSERT_TRUE(reach(&app->gettitlescreen()));
+        // A player to save for: the file must exist to be written.
+        game_playerfile p;
+        p.makenewfilename();
+        player = p.getfilename();
+        ASSERT_EQ(p.save(player), 0);
+    }
+    void TearDown() override {
+        app.reset();
+        fio_globalarchive().close();
+        plat::input().headless()->release_keys();
+        app_test::AppTest::TearDown();
+    }
+    // Runs frames until the state is the current one (and its fade-in is over).
+    bool reach(fsm_state* state) {
+        for (int i = 0; i < 200; ++i) {
+            app->doevents();
+            if (app->getstatemachine()->getcurrentstate() == state) {
+                for (int k = 0; k < 5; ++k) app->doevents();
+                return true;
+            }
+        }
+        return false;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app->doevents();
+    }
+    // A new adventure on world select.
+    worldselect_desktop* worldselect() {
+        app->setgametype(game_gametype_adventure);
+        if (!app->getadventure()) app->setadventure(std::make_unique<game_advsavegame>());
+        app->getworldselect().setplayerfile(player);
+        app->getstatemachine()->gotostate(&app->getworldselect());
+        return reach(&app->getworldselect()) ? app->getworldselect().getdesktop() : nullptr;
+    }
+    // The map of planet i of a new adventure.
+    map_desktop* map(int i) {
+        if (!worldselect() || !worldselect_playworld(i) || !reach(&app->getmapstate())) return nullptr;
+        return app->getmapstate().getdesktop();
+    }
+    // A click at a point of the screen, through the window system.
+    void click(int x, int y) {
+        gui_manager* gui = app->getguimanager();
+        plat::input().headless()->set_cursor(x, y);
+        // The mouse moves by steps: from where the window system saw it last.
+        plat::input().headless()->move_mouse(x - gui->getmousex(), y - gui->getmousey());
+        app->doevents();
+        plat::input().headless()->set_mouse_button(0, true);
+        app->doevents();
+        plat::input().headless()->set_mouse_button(0, false);
+        app->doevents();
+    }
+    // The message boxes of the next frames are answered with Enter.
+    void answerboxes() {
+        app->setframehook([this] {
+            static int n = 0;
+            plat::input().headless()->set_key(plat::key::enter, ++n % 2 == 0);
+        });
+    }
+    bool walk(map_desktop& m) {
+        for (int i = 0; i < 400 && m.iswalking(); ++i) app->doevents();
+        frames(2);
+        return !m.iswalking();
+    }
+
+    std::unique_ptr<app_application> app;
+    uti_string player;
+};
+
+TEST_F(AdventureScreens, WorldSelectCountsThePartsAndPlaysTheChosenPlanet) {
+    app->setadventure(std::make_unique<game_advsavegame>());
+    app->getadventure()->worlds[0].completed = 1;
+    app->getadventure()->worlds[4].completed = 1;
+    // Only the first six worlds are the adventure's.
+    app->getadventure()->worlds[9].completed = 1;
+    worldselect_desktop* ws = worldselect();
+    ASSERT_NE(ws, nullptr);
+    EXPECT_STREQ(worldselect_desktop::partstext().c_str(), "2 of 6");
+    const int frames_expected[6] = {1, 2, 4, 6, 9, 10};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(worldselect_desktop::partframe(i), frames_expected[i]) << "world " << i;
+    ASSERT_NE(ws->getchild("IDC_PLAY"), nullptr);
+    EXPECT_TRUE(ws->getchild("IDC_PLAY")->ishidden()) << "nothing chosen yet";
+
+    // The planets move every frame; the click is handed over where planet 2 stands now.
+    ws->lbuttondown(2, 2);
+    EXPECT_EQ(ws->getselected(), -1) << "a click on no planet";
+    const uti_rect r = ws->getplanet(2).planet->getrect();
+    ws->lbuttondown(r.left, r.top);
+    EXPECT_EQ(ws->getselected(), 2);
+    EXPECT_FALSE(ws->getchild("IDC_PLAY")->ishidden());
+    ws->oncommand(ws->getchild("IDC_PLAY"), GUI_CMD_CLICK, 0);
+    ASSERT_TRUE(reach(&app->getmapstate()));
+    EXPECT_STREQ(app->getmapstate().getworldfile().c_str(), "wrld0003.mcw");
+    EXPECT_STREQ(app->getmapstate().getplayerfile().c_str(), player.c_str());
+    EXPECT_EQ(app->getadventure()->currentworld, 2);
+}
+
+TEST_F(AdventureScreens, APlanetCompletesItsOrbitAndStartsAgain) {
+    worldselect_planet p;
+    spr_sprite s;
+    for (int i = 0; i < 20; ++i) s.appendframe(std::make_unique<spr_spriteframe>());
+    p.planet = &s;
+    p.step = 5;
+    EXPECT_EQ(p.orbitlength(), 100);
+    std::vector<int> frames;
+    for (int i = 0; i < 100; ++i) {
+        p.place(300, 300);
+        frames.push_back(s.getcurframe());
+    }
+    EXPECT_EQ(p.phase, 0) << "back at the start after one orbit";
+    EXPECT_EQ(frames.front(), 19);
+    EXPECT_EQ(frames.back(), 0);
+    p.planet = nullptr;
+}
+
+TEST_F(AdventureScreens, TheMapWalksToAReachableLevelAndStaysWhenItCannotStart) {
+    map_desktop* m = map(0);
+    ASSERT_NE(m, nullptr);
+    map_worldmap& g = m->getgraph();
+    const int start = g.findnode(true);
+    EXPECT_EQ(m->getcurrentnode(), start);
+    EXPECT_TRUE(m->getchild("IDC_PLAY")->ishidden()) << "the start is no level";
+    int level = -1, unreachable = -1;
+    for (int i = 0; i < g.getnodecount(); ++i) {
+        const map_worldmap::node& n = g.getnode(i);
+        if (n.kind != map_worldmap::kind_level || (n.flags & map_worldmap::flag_final)) continue;
+        if (n.reachable && level < 0) level = i;
+        if (!n.reachable && unreachable < 0) unreachable = i;
+    }
+    ASSERT_GE(level, 0);
+    ASSERT_GE(unreachable, 0);
+
+    const uti_point far = m->nodepoint(unreachable);
+    click(far.x + 4, far.y + 4);
+    EXPECT_FALSE(m->iswalking()) << "an unreachable node is not walked to";
+    const uti_point at = m->nodepoint(level);
+    click(at.x + 4, at.y + 4);
+    EXPECT_TRUE(m->iswalking());
+    // A click while walking is ignored.
+    m->lbuttonup(far.x + 4, far.y + 4);
+    EXPECT_EQ(m->gettargetnode(), level);
+    ASSERT_TRUE(walk(*m));
+    EXPECT_EQ(m->getcurrentnode(), level);
+    gui_window* play = m->getchild("IDC_PLAY");
+    EXPECT_FALSE(play->ishidden());
+    EXPECT_STREQ(play->gettext().c_str(), "Play Level!");
+
+    // No game screen yet: the start fails, a message says so and the map stays.
+    answerboxes();
+    m->oncommand(play, GUI_CMD_CLICK, 0);
+    app->setframehook(nullptr);
+    frames(3);
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->getmapstate());
+    EXPECT_EQ(app->getadventure()->worlds[0].currentnode, level);
+}
+
+TEST_F(AdventureScreens, AWonLevelIsDoneAndALostOneWalksBackToTheStart) {
+    // Back from the level started on node n, won or lost.
+    for (const bool won : {true, false}) {
+        app->setadventure(std::make_unique<game_advsavegame>());
+        map_desktop* m = map(0);
+        ASSERT_NE(m, nullptr);
+        int level = -1;
+        for (int i = 0; i < m->getgraph().getnodecount() && level < 0; ++i)
+            if (m->getgraph().getnode(i).reachable && m->getgraph().getnode(i).kind == map_worldmap::kind_level)
+                level = i;
+        ASSERT_GE(level, 0);
+        app->getadventure()->worlds[0].currentnode = level;
+        app->setlevelwon(won);
+        app->getstatemachine()->gotostate(&app->getworldselect());
+        ASSERT_TRUE(reach(&app->getworldselect()));
+        ASSERT_TRUE(worldselect_playworld(0));
+        ASSERT_TRUE(reach(&app->getmapstate()));
+        m = app->getmapstate().getdesktop();
+        EXPECT_EQ(app->getadventure()->worlds[0].marks[level], won ? 1 : 0);
+        EXPECT_EQ(m->getgraph().getnode(level).done, won);
+        EXPECT_EQ(m->gettargetnode(), won ? level : m->getgraph().findnode(true));
+        ASSERT_TRUE(walk(*m));
+        EXPECT_EQ(m->getcurrentnode(), m->gettargetnode());
+        if (won) {
+            EXPECT_TRUE(m->getchild("IDC_PLAY")->ishidden()) << "a done level is not played again";
+        }
+    }
+}
+
+TEST_F(AdventureScreens, TheShopSellsForTheAdventuresFundsAndBuysBackAtHalfPrice) {
+    app->setadventure(std::make_unique<game_advsavegame>());
+    app->getstatemachine()->gotostate(&app->getworldselect());
+    map_desktop* m = map(0);
+    ASSERT_NE(m, nullptr);
+    int shop = -1;
+    for (int i = 0; i < m->getgraph().getnodecount() && shop < 0; ++i)
+        if (m->getgraph().getnode(i).kind == map_worldmap::kind_shop) shop = i;
+    ASSERT_GE(shop, 0);
+    // Back on the map standing on the shop.
+    game_advsavegame& a = *app->getadventure();
+    a.worlds[0].currentnode = shop;
+    app->setlevelwon(true);
+    app->getstatemachine()->gotostate(&app->getworldselect());
+    ASSERT_TRUE(reach(&app->getworldselect()));
+    ASSERT_TRUE(worldselect_playworld(0));
+    ASSERT_TRUE(reach(&app->getmapstate()));
+    m = app->getmapstate().getdesktop();
+    gui_window* play = m->getchild("IDC_PLAY");
+    ASSERT_FALSE(play->ishidden());
+    EXPECT_STREQ(play->gettext().c_str(), "Buy Powerups");
+    m->oncommand(play, GUI_CMD_CLICK, 0);
+    title_buypowerupsdlg& shopdlg = m->getshopdialog();
+    ASSERT_TRUE(app_isdialogopen(shopdlg));
+    frames(10);
+
+    title_powerupiconlist* forsale = shopdlg.getforsale();
+    title_powerupiconlist* yours = shopdlg.getyours();
+    ASSERT_NE(forsale, nullptr);
+    ASSERT_NE(yours, nullptr);
+    ASSERT_GT(forsale->geticoncount(), 0);
+    EXPECT_EQ(yours->geticoncount(), 0) << "nothing owned yet";
+    for (int kind : forsale->getoffer()) EXPECT_TRUE(forsale->forsale(kind + 100)) << kind + 100;
+    const int kind = forsale->kindat(0);
+    EXPECT_EQ(shopdlg.getselectedkind(), kind) << "the first offer is shown on opening";
+    const int price = forsale->priceof(kind);
+    ASSERT_GT(price, 0);
+    a.funds = price;
+    gui_window* buy = shopdlg.getchild("IDC_BUY");
+    shopdlg.oncommand(buy, GUI_CMD_CLICK, 0);
+    EXPECT_EQ(a.funds, 0);
+    EXPECT_EQ(a.powerups[kind - 100], 1);
+    shopdlg.oncommand(buy, GUI_CMD_CLICK, 0);
+    EXPECT_EQ(a.powerups[kind - 100], 1) << "too poor for a second";
+    EXPECT_STREQ(shopdlg.getchild("IDC_LBL_FUNDS")->gettext().c_str(), "Funds: 0");
+    ASSERT_EQ(yours->geticoncount(), 1);
+    EXPECT_EQ(yours->kindat(0), kind);
+    yours->setselection(0);
+    shopdlg.oncommand(shopdlg.getchild("IDC_SELL"), GUI_CMD_CLICK, 0);
+    EXPECT_EQ(a.funds, price / 2);
+    EXPECT_EQ(a.powerups[kind - 100], 0);
+    EXPECT_EQ(yours->geticoncount(), 0) << "the last one sold leaves the list";
+    shopdlg.oncommand(shopdlg.getchild("IDC_SELL"), GUI_CMD_CLICK, 0);
+    EXPECT_EQ(a.funds, price / 2) << "nothing left to sell";
+    shopdlg.oncommand(shopdlg.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+    frames(20);
+    EXPECT_FALSE(app_isdialogopen(shopdlg));
+}
+
+TEST_F(AdventureScreens, ASavedAdventureLoadsBackOnItsNodeWithItsFundsAndPowerups) {
+    plat::ScopedDate date("05/06/07");
+    map_desktop* m = map(1);
+    ASSERT_NE(m, nullptr);
+    game_advsavegame& a = *app->getadventure();
+    const int node = m->getcurrentnode();
+    a.funds = 321;
+    a.powerups[3] = 2;
+    a.worlds[1].currentnode = node;
+    title_savegamedlg& save = m->getsavedialog();
+    // Saved twice under one description and once under another.
+    for (const char* desc : {"Trip", "Trip", "Second"}) {
+        m->oncommand(m->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
+        ASSERT_TRUE(app_isdialogopen(save));
+        save.getchild("IDC_DESC")->settext(desc);
+        save.oncommand(save.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+        frames(20);
+        EXPECT_FALSE(app_isdialogopen(save));
+    }
+    game_playerfile stored;
+    ASSERT_EQ(stored.load(player), 0);
+    ASSERT_EQ(stored.adventures.size(), 2u);
+    EXPECT_STREQ(stored.adventures[0]->description.c_str(), "Trip");
+    EXPECT_STREQ(stored.adventures[0]->name.c_str(), "05/06/07");
+
+    // Back to the title screen with another adventure, then Continue on "Trip".
+    app->setadventure(std::make_unique<game_advsavegame>());
+    app->getstatemachine()->gotostate(&app->gettitlescreen());
+    ASSERT_TRUE(reach(&app->gettitlescreen()));
+    title_advendlg dlg;
+    ASSERT_EQ(dlg.init(), 0);
+    dlg.setplayerfile(player);
+    dlg.show();
+    auto* saved = dynamic_cast<gui_fancylistbox*>(dlg.getchild("IDC_SAVEDGAMES"));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->getitemcount(), 2);
+    EXPECT_STREQ(saved->getitem(0)->getcolumntext(1).c_str(), "Second") << "the newest first";
+    saved->selectitem(1);
+    dlg.oncommand(dlg.getchild("IDC_LOAD"), GUI_CMD_CLICK, 0);
+    ASSERT_TRUE(reach(&app->getmapstate()));
+    if (gui_window* d = app->getguimanager()->getdesktop()) d->removechild(&dlg);
+    const game_advsavegame& back = *app->getadventure();
+    EXPECT_EQ(back.funds, 321);
+    EXPECT_EQ(back.powerups[3], 2);
+    EXPECT_EQ(back.currentworld, 1);
+    EXPECT_EQ(app->getgametype(), game_gametype_adventure);
+    EXPECT_EQ(app->getmapstate().getdesktop()->getcurrentnode(), node);
+}
+
+TEST_F(AdventureScreens, ANewAdventureAndOneSavedBeforeAnyPlanetBeginOnWorldSelect) {
+    game_playerfile p;
+    ASSERT_EQ(p.load(player), 0);
+    p.adventures.push_back(std::make_unique<game_advsavegame>());
+    p.adventures.back()->funds = 7;
+    ASSERT_EQ(p.save(player), 0);
+    for (const char* button : {"IDC_NEW", "IDC_LOAD"}) {
+        app->getstatemachine()->gotostate(&app->gettitlescreen());
+        ASSERT_TRUE(reach(&app->gettitlescreen()));
+        title_advendlg dlg;
+        ASSERT_EQ(dlg.init(), 0);
+        dlg.setplayerfile(player);
+        dlg.show();
+        if (auto* saved = dynamic_cast<gui_fancylistbox*>(dlg.getchild("IDC_SAVEDGAMES"))) saved->selectitem(0);
+        dlg.oncommand(dlg.getchild(button), GUI_CMD_CLICK, 0);
+        EXPECT_TRUE(reach(&app->getworldselect())) << button;
+        EXPECT_EQ(app->getadventure()->funds, std::string(button) == "IDC_LOAD" ? 7 : 0) << button;
+        if (gui_window* d = app->getguimanager()->getdesktop()) d->removechild(&dlg);
+    }
+}
+
+TEST_F(AdventureScreens, ReachingTheFinalNodeCollectsThePartAndTheSixthEndsTheAdventure) {
+    // Worlds done before this one: the sixth part rolls the closing credits, any other part
+    // shows the world-completed dialog; both lead back to world select.
+    for (const int donebefore : {0, 5}) {
+        auto a = std::make_unique<game_advsavegame>();
+        for (int w = 0; w < donebefore; ++w) a->worlds[w].completed = 1;
+        app->setadventure(std::move(a));
+        map_desktop* m = map(5);
+        ASSERT_NE(m, nullptr);
+        const int final = m->getgraph().findnode(false);
+        // Back from the level on the final node, won.
+        app->getadventure()->worlds[5].currentnode = final;
+        app->setlevelwon(true);
+        app->getstatemachine()->gotostate(&app->getworldselect());
+        ASSERT_TRUE(reach(&app->getworldselect()));
+        ASSERT_TRUE(worldselect_playworld(5));
+        ASSERT_TRUE(reach(&app->getmapstate()));
+        m = app->getmapstate().getdesktop();
+        frames(3);
+        EXPECT_TRUE(m->iscompleted());
+        EXPECT_EQ(app->getadventure()->worlds[5].completed, 1);
+        const bool ending = donebefore == 5;
+        EXPECT_EQ(app_isdialogopen(m->getcreditsdialog()), ending) << donebefore;
+        EXPECT_EQ(app_isdialogopen(m->getcompletedialog()), !ending) << donebefore;
+        gui_fancywindow& shown = ending ? static_cast<gui_fancywindow&>(m->getcreditsdialog()) : m->getcompletedialog();
+        frames(10);
+        shown.oncommand(shown.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+        EXPECT_TRUE(reach(&app->getworldselect())) << donebefore;
+    }
+}
+
+TEST_F(AdventureScreens, ACustomWorldFromTheGameFolderIsPlayedWithoutSavingAndLeadsBackToTheTitle) {
+    std::error_code ec;
+    std::filesystem::copy_file(app_test::gamedata() + "/sample.mcw", dir + "/sample.mcw", ec);
+    ASSERT_FALSE(ec) << "the authoring tool writes the sample world";
+    // A level that does not read is listed all the same; a world that does not read is not.
+    std::ofstream(dir + "/broken.med") << "not a level";
+    std::ofstream(dir + "/broken.mcw") << "not a world";
+    title_advendlg dlg;
+    ASSERT_EQ(dlg.init(), 0);
+    dlg.setplayerfile(player);
+    dlg.filllist(true);
+    dlg.filllist(false);
+    auto* list = dynamic_cast<gui_fancylistbox*>(dlg.getchild("IDC_LIST"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getitemcount(), 2);
+    EXPECT_STREQ(list->getitem(0)->getcolumntext(0).c_str(), "WRLD");
+    EXPECT_STREQ(list->getitem(0)->getcolumntext(1).c_str(), "sample.mcw");
+    EXPECT_STREQ(list->getitem(0)->getcolumntext(2).c_str(), "Sample World");
+    EXPECT_STREQ(list->getitem(1)->getcolumntext(0).c_str(), "LVL");
+    list->selectitem(1);
+    dlg.oncommand(list, GUI_CMD_SELCHANGED, 0);
+    EXPECT_TRUE(dlg.getchild("IDC_CUSTOMWORLD")->ishidden());
+    EXPECT_FALSE(dlg.getchild("IDC_CUSTOMLEVEL")->ishidden());
+    list->selectitem(0);
+    dlg.oncommand(list, GUI_CMD_SELCHANGED, 0);
+    EXPECT_FALSE(dlg.getchild("IDC_CUSTOMWORLD")->ishidden());
+    EXPECT_TRUE(dlg.getchild("IDC_CUSTOMLEVEL")->ishidden());
+
+    dlg.show();
+    dlg.oncommand(dlg.getchild("IDC_CUSTOMWORLD"), GUI_CMD_CLICK, 0);
+    ASSERT_TRUE(reach(&app->getmapstate()));
+    if (gui_window* d = app->getguimanager()->getdesktop()) d->removechild(&dlg);
+    EXPECT_EQ(app->getgametype(), game_gametype_customworld);
+    map_desktop* m = app->getmapstate().getdesktop();
+    ASSERT_NE(m, nullptr);
+    EXPECT_GT(m->getgraph().getnodecount(), 0);
+    EXPECT_TRUE(m->getchild("IDC_SAVE")->ishidden());
+    m->oncommand(m->getchild("IDC_BACK"), GUI_CMD_CLICK, 0);
+    EXPECT_TRUE(reach(&app->gettitlescreen()));
+}
+
+} // namespace
