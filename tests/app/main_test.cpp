@@ -148,9 +148,7 @@ TEST_F(EntryPoint, TheExitCodeSaysWhetherTheScriptRanToItsEnd) {
     const Case cases[] = {
         {"the end of the script quits", "wait 2\n", 0, ""},
         {"a bad script runs nothing", "wait 1\nfly away\nwait\n", 2, "run.txt:2: unknown command \"fly\"\n"},
-        // Escape ends the blank screen before the script is done.
-        {"the program ended first", "wait 2\nkey press Escape (ESC)\nwait 10\n", 3,
-         "run.txt:2: the program ended before the script did\n"},
+        // A program that ends before its script does is the title screen's run (Exit pressed).
         {"a command failed", "wait 1\nscreenshot no/such/folder/x.png\nwait 1\n", 3, "run.txt:2: cannot write"},
     };
     for (const Case& c : cases) {

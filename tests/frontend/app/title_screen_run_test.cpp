@@ -77,6 +77,12 @@ TEST_F(TitleScreenRun, TheTitlesLeadToTheTitleScreenShowingEveryPlayer) {
     EXPECT_EQ(changed(players, empty, 570, 40, 800, 600), 0);
 }
 
+// Exit ends the program at once, so a script with commands left stops early (exit code 3).
+TEST_F(TitleScreenRun, ExitEndsTheProgramBeforeTheScriptIsDone) {
+    EXPECT_EQ(run(std::string(settled) + "mouse click 680 568\nwait 30\nscreenshot late.png\n"), 3);
+    EXPECT_FALSE(exists("late.png"));
+}
+
 TEST_F(TitleScreenRun, DeletingAPlayerAsksFirstAndOnlyYesRemovesItsFile) {
     struct Case {
         const char* answer;
