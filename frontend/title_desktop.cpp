@@ -22,9 +22,8 @@ bool named(gui_window* w, const char* name) { return w && w->getidname().compare
 
 // The buttons whose dialogs the program does not have yet: they only log.
 const char* const absentdialogs[][2] = {
-    {"IDC_SINGLEPLAYER", "single-player"},   {"IDC_STATS", "statistics"},           {"IDC_MULTIPLAYER", "multiplayer"},
-    {"IDC_CONFIG", "display configuration"}, {"IDC_NEWPLAYERFILE", "player setup"}, {"IDC_CREDITS", "credits"},
-    {"IDC_HIGHSCORES", "high-score"},
+    {"IDC_SINGLEPLAYER", "single-player"},   {"IDC_STATS", "statistics"}, {"IDC_MULTIPLAYER", "multiplayer"},
+    {"IDC_CONFIG", "display configuration"}, {"IDC_CREDITS", "credits"},  {"IDC_HIGHSCORES", "high-score"},
 };
 
 } // namespace
@@ -108,6 +107,24 @@ void title_desktop::showdialog(gui_fancywindow& dialog) {
     dialog.startanimation(GUI_SLIDE_IN_ANY);
 }
 
+void title_desktop::newplayer() {
+    game_playerfile record;
+    record.clear();
+    record.makenewfilename();
+    if (record.getprofile().name.getlength() == 0) record.getprofile().name = "New player";
+    if (record.getprofile().skinfile.getlength() == 0) record.getprofile().skinfile = "default.skn";
+    if (record.save(uti_string()) < 0) {
+        uti_log(3, "\ntitle_desktop: the new player file %s could not be saved.", record.getfilename().c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox("The new player could not be saved.", 0);
+        return;
+    }
+    const uti_string file = record.getfilename();
+    if (app_application* app = app_application::get()) app->getconfig().setlastplayer(file);
+    refreshplayerlist();
+    // The player setup window is not there yet: the new player chooses a portrait.
+    editplayer(file);
+}
+
 void title_desktop::editplayer(const uti_string& file) {
     game_playerfile& record = m_state->getrecord();
     // An editor over a file that no longer reads would write the defaults over it.
@@ -155,6 +172,8 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
         m_highscores.show();
     } else if (named(sender, "IDC_STARTQUICKGAME")) {
         if (hasrow) m_state->startpractice(selected, true);
+    } else if (named(sender, "IDC_NEWPLAYERFILE")) {
+        newplayer();
     } else if (named(sender, "IDC_EDITPLAYERFILE")) {
         if (hasrow) editplayer(selected);
     } else if (named(sender, "IDC_DELETEPLAYERFILE")) {

@@ -47,6 +47,8 @@ private:
     // sliding in.
     void showdialog(gui_fancywindow& dialog);
     void editplayer(const uti_string& file);
+    // A fresh player file with the defaults, selected, then edited.
+    void newplayer();
 
     title_welcomedlg m_welcome;
     title_playerdeletewin m_deletewin;

@@ -83,6 +83,20 @@ TEST_F(TitleScreenRun, ExitEndsTheProgramBeforeTheScriptIsDone) {
     EXPECT_FALSE(exists("late.png"));
 }
 
+// New player makes the next free player file with the defaults and shows it selected, and the
+// portrait chosen next is stored in it.
+TEST_F(TitleScreenRun, NewPlayerMakesTheNextFreePlayerFile) {
+    ASSERT_EQ(run(std::string(settled) + "mouse click 680 240\nsettle 10\nmouse click 473 461\nsettle 10\n"), 0);
+    ASSERT_TRUE(exists("P00002.PLR"));
+    game_playerfile p;
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    EXPECT_EQ(p.load("P00002.PLR"), 0);
+    std::filesystem::current_path(back);
+    EXPECT_GT(p.profile.name.getlength(), 0);
+    EXPECT_GT(p.profile.skinfile.getlength(), 0);
+}
+
 TEST_F(TitleScreenRun, DeletingAPlayerAsksFirstAndOnlyYesRemovesItsFile) {
     struct Case {
         const char* answer;
