@@ -22,8 +22,8 @@ bool named(gui_window* w, const char* name) { return w && w->getidname().compare
 
 // The buttons whose dialogs the program does not have yet: they only log.
 const char* const absentdialogs[][2] = {
-    {"IDC_SINGLEPLAYER", "single-player"},   {"IDC_STATS", "statistics"}, {"IDC_MULTIPLAYER", "multiplayer"},
-    {"IDC_CONFIG", "display configuration"}, {"IDC_CREDITS", "credits"},  {"IDC_HIGHSCORES", "high-score"},
+    {"IDC_MULTIPLAYER", "multiplayer"},
+    {"IDC_CONFIG", "display configuration"},
 };
 
 } // namespace
@@ -60,6 +60,7 @@ int title_desktop::init() {
     m_highscores.init();
     m_volume.init();
     m_chooser.init();
+    m_adventure.init();
     m_chooser.loadlayout();
     if (vga_manager* vga = getdisplay()) setrect(vga->getscreenrect());
     // The layout names the style, "desktop.win"; the desktop neither moves nor resizes.
@@ -105,6 +106,15 @@ void title_desktop::showdialog(gui_fancywindow& dialog) {
     dialog.center();
     dialog.setdirty(gui_repaintframes);
     dialog.startanimation(GUI_SLIDE_IN_ANY);
+}
+
+void title_desktop::openadventure(const uti_string& file) {
+    // The custom worlds and levels are listed afresh each time: players add them while it runs.
+    if (auto* list = dynamic_cast<gui_fancylistbox*>(m_adventure.getchild("IDC_LIST"))) list->clear();
+    m_adventure.filllist(true);
+    m_adventure.filllist(false);
+    m_adventure.setplayerfile(file);
+    m_adventure.show();
 }
 
 void title_desktop::newplayer() {
@@ -172,6 +182,8 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
         m_highscores.show();
     } else if (named(sender, "IDC_STARTQUICKGAME")) {
         if (hasrow) m_state->startpractice(selected, true);
+    } else if (named(sender, "IDC_SINGLEPLAYER")) {
+        if (hasrow) openadventure(selected);
     } else if (named(sender, "IDC_NEWPLAYERFILE")) {
         newplayer();
     } else if (named(sender, "IDC_EDITPLAYERFILE")) {

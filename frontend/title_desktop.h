@@ -1,4 +1,5 @@
 #pragma once
+#include "frontend/title_advendlg.h"
 #include "frontend/title_chooseportdlg.h"
 #include "frontend/title_creditsdlg.h"
 #include "frontend/title_highscoredlg.h"
@@ -49,10 +50,13 @@ private:
     void editplayer(const uti_string& file);
     // A fresh player file with the defaults, selected, then edited.
     void newplayer();
+    // The single-player dialog for that player.
+    void openadventure(const uti_string& file);
 
     title_welcomedlg m_welcome;
     title_playerdeletewin m_deletewin;
     title_statsdlg m_stats;
+    title_advendlg m_adventure;
     title_creditsdlg m_credits;
     title_highscoredlg m_highscores;
     // Stands in for the player setup window until that exists: Edit opens the portrait chooser.

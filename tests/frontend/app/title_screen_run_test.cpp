@@ -97,6 +97,22 @@ TEST_F(TitleScreenRun, NewPlayerMakesTheNextFreePlayerFile) {
     EXPECT_GT(p.profile.skinfile.getlength(), 0);
 }
 
+// Adventure opens the single-player dialog for the selected player; its New Adventure leads to
+// the world select screen. Statistics, credits and high scores open their dialogs.
+TEST_F(TitleScreenRun, TheTitleButtonsOpenTheirDialogsAndTheAdventure) {
+    ASSERT_EQ(run(std::string(settled) + "screenshot before.png\nmouse click 680 184\nsettle 10\n" +
+                      "screenshot stats.png\nmouse click 470 369\nsettle 10\nmouse click 680 104\n" +
+                      "settle 10\nscreenshot splayer.png\nmouse click 144 436\nwait 30\n",
+                  "/DEBUG"),
+              0);
+    const Picture before = readpng(dir_ + "/before.png"), stats = readpng(dir_ + "/stats.png"),
+                  splayer = readpng(dir_ + "/splayer.png");
+    EXPECT_GT(changed(before, stats, 200, 200, 600, 400), 1000) << "the statistics dialog";
+    EXPECT_GT(changed(before, splayer, 64, 128, 736, 472), 10000) << "the single-player dialog";
+    EXPECT_EQ(log().find("is not part of the program yet"), std::string::npos) << log();
+    EXPECT_NE(log().find("state_worldselect::init()"), std::string::npos) << log();
+}
+
 TEST_F(TitleScreenRun, DeletingAPlayerAsksFirstAndOnlyYesRemovesItsFile) {
     struct Case {
         const char* answer;
