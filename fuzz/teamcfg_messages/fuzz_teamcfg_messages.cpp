@@ -108,6 +108,7 @@ session* g_session = nullptr;
 // registered once they were first used: the session goes first, its threads stopped, and its
 // folder with it.
 void endsession() {
+    if (!g_session) return;
     const std::string dir = g_session->dir;
     delete g_session;
     g_session = nullptr;
@@ -116,39 +117,40 @@ void endsession() {
 }
 
 session& thesession() {
-    if (!g_session) {
-        g_session = new session;
-        std::atexit(endsession);
-    }
+    static const bool registered = (std::atexit(endsession), true);
+    (void)registered;
+    if (!g_session) g_session = new session;
     return *g_session;
 }
 
-void apply(state_teamconfig& state, net_message& m, int from) {
+bool apply(state_teamconfig& state, net_message& m, int from) {
     m.setfrom(from);
-    if (state.receive(m) < 0) std::abort(); // every message of the configuration is well made
+    return state.receive(m) >= 0;
 }
 
-// Teams, grids and players of all three computers.
-void configure(state_teamconfig& state) {
+// Teams, grids and players of all three computers. False when the session no longer takes them
+// (an earlier input told it a computer left).
+bool configure(state_teamconfig& state) {
+    bool ok = true;
     auto team = [&](int owner, int n, const char* name) {
         net_message_teamcfg_addteam t;
         t.team = fixed(owner, n);
         t.name = name;
         t.skinfile = "paper.skn";
-        apply(state, t, owner);
+        ok &= apply(state, t, owner);
     };
     auto grid = [&](int owner, int n, const plat::Guid& on) {
         net_message_teamcfg_addgrid g;
         g.grid = fixed(owner, n);
         g.team = on;
-        apply(state, g, owner);
+        ok &= apply(state, g, owner);
     };
     auto player = [&](int owner, int n, const plat::Guid& on, const char* name) {
         net_message_teamcfg_addplayer p;
         p.player = fixed(owner, n);
         p.grid = on;
         p.name = name;
-        apply(state, p, owner);
+        ok &= apply(state, p, owner);
     };
     team(hostid, 1, "Host's");
     grid(hostid, 2, fixed(hostid, 1));
@@ -160,7 +162,7 @@ void configure(state_teamconfig& state) {
     player(hostid, 8, fixed(otherid, 7), "Hal");
     game_team* mine = state.addteam("Mine", "paper.skn", fixed(meid, 9), false);
     game_rules rules;
-    if (!mine || !state.addgrid(mine, &rules, fixed(meid, 10), false)) std::abort();
+    return ok && mine && state.addgrid(mine, &rules, fixed(meid, 10), false);
 }
 
 // The list as rows, and whether its teams, grids and players hold together.
@@ -212,7 +214,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool once = (uti_setloghook(quiet), true);
     (void)once;
     if (size == 0 || size > (1u << 18)) return 0;
-    session& s = thesession();
     static const int senders[4] = {hostid, otherid, meid, strangerid};
     static const int ids[10] = {4097, 4098, 4099, 4100, 4101, 4102, 4103, 4104, 4105, 4296};
     const int from = senders[data[0] & 3];
@@ -230,9 +231,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m->setfrom(from);
 
     game_teamlist teams;
+    for (int attempt = 0;; ++attempt) {
+        bool configured;
+        {
+            state_teamconfig state(teams, nullptr, thesession().me.get());
+            configured = configure(state);
+        }
+        teams.clear();
+        thesession().flush();
+        if (configured) break;
+        // A fresh session takes the configuration, or the state refuses well-made messages.
+        if (attempt > 0) std::abort();
+        endsession();
+    }
+    session& live = thesession();
     {
-        state_teamconfig state(teams, nullptr, s.me.get());
-        configure(state);
+        state_teamconfig state(teams, nullptr, live.me.get());
+        if (!configure(state)) std::abort();
         const auto before = picture(teams);
         int rc;
         if (auto* stats = dynamic_cast<net_message_closure_stats*>(m.get()))
@@ -244,6 +259,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 3; ++i) state.step(16);
     }
     teams.clear();
-    s.flush();
+    live.flush();
     return 0;
 }
