@@ -117,9 +117,10 @@ void endsession() {
 }
 
 session& thesession() {
-    static const bool registered = (std::atexit(endsession), true);
-    (void)registered;
+    static bool registered = false;
     if (!g_session) g_session = new session;
+    // After the session's first use of the platform's events, so that it goes before them.
+    if (!registered) registered = std::atexit(endsession) == 0;
     return *g_session;
 }
 
