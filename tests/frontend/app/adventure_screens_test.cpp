@@ -229,9 +229,19 @@ TEST_F(AdventureScreens, TheMapWalksToAReachableLevelAndStaysWhenItCannotStart) 
     EXPECT_EQ(app->getadventure()->worlds[0].currentnode, level);
 }
 
-TEST_F(AdventureScreens, AWonLevelIsDoneAndALostOneWalksBackToTheStart) {
-    // Back from the level started on node n, won or lost.
-    for (const bool won : {true, false}) {
+// Back on the map after the level started on a node: won, lost, or entered again with no level
+// just ended (a saved adventure continued; a game that ended before the title screen).
+TEST_F(AdventureScreens, ALevelJustWonIsDoneALostOneWalksBackAndOtherEntriesStayOnTheNode) {
+    struct Case {
+        const char* what;
+        int outcome; // 1 won, 0 lost, -1 none
+        bool viatitle;
+        bool done, walksback;
+    };
+    for (const Case c : {Case{"won", 1, false, true, false}, Case{"lost", 0, false, false, true},
+                         Case{"no level ended", -1, false, false, false},
+                         Case{"won before the title screen", 1, true, false, false}}) {
+        SCOPED_TRACE(c.what);
         app->setadventure(std::make_unique<game_advsavegame>());
         map_desktop* m = map(0);
         ASSERT_NE(m, nullptr);
@@ -240,20 +250,27 @@ TEST_F(AdventureScreens, AWonLevelIsDoneAndALostOneWalksBackToTheStart) {
             if (m->getgraph().getnode(i).reachable && m->getgraph().getnode(i).kind == map_worldmap::kind_level)
                 level = i;
         ASSERT_GE(level, 0);
+        if (c.outcome >= 0) app->setlevelwon(c.outcome == 1);
+        if (c.viatitle) {
+            app->getstatemachine()->gotostate(&app->gettitlescreen());
+            ASSERT_TRUE(reach(&app->gettitlescreen()));
+            app->setadventure(std::make_unique<game_advsavegame>());
+        }
         app->getadventure()->worlds[0].currentnode = level;
-        app->setlevelwon(won);
         app->getstatemachine()->gotostate(&app->getworldselect());
         ASSERT_TRUE(reach(&app->getworldselect()));
         ASSERT_TRUE(worldselect_playworld(0));
         ASSERT_TRUE(reach(&app->getmapstate()));
         m = app->getmapstate().getdesktop();
-        EXPECT_EQ(app->getadventure()->worlds[0].marks[level], won ? 1 : 0);
-        EXPECT_EQ(m->getgraph().getnode(level).done, won);
-        EXPECT_EQ(m->gettargetnode(), won ? level : m->getgraph().findnode(true));
+        EXPECT_EQ(app->getadventure()->worlds[0].marks[level], c.done ? 1 : 0);
+        EXPECT_EQ(m->getgraph().getnode(level).done, c.done);
+        EXPECT_EQ(m->gettargetnode(), c.walksback ? m->getgraph().findnode(true) : level);
         ASSERT_TRUE(walk(*m));
         EXPECT_EQ(m->getcurrentnode(), m->gettargetnode());
-        if (won) {
+        if (c.done) {
             EXPECT_TRUE(m->getchild("IDC_PLAY")->ishidden()) << "a done level is not played again";
+        } else if (!c.walksback) {
+            EXPECT_FALSE(m->getchild("IDC_PLAY")->ishidden()) << "the level can be played";
         }
     }
 }

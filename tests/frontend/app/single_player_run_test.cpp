@@ -1,6 +1,7 @@
 // The whole program played by one person, headless, from scripts in a scratch game folder: the
 // first start, a practice game to its end, and an adventure's level won, saved and loaded again.
 // Each run is checked by the files it stores and the screens it shows.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/game_playerfile.h"
 #include "game/CLevelBallGrid.h"
+#include "game/game_rules.h"
 #include "tools/lib/archive_writer.h"
 #include "tools/mkdata/gametext.h"
 
@@ -34,6 +36,76 @@ const char* const firstsaved = "mouse click 200 196\n";
 // The title screen's first player row and the skin-load window's bar.
 constexpr int rowbox[4] = {20, 60, 550, 170};
 constexpr int barbox[4] = {448, 512, 752, 560};
+
+// The entries of an archive's bytes (name, data), in order; empty when they are no archive.
+std::vector<std::pair<std::string, mtools::Bytes>> entries(const mtools::Bytes& a) {
+    std::vector<std::pair<std::string, mtools::Bytes>> out;
+    const size_t magic = std::strlen(mtools::ArchiveWriter::magic());
+    if (!mtools::ArchiveWriter::is_archive(a)) return out;
+    auto word = [&](size_t at) {
+        return at + 4 <= a.size()
+                   ? uint32_t(a[at]) | uint32_t(a[at + 1]) << 8 | uint32_t(a[at + 2]) << 16 | uint32_t(a[at + 3]) << 24
+                   : uint32_t(-1);
+    };
+    size_t at = magic + 4;
+    for (uint32_t i = 0, n = word(magic); i < n; ++i) {
+        const uint32_t namelength = word(at);
+        if (namelength > a.size() - at - 4) return {};
+        std::string name(a.begin() + long(at + 4), a.begin() + long(at + 4 + namelength));
+        at += 4 + namelength;
+        const uint32_t size = word(at);
+        if (size > a.size() - at - 4) return {};
+        out.emplace_back(name, mtools::Bytes(a.begin() + long(at + 4), a.begin() + long(at + 4 + size)));
+        at += 4 + size;
+    }
+    return out;
+}
+
+// The archive with the given entries: each replaces the entry of its name, or is added.
+mtools::Bytes patched(const mtools::Bytes& archive, std::vector<std::pair<std::string, mtools::Bytes>> with) {
+    mtools::ArchiveWriter out;
+    for (auto& [entry, data] : entries(archive)) {
+        auto same = std::find_if(with.begin(), with.end(), [&](const auto& w) { return w.first == entry; });
+        if (same == with.end()) {
+            out.add(entry, data);
+            continue;
+        }
+        out.add(entry, same->second);
+        with.erase(same);
+    }
+    for (const auto& [entry, data] : with) out.add(entry, data);
+    return out.bytes();
+}
+
+// A record from its text form (a level's or a rules file's), as the authoring tool makes it.
+template <class Record>
+mtools::Bytes compiled(const std::string& path, const std::string& source, bool (*read)(GameText&, Record&)) {
+    std::ofstream(path) << source;
+    MkContext ctx;
+    GameText text;
+    Record record;
+    if (!text.open(ctx, path) || !read(text, record)) return {};
+    uti_byteblob b;
+    record.save(b);
+    return mtools::Bytes(b.getdataptr(), b.getdataptr() + b.getsize());
+}
+
+// The first world with its first level won at once: the bottom row is all exits, so the first
+// piece, falling fast, wins it as it lands.
+mtools::Bytes quickworld(const std::string& folder, const mtools::Bytes& world) {
+    std::string board;
+    for (int row = 0; row < 11; ++row) board += ". . . . . . . .\n";
+    const mtools::Bytes level = compiled<CLevelBallGrid>(
+        folder + "/quick.level",
+        "name First Spark\nrules quick.rul\nboard\n" + board + "X! X! X! X! X! X! X! X!\nend board\n", &read_level);
+    const mtools::Bytes rules = compiled<game_rules>(
+        folder + "/quick.rules",
+        "name Quick\ncolours 3\nfallspeeds 20000 20000 20000 20000 20000 20000 20000 20000 20000 20000\n"
+        "thresholds 0 20 40 60 90 120 160 210 280 400\nplayer order\nrandom\nend order\n",
+        &read_rules);
+    if (level.empty() || rules.empty() || entries(world).empty()) return {};
+    return patched(world, {{"spark.med", level}, {"quick.rul", rules}});
+}
 
 class SinglePlayerRun : public app_test::ProgramRun {
 protected:
@@ -112,7 +184,7 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
         r.colours = 7;
         for (int32_t& speed : r.fallspeeds) speed = 30000;
     });
-    ASSERT_EQ(run(std::string(settled) + "screenshot title.png\nrecord 80 load.png\n" + practicebutton +
+    ASSERT_EQ(run(std::string(settled) + "screenshot title.png\nrecord 50 load.png\n" + practicebutton +
                       "wait 700\nscreenshot game.png\nwait 1000\nsettle 100 6000\nscreenshot back.png\n",
                   "/DEBUG"),
               0)
@@ -126,7 +198,7 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
     EXPECT_EQ(changed(title, back, 0, 180, 800, 600), 0);
     EXPECT_EQ(changed(title, back, 570, 90, 800, 180), 0);
     // The skin's progress: a picture whose bar has grown since the one before, and nothing else.
-    const std::vector<Picture> load = recorded("load", 80);
+    const std::vector<Picture> load = recorded("load", 50);
     int steps = 0;
     for (size_t i = 1; i < load.size(); ++i)
         steps += changedin(load[i - 1], load[i], barbox) > 0 && changed(load[i - 1], load[i], 0, 0, 800, 460) == 0;
@@ -137,6 +209,58 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
     EXPECT_GT(p.results[0]->piecesdropped, 0);
     EXPECT_STREQ(p.profile.name.c_str(), "Ada");
     EXPECT_NE(log().find("startpractice: P00000.PLR"), std::string::npos) << log();
+}
+
+// An adventure from its start: world select, the first planet, its first level won (made quick
+// by its data), the adventure saved on the map and the program quit; a new run continues it
+// and stands on the same node with the level done.
+TEST_F(SinglePlayerRun, AnAdventuresLevelWonIsSavedAndLoadsBackInTheNextRun) {
+    copyskin();
+    writeplayer("P00000.PLR", "Ada");
+    mtools::Bytes title;
+    ASSERT_TRUE(mtools::read_file(dir_ + "/title.brx", title));
+    mtools::Bytes world;
+    for (const auto& [entry, data] : entries(title))
+        if (entry == "wrld0001.mcw") world = quickworld(dir_, data);
+    ASSERT_FALSE(world.empty()) << "the first world could not be changed";
+    title = patched(title, {{"wrld0001.mcw", world}});
+    ASSERT_TRUE(mtools::write_file_atomically(dir_ + "/title.brx", title));
+
+    // The first planet circles close to the sun: clicks beside the sun, inside its orbit where no
+    // other planet passes, choose it within one orbit.
+    std::string script = std::string(settled) + adventurebutton + "settle 10\n" + newadventure + "wait 30\n";
+    for (int i = 0; i < 100; ++i) script += "mouse click " + std::to_string(285 + 30) + " 300\n";
+    script += "mouse click 684 464\nwait 40\n";
+    // The first level's node, then Play Level!, and the map again once the level is won.
+    script += "mouse click 170 448\nwait 60\nscreenshot walked.png\nmouse click 464 32\nwait 1500\n";
+    // Save, with a description.
+    script += "mouse click 612 32\nwait 30\nmouse click 392 388\ntype Spark won\nmouse click 420 428\nwait 30\n";
+    script += "screenshot saved.png\n";
+    ASSERT_EQ(run(script, "/DEBUG"), 0) << log();
+    game_playerfile p;
+    loadplayer("P00000.PLR", p);
+    ASSERT_EQ(p.adventures.size(), 1u);
+    const game_advsavegame& a = *p.adventures[0];
+    EXPECT_STREQ(a.description.c_str(), "Spark won");
+    EXPECT_EQ(a.currentworld, 0);
+    // The landing is node 0, the first level node 1: done, and the walker stands on it.
+    EXPECT_EQ(a.worlds[0].currentnode, 1);
+    EXPECT_EQ(a.worlds[0].marks[1], 1);
+    EXPECT_EQ(a.worlds[0].marks[2], 0);
+    EXPECT_EQ(a.worlds[0].completed, 0);
+
+    // The next run: the adventure continued from the single-player dialog.
+    ASSERT_EQ(run(std::string(settled) + adventurebutton + "settle 10\n" + firstsaved + continueadventure +
+                      "wait 60\nscreenshot loaded.png\n",
+                  "/DEBUG"),
+              0)
+        << log();
+    const Picture saved = shot("saved.png"), loaded = shot("loaded.png"), walked = shot("walked.png");
+    ASSERT_EQ(loaded.width, 800);
+    // On the first level's node as saved: the portrait and the done node under it.
+    EXPECT_EQ(changed(saved, loaded, 140, 418, 200, 478), 0);
+    EXPECT_GT(changed(walked, loaded, 140, 418, 200, 478), 0) << "not yet done when walked to";
+    EXPECT_EQ(changed(saved, loaded, 40, 440, 120, 520), 0) << "not at the landing";
 }
 
 } // namespace
