@@ -280,6 +280,18 @@ TEST(TitleScreenLayouts, EachWindowOfTheTitleScreenHasTheControlsTheProgramLooks
         {"delplyr.layout", {{"IDC_LBL_1", "label"}, {"IDC_OK", "fancybutton"}, {"IDC_CANCEL", "fancybutton"}}},
         {"chooseport.layout", {{"IDC_ICONLIST", "iconlist"}, {"IDC_OK", "fancybutton"}, {"IDC_CANCEL", "fancybutton"}}},
         {"skinload.layout", {{"IDC_PROGBAR", "progressbar"}, {"IDC_LOADING", "label"}}},
+        {"controlsetup.layout",
+         {{"IDC_LIST", "listbox"},
+          {"IDC_ADD", "fancybutton"},
+          {"IDC_EDIT", "fancybutton"},
+          {"IDC_DEL", "fancybutton"},
+          {"IDC_OK", "fancybutton"}}},
+        {"editcontrolset.layout",
+         {{"IDC_TEXT", "textbox"},
+          {"IDC_LIST", "listbox"},
+          {"IDC_CHANGE", "fancybutton"},
+          {"IDC_OK", "fancybutton"},
+          {"IDC_CANCEL", "fancybutton"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
