@@ -327,6 +327,24 @@ TEST_F(StateGame, WithOneLocalPlayerControlsGoStraightToItsControlSets) {
     EXPECT_FALSE(chooser->isfileloaded());
     chooser->oncommand(nullptr, GUI_CMD_CHILDFINISHED, 0);
     EXPECT_FALSE(std::filesystem::exists(dir + "/P00001.PLR"));
+    EXPECT_EQ(gui_module::get()->getmodal(), menu());
+
+    // With its file, the player's control-set list comes up over the menu at once.
+    writeplayer("P00001.PLR", "Ada", plat::key::left);
+    click(*menu(), "IDC_CONTROLS");
+    chooser = menu()->getchooser();
+    ASSERT_TRUE(chooser->isfileloaded());
+    title_playercontrolsetupwin& sets = chooser->getcontrolsetlist();
+    EXPECT_EQ(sets.getparent(), app->getguimanager()->getdesktop());
+    EXPECT_EQ(gui_module::get()->getmodal(), &sets);
+    settle(sets);
+    click(sets, "IDC_ADD");
+    click(sets.geteditor(), "IDC_OK");
+    click(sets, "IDC_OK");
+    EXPECT_EQ(gui_module::get()->getmodal(), menu());
+    game_playerfile kept;
+    ASSERT_EQ(kept.load("P00001.PLR"), 0);
+    EXPECT_EQ(kept.profile.getcontrolsetcount(), 2) << "the list's OK wrote the file";
 }
 
 TEST_F(StateGame, AnAddedSetWithAReboundKeyIsKeptInThePlayerFileAndSteersTheNextGame) {
