@@ -296,6 +296,18 @@ TEST(TitleScreenLayouts, EachWindowOfTheTitleScreenHasTheControlsTheProgramLooks
           {"IDC_LBL_SPEED", "label"},
           {"IDC_OK", "fancybutton"},
           {"IDC_CANCEL", "fancybutton"}}},
+        {"controlsetup.layout",
+         {{"IDC_LIST", "listbox"},
+          {"IDC_ADD", "fancybutton"},
+          {"IDC_EDIT", "fancybutton"},
+          {"IDC_DEL", "fancybutton"},
+          {"IDC_OK", "fancybutton"}}},
+        {"editcontrolset.layout",
+         {{"IDC_TEXT", "textbox"},
+          {"IDC_LIST", "listbox"},
+          {"IDC_CHANGE", "fancybutton"},
+          {"IDC_OK", "fancybutton"},
+          {"IDC_CANCEL", "fancybutton"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
