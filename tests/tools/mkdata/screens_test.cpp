@@ -280,6 +280,17 @@ TEST(TitleScreenLayouts, EachWindowOfTheTitleScreenHasTheControlsTheProgramLooks
         {"delplyr.layout", {{"IDC_LBL_1", "label"}, {"IDC_OK", "fancybutton"}, {"IDC_CANCEL", "fancybutton"}}},
         {"chooseport.layout", {{"IDC_ICONLIST", "iconlist"}, {"IDC_OK", "fancybutton"}, {"IDC_CANCEL", "fancybutton"}}},
         {"skinload.layout", {{"IDC_PROGBAR", "progressbar"}, {"IDC_LOADING", "label"}}},
+        {"psetup.layout",
+         {{"IDC_PERSONALITY", "listbox"},
+          {"IDC_TEXT", "textbox"},
+          {"IDC_SKINS", "listbox"},
+          {"IDC_FAVSKIN", "frame"},
+          {"IDC_PORT", "frame"},
+          {"IDC_GAMERULES", "fancybutton"},
+          {"IDC_CONTROLS", "fancybutton"},
+          {"IDC_CHANGEPORT", "fancybutton"},
+          {"IDC_OK", "fancybutton"},
+          {"IDC_CANCEL", "fancybutton"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
