@@ -1,6 +1,5 @@
 #pragma once
 #include "frontend/title_advendlg.h"
-#include "frontend/title_chooseportdlg.h"
 #include "frontend/title_creditsdlg.h"
 #include "frontend/title_highscoredlg.h"
 #include "frontend/title_mussoundwin.h"
@@ -41,14 +40,15 @@ public:
 
     title_welcomedlg& getwelcome() { return m_welcome; }
     title_playerdeletewin& getdeletewin() { return m_deletewin; }
-    title_chooseportdlg& getchooser() { return m_chooser; }
 
 private:
     // Puts a dialog up the one way dialogs come: on this desktop, in front, modal, centred,
     // sliding in.
     void showdialog(gui_fancywindow& dialog);
+    // The player file into the title screen's record, edited in the player setup window.
     void editplayer(const uti_string& file);
-    // A fresh player file with the defaults, selected, then edited.
+    // A fresh record with the defaults and the next free file name, edited in the player setup
+    // window; its OK writes the file.
     void newplayer();
     // The single-player dialog for that player.
     void openadventure(const uti_string& file);
@@ -59,8 +59,6 @@ private:
     title_advendlg m_adventure;
     title_creditsdlg m_credits;
     title_highscoredlg m_highscores;
-    // Stands in for the player setup window until that exists: Edit opens the portrait chooser.
-    title_chooseportdlg m_chooser;
     state_titlescreen* m_state = nullptr;
     title_mussoundwin m_volume;
 };

@@ -308,6 +308,17 @@ TEST(TitleScreenLayouts, EachWindowOfTheTitleScreenHasTheControlsTheProgramLooks
           {"IDC_CHANGE", "fancybutton"},
           {"IDC_OK", "fancybutton"},
           {"IDC_CANCEL", "fancybutton"}}},
+        {"psetup.layout",
+         {{"IDC_PERSONALITY", "listbox"},
+          {"IDC_TEXT", "textbox"},
+          {"IDC_SKINS", "listbox"},
+          {"IDC_FAVSKIN", "frame"},
+          {"IDC_PORT", "frame"},
+          {"IDC_GAMERULES", "fancybutton"},
+          {"IDC_CONTROLS", "fancybutton"},
+          {"IDC_CHANGEPORT", "fancybutton"},
+          {"IDC_OK", "fancybutton"},
+          {"IDC_CANCEL", "fancybutton"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
