@@ -23,7 +23,6 @@ bool named(gui_window* w, const char* name) { return w && w->getidname().compare
 // The buttons whose dialogs the program does not have yet: they only log.
 const char* const absentdialogs[][2] = {
     {"IDC_MULTIPLAYER", "multiplayer"},
-    {"IDC_CONFIG", "display configuration"},
 };
 
 } // namespace
@@ -59,6 +58,7 @@ int title_desktop::init() {
     m_credits.init();
     m_highscores.init();
     m_volume.init();
+    m_display.init();
     m_chooser.init();
     m_adventure.init();
     m_chooser.loadlayout();
@@ -178,6 +178,8 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
         }
     } else if (named(sender, "IDC_CREDITS")) {
         m_credits.show(false);
+    } else if (named(sender, "IDC_CONFIG")) {
+        m_display.show();
     } else if (named(sender, "IDC_HIGHSCORES")) {
         m_highscores.show();
     } else if (named(sender, "IDC_STARTQUICKGAME")) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "frontend/title_advendlg.h"
 #include "frontend/title_chooseportdlg.h"
+#include "frontend/title_configwin.h"
 #include "frontend/title_creditsdlg.h"
 #include "frontend/title_highscoredlg.h"
 #include "frontend/title_mussoundwin.h"
@@ -21,7 +22,7 @@ public:
     static constexpr int portraitcolumn = 112;
     static constexpr int textcolumn = 404;
 
-    explicit title_desktop(app_config& config) : m_highscores(config), m_volume(config) {}
+    explicit title_desktop(app_config& config) : m_highscores(config), m_volume(config), m_display(config) {}
 
     // Loads the layout and the dialogs' layouts and covers the screen. 0, or the layout's
     // negative result.
@@ -42,6 +43,7 @@ public:
     title_welcomedlg& getwelcome() { return m_welcome; }
     title_playerdeletewin& getdeletewin() { return m_deletewin; }
     title_chooseportdlg& getchooser() { return m_chooser; }
+    title_configwin& getdisplaywin() { return m_display; }
 
 private:
     // Puts a dialog up the one way dialogs come: on this desktop, in front, modal, centred,
@@ -63,6 +65,7 @@ private:
     title_chooseportdlg m_chooser;
     state_titlescreen* m_state = nullptr;
     title_mussoundwin m_volume;
+    title_configwin m_display;
 };
 
 // One row per readable player file of the working directory, in name order.
