@@ -27,7 +27,6 @@ bool named(gui_window* w, const char* name) { return w && w->getidname().compare
 // The buttons whose dialogs the program does not have yet: they only log.
 const char* const absentdialogs[][2] = {
     {"IDC_MULTIPLAYER", "multiplayer"},
-    {"IDC_CONFIG", "display configuration"},
 };
 
 } // namespace
@@ -63,6 +62,7 @@ int title_desktop::init() {
     m_credits.init();
     m_highscores.init();
     m_volume.init();
+    m_display.init();
     m_adventure.init();
     if (vga_manager* vga = getdisplay()) setrect(vga->getscreenrect());
     // The layout names the style, "desktop.win"; the desktop neither moves nor resizes.
@@ -166,6 +166,8 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
         }
     } else if (named(sender, "IDC_CREDITS")) {
         m_credits.show(false);
+    } else if (named(sender, "IDC_CONFIG")) {
+        m_display.show();
     } else if (named(sender, "IDC_HIGHSCORES")) {
         m_highscores.show();
     } else if (named(sender, "IDC_STARTQUICKGAME")) {

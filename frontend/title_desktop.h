@@ -1,5 +1,6 @@
 #pragma once
 #include "frontend/title_advendlg.h"
+#include "frontend/title_configwin.h"
 #include "frontend/title_creditsdlg.h"
 #include "frontend/title_highscoredlg.h"
 #include "frontend/title_mussoundwin.h"
@@ -20,7 +21,7 @@ public:
     static constexpr int portraitcolumn = 112;
     static constexpr int textcolumn = 404;
 
-    explicit title_desktop(app_config& config) : m_highscores(config), m_volume(config) {}
+    explicit title_desktop(app_config& config) : m_highscores(config), m_volume(config), m_display(config) {}
 
     // Loads the layout and the dialogs' layouts and covers the screen. 0, or the layout's
     // negative result.
@@ -40,6 +41,7 @@ public:
 
     title_welcomedlg& getwelcome() { return m_welcome; }
     title_playerdeletewin& getdeletewin() { return m_deletewin; }
+    title_configwin& getdisplaywin() { return m_display; }
 
 private:
     // Puts a dialog up the one way dialogs come: on this desktop, in front, modal, centred,
@@ -61,6 +63,7 @@ private:
     title_highscoredlg m_highscores;
     state_titlescreen* m_state = nullptr;
     title_mussoundwin m_volume;
+    title_configwin m_display;
 };
 
 // One row per readable player file of the working directory, in name order.
