@@ -62,6 +62,12 @@ public:
     bool startlevel(const uti_string& playerfile, const uti_string& levelfile, fio_file* container,
                     const game_advsavegame* adventure);
 
+    // The game's display mode from the configuration when the display offers it; else, after a
+    // message, the menus' mode from then on. True when the configured mode stays.
+    bool checkgamemode();
+    // The game's mode could not be set: a message, and the menus' mode from then on.
+    void gamemodefailed();
+
     // "Marbletide v1.02, built <date>, <time>", from the build.
     static uti_string getversionstring();
 

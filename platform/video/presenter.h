@@ -31,6 +31,8 @@ public:
     virtual bool pointer_inside() { return false; }
     // Reads back what the backend shows; false when it cannot.
     virtual bool read_back(Image& out);
+    // The display drivers the backend really has; false when it has no list of its own.
+    virtual bool list_drivers(std::vector<DriverInfo>&) { return false; }
 
     void present(const Surface& primary, const GammaRamp& ramp);
     int present_count() const { return presents_; }
