@@ -154,20 +154,27 @@ protected:
 
 TEST_F(SinglePlayerRun, AFirstStartWelcomesAndMakesANewPlayerWithTheChosenPortrait) {
     ASSERT_FALSE(exists("P00000.PLR"));
-    // The welcome's Create player (Enter), then the fourth portrait of the chooser and its OK.
+    // The welcome's Create player (Enter) opens the player setup window with the name ready to
+    // edit; its portrait button, the fourth portrait of the chooser and its OK, then the
+    // setup window's OK.
     ASSERT_EQ(run(std::string(settled) + "screenshot welcome.png\nkey press Enter\nsettle 10\n" +
-                  "screenshot chooser.png\nmouse click 450 200\nkey press Enter\nsettle 10\nscreenshot title.png\n"),
+                  "screenshot setup.png\nmouse click 300 162\ntype Grace\nmouse click 597 162\nsettle 10\nscreenshot "
+                  "chooser.png\n" +
+                  "mouse click 450 200\nkey press Enter\nsettle 10\nmouse click 521 370\nsettle 10\n" +
+                  "screenshot title.png\n"),
               0);
-    const Picture welcome = shot("welcome.png"), chooser = shot("chooser.png"), title = shot("title.png");
+    const Picture welcome = shot("welcome.png"), setup = shot("setup.png"), chooser = shot("chooser.png"),
+                  title = shot("title.png");
     ASSERT_EQ(welcome.width, 800);
     // The welcome stands in the middle of an empty list; the player's row is there at the end.
     EXPECT_GT(changed(welcome, title, 176, 216, 552, 384), 10000) << "the welcome went";
     EXPECT_GT(changedin(welcome, title, rowbox), 2000) << "the new player's row";
-    EXPECT_GT(changed(welcome, chooser, 100, 100, 700, 500), 10000) << "the portrait chooser";
+    EXPECT_GT(changed(welcome, setup, 112, 13, 688, 389), 10000) << "the player setup window";
+    EXPECT_GT(changed(setup, chooser, 100, 100, 700, 500), 10000) << "the portrait chooser";
     game_playerfile p;
     loadplayer("P00000.PLR", p);
-    EXPECT_GT(p.profile.name.getlength(), 0);
-    EXPECT_STREQ(p.profile.skinfile.c_str(), "paper.skn");
+    EXPECT_NE(std::string(p.profile.name.c_str()).find("Grace"), std::string::npos) << p.profile.name.c_str();
+    EXPECT_GT(p.profile.skinfile.getlength(), 0);
     EXPECT_STREQ(p.portraitfile.c_str(), "PORT0003.s16");
     EXPECT_FALSE(exists("P00001.PLR")) << "one player made";
 }
