@@ -117,7 +117,10 @@ protected:
             setenv("MARBLETIDE_PLATFORM", "headless", 1);
             setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
             mt_test::point_home_at(dir_); // nothing of the user's is read or written
-            unsetenv("MARBLETIDE_SETTINGS");
+            if (settings_.empty())
+                unsetenv("MARBLETIDE_SETTINGS");
+            else
+                setenv("MARBLETIDE_SETTINGS", settings_.c_str(), 1);
             setenv("MARBLETIDE_SCRIPT", (dir_ + "/run.txt").c_str(), 1);
             if (argument.empty())
                 execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
@@ -141,6 +144,8 @@ protected:
         return out;
     }
     std::string dir_;
+    // A settings file that outlives a run (empty: the headless store, which keeps nothing).
+    std::string settings_;
 };
 
 } // namespace app_test
