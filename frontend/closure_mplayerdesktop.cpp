@@ -61,6 +61,18 @@ closure_playerlistitem* closure_mplayerdesktop::findrow(const plat::Guid& player
     return nullptr;
 }
 
+void closure_mplayerdesktop::computerleft(int id) {
+    gui_fancylistbox* list = getlist();
+    game_teamlist& teams = m_app.getteamlist();
+    for (int i = 0; list && i < list->getitemcount(); ++i) {
+        auto* row = dynamic_cast<closure_playerlistitem*>(list->getitem(i));
+        if (!row || row->isreceived() || !row->getplayer() || teams.getownerid(*row->getplayer()) != id) continue;
+        row->setleft(true);
+        row->freecache();
+        list->setdirty(gui_repaintframes);
+    }
+}
+
 int closure_mplayerdesktop::fillresults(bool send) {
     gui_fancylistbox* list = getlist();
     if (!list) return 0;
@@ -70,6 +82,8 @@ int closure_mplayerdesktop::fillresults(bool send) {
     std::vector<game_player*> players;
     for (int i = 0; game_player* p = teams.getplayer(i); ++i) players.push_back(p);
     std::vector<bool> listed(players.size(), false);
+    net_manager* net = m_app.getnetmanager();
+    const bool insession = net && !net->getplayers().empty();
     auto add = [&](size_t i, int rank) {
         game_player& p = *players[i];
         auto row = std::make_unique<closure_playerlistitem>();
@@ -83,6 +97,8 @@ int closure_mplayerdesktop::fillresults(bool send) {
         row->setfilename(p.remote ? uti_string() : p.playerfile);
         row->loadrecord();
         row->setreceived(!p.remote);
+        // A computer already out of the session sends nothing any more.
+        row->setleft(p.remote && insession && net->getplayerindex(teams.getownerid(p)) < 0);
         row->setplayer(&p);
         row->setcrown(m_crown);
         list->additem(std::move(row));
@@ -97,7 +113,7 @@ int closure_mplayerdesktop::fillresults(bool send) {
     for (size_t i = 0; i < players.size(); ++i)
         if (!listed[i]) add(i, list->getitemcount() + 1);
     list->layout();
-    if (send) closure_statsexchange::sendlocalresults(teams, m_app.getnetmanager());
+    if (send) closure_statsexchange::sendlocalresults(teams, net);
     return list->getitemcount();
 }
 

@@ -36,6 +36,8 @@ public:
     gui_fancylistbox* getlist() const;
     // The row of the player with that GUID, or null.
     closure_playerlistitem* findrow(const plat::Guid& player) const;
+    // The rows still waiting for the statistics of a computer that left stop waiting.
+    void computerleft(int id);
     // The picture of rank 1 (not owned; it must outlive the rows).
     void setcrown(spr_sprite* crown) { m_crown = crown; }
 

@@ -47,7 +47,8 @@ int closure_playerlistitem::drawcell(spr_manager*, spr_font* font, int column, c
     case column_stats: {
         const int left = cell.left + statsindent;
         if (!m_received || !m_result) {
-            font->print(left, cell.top + (height - h - 1) / 2, "Receiving...", cell.right, 1);
+            const char* waiting = m_left ? "Left the game" : "Receiving...";
+            font->print(left, cell.top + (height - h - 1) / 2, waiting, cell.right, 1);
             return 0;
         }
         uti_string lines[statslines];

@@ -11,7 +11,7 @@ class spr_sprite;
 
 // A row of the results list: one player of the game with its place, portrait, name and team,
 // and five lines of its statistics once they are here ("Receiving..." until another computer
-// sends its player's). The player and the result belong to the team list, which outlives the
+// sends its player's, or word that it left). The player and the result belong to the team list, which outlives the
 // rows.
 class closure_playerlistitem : public title_playerlistitem {
 public:
@@ -32,6 +32,9 @@ public:
     void setrank(int rank) { m_rank = rank; }
     bool isreceived() const { return m_received; }
     void setreceived(bool on) { m_received = on; }
+    // The player's computer left the session: its statistics will not come.
+    bool hasleft() const { return m_left; }
+    void setleft(bool on) { m_left = on; }
     const game_gameresult* getresult() const { return m_result; }
     void setresult(const game_gameresult* result) { m_result = result; }
     uti_string getteamname() const { return m_teamname; }
@@ -46,6 +49,7 @@ private:
     plat::Guid m_guid{};
     int32_t m_rank = 0;
     bool m_received = false;
+    bool m_left = false;
     const game_gameresult* m_result = nullptr;
     uti_string m_teamname;
     uti_string m_playername;

@@ -107,6 +107,7 @@ void state_closure::apply(const net_message& message) {
         uti_string line;
         line.format("Computer \"%s\" left!", gone->getname().c_str());
         m_desktop->addchattext(line);
+        m_desktop->computerleft(gone->getplayerid());
     } else if (dynamic_cast<const net_message_closure_stats*>(&message)) {
         applystats(message);
     }
