@@ -10,6 +10,7 @@
 #include "engine/fsm/fsm_statemachine.h"
 #include "frontend/app_application.h"
 #include "frontend/game_playerfile.h"
+#include "game/game_engine.h"
 #include "game/game_gameresult.h"
 
 namespace app_test {
@@ -31,6 +32,8 @@ protected:
         ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
     }
     void TearDown() override {
+        // The game type outlives the application object; the next test starts from practice.
+        if (app) app->setgametype(game_gametype_practice);
         app.reset();
         fio_globalarchive().close();
         AppTest::TearDown();

@@ -201,7 +201,10 @@ TEST_F(StateGame, EscapeOpensTheMenuOverAPausedGameAndItsButtonsResumeOrQuit) {
         } else {
             EXPECT_EQ(app->getteamlist().getlocalplayer()->state, game_playerstate_finished);
             EXPECT_FALSE(grid().isrunning(true));
-            EXPECT_LT(playuntilleft(3000), 3000) << "the game's end sequence runs and the screen goes";
+            gui_window* summary = app->getteamlist().getsummarywindow();
+            ASSERT_NE(summary, nullptr);
+            for (int i = 0; i < 3000 && !summary->getparent(); ++i) app->doevents();
+            EXPECT_NE(summary->getparent(), nullptr) << "the game's end sequence runs and its summary comes";
         }
         app.reset();
         fio_globalarchive().close();
