@@ -8,6 +8,7 @@
 #include "frontend/app_gamehooks.h"
 #include "frontend/app_msgbox.h"
 #include "frontend/game_advsavegame.h"
+#include "frontend/state_closure.h"
 #include "frontend/state_credits.h"
 #include "frontend/state_game.h"
 #include "frontend/state_map.h"
@@ -83,6 +84,8 @@ public:
     game_teamlist& getteamlist() { return *m_teamlist; }
     // The screen a game is played on.
     state_game& getgame() { return m_game; }
+    // Where a network game ends: every player's results.
+    state_closure& getclosure() { return m_closure; }
     // Where a level start goes (the game screen unless set otherwise); null: nowhere.
     fsm_state* getgamestate() const { return m_gamestate; }
     void setgamestate(fsm_state* state) { m_gamestate = state; }
@@ -118,6 +121,7 @@ private:
     state_map m_mapstate;
     fio_skincache m_skincache;
     state_game m_game;
+    state_closure m_closure;
     fsm_state* m_gamestate = nullptr;
     // Before the team list, which points to them.
     app_gamehooks m_gamehooks;
