@@ -56,15 +56,16 @@ int teamcfg_teamlistitem::getheight(spr_font* font) {
 void teamcfg_teamlistitem::drawmarkers(const uti_rect& cell) const {
     spr_sprite* markers[2] = {isremote() ? nullptr : m_state.getlocalmarker(),
                               isready() ? m_state.getreadymarker() : nullptr};
-    int x = cell.left + 2;
-    for (spr_sprite* m : markers) {
+    // Each marker has its place, so that a column of rows reads at a glance.
+    for (int slot = 0; slot < 2; ++slot) {
+        spr_sprite* m = markers[slot];
         if (!m) continue;
+        const int x = cell.left + 2 + slot * markerwidth;
         const int top = cell.top + (cell.bottom - cell.top - m->getheight()) / 2;
         m->setrect(uti_rect(x, top, x + m->getwidth(), top + m->getheight()));
         m->setdrawmode(DRAWMODE_UPPERLEFT);
         m->setcurframe(0);
         m->draw(0);
-        x += markerwidth;
     }
 }
 

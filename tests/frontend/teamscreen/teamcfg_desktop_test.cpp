@@ -32,7 +32,9 @@ TEST_F(TeamScreen, TeamsGridsAndPlayersShowOnEveryComputersScreen) {
     computer& b = join("Bravo");
     computer& c = join("Charlie");
     ASSERT_TRUE(allknown());
+    // Each computer lists the teams in the order they came to it.
     newteam(a, "P00001.PLR");
+    ASSERT_TRUE(sametrees());
     newteam(b, "P00002.PLR");
     ASSERT_TRUE(sametrees());
     // Charlie adds a grid of its own to Alpha's team; Bravo a player to Alpha's grid.
@@ -64,6 +66,7 @@ TEST_F(TeamScreen, ReadyFlagsAndTheHostsCountdownShowOnEveryScreen) {
     computer& b = join("Bravo");
     ASSERT_TRUE(allknown());
     newteam(a, "P00001.PLR");
+    ASSERT_TRUE(sametrees());
     newteam(b, "P00002.PLR");
     ASSERT_TRUE(sametrees());
 
@@ -140,10 +143,11 @@ TEST_F(TeamScreen, AComputerThatLeavesIsRemovedFromEveryScreen) {
     computer& b = join("Bravo");
     computer& c = join("Charlie");
     ASSERT_TRUE(allknown());
-    newteam(a, "P00001.PLR");
-    newteam(b, "P00002.PLR");
-    newteam(c, "P00003.PLR");
-    ASSERT_TRUE(rununtil([&] { return a.tree().size() == 9 && b.tree().size() == 9; }));
+    for (computer* k : {&a, &b, &c}) {
+        newteam(*k, "P0000" + std::to_string(k == &a ? 1 : k == &b ? 2 : 3) + ".PLR");
+        ASSERT_TRUE(sametrees());
+    }
+    ASSERT_EQ(a.tree().size(), 9u);
     kill(c);
     ASSERT_TRUE(rununtil([&] { return a.tree().size() == 6 && b.tree().size() == 6; }));
     const std::vector<std::string> left = {"Red", "  Grid 1", "    Ann", "Blue", "  Grid 1", "    Bob"};
@@ -289,7 +293,10 @@ TEST_F(TeamScreen, PicturesOfOneTwoAndFourTeams) {
         computer& b = join("Bravo");
         ASSERT_TRUE(allknown());
         const char* files[] = {"P00001.PLR", "P00002.PLR", "P00003.PLR", "P00004.PLR"};
-        for (int t = 0; t < teams; ++t) newteam(t % 2 ? b : a, files[t]);
+        for (int t = 0; t < teams; ++t) {
+            newteam(t % 2 ? b : a, files[t]);
+            ASSERT_TRUE(sametrees());
+        }
         if (teams == 1) {
             ASSERT_TRUE(b.selectrow("Grid 1"));
             ASSERT_TRUE(b.selectplayerfile("P00005.PLR"));
