@@ -214,6 +214,19 @@ TEST_F(TeamScreen, OkRunsEveryStartCheckAndStartsAGameOnOneComputerAtOnce) {
 
 TEST_F(TeamScreen, TheRowButtonsAreThoseOfTheSelectedRowsKind) {
     computer& solo = join("Solo", false);
+    // The new-team dialog makes nothing of an empty name, and Cancel closes it.
+    ASSERT_TRUE(solo.selectplayerfile("P00001.PLR"));
+    solo.click("IDC_CREATETEAM");
+    teamcfg_newteamwin& dialog = solo.desktop().getnewteamwin();
+    ASSERT_EQ(dialog.getparent(), &solo.desktop());
+    EXPECT_EQ(dialog.getchild("IDC_TEXT")->gettext(), "Red");
+    dialog.getchild("IDC_TEXT")->settext("");
+    solo.click("IDC_OK", &dialog);
+    EXPECT_EQ(dialog.getparent(), &solo.desktop());
+    solo.click("IDC_CANCEL", &dialog);
+    EXPECT_EQ(dialog.getparent(), nullptr);
+    EXPECT_EQ(solo.teams.countteams(), 0);
+
     newteam(solo, "P00001.PLR");
     const char* const buttons[] = {"IDC_CREATEGRID", "IDC_ADDPLAYER", "IDC_REMOVETEAM", "IDC_REMOVEGRID",
                                    "IDC_REMOVEPLAYER"};
