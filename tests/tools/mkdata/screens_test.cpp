@@ -280,6 +280,22 @@ TEST(TitleScreenLayouts, EachWindowOfTheTitleScreenHasTheControlsTheProgramLooks
         {"delplyr.layout", {{"IDC_LBL_1", "label"}, {"IDC_OK", "fancybutton"}, {"IDC_CANCEL", "fancybutton"}}},
         {"chooseport.layout", {{"IDC_ICONLIST", "iconlist"}, {"IDC_OK", "fancybutton"}, {"IDC_CANCEL", "fancybutton"}}},
         {"skinload.layout", {{"IDC_PROGBAR", "progressbar"}, {"IDC_LOADING", "label"}}},
+        {"gsetup.layout",
+         {{"IDC_LIST", "listbox"},
+          {"IDC_XDIMS", "hslider"},
+          {"IDC_LBL_XDIM", "label"},
+          {"IDC_YDIMS", "hslider"},
+          {"IDC_LBL_YDIM", "label"},
+          {"IDC_BALLCOLORS", "hslider"},
+          {"IDC_LBL_COLORS", "label"},
+          {"IDC_1BALL", "hslider"},
+          {"IDC_LBL_1BALL", "label"},
+          {"IDC_FILLEDROWS", "hslider"},
+          {"IDC_LBL_FILLEDROWS", "label"},
+          {"IDC_STARTSPEED", "hslider"},
+          {"IDC_LBL_SPEED", "label"},
+          {"IDC_OK", "fancybutton"},
+          {"IDC_CANCEL", "fancybutton"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
