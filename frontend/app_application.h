@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "app/apx_application.h"
 #include "engine/fio/fio_skincache.h"
@@ -104,7 +105,14 @@ public:
     bool getarcade() const { return m_arcade; }
     void setarcade(bool on) { m_arcade = on; }
     bool getlevelwon() const { return m_levelwon; }
-    void setlevelwon(bool won) { m_levelwon = won; }
+    // Set when a level ends; the map takes that outcome once.
+    void setlevelwon(bool won) { m_levelwon = won, m_leveloutcome = true; }
+    // True once after a level ended, with its outcome in `won`: a map entered without a level
+    // just played (a saved adventure continued, another world chosen) leaves its node alone.
+    bool takeleveloutcome(bool& won) {
+        won = m_levelwon;
+        return std::exchange(m_leveloutcome, false);
+    }
     // The adventure being played (owned), or null; a new one replaces and deletes the old.
     game_advsavegame* getadventure() const { return m_adventure.get(); }
     void setadventure(std::unique_ptr<game_advsavegame> adventure) { m_adventure = std::move(adventure); }
@@ -136,6 +144,7 @@ private:
     std::unique_ptr<state_teamconfig> m_teamconfig;
     bool m_arcade = false;
     bool m_levelwon = false;
+    bool m_leveloutcome = false;
     std::unique_ptr<game_advsavegame> m_adventure;
     // A window: it goes with the window system it was loaded into.
     std::unique_ptr<app_msgbox> m_msgbox;
