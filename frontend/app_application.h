@@ -8,11 +8,14 @@
 #include "frontend/app_config.h"
 #include "frontend/app_gamehooks.h"
 #include "frontend/app_msgbox.h"
+#include "frontend/app_teamcfghooks.h"
 #include "frontend/game_advsavegame.h"
+#include "frontend/state_closure.h"
 #include "frontend/state_credits.h"
 #include "frontend/state_game.h"
 #include "frontend/state_map.h"
 #include "frontend/state_opening_titles.h"
+#include "frontend/state_teamconfig.h"
 #include "frontend/state_titlescreen.h"
 #include "frontend/state_worldselect.h"
 
@@ -82,8 +85,13 @@ public:
     state_map& getmapstate() { return m_mapstate; }
     fio_skincache& getskincache() { return m_skincache; }
     game_teamlist& getteamlist() { return *m_teamlist; }
+    // The screen on which a multiplayer game is put together, from the team list as it stands
+    // and the network manager's session (none: a game on this computer).
+    state_teamconfig& getteamconfig() { return *m_teamconfig; }
     // The screen a game is played on.
     state_game& getgame() { return m_game; }
+    // Where a network game ends: every player's results.
+    state_closure& getclosure() { return m_closure; }
     // Where a level start goes (the game screen unless set otherwise); null: nowhere.
     fsm_state* getgamestate() const { return m_gamestate; }
     void setgamestate(fsm_state* state) { m_gamestate = state; }
@@ -126,11 +134,14 @@ private:
     state_map m_mapstate;
     fio_skincache m_skincache;
     state_game m_game;
+    state_closure m_closure;
     fsm_state* m_gamestate = nullptr;
     // Before the team list, which points to them.
     app_gamehooks m_gamehooks;
     // After the skin cache: the teams' references go before the skins they refer to.
     std::unique_ptr<game_teamlist> m_teamlist;
+    app_teamcfghooks m_teamcfghooks;
+    std::unique_ptr<state_teamconfig> m_teamconfig;
     bool m_arcade = false;
     bool m_levelwon = false;
     bool m_leveloutcome = false;

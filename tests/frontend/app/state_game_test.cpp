@@ -12,6 +12,7 @@
 #include "engine/snd/snd_musiclibrary.h"
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/app_application.h"
+#include "frontend/closure_gamesummarywin.h"
 #include "frontend/game_changecontrolswin.h"
 #include "frontend/game_menuwin.h"
 #include "frontend/game_playerfile.h"
@@ -210,19 +211,27 @@ protected:
     std::unique_ptr<app_application> app;
 };
 
-TEST_F(StateGame, APracticeGamePlaysToItsEndAndGoesBackToTheScreenBefore) {
+TEST_F(StateGame, APracticeGamePlaysToItsEndShowsItsSummaryAndGoesBackToTheTitleScreen) {
     run();
     std::ofstream(dir + "/track1.mp3") << "x";
     startgame();
     EXPECT_NE(g_opened.find("track1.mp3"), std::string::npos) << "a game track plays";
     EXPECT_TRUE(gui_module::get()->getkeepwindoworder());
     // Nobody steers: the pieces pile up until the grid is full.
-    playuntilleft(60000);
-    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    auto* summary = dynamic_cast<closure_gamesummarywin*>(app->getteamlist().getsummarywindow());
+    ASSERT_NE(summary, nullptr);
+    for (int i = 0; i < 60000 && summary->getparent() == nullptr; ++i) app->doevents();
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->getgame());
     EXPECT_EQ(grid().state, game_gridstate_finished);
-    EXPECT_NE(logtext().find("\nstate_game: there is no game summary; back to the screen before the game."),
-              std::string::npos)
-        << logtext();
+    EXPECT_EQ(summary->getparent(), app->getguimanager()->getdesktop());
+    EXPECT_EQ(gui_module::get()->getmodal(), summary);
+    // The file's copy of the game is the one shown (the practice player has no file here).
+    EXPECT_FALSE(summary->isfromfile());
+    ASSERT_NE(summary->getresult(), nullptr);
+    EXPECT_EQ(summary->getresult()->score, app->getteamlist().getlocalplayer()->result.score);
+    summary->oncommand(summary->getchild("IDC_GOBACK"), GUI_CMD_CLICK, 0);
+    playuntilleft(200);
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
     EXPECT_FALSE(gui_module::get()->getkeepwindoworder());
 }
 
@@ -259,7 +268,10 @@ TEST_F(StateGame, EscapeOpensTheMenuOverAPausedGameAndItsButtonsResumeOrQuit) {
         } else {
             EXPECT_EQ(app->getteamlist().getlocalplayer()->state, game_playerstate_finished);
             EXPECT_FALSE(grid().isrunning(true));
-            EXPECT_LT(playuntilleft(3000), 3000) << "the game's end sequence runs and the screen goes";
+            gui_window* summary = app->getteamlist().getsummarywindow();
+            ASSERT_NE(summary, nullptr);
+            for (int i = 0; i < 3000 && !summary->getparent(); ++i) app->doevents();
+            EXPECT_NE(summary->getparent(), nullptr) << "the game's end sequence runs and its summary comes";
         }
         app.reset();
         fio_globalarchive().close();
