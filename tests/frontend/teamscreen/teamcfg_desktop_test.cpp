@@ -245,6 +245,11 @@ TEST_F(TeamScreen, TheRowButtonsAreThoseOfTheSelectedRowsKind) {
             if (solo.shown(b)) shown.push_back(b);
         EXPECT_EQ(shown, k.shown) << k.row;
     }
+    // Team rules opens the rules window on the rules of the team's first grid.
+    ASSERT_TRUE(solo.selectrow("Red"));
+    EXPECT_EQ(solo.click("IDC_GAMESETUP"), 0);
+    EXPECT_EQ(solo.desktop().getruleswin().gettarget(), &solo.teams.getteam(0)->getgrids().front()->rules);
+    EXPECT_TRUE(solo.desktop().getruleswin().getparent());
     // A team row whose grids have not come yet.
     game_team waiting;
     EXPECT_EQ(teamcfg_teamlistitem::rulestext(waiting), "Receiving...");
