@@ -111,8 +111,17 @@ TEST_F(TeamScreen, ChatLinesReachEveryComputerAsTyped) {
     const std::string line = "Alpha: 50%s off %d%n";
     EXPECT_TRUE(a.said(line));
     ASSERT_TRUE(rununtil([&] { return b.said(line) && c.said(line); }));
+    // Bravo's answer reaches Alpha after anything of Alpha's own that could come back.
+    gui_window_textbox* reply = b.desktop().getchat().gettextbox();
+    reply->lbuttondown(0, 0);
+    reply->settext("ok");
+    EXPECT_TRUE(b.desktop().onok());
+    ASSERT_TRUE(rununtil([&] { return a.said("Bravo: ok"); }));
+    const std::vector<std::string> onalpha = a.chat();
+    EXPECT_EQ(std::count(onalpha.begin(), onalpha.end(), line), 1) << ::testing::PrintToString(onalpha);
 
     // Enter with the caret elsewhere sends nothing.
+    box->lbuttondown(0, 0);
     gui_window_textbox* other = b.desktop().getchat().gettextbox();
     other->settext("not yet");
     EXPECT_FALSE(b.desktop().onok());
