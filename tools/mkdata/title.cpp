@@ -74,6 +74,8 @@ void make_title(MkContext& ctx) {
         pictures.emplace_back(name, theme::portrait_sprite(n));
     }
     add_planet_pictures(pictures);
+    // The winner's mark on the results screen.
+    pictures.emplace_back("crown.s16", theme::crown_sprite());
     // The team configuration's row markers: this computer's object, ready.
     pictures.emplace_back("local.s16", theme::local_marker());
     pictures.emplace_back("ready.s16", theme::ready_marker());
