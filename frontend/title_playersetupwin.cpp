@@ -62,7 +62,6 @@ int title_playersetupwin::init() {
     m_chooser.loadlayout();
     // The chooser's OK and Cancel hand the input back here.
     m_chooser.setonclose([this](bool) { oncommand(&m_chooser, GUI_CMD_CHILDFINISHED, 0); });
-    m_rules.init();
     // The values change as they are typed, so their cells are drawn afresh each time.
     if (gui_fancylistbox* personality = list(personalityname)) personality->setcachecells(false);
     fill(false);
@@ -251,7 +250,7 @@ int title_playersetupwin::oncommand(gui_window* sender, int code, int) {
     gui_fancylistbox* personality = list(personalityname);
     gui_window* text = getchild(textname);
     if (named(sender, "IDC_GAMERULES")) {
-        if (m_record) m_rules.showforplayer(m_record->profile.rules, this);
+        uti_log(6, "\ntitle_playersetupwin: the game setup window is not part of the program yet.");
     } else if (named(sender, "IDC_CONTROLS")) {
         uti_log(6, "\ntitle_playersetupwin: the control-set window is not part of the program yet.");
     } else if (named(sender, "IDC_CHANGEPORT")) {

@@ -1,7 +1,6 @@
 #pragma once
 #include "engine/uti/uti_string.h"
 #include "frontend/title_chooseportdlg.h"
-#include "frontend/title_gamesetupwin.h"
 #include "gui/gui_fancywindow.h"
 
 class game_playerfile;
@@ -60,7 +59,6 @@ public:
     const uti_string& getthumbnailskin() const { return m_thumbnailskin; }
     game_playerfile* getrecord() const { return m_record; }
     title_chooseportdlg& getchooser() { return m_chooser; }
-    title_gamesetupwin& getruleswin() { return m_rules; }
 
 private:
     gui_fancylistbox* list(const char* name) const;
@@ -81,7 +79,5 @@ private:
     spr_manager* m_thumbnailmanager = nullptr;
     uti_string m_thumbnailskin;
     title_chooseportdlg m_chooser;
-    // Edits the record's rules; its OK and Cancel hand the input back here (code 7).
-    title_gamesetupwin m_rules;
     game_playerfile* m_record = nullptr;
 };
