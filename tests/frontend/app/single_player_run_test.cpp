@@ -33,6 +33,8 @@ const char* const adventurebutton = "mouse click 680 104\n";
 const char* const newadventure = "mouse click 144 436\n";
 const char* const continueadventure = "mouse click 292 436\n";
 const char* const firstsaved = "mouse click 200 196\n";
+// The game summary's Go back.
+const char* const goback = "mouse click 252 512\nsettle 10\n";
 // The title screen's first player row and the skin-load window's bar.
 constexpr int rowbox[4] = {20, 60, 550, 170};
 constexpr int barbox[4] = {448, 512, 752, 560};
@@ -173,8 +175,8 @@ TEST_F(SinglePlayerRun, AFirstStartWelcomesAndMakesANewPlayerWithTheChosenPortra
 }
 
 // A practice game on a small board where pieces fall fast: nobody steers, the pieces pile up
-// to the top and the game ends; its result is kept in the player file and the title screen
-// comes back. The skin-load window shows while the skin loads.
+// to the top and the game ends on its summary; its result is kept in the player file, and Go
+// back brings the title screen back. The skin-load window shows while the skin loads.
 TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack) {
     copyskin();
     writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) {
@@ -185,13 +187,16 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
         for (int32_t& speed : r.fallspeeds) speed = 30000;
     });
     ASSERT_EQ(run(std::string(settled) + "screenshot title.png\nrecord 50 load.png\n" + practicebutton +
-                      "wait 700\nscreenshot game.png\nwait 1000\nsettle 100 6000\nscreenshot back.png\n",
+                      "wait 700\nscreenshot game.png\nwait 1000\nsettle 100 6000\nscreenshot summary.png\n" + goback +
+                      "mouse move 680 64\nsettle 10\nscreenshot back.png\n",
                   "/DEBUG"),
               0)
         << log();
-    const Picture title = shot("title.png"), game = shot("game.png"), back = shot("back.png");
+    const Picture title = shot("title.png"), game = shot("game.png"), summary = shot("summary.png"),
+                  back = shot("back.png");
     ASSERT_EQ(title.width, 800);
     EXPECT_GT(changed(title, game, 0, 0, 800, 600), 100000) << "the game screen";
+    EXPECT_GT(changed(game, summary, 200, 100, 600, 500), 20000) << "the summary over the game";
     // The title screen as it was, but for the games played in the player's row (and the
     // practice button under the mouse).
     EXPECT_GT(changedin(title, back, rowbox), 0);
@@ -233,6 +238,8 @@ TEST_F(SinglePlayerRun, AnAdventuresLevelWonIsSavedAndLoadsBackInTheNextRun) {
     script += "mouse click 684 464\nwait 40\n";
     // The first level's node, then Play Level!, and the map again once the level is won.
     script += "mouse click 170 448\nwait 60\nscreenshot walked.png\nmouse click 464 32\nwait 1500\n";
+    // The level's summary, and Go back to the map.
+    script += std::string(goback) + "wait 60\n";
     // Save, with a description.
     script += "mouse click 612 32\nwait 30\nmouse click 392 388\ntype Spark won\nmouse click 420 428\nwait 30\n";
     script += "screenshot saved.png\n";

@@ -451,9 +451,11 @@ TEST_F(StateGame, TwoPlayersOnOneComputerEachSteerTheirOwnGridAndChangeTheirOwnK
     picture("twoplayers.png");
     EXPECT_EQ(steer(plat::key::a), (std::vector<int>{-1, 0})) << "Ada's keys are her own still";
 
-    // Nobody steers any more: both grids fill and the game ends.
-    playuntilleft(60000);
-    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    // Nobody steers any more: both grids fill and the game ends on its summary.
+    gui_window* summary = teams.getsummarywindow();
+    ASSERT_NE(summary, nullptr);
+    for (int i = 0; i < 60000 && !summary->getparent(); ++i) app->doevents();
+    EXPECT_EQ(summary->getparent(), app->getguimanager()->getdesktop());
     ASSERT_NE(teams.getgrid(1), nullptr);
     for (int i = 0; game_grid* g = teams.getgrid(i); ++i) EXPECT_EQ(g->state, game_gridstate_finished);
 }
