@@ -28,7 +28,8 @@ public:
         row_duration,
         row_count = 27,
     };
-    static constexpr int itemwidth = 150;
+    // The columns of a window file that names none.
+    static constexpr int itemwidth = 192;
     static constexpr int valuewidth = 140;
 
     explicit closure_gamesummarywin(app_application& app);

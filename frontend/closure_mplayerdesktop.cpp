@@ -7,7 +7,6 @@
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/net/net_manager.h"
-#include "engine/net/net_message_chat.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "frontend/app_application.h"
@@ -45,6 +44,9 @@ int closure_mplayerdesktop::init() {
     if (vga_manager* vga = getdisplay()) setrect(vga->getscreenrect());
     setmovable(false);
     setframegrab(0);
+    m_chat = std::make_unique<chatbox>("IDC_CHAT_LIST", "IDC_CHAT_TEXT");
+    m_chat->setroot(this);
+    m_chat->setnetwork(m_app.getnetmanager());
     return 0;
 }
 
@@ -138,49 +140,4 @@ int closure_mplayerdesktop::oncommand(gui_window* sender, int code, int) {
             summary->setgame(p->name, uti_string(), row->getresult(), false);
     }
     return 0;
-}
-
-bool closure_mplayerdesktop::onok() { return sendchat(); }
-
-// The chat below stands in for the shared chat box of the multiplayer screens until it is
-// part of the front end: the same lines, in the same list and text box.
-void closure_mplayerdesktop::addchatline(const uti_string& sender, const uti_string& text) {
-    auto* list = dynamic_cast<gui_fancylistbox*>(getchild("IDC_CHAT_LIST"));
-    if (!list) return;
-    uti_string line;
-    if (sender.getlength() > 0)
-        line.format("%s: %s", sender.c_str(), text.c_str());
-    else
-        line = text;
-    list->additem(line);
-    while (list->getitemcount() > chatlines) list->removeitem(0);
-    list->ensurevisible(list->getitemcount() - 1);
-    list->clearselection();
-    list->layout();
-    setdirty(gui_repaintframes);
-}
-
-void closure_mplayerdesktop::addchattext(const uti_string& text) { addchatline(uti_string(), text); }
-
-void closure_mplayerdesktop::receivechat(const net_message_chat& message) {
-    net_manager* net = m_app.getnetmanager();
-    addchatline(net ? net->getplayername(message.getfromplayer()) : uti_string(), message.gettext());
-}
-
-bool closure_mplayerdesktop::sendchat() {
-    gui_window* box = getchild("IDC_CHAT_TEXT");
-    if (!box || box->gettype() != GUI_TYPE_TEXTBOX) return false;
-    const uti_string text = box->gettext();
-    net_manager* net = m_app.getnetmanager();
-    uti_string sender = "(local)";
-    if (net && net->sendchatmessage(text, -1, -1) == 0) {
-        try {
-            sender = net->getfirstlocalplayer().m_shortname;
-        } catch (const uti_string&) {
-        }
-    }
-    addchatline(sender, text);
-    box->settext(uti_string());
-    box->setdirty(gui_repaintframes);
-    return true;
 }

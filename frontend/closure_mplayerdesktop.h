@@ -1,12 +1,14 @@
 #pragma once
+#include <memory>
+
 #include "engine/uti/uti_string.h"
+#include "frontend/chatbox.h"
 #include "frontend/closure_desktopinterface.h"
 #include "platform/core/guid.h"
 
 class app_application;
 class closure_playerlistitem;
 class gui_fancylistbox;
-class net_message_chat;
 class spr_sprite;
 
 // The results desktop of a network game, from "gcomp.sre": every player ranked with its
@@ -17,13 +19,10 @@ public:
     static constexpr const char* windowfile = "~\\gcomp.sre";
     // The list's columns when the window file gives none.
     static constexpr int columnwidths[4] = {64, 112, 168, 400};
-    // The chat keeps this many of the newest lines.
-    static constexpr int chatlines = 50;
-
     explicit closure_mplayerdesktop(app_application& app) : m_app(app) {}
 
-    // Loads the window file and covers the screen; the desktop neither moves nor resizes. 0, or
-    // the loader's negative result.
+    // Loads the window file and covers the screen, and makes the chat box for its chat list and
+    // text box; the desktop neither moves nor resizes. 0, or the loader's negative result.
     int init() override;
     // One row per player, by place (equal places in team-list order; players without a place
     // after them); rows of this computer's players have their statistics. send: those
@@ -31,7 +30,7 @@ public:
     int fillresults(bool send) override;
     int oncommand(gui_window* sender, int code, int data) override;
     // Enter in the chat text box sends the line.
-    bool onok() override;
+    bool onok() override { return m_chat && m_chat->send(); }
 
     gui_fancylistbox* getlist() const;
     // The row of the player with that GUID, or null.
@@ -41,14 +40,11 @@ public:
     // The picture of rank 1 (not owned; it must outlive the rows).
     void setcrown(spr_sprite* crown) { m_crown = crown; }
 
-    // The chat of the results screen.
-    void receivechat(const net_message_chat& message);
-    void addchattext(const uti_string& text);
-    bool sendchat();
+    // The session's chat; null before init.
+    chatbox* getchat() const { return m_chat.get(); }
 
 private:
-    void addchatline(const uti_string& sender, const uti_string& text);
-
     app_application& m_app;
     spr_sprite* m_crown = nullptr;
+    std::unique_ptr<chatbox> m_chat;
 };

@@ -81,10 +81,7 @@ void state_closure::toolboxstopping() {
 }
 
 void state_closure::goteamconfig() {
-    fsm_statemachine* states = m_app.getstatemachine();
-    if (!states) return;
-    if (!m_teamconfig) uti_log(3, "\nstate_closure: there is no team configuration screen; back to the title screen.");
-    states->gotostate(m_teamconfig ? m_teamconfig : &m_app.gettitlescreen());
+    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.getteamconfig());
 }
 
 int state_closure::process() {
@@ -101,12 +98,12 @@ int state_closure::process() {
 void state_closure::apply(const net_message& message) {
     if (!m_desktop) return;
     if (const auto* chat = dynamic_cast<const net_message_chat*>(&message)) {
-        m_desktop->receivechat(*chat);
+        if (chatbox* box = m_desktop->getchat()) box->receive(*chat);
     } else if (const auto* gone = dynamic_cast<const net_message_destroyplayerorgroup*>(&message)) {
         if (gone->isgroup()) return;
         uti_string line;
         line.format("Computer \"%s\" left!", gone->getname().c_str());
-        m_desktop->addchattext(line);
+        if (chatbox* box = m_desktop->getchat()) box->addtext(line);
         m_desktop->computerleft(gone->getplayerid());
     } else if (dynamic_cast<const net_message_closure_stats*>(&message)) {
         applystats(message);

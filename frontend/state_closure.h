@@ -34,8 +34,7 @@ public:
 
     // One message of the session: chat, a computer leaving, another computer's statistics.
     void apply(const net_message& message);
-    // Where "team configuration" leads (null: it is not there; the title screen then).
-    void setteamconfig(fsm_state* state) { m_teamconfig = state; }
+    // To the team configuration (where the players add their teams again).
     void goteamconfig();
 
     // The summary of one player's game, while the screen is up (null otherwise).
@@ -54,5 +53,4 @@ private:
     // A window: it goes with the screen, and at the latest with the window system.
     std::unique_ptr<closure_gamesummarywin> m_summary;
     closure_mplayerdesktop* m_desktop = nullptr;
-    fsm_state* m_teamconfig = nullptr;
 };

@@ -1,12 +1,22 @@
 #include "frontend/title_allgamesdlg.h"
 
+#include "frontend/app_application.h"
+#include "frontend/closure_gamesummarywin.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/title_dialogs.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_types.h"
 
+title_allgamesdlg::title_allgamesdlg() = default;
+
+title_allgamesdlg::~title_allgamesdlg() = default;
+
 int title_allgamesdlg::init() {
     gui_fancywindow::init();
+    if (app_application* app = app_application::get(); app && !m_summary) {
+        m_summary = std::make_unique<closure_gamesummarywin>(*app);
+        if (m_summary->setup(true) != 0) m_summary.reset();
+    }
     return title_loaddialog(*this, windowfile, "title_allgamesdlg");
 }
 
@@ -49,10 +59,12 @@ const game_gameresult* title_allgamesdlg::getselectedgame() const {
     return i >= 0 && size_t(i) < m_record->results.size() ? m_record->results[size_t(i)].get() : nullptr;
 }
 
-int title_allgamesdlg::oncommand(gui_window* sender, int, int) {
-    // A double click on a game (code GUI_CMD_SELECTEDAGAIN from the list) opens its summary,
-    // view only, in the game summary window, which takes getselectedgame; that window is not
-    // part of the front end yet.
-    if (sender && sender->getidname().comparenocase("IDC_OK") == 0) title_slideout(*this);
+int title_allgamesdlg::oncommand(gui_window* sender, int code, int) {
+    if (!sender) return 0;
+    if (sender->getidname().comparenocase("IDC_OK") == 0) title_slideout(*this);
+    // A click on the selected game shows it, only to look at.
+    if (sender == getlist() && code == GUI_CMD_SELECTEDAGAIN && m_summary && m_record)
+        if (const game_gameresult* game = getselectedgame())
+            m_summary->setgame(m_record->getprofile().name, uti_string(), game, false);
     return 0;
 }

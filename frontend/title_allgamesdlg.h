@@ -1,6 +1,9 @@
 #pragma once
+#include <memory>
+
 #include "gui/gui_fancywindow.h"
 
+class closure_gamesummarywin;
 class game_gameresult;
 class game_playerfile;
 class gui_fancylistbox;
@@ -10,7 +13,11 @@ class title_allgamesdlg : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\allgames.sre";
 
-    // Loads the window file and centres the dialog. 0, or the loader's negative result.
+    title_allgamesdlg();
+    ~title_allgamesdlg() override;
+
+    // Loads the window file and centres the dialog, and the summary window, view only. 0, or
+    // the loader's negative result.
     int init() override;
     // Lists the record's games (none without a record) and puts the dialog up, modal, sliding
     // in. The record must outlive the dialog's showing. 0; -1 without a GUI desktop.
@@ -23,9 +30,12 @@ public:
     gui_fancylistbox* getlist() const;
     // The game of the selected row, or null (no row, or a row that names no game of the record).
     const game_gameresult* getselectedgame() const;
+    // Where a game is shown (null before init, or without the application).
+    closure_gamesummarywin* getsummary() const { return m_summary.get(); }
 
 private:
     void fill();
 
     game_playerfile* m_record = nullptr;
+    std::unique_ptr<closure_gamesummarywin> m_summary;
 };

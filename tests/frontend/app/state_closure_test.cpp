@@ -196,13 +196,14 @@ TEST_F(StateClosure, AComputerLeavingAndChatShowInTheChat) {
 
     gui_window* box = desktop()->getchild("IDC_CHAT_TEXT");
     ASSERT_NE(box, nullptr);
+    box->lbuttondown(0, 0);
     box->settext("well played");
     EXPECT_TRUE(desktop()->onok());
     EXPECT_EQ(lastchat(), "(local): well played") << "no session: the line stays here";
     EXPECT_STREQ(box->gettext().c_str(), "");
 }
 
-TEST_F(StateClosure, ARowOpensItsSummaryAndTheTitleScreenEmptiesTheTeamList) {
+TEST_F(StateClosure, ARowOpensItsSummary) {
     writeplayer("P00001.PLR", "Ann", "PORT0001.s16");
     fill({{"Red", "Ann", here, 500}, {"Green", "Cid", charlie, 900}});
     enter();
@@ -223,12 +224,25 @@ TEST_F(StateClosure, ARowOpensItsSummaryAndTheTitleScreenEmptiesTheTeamList) {
     EXPECT_TRUE(summary->getchild("IDC_GOBACK")->ishidden());
     summary->oncommand(summary->getchild("IDC_OK"), GUI_CMD_CLICK, 0);
     EXPECT_EQ(summary->getparent(), nullptr);
+}
 
-    desktop()->oncommand(desktop()->getchild("IDC_TITLESCREEN"), GUI_CMD_CLICK, 0);
-    frames(3);
-    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
-    EXPECT_EQ(app->getteamlist().countteams(), 0) << "the next screen starts with an empty team list";
-    EXPECT_EQ(app->getclosure().getdesktop(), nullptr);
+TEST_F(StateClosure, TheWaysOnStartWithAnEmptyTeamList) {
+    for (const char* button : {"IDC_TITLESCREEN", "IDC_TEAMCONFIG"}) {
+        SCOPED_TRACE(button);
+        fill({{"Red", "Ann", here, 500}, {"Green", "Cid", charlie, 900}});
+        enter();
+        desktop()->oncommand(desktop()->getchild(button), GUI_CMD_CLICK, 0);
+        frames(3);
+        const fsm_state* want = std::string(button) == "IDC_TITLESCREEN"
+                                    ? static_cast<fsm_state*>(&app->gettitlescreen())
+                                    : &app->getteamconfig();
+        EXPECT_EQ(app->getstatemachine()->getcurrentstate(), want);
+        EXPECT_EQ(app->getteamlist().countteams(), 0);
+        EXPECT_EQ(app->getclosure().getdesktop(), nullptr);
+        EXPECT_EQ(app->getclosure().getsummary(), nullptr);
+        app->getstatemachine()->gotostate(&app->gettitlescreen());
+        frames(3);
+    }
 }
 
 } // namespace

@@ -457,6 +457,7 @@ TEST_F(StateGame, TwoPlayersOnOneComputerEachSteerTheirOwnGridAndChangeTheirOwnK
     ASSERT_NE(summary, nullptr);
     for (int i = 0; i < 60000 && summary->getparent() == nullptr; ++i) app->doevents();
     ASSERT_EQ(summary->getparent(), app->getguimanager()->getdesktop());
+    ASSERT_NE(teams.getgrid(1), nullptr);
     for (int i = 0; game_grid* g = teams.getgrid(i); ++i) EXPECT_EQ(g->state, game_gridstate_finished);
     summary->oncommand(summary->getchild("IDC_GOBACK"), GUI_CMD_CLICK, 0);
     playuntilleft(200);

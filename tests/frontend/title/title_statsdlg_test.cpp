@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontend/game_playerfile.h"
+#include "frontend/closure_gamesummarywin.h"
 #include "frontend/title_statsdlg.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_module.h"
@@ -161,6 +162,18 @@ TEST_F(TitleStatsDlg, TheListOfAllGamesShowsTheNewestFirst) {
     list->getitem(1)->setuserdata(1);
     frames(30);
     picture("allgames.png");
+    // A click on the selected game shows it in the summary, only to look at.
+    all.oncommand(list, GUI_CMD_SELECTEDAGAIN, 0);
+    closure_gamesummarywin* summary = all.getsummary();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->getparent(), desktop());
+    EXPECT_EQ(gui_module::get()->getmodal(), summary);
+    EXPECT_FALSE(summary->isfromfile());
+    ASSERT_NE(summary->getresult(), nullptr);
+    EXPECT_EQ(summary->getresult()->score, 340);
+    EXPECT_FALSE(summary->getchild("IDC_OK")->ishidden());
+    summary->oncommand(summary->getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+    EXPECT_EQ(summary->getparent(), nullptr);
     // Without a record the list is empty.
     all.show(nullptr);
     EXPECT_EQ(list->getitemcount(), 0);

@@ -354,7 +354,9 @@ TEST(TitleScreenLayouts, EachWindowOfTheTitleScreenHasTheControlsTheProgramLooks
                 if (w.id == want.id) {
                     ++found;
                     EXPECT_EQ(w.type, layout_typeid(want.type));
-                    if (w.type == layout_typeid("fancybutton")) EXPECT_GE(w.bottom - w.top, 24);
+                    if (w.type == layout_typeid("fancybutton")) {
+                        EXPECT_GE(w.bottom - w.top, 24);
+                    }
                 }
             EXPECT_EQ(found, 1);
         }
