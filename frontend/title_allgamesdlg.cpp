@@ -5,19 +5,24 @@
 #include "frontend/game_playerfile.h"
 #include "frontend/title_dialogs.h"
 #include "gui/gui_fancylistbox.h"
+#include "gui/gui_module.h"
 #include "gui/gui_types.h"
 
 title_allgamesdlg::title_allgamesdlg() = default;
 
-title_allgamesdlg::~title_allgamesdlg() = default;
+title_allgamesdlg::~title_allgamesdlg() {
+    // The summary leaves the desktop before it goes.
+    if (m_summary && m_summary->getparent()) m_summary->getparent()->removechild(m_summary.get());
+}
 
 int title_allgamesdlg::init() {
     gui_fancywindow::init();
+    const int rc = title_loaddialog(*this, windowfile, "title_allgamesdlg");
     if (app_application* app = app_application::get(); app && !m_summary) {
         m_summary = std::make_unique<closure_gamesummarywin>(*app);
         if (m_summary->setup(true) != 0) m_summary.reset();
     }
-    return title_loaddialog(*this, windowfile, "title_allgamesdlg");
+    return rc;
 }
 
 int title_allgamesdlg::show(game_playerfile* record) {
@@ -61,10 +66,23 @@ const game_gameresult* title_allgamesdlg::getselectedgame() const {
 
 int title_allgamesdlg::oncommand(gui_window* sender, int code, int) {
     if (!sender) return 0;
-    if (sender->getidname().comparenocase("IDC_OK") == 0) title_slideout(*this);
-    // A click on the selected game shows it, only to look at.
-    if (sender == getlist() && code == GUI_CMD_SELECTEDAGAIN && m_summary && m_record)
-        if (const game_gameresult* game = getselectedgame())
-            m_summary->setgame(m_record->getprofile().name, uti_string(), game, false);
+    if (sender->getidname().comparenocase("IDC_OK") == 0) {
+        title_slideout(*this);
+    } else if (code == GUI_CMD_SELECTEDAGAIN && sender == getlist()) {
+        const game_gameresult* game = getselectedgame();
+        if (!game || !m_summary || !m_record) return 0;
+        // As a game of the file, not its newest: only looked at, nothing edited or entered.
+        if (m_summary->setgame(m_record->getprofile().name, m_record->getfilename(), game, false) == 0)
+            m_summaryshown = true;
+    }
     return 0;
+}
+
+int title_allgamesdlg::postdraw() {
+    if (m_summaryshown && m_summary && !m_summary->getparent()) {
+        m_summaryshown = false;
+        gui_module* module = gui_module::get();
+        if (module && getparent() && !module->getmodal()) module->setmodal(this);
+    }
+    return gui_fancywindow::postdraw();
 }

@@ -16,21 +16,23 @@ public:
     title_allgamesdlg();
     ~title_allgamesdlg() override;
 
-    // Loads the window file and centres the dialog, and the summary window, view only. 0, or
-    // the loader's negative result.
+    // Loads the window file and centres the dialog, and makes the game summary window, view
+    // only. 0, or the loader's negative result.
     int init() override;
     // Lists the record's games (none without a record) and puts the dialog up, modal, sliding
     // in. The record must outlive the dialog's showing. 0; -1 without a GUI desktop.
     int show(game_playerfile* record);
     // OK slides the dialog out; a double click on a game opens its summary. 0.
     int oncommand(gui_window* sender, int code, int data) override;
+    // Once the summary has closed, this dialog is the modal window again.
+    int postdraw() override;
 
     game_playerfile* getrecord() const { return m_record; }
     // IDC_LIST when it is a list box, else null.
     gui_fancylistbox* getlist() const;
     // The game of the selected row, or null (no row, or a row that names no game of the record).
     const game_gameresult* getselectedgame() const;
-    // Where a game is shown (null before init, or without the application).
+    // The summary window the games open in; null before init or without the application.
     closure_gamesummarywin* getsummary() const { return m_summary.get(); }
 
 private:
@@ -38,4 +40,5 @@ private:
 
     game_playerfile* m_record = nullptr;
     std::unique_ptr<closure_gamesummarywin> m_summary;
+    bool m_summaryshown = false;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/closure_gamesummarywin.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/closure_gamesummarywin.h"
 #include "frontend/title_statsdlg.h"
@@ -177,6 +178,36 @@ TEST_F(TitleStatsDlg, TheListOfAllGamesShowsTheNewestFirst) {
     // Without a record the list is empty.
     all.show(nullptr);
     EXPECT_EQ(list->getitemcount(), 0);
+}
+
+TEST_F(TitleStatsDlg, ADoubleClickOnAGameShowsItsSummaryToLookAtAndOkGoesBackToTheList) {
+    open();
+    writeplayer("P00005.PLR", {{120, 0, 3, 0, "06/01/26"}, {340, 0, 8, 0, "06/02/26"}});
+    dialog->setplayerfilename("P00005.PLR");
+    ASSERT_EQ(dialog->show(), 0);
+    dialog->oncommand(dialog->getchild("IDC_VIEWALL"), GUI_CMD_CLICK, 0);
+    title_allgamesdlg& all = dialog->getallgames();
+    closure_gamesummarywin* summary = all.getsummary();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->getchild("IDC_GOBACK")->ishidden()) << "view only";
+    EXPECT_FALSE(summary->getchild("IDC_OK")->ishidden());
+    // A single click selects; only a click on the selected row opens the summary.
+    all.getlist()->selectitem(1);
+    all.oncommand(all.getlist(), GUI_CMD_SELCHANGED, 0);
+    EXPECT_EQ(summary->getparent(), nullptr);
+    all.oncommand(all.getlist(), GUI_CMD_SELECTEDAGAIN, 0);
+    ASSERT_EQ(summary->getparent(), desktop());
+    EXPECT_EQ(gui_module::get()->getmodal(), summary);
+    ASSERT_NE(summary->getresult(), nullptr);
+    EXPECT_EQ(summary->getresult()->score, 120) << "the older game, second row";
+    EXPECT_FALSE(summary->isfromfile());
+    EXPECT_EQ(summary->getplace(), 0) << "a game looked at enters no high score";
+    frames(30);
+    picture("gamesummary.png");
+    summary->oncommand(summary->getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+    frames(3);
+    EXPECT_EQ(summary->getparent(), nullptr);
+    EXPECT_EQ(gui_module::get()->getmodal(), &all) << "the list takes the clicks again";
 }
 
 } // namespace
