@@ -23,14 +23,12 @@ const char* const nocontrolpack = "app_application::init:  Can't create control 
 // The menus' display mode; the game's own comes from the configuration.
 constexpr int menuwidth = 800, menuheight = 600, menudepth = 16;
 
-// Every copy of the program shares it, so that copies find each other's sessions.
-constexpr plat::Guid netapplicationguid{0x5A7E3B19, 0x0C4D, 0x4F62, {0x9B, 0x81, 0x2E, 0x6D, 0x3A, 0x9C, 0x7F, 0x15}};
-
 } // namespace
 
 app_application::app_application()
     : m_openingtitles(*this), m_titlescreen(*this), m_credits(*this), m_worldselect(*this), m_mapstate(*this),
       m_game(*this), m_gamestate(&m_game), m_gamehooks(*this), m_teamlist(std::make_unique<game_teamlist>()),
+      m_teamcfghooks(*this), m_teamconfig(std::make_unique<state_teamconfig>(*m_teamlist, &m_teamcfghooks)),
       m_config(*this) {
     m_openingtitles.setnext(&m_titlescreen);
     m_teamlist->sethooks(&m_gamehooks);
@@ -63,7 +61,7 @@ int app_application::preinit(const char*) {
     setdisplay(menuwidth, menuheight, menudepth, m_config.fullscreen ? apx_fullscreen : 0);
     settitle(productname);
     setclassname(productname);
-    setnetguid(netapplicationguid);
+    setnetguid(netapplication);
     return 0;
 }
 

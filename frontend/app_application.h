@@ -7,11 +7,13 @@
 #include "frontend/app_config.h"
 #include "frontend/app_gamehooks.h"
 #include "frontend/app_msgbox.h"
+#include "frontend/app_teamcfghooks.h"
 #include "frontend/game_advsavegame.h"
 #include "frontend/state_credits.h"
 #include "frontend/state_game.h"
 #include "frontend/state_map.h"
 #include "frontend/state_opening_titles.h"
+#include "frontend/state_teamconfig.h"
 #include "frontend/state_titlescreen.h"
 #include "frontend/state_worldselect.h"
 
@@ -77,6 +79,8 @@ public:
     game_teamlist& getteamlist() { return *m_teamlist; }
     // The screen a game is played on.
     state_game& getgame() { return m_game; }
+    // Where multiplayer games are put together, on the game's team list.
+    state_teamconfig& getteamconfig() { return *m_teamconfig; }
     // Where a level start goes (the game screen unless set otherwise); null: nowhere.
     fsm_state* getgamestate() const { return m_gamestate; }
     void setgamestate(fsm_state* state) { m_gamestate = state; }
@@ -95,6 +99,9 @@ public:
     game_advsavegame* getadventure() const { return m_adventure.get(); }
     void setadventure(std::unique_ptr<game_advsavegame> adventure) { m_adventure = std::move(adventure); }
 
+    // Every copy of the program shares it, so that copies find each other's sessions.
+    static constexpr plat::Guid netapplication{
+        0x5A7E3B19, 0x0C4D, 0x4F62, {0x9B, 0x81, 0x2E, 0x6D, 0x3A, 0x9C, 0x7F, 0x15}};
     // The pause of every fade-out step, in ms.
     static constexpr uint32_t fadepause = 10;
 
@@ -117,6 +124,8 @@ private:
     app_gamehooks m_gamehooks;
     // After the skin cache: the teams' references go before the skins they refer to.
     std::unique_ptr<game_teamlist> m_teamlist;
+    app_teamcfghooks m_teamcfghooks;
+    std::unique_ptr<state_teamconfig> m_teamconfig;
     bool m_arcade = false;
     bool m_levelwon = false;
     std::unique_ptr<game_advsavegame> m_adventure;

@@ -3,8 +3,10 @@
 #include "frontend/title_chooseportdlg.h"
 #include "frontend/title_creditsdlg.h"
 #include "frontend/title_highscoredlg.h"
+#include "frontend/title_multiplayerdlg.h"
 #include "frontend/title_mussoundwin.h"
 #include "frontend/title_playerdeletewin.h"
+#include "frontend/title_serviceproviderdlg.h"
 #include "frontend/title_statsdlg.h"
 #include "frontend/title_welcomedlg.h"
 #include "gui/gui_fancywindow.h"
@@ -42,12 +44,20 @@ public:
     title_welcomedlg& getwelcome() { return m_welcome; }
     title_playerdeletewin& getdeletewin() { return m_deletewin; }
     title_chooseportdlg& getchooser() { return m_chooser; }
+    title_serviceproviderdlg& getserviceproviderdlg() { return m_serviceprovider; }
+    title_multiplayerdlg& getmultiplayerdlg() { return m_multiplayer; }
+
+    // The sessions dialog on this desktop, centred, with a fresh search, sliding in. It is not
+    // modal: the title screen stays usable beside it.
+    void showmultiplayerdlg();
 
 private:
     // Puts a dialog up the one way dialogs come: on this desktop, in front, modal, centred,
     // sliding in.
     void showdialog(gui_fancywindow& dialog);
     void editplayer(const uti_string& file);
+    // That player into the title state's record, then the service-provider dialog.
+    void multiplayer(const uti_string& file);
     // A fresh player file with the defaults, selected, then edited.
     void newplayer();
     // The single-player dialog for that player.
@@ -63,6 +73,8 @@ private:
     title_chooseportdlg m_chooser;
     state_titlescreen* m_state = nullptr;
     title_mussoundwin m_volume;
+    title_serviceproviderdlg m_serviceprovider;
+    title_multiplayerdlg m_multiplayer;
 };
 
 // One row per readable player file of the working directory, in name order.
