@@ -25,8 +25,22 @@
 #include "frontend/game_playerfile.h"
 #include "gtest/gtest.h"
 #include "support/temp_folder.h"
+#include "tools/mkdata/skins/skins.h"
 
 namespace app_test {
+
+// The default skin as the game ships it (with tones for its spoken cues), drawn once per test
+// program beside the data; empty when it cannot be written.
+inline const std::string& defaultskin() {
+    static const std::string path = [] {
+        const std::string out = gamedata() + "/default.skn";
+        for (const ShippedSkin& s : shipped_skins())
+            if (std::string(s.file) == "default.skn" && draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out))
+                return out;
+        return std::string();
+    }();
+    return path;
+}
 
 // One copy of the program and the folder it runs in.
 struct Copy {
@@ -77,24 +91,29 @@ protected:
         std::filesystem::remove_all(base_, ec);
     }
 
-    // A copy with the game's data and one player file per name given (P00000.PLR, ...).
-    Copy& add(const std::string& name, const std::vector<std::string>& players) {
+    // A copy with the game's data, the default skin and one player file (P00000.PLR): the
+    // player's name and team, and rules whose games end after that many seconds (0: no limit).
+    Copy& add(const std::string& name, const std::string& player, const std::string& team = std::string(),
+              int seconds = 0) {
         auto c = std::make_unique<Copy>();
         c->name = name;
         c->dir = base_ + "/" + name;
         std::filesystem::create_directories(c->dir);
         EXPECT_TRUE(copygamedata(c->dir));
+        std::error_code ec;
+        EXPECT_FALSE(defaultskin().empty());
+        std::filesystem::copy_file(defaultskin(), c->dir + "/default.skn", ec);
         const std::filesystem::path back = std::filesystem::current_path();
         std::filesystem::current_path(c->dir);
-        for (size_t i = 0; i < players.size(); ++i) {
-            char file[16];
-            std::snprintf(file, sizeof file, "P%05d.PLR", int(i));
-            game_playerfile p;
-            p.clear();
-            p.profile.name = players[i].c_str();
-            p.portraitfile = "PORT0001.s16";
-            EXPECT_EQ(p.save(file), 0);
-        }
+        game_playerfile p;
+        p.clear();
+        p.profile.name = player.c_str();
+        p.profile.teamname = (team.empty() ? player + "'s team" : team).c_str();
+        p.profile.skinfile = "default.skn";
+        p.profile.rules.timelimit = seconds;
+        p.profile.adddefaultcontrolset();
+        p.portraitfile = "PORT0001.s16";
+        EXPECT_EQ(p.save("P00000.PLR"), 0);
         std::filesystem::current_path(back);
         owned_.push_back(std::move(c));
         return *owned_.back();

@@ -3,34 +3,17 @@
 #include <string>
 
 #include "app_copies.h"
+#include "multiplayer_scripts.h"
 
 namespace {
 
 using app_test::Copy;
 using app_test::Picture;
 
-// Where the scripts reach things on the 800 x 600 screen.
-const char* const settled = "wait 4\nsettle 10\n";
-const char* const multiplayer = "mouse click 680 144\nsettle 10\n";
-// The connection dialog: its second row (the loopback provider), OK.
-const char* const loopbackrow = "mouse click 400 266\n";
-const char* const connectionok = "mouse click 450 397\nsettle 10\n";
-// The sessions dialog: its first row, Join, Host.
-const char* const firstsession = "mouse click 357 217\n";
-const char* const joinbutton = "mouse click 325 425\n";
-const char* const hostbutton = "mouse click 429 425\n";
-// The host dialog's Host.
-const char* const hostok = "mouse click 425 361\n";
+using namespace mp_test;
 
 class MultiplayerRun : public app_test::ProgramCopies {
 protected:
-    // How many pixels of the box differ between two pictures of the screen.
-    static int changed(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) n += a.brightness(x, y) != b.brightness(x, y);
-        return n;
-    }
     // The script of a copy that joins the first session it finds, once the file is there.
     static std::string joinscript(const std::string& after) {
         return std::string(settled) + multiplayer + loopbackrow + "waitfile " + after + " within 60\n" + connectionok +
@@ -41,9 +24,9 @@ protected:
 };
 
 TEST_F(MultiplayerRun, OneHostsThroughTheDialogsAndTwoJoinIntoTeamConfiguration) {
-    Copy& host = add("HOST", {"Ada"});
-    Copy& first = add("JOINA", {"Brian"});
-    Copy& second = add("JOINB", {"Cleo"});
+    Copy& host = add("HOST", "Ada");
+    Copy& first = add("JOINA", "Brian");
+    Copy& second = add("JOINB", "Cleo");
     start(host, std::string(settled) + "screenshot title.png\n" + multiplayer + "screenshot netconn.png\n" +
                     loopbackrow + connectionok + "screenshot sessions.png\n" + hostbutton +
                     "settle 10\nscreenshot hostgame.png\n" + hostok +
@@ -83,7 +66,7 @@ TEST_F(MultiplayerRun, OneHostsThroughTheDialogsAndTwoJoinIntoTeamConfiguration)
 // The first row of the connections is local multiplayer: straight to team configuration,
 // with no provider chosen and no search.
 TEST_F(MultiplayerRun, LocalMultiplayerGoesStraightToTeamConfiguration) {
-    Copy& solo = add("SOLO", {"Ada"});
+    Copy& solo = add("SOLO", "Ada");
     start(solo, std::string(settled) + multiplayer + connectionok +
                     "waitlog state_titlescreen::gototeamconfig within 30\nquit\n");
     ASSERT_TRUE(finish());
