@@ -1,11 +1,14 @@
 #include "frontend/app_application.h"
 
+#include "engine/cns/cns_console.h"
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/kjm/kjm_controlset.h"
 #include "engine/kjm/kjm_manager.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
+#include "frontend/app_consolecommands.h"
+#include "frontend/app_displaymodes.h"
 #include "frontend/app_levelsetup.h"
 #include "game/game_gridpowerup.h"
 #include "game/game_teamlist.h"
@@ -19,6 +22,7 @@ namespace {
 // The window title, the window class and the settings' product key.
 const char* const productname = "Marbletide";
 const char* const nocontrolpack = "app_application::init:  Can't create control pack, aborting...";
+const char* const modefallback = "The display mode %d x %d x %d cannot be set; the game uses %d x %d x %d instead.";
 
 // The menus' display mode; the game's own comes from the configuration.
 constexpr int menuwidth = 800, menuheight = 600, menudepth = 16;
@@ -27,9 +31,9 @@ constexpr int menuwidth = 800, menuheight = 600, menudepth = 16;
 
 app_application::app_application()
     : m_openingtitles(*this), m_titlescreen(*this), m_credits(*this), m_worldselect(*this), m_mapstate(*this),
-      m_game(*this), m_gamestate(&m_game), m_gamehooks(*this), m_teamlist(std::make_unique<game_teamlist>()),
-      m_teamcfghooks(*this), m_teamconfig(std::make_unique<state_teamconfig>(*m_teamlist, &m_teamcfghooks)),
-      m_config(*this) {
+      m_game(*this), m_closure(*this), m_gamestate(&m_game), m_gamehooks(*this),
+      m_teamlist(std::make_unique<game_teamlist>()), m_teamcfghooks(*this),
+      m_teamconfig(std::make_unique<state_teamconfig>(*m_teamlist, &m_teamcfghooks)), m_config(*this) {
     m_openingtitles.setnext(&m_titlescreen);
     m_teamlist->sethooks(&m_gamehooks);
     settoolboxlistener([this](apx_application&, bool started) { ontoolbox(started); });
@@ -72,9 +76,11 @@ int app_application::init() {
         messagebox(nocontrolpack);
         return -1;
     }
+    if (cns_console* console = getconsole()) app_registerconsolecommands(*console);
     // Loads from the archive fail one by one when it is missing.
     fio_globalarchive().open(state_opening_titles::titlearchive);
     installmsgbox();
+    checkgamemode();
     uti_log(6, "\napp_application::init():  Ending, going to state OPENING TITLES...");
     if (fsm_statemachine* states = getstatemachine()) states->gotostate(&m_openingtitles);
     return 0;
@@ -88,6 +94,26 @@ void app_application::installmsgbox() {
     if (box->init() != 0) return;
     gui->setmsgbox(box.get());
     m_msgbox = std::move(box);
+}
+
+bool app_application::checkgamemode() {
+    vga_manager* vga = getvgamanager();
+    const vga_displaydriver* driver = vga ? app_displaydriver(vga->getdrivers()) : nullptr;
+    // Without a driver list there is nothing to check against; setting the mode will tell.
+    if (!driver || app_offersmode(*driver, {m_config.screenwidth, m_config.screenheight, m_config.colordepth}))
+        return true;
+    gamemodefailed();
+    return false;
+}
+
+void app_application::gamemodefailed() {
+    uti_string text;
+    text.format(modefallback, m_config.screenwidth, m_config.screenheight, m_config.colordepth, app_menumode.width,
+                app_menumode.height, app_menumode.bpp);
+    m_config.screenwidth = app_menumode.width;
+    m_config.screenheight = app_menumode.height;
+    m_config.colordepth = app_menumode.bpp;
+    messagebox(text.c_str());
 }
 
 int app_application::uninit() {
@@ -123,6 +149,7 @@ void app_application::ontoolbox(bool started) {
     if (!started) {
         // Teams, skins and bindings go while the layers they point into still exist.
         m_game.dropwindows();
+        m_closure.toolboxstopping();
         m_teamlist->clear();
         m_titlescreen.toolboxstopping();
         m_credits.release();

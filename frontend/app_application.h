@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "app/apx_application.h"
 #include "engine/fio/fio_skincache.h"
@@ -9,6 +10,7 @@
 #include "frontend/app_msgbox.h"
 #include "frontend/app_teamcfghooks.h"
 #include "frontend/game_advsavegame.h"
+#include "frontend/state_closure.h"
 #include "frontend/state_credits.h"
 #include "frontend/state_game.h"
 #include "frontend/state_map.h"
@@ -63,6 +65,12 @@ public:
     bool startlevel(const uti_string& playerfile, const uti_string& levelfile, fio_file* container,
                     const game_advsavegame* adventure);
 
+    // The game's display mode from the configuration when the display offers it; else, after a
+    // message, the menus' mode from then on. True when the configured mode stays.
+    bool checkgamemode();
+    // The game's mode could not be set: a message, and the menus' mode from then on.
+    void gamemodefailed();
+
     // "Marbletide v1.02, built <date>, <time>", from the build.
     static uti_string getversionstring();
 
@@ -77,10 +85,13 @@ public:
     state_map& getmapstate() { return m_mapstate; }
     fio_skincache& getskincache() { return m_skincache; }
     game_teamlist& getteamlist() { return *m_teamlist; }
+    // The screen on which a multiplayer game is put together, from the team list as it stands
+    // and the network manager's session (none: a game on this computer).
+    state_teamconfig& getteamconfig() { return *m_teamconfig; }
     // The screen a game is played on.
     state_game& getgame() { return m_game; }
-    // Where multiplayer games are put together, on the game's team list.
-    state_teamconfig& getteamconfig() { return *m_teamconfig; }
+    // Where a network game ends: every player's results.
+    state_closure& getclosure() { return m_closure; }
     // Where a level start goes (the game screen unless set otherwise); null: nowhere.
     fsm_state* getgamestate() const { return m_gamestate; }
     void setgamestate(fsm_state* state) { m_gamestate = state; }
@@ -94,7 +105,14 @@ public:
     bool getarcade() const { return m_arcade; }
     void setarcade(bool on) { m_arcade = on; }
     bool getlevelwon() const { return m_levelwon; }
-    void setlevelwon(bool won) { m_levelwon = won; }
+    // Set when a level ends; the map takes that outcome once.
+    void setlevelwon(bool won) { m_levelwon = won, m_leveloutcome = true; }
+    // True once after a level ended, with its outcome in `won`: a map entered without a level
+    // just played (a saved adventure continued, another world chosen) leaves its node alone.
+    bool takeleveloutcome(bool& won) {
+        won = m_levelwon;
+        return std::exchange(m_leveloutcome, false);
+    }
     // The adventure being played (owned), or null; a new one replaces and deletes the old.
     game_advsavegame* getadventure() const { return m_adventure.get(); }
     void setadventure(std::unique_ptr<game_advsavegame> adventure) { m_adventure = std::move(adventure); }
@@ -119,6 +137,7 @@ private:
     state_map m_mapstate;
     fio_skincache m_skincache;
     state_game m_game;
+    state_closure m_closure;
     fsm_state* m_gamestate = nullptr;
     // Before the team list, which points to them.
     app_gamehooks m_gamehooks;
@@ -128,6 +147,7 @@ private:
     std::unique_ptr<state_teamconfig> m_teamconfig;
     bool m_arcade = false;
     bool m_levelwon = false;
+    bool m_leveloutcome = false;
     std::unique_ptr<game_advsavegame> m_adventure;
     // A window: it goes with the window system it was loaded into.
     std::unique_ptr<app_msgbox> m_msgbox;

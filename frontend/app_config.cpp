@@ -61,6 +61,25 @@ void app_config::loadvalues() {
     m_app.getregbinary(v_2ddriver, ddriverguid.data(), guidsize);
 }
 
+int app_config::loaddisplay() {
+    try {
+        loaddisplayvalues();
+    } catch (...) {
+        m_app.messagebox(loaderror);
+    }
+    return 0;
+}
+
+void app_config::loaddisplayvalues() {
+    screenwidth = int32_t(m_app.getregdword(v_screenx, def_screenx));
+    screenheight = int32_t(m_app.getregdword(v_screeny, def_screeny));
+    colordepth = int32_t(m_app.getregdword(v_depth, def_depth));
+    fullscreen = m_app.getregdword(v_fullscreen, def_fullscreen) != 0;
+    detaillevel = int32_t(m_app.getregdword(v_detail, def_detail));
+    m_app.getregbinary(v_3ddriver, d3ddeviceguid.data(), guidsize);
+    m_app.getregbinary(v_2ddriver, ddriverguid.data(), guidsize);
+}
+
 void app_config::loadhighscores() {
     uti_byteblob blob;
     m_app.getregblob(v_highscores, blob);

@@ -27,6 +27,9 @@ public:
     int load();
     // Writes every value. 0.
     int save();
+    // Reads only the display values (mode, full screen, detail, the 2D and 3D drivers), so that
+    // the display window's reload keeps the last player and the high scores held in memory. 0.
+    int loaddisplay();
 
     // Clamp to 0..100, store and apply to the sound manager when there is one; neither saves.
     void setmusicvolume(int volume);
@@ -56,6 +59,7 @@ public:
 
 private:
     void loadvalues();
+    void loaddisplayvalues();
     void loadhighscores();
     void savevalues();
 

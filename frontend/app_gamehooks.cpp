@@ -4,6 +4,7 @@
 #include "engine/net/net_manager.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
+#include "frontend/closure_gamesummarywin.h"
 #include "frontend/game_menuwin.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/game_popupchatwin.h"
@@ -32,6 +33,8 @@ game_gamewindows app_gamehooks::makewindows() {
             if (state_game_windows* windows = app.getgame().getwindows()) windows->addchatline(line);
         });
     if (chat->init() == 0) w.chat = std::move(chat);
+    auto summary = std::make_unique<closure_gamesummarywin>(m_app);
+    if (summary->setup(false) == 0) w.summary = std::move(summary);
     return w;
 }
 
@@ -49,11 +52,16 @@ void app_gamehooks::back(const char* why) {
     }
 }
 
-void app_gamehooks::showresults() { back("there is no results screen"); }
+void app_gamehooks::showresults() {
+    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.getclosure());
+}
 
-void app_gamehooks::showsummary(gui_window* summary, const uti_string&, const uti_string&, const game_gameresult&,
-                                bool) {
-    if (!summary) back("there is no game summary");
+void app_gamehooks::showsummary(gui_window* window, const uti_string& name, const uti_string& playerfile,
+                                const game_gameresult& result, bool local) {
+    auto* summary = dynamic_cast<closure_gamesummarywin*>(window);
+    // Only a local player's own file holds the game just played.
+    if (!summary || summary->setgame(name, playerfile, &result, local && playerfile.getlength() > 0) != 0)
+        back("there is no game summary");
 }
 
 void app_gamehooks::gototitle() {

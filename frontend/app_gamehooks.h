@@ -4,8 +4,8 @@
 class app_application;
 
 // What the application gives the team list during a game: its flags and volumes, the menu and
-// chat windows, and where the end of the game leads. A screen that is not part of the program
-// yet (the results, the summary) leads back to the screen the game came from.
+// chat windows, and where the end of the game leads: the results screen after a network game,
+// else the game summary (back to the screen the game came from when it cannot be shown).
 class app_gamehooks : public game_teamlisthooks {
 public:
     explicit app_gamehooks(app_application& app) : m_app(app) {}

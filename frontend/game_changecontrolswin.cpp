@@ -32,7 +32,7 @@ int game_changecontrolswin::init() {
         return rc < 0 ? rc : -1;
     }
     game_menuwin::centre(*this);
-    return 0;
+    return m_sets.init();
 }
 
 std::vector<game_player*> game_changecontrolswin::localplayers() const {
@@ -44,6 +44,7 @@ std::vector<game_player*> game_changecontrolswin::localplayers() const {
 
 int game_changecontrolswin::open() {
     m_chosen = nullptr;
+    if (gui_module* m = gui_module::get()) m_under = m->getmodal();
     const std::vector<game_player*> players = localplayers();
     if (players.empty()) {
         uti_log(3, "\ngame_changecontrolswin::open: the game has no local player.");
@@ -64,10 +65,7 @@ int game_changecontrolswin::open() {
         desktop->bringtofront(this);
         startanimation(GUI_SLIDE_IN_ANY);
     }
-    if (gui_module* m = gui_module::get()) {
-        m_under = m->getmodal();
-        m->setmodal(this);
-    }
+    if (gui_module* m = gui_module::get()) m->setmodal(this);
     setdirty(gui_repaintframes);
     return 0;
 }
@@ -82,11 +80,13 @@ void game_changecontrolswin::choose(game_player* player) {
                 player->playerfile.c_str());
         return;
     }
-    if (!m_opener || !m_opener(*this, m_file))
-        uti_log(3, "\ngame_changecontrolswin::choose: there is no control-set list to open.");
+    if (m_sets.show(&m_file.getprofile(), this) != 0)
+        uti_log(3, "\ngame_changecontrolswin::choose: the control-set list cannot be opened.");
 }
 
 void game_changecontrolswin::finished() {
+    // The list has gone; the menu under it takes the keys again.
+    if (gui_module* m = gui_module::get(); m && (!m->getmodal() || m->getmodal() == &m_sets)) m->setmodal(m_under);
     if (!m_chosen || !m_loaded) return;
     if (m_file.save(uti_string()) != 0)
         uti_log(3, "\ngame_changecontrolswin: %s cannot be written.", m_file.getfilename().c_str());
@@ -117,8 +117,8 @@ bool game_changecontrolswin::oncancel() {
 }
 
 void game_changecontrolswin::close() {
+    // The list opened for the chosen player stays modal; the menu is given back when it ends.
     if (gui_module* m = gui_module::get(); m && m->getmodal() == this) m->setmodal(m_under);
-    m_under = nullptr;
     if (gui_window* parent = getparent()) {
         parent->removechild(this);
         parent->setdirty(gui_repaintframes);

@@ -59,12 +59,15 @@ void state_game::init() {
     m_before = states ? states->getpreviousstate() : nullptr;
     gui_manager* gui = m_app.getguimanager();
     if (gui) gui->getmodule().setkeepwindoworder(true);
+    // Full brightness before the skins load, so that their progress window is seen.
+    if (vga_manager* vga = m_app.getvgamanager()) vga->getgammamanager().setgamma(1.0f, 1.0f, 1.0f);
     game_teamlist& list = m_app.getteamlist();
     if (list.countteams() == 0) return leave("the team list holds no team");
 
     const app_config& config = m_app.getconfig();
+    // A mode that cannot be set leaves the display as it was: the game is played in that one.
     if (vga_manager* vga = m_app.getvgamanager())
-        vga->setmode(config.screenwidth, config.screenheight, config.colordepth);
+        if (vga->setmode(config.screenwidth, config.screenheight, config.colordepth) < 0) m_app.gamemodefailed();
     if (spr_manager* sprites = m_app.getsprmanager()) sprites->restoreall(1);
     spr_setloadcontext("Game");
 

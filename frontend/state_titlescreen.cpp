@@ -13,6 +13,7 @@
 #include "frontend/app_application.h"
 #include "frontend/title_desktop.h"
 #include "frontend/title_playerdeletewin.h"
+#include "frontend/title_playersetupwin.h"
 #include "frontend/title_skinloadwin.h"
 #include "game/game_grid.h"
 #include "game/game_player.h"
@@ -34,6 +35,8 @@ const char* after(const uti_string& line, const char* sw) {
 }
 
 } // namespace
+
+state_titlescreen::state_titlescreen(app_application& app) : m_app(app) {}
 
 state_titlescreen::~state_titlescreen() = default;
 
@@ -106,6 +109,9 @@ void state_titlescreen::init() {
     uti_log(6, "\nEntered state_titlescreen::init()...");
     if (net_manager* net = m_app.getnetmanager()) net->close();
     m_app.setadventure(nullptr);
+    // A game that ended here has nothing to tell a map entered later.
+    bool won = false;
+    m_app.takeleveloutcome(won);
     m_desktop = nullptr;
     title_skinloadwin::install();
     // A start that fails leaves the players on screen rather than a black one.
@@ -125,6 +131,8 @@ void state_titlescreen::builddesktop() {
     desktop->init();
     desktop->setstate(this);
     m_desktop = desktop.get();
+    m_setup = std::make_unique<title_playersetupwin>();
+    m_setup->init();
     gui->setdesktop(std::move(desktop));
     m_desktop->refreshplayerlist();
     if (title_welcomedlg::isfirststart()) m_desktop->getwelcome().show();
@@ -159,6 +167,7 @@ void state_titlescreen::freesounds() {
 void state_titlescreen::uninit() {
     uti_log(6, "\nstate_titlescreen::uninit() called.");
     m_desktop = nullptr;
+    m_setup.reset();
     if (gui_manager* gui = m_app.getguimanager()) {
         if (gui_window* desktop = gui->getdesktop()) desktop->removeallchildren();
         gui->setdesktop(nullptr);
@@ -223,6 +232,8 @@ bool state_titlescreen::startpractice(const uti_string& playerfile, bool interac
 }
 
 void state_titlescreen::toolboxstopping() {
+    // Its thumbnail belongs to the sprite manager, which goes now.
+    m_setup.reset();
     m_record.clear();
     for (snd_soundeffect*& s : m_sounds) s = nullptr;
     m_desktop = nullptr;

@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "engine/fsm/fsm_state.h"
 #include "engine/uti/uti_string.h"
 #include "frontend/game_playerfile.h"
@@ -6,13 +8,14 @@
 class app_application;
 class snd_soundeffect;
 class title_desktop;
+class title_playersetupwin;
 
 // The title screen: the players and the main buttons. It is where the opening titles lead and
 // where games come back to. The command line can start a practice game ("/PRACTICE:file") or
 // an adventure level ("/ADVENTURE:player,level") at once instead; "/ARCADE" sets arcade mode.
 class state_titlescreen : public fsm_state {
 public:
-    explicit state_titlescreen(app_application& app) : m_app(app) {}
+    explicit state_titlescreen(app_application& app);
     ~state_titlescreen() override;
 
     static constexpr const char* music = "title.mp3";
@@ -47,6 +50,8 @@ public:
     // The record the player windows edit.
     game_playerfile& getrecord() { return m_record; }
     title_desktop* getdesktop() const { return m_desktop; }
+    // The window that makes and edits players; null while the screen has no desktop.
+    title_playersetupwin* getsetupwin() const { return m_setup.get(); }
 
     // The player file named after "/PRACTICE:" up to the next blank: true with it; false when
     // the switch is absent; refused (logged, false, why set) when the name is empty or not a
@@ -67,6 +72,8 @@ private:
     // Owned by the GUI manager once installed.
     title_desktop* m_desktop = nullptr;
     game_playerfile m_record;
+    // Shown on the desktop; it leaves it when it goes.
+    std::unique_ptr<title_playersetupwin> m_setup;
     bool m_musicstarted = false;
     snd_soundeffect* m_sounds[3] = {};
 };

@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "engine/fio/fio_file.h"
+#include "engine/spr/spr_manager.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "frontend/app_application.h"
 #include "frontend/state_titlescreen.h"
 #include "frontend/title_desktopplayerlistitem.h"
 #include "frontend/title_dialogs.h"
+#include "frontend/title_playersetupwin.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_module.h"
@@ -18,22 +20,23 @@
 namespace {
 
 const char* const listname = "IDC_LIST";
+const char* const normalrules = "normal.rul";
+const char* const defaultskin = "default.skn";
 
 bool named(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
-
-// The buttons whose dialogs the program does not have yet: they only log.
-const char* const absentdialogs[][2] = {
-    {"IDC_CONFIG", "display configuration"},
-};
 
 } // namespace
 
 void title_fillplayerlist(gui_fancylistbox& list) {
+    title_fillplayerlist(list, [] { return std::make_unique<title_desktopplayerlistitem>(); });
+}
+
+void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::unique_ptr<title_playerlistitem>()>& make) {
     for (const std::string& name : plat::scan_directory("*.plr")) {
         game_playerfile probe;
         probe.clear();
         if (probe.load(name.c_str()) < 0) continue;
-        auto row = std::make_unique<title_desktopplayerlistitem>();
+        std::unique_ptr<title_playerlistitem> row = make();
         row->setfilename(name.c_str());
         row->loadrecord();
         list.additem(std::move(row));
@@ -59,11 +62,10 @@ int title_desktop::init() {
     m_credits.init();
     m_highscores.init();
     m_volume.init();
-    m_chooser.init();
+    m_display.init();
     m_adventure.init();
     m_serviceprovider.init();
     m_multiplayer.init();
-    m_chooser.loadlayout();
     if (vga_manager* vga = getdisplay()) setrect(vga->getscreenrect());
     // The layout names the style, "desktop.win"; the desktop neither moves nor resizes.
     setmovable(false);
@@ -130,21 +132,15 @@ void title_desktop::openadventure(const uti_string& file) {
 }
 
 void title_desktop::newplayer() {
-    game_playerfile record;
+    game_playerfile& record = m_state->getrecord();
     record.clear();
+    game_rules& rules = record.getprofile().rules;
+    fio_file normal;
+    if (normal.open(normalrules, nullptr) < 0 || rules.load(normal) < 0) rules.setdefaults();
     record.makenewfilename();
-    if (record.getprofile().name.getlength() == 0) record.getprofile().name = "New player";
-    if (record.getprofile().skinfile.getlength() == 0) record.getprofile().skinfile = "default.skn";
-    if (record.save(uti_string()) < 0) {
-        uti_log(3, "\ntitle_desktop: the new player file %s could not be saved.", record.getfilename().c_str());
-        if (gui_manager* gui = gui_manager::get()) gui->messagebox("The new player could not be saved.", 0);
-        return;
-    }
-    const uti_string file = record.getfilename();
-    if (app_application* app = app_application::get()) app->getconfig().setlastplayer(file);
-    refreshplayerlist();
-    // The player setup window is not there yet: the new player chooses a portrait.
-    editplayer(file);
+    record.getprofile().skinfile = defaultskin;
+    if (spr_manager* sprites = getspritemanager()) record.loadportrait(*sprites);
+    if (title_playersetupwin* setup = m_state->getsetupwin()) setup->show(&record);
 }
 
 void title_desktop::multiplayer(const uti_string& file) {
@@ -162,16 +158,8 @@ void title_desktop::editplayer(const uti_string& file) {
         if (gui_manager* gui = gui_manager::get()) gui->messagebox("This player file cannot be read.", 0);
         return;
     }
-    m_chooser.setrecord(&record);
-    m_chooser.setonclose([this](bool ok) {
-        if (!ok || !m_state) return;
-        // With no player setup window to confirm the change, the chooser's OK is the save.
-        if (m_state->getrecord().save(uti_string()) < 0)
-            uti_log(3, "\ntitle_desktop: the player file %s could not be saved.",
-                    m_state->getrecord().getfilename().c_str());
-        refreshplayerlist();
-    });
-    m_chooser.show();
+    if (spr_manager* sprites = getspritemanager()) record.loadportrait(*sprites);
+    if (title_playersetupwin* setup = m_state->getsetupwin()) setup->show(&record);
 }
 
 int title_desktop::oncommand(gui_window* sender, int, int) {
@@ -185,11 +173,6 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
         if (app && hasrow) app->getconfig().setlastplayer(selected);
         return 0;
     }
-    for (const auto& [button, what] : absentdialogs)
-        if (named(sender, button)) {
-            uti_log(6, "\ntitle_desktop: the %s dialog is not part of the program yet.", what);
-            return 0;
-        }
     if (named(sender, "IDC_STATS")) {
         if (hasrow) {
             m_stats.setplayerfilename(selected);
@@ -197,6 +180,8 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
         }
     } else if (named(sender, "IDC_CREDITS")) {
         m_credits.show(false);
+    } else if (named(sender, "IDC_CONFIG")) {
+        m_display.show();
     } else if (named(sender, "IDC_HIGHSCORES")) {
         m_highscores.show();
     } else if (named(sender, "IDC_STARTQUICKGAME")) {

@@ -1,6 +1,9 @@
 #pragma once
+#include <functional>
+#include <memory>
+
 #include "frontend/title_advendlg.h"
-#include "frontend/title_chooseportdlg.h"
+#include "frontend/title_configwin.h"
 #include "frontend/title_creditsdlg.h"
 #include "frontend/title_highscoredlg.h"
 #include "frontend/title_multiplayerdlg.h"
@@ -13,6 +16,7 @@
 
 class app_config;
 class gui_fancylistbox;
+class title_playerlistitem;
 class state_titlescreen;
 
 // The title screen's desktop, from "newdesktop2.sre" of the title archive: the player list
@@ -23,7 +27,7 @@ public:
     static constexpr int portraitcolumn = 112;
     static constexpr int textcolumn = 404;
 
-    explicit title_desktop(app_config& config) : m_highscores(config), m_volume(config) {}
+    explicit title_desktop(app_config& config) : m_highscores(config), m_volume(config), m_display(config) {}
 
     // Loads the layout and the dialogs' layouts and covers the screen. 0, or the layout's
     // negative result.
@@ -43,7 +47,7 @@ public:
 
     title_welcomedlg& getwelcome() { return m_welcome; }
     title_playerdeletewin& getdeletewin() { return m_deletewin; }
-    title_chooseportdlg& getchooser() { return m_chooser; }
+    title_configwin& getdisplaywin() { return m_display; }
     title_serviceproviderdlg& getserviceproviderdlg() { return m_serviceprovider; }
     title_multiplayerdlg& getmultiplayerdlg() { return m_multiplayer; }
 
@@ -55,10 +59,12 @@ private:
     // Puts a dialog up the one way dialogs come: on this desktop, in front, modal, centred,
     // sliding in.
     void showdialog(gui_fancywindow& dialog);
+    // The player file into the title screen's record, edited in the player setup window.
     void editplayer(const uti_string& file);
     // That player into the title state's record, then the service-provider dialog.
     void multiplayer(const uti_string& file);
-    // A fresh player file with the defaults, selected, then edited.
+    // A fresh record with the defaults and the next free file name, edited in the player setup
+    // window; its OK writes the file.
     void newplayer();
     // The single-player dialog for that player.
     void openadventure(const uti_string& file);
@@ -69,13 +75,14 @@ private:
     title_advendlg m_adventure;
     title_creditsdlg m_credits;
     title_highscoredlg m_highscores;
-    // Stands in for the player setup window until that exists: Edit opens the portrait chooser.
-    title_chooseportdlg m_chooser;
     state_titlescreen* m_state = nullptr;
     title_mussoundwin m_volume;
+    title_configwin m_display;
     title_serviceproviderdlg m_serviceprovider;
     title_multiplayerdlg m_multiplayer;
 };
 
 // One row per readable player file of the working directory, in name order.
 void title_fillplayerlist(gui_fancylistbox& list);
+// The same with rows that make gives (the record is loaded into each).
+void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::unique_ptr<title_playerlistitem>()>& make);

@@ -129,10 +129,15 @@ VResult Direct3D::query(const std::shared_ptr<VideoDevice>& dd, std::shared_ptr<
 VResult Direct3D::create_device(const VideoGuid& guid, const std::shared_ptr<Surface>& target,
                                 std::shared_ptr<Device3D>& out) {
     if (VResult rc = video().check(VideoOp::create_device3d)) return rc;
-    if (guid != device3d_hal_guid && guid != device3d_rgb_guid) return vr::not_found;
+    const std::vector<Device3DInfo>& listed = dd_->driver().devices3d;
+    const auto device =
+        std::find_if(listed.begin(), listed.end(), [&](const Device3DInfo& d) { return d.guid == guid; });
+    if (guid != device3d_hal_guid && guid != device3d_rgb_guid && device == listed.end()) return vr::not_found;
     if (!target || target->device() != dd_.get() || !(target->caps() & caps::render_target)) return vr::invalid_params;
     if (target->is_lost()) return vr::surface_lost;
     out.reset(new Device3D(target, guid));
+    // Every listed device draws with the rasteriser; its renderer shows the frames.
+    video().set_renderer(device == listed.end() ? std::string() : device->name);
     return vr::ok;
 }
 

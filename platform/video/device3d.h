@@ -179,8 +179,9 @@ class Direct3D {
 public:
     static VResult query(const std::shared_ptr<VideoDevice>& dd, std::shared_ptr<Direct3D>& out);
 
-    // The HAL and RGB identities make a rasteriser on the target, which must be a render
-    // target of this display and not lost; any other identity is not found.
+    // The HAL and RGB identities, and those of the display's listed devices, make a rasteriser
+    // on the target, which must be a render target of this display and not lost; any other
+    // identity is not found. A listed device's renderer then shows the frames.
     VResult create_device(const VideoGuid& guid, const std::shared_ptr<Surface>& target,
                           std::shared_ptr<Device3D>& out);
     VResult create_viewport(std::shared_ptr<Viewport3D>& out);

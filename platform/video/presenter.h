@@ -31,6 +31,8 @@ public:
     virtual bool pointer_inside() { return false; }
     // Reads back what the backend shows; false when it cannot.
     virtual bool read_back(Image& out);
+    // The display drivers the backend really has; false when it has no list of its own.
+    virtual bool list_drivers(std::vector<DriverInfo>&) { return false; }
 
     void present(const Surface& primary, const GammaRamp& ramp);
     int present_count() const { return presents_; }
@@ -53,6 +55,10 @@ private:
     PixelFormat table_format_;
     GammaRamp table_ramp_;
     std::vector<uint32_t> lut16_;
+    // Raw 16-bit pixel to its colour before the ramp (r << 16 | g << 8 | b), decoded once per
+    // format: a fade changes the ramp every step.
+    std::vector<uint32_t> rgb16_;
+    PixelFormat rgb16_format_;
     std::array<uint32_t, 256> lut_r_{}, lut_g_{}, lut_b_{};
 };
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/video/sdl_drivers.h"
 #include "platform/video/video_system.h"
 #include "platform/video/window.h"
 
@@ -41,10 +42,7 @@ bool SdlPresenter::ensure_window(Window& w) {
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    // Presenting waits for the display as a flip did, which paces the main loop.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    if (!make_renderer()) {
         error_ = SDL_GetError();
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -55,6 +53,43 @@ bool SdlPresenter::ensure_window(Window& w) {
     SDL_GetWindowPosition(window_, &x, &y);
     w.post({WindowEventType::move, x, y});
     return true;
+}
+
+bool SdlPresenter::make_renderer() {
+    renderer_name_ = video().renderer();
+    int index = -1;
+    for (int i = 0; !renderer_name_.empty() && i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && renderer_name_ == info.name) index = i;
+    }
+    // Presenting waits for the display as a flip did, which paces the main loop.
+    if (index >= 0) renderer_ = SDL_CreateRenderer(window_, index, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    return renderer_ != nullptr;
+}
+
+void SdlPresenter::follow_renderer() {
+    if (!window_ || video().renderer() == renderer_name_) return;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    tex_w_ = tex_h_ = 0;
+    logical_w_ = logical_h_ = 0;
+    uploaded_ = -1;
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (!make_renderer()) error_ = SDL_GetError();
+}
+
+bool SdlPresenter::list_drivers(std::vector<DriverInfo>& out) {
+    if (!video_init_) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error_ = SDL_GetError();
+            return false;
+        }
+        video_init_ = true;
+    }
+    return sdl_list_drivers(out);
 }
 
 void SdlPresenter::window_changed(Window& w) {
@@ -114,6 +149,7 @@ bool SdlPresenter::wait_events(uint32_t timeout_ms) {
 bool SdlPresenter::pointer_inside() { return window_ && SDL_GetMouseFocus() == window_; }
 
 bool SdlPresenter::prepare() {
+    follow_renderer();
     if (!renderer_) return false;
     const Image& f = last_frame();
     if (f.width <= 0 || f.height <= 0) return false;

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "platform/video/frame_scaler.h"
 #include "platform/video/presenter.h"
 
@@ -23,12 +26,17 @@ public:
     bool wait_events(uint32_t timeout_ms) override;
     bool pointer_inside() override;
     bool read_back(Image& out) override;
+    bool list_drivers(std::vector<DriverInfo>& out) override;
 
 protected:
     void show() override;
 
 private:
     bool ensure_window(Window& window);
+    // The renderer the video layer asks for (by name), else an accelerated one, else software.
+    bool make_renderer();
+    // A different renderer asked for since the window was made: made anew.
+    void follow_renderer();
     // Brings the texture up to date with the last frame at the size it is shown at; false when
     // there is nothing to show.
     bool prepare();
@@ -40,6 +48,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    std::string renderer_name_; // what make_renderer was asked for
     int tex_w_ = 0, tex_h_ = 0;
     int logical_w_ = 0, logical_h_ = 0;
     Rect placed_; // where the picture is in the output, in output pixels

@@ -35,6 +35,8 @@ void VideoSystem::reset(Backend b) {
     calls_.fill(0);
     window_.reset();
     present_hook_ = nullptr;
+    listed_ = false;
+    renderer_.clear();
     if (b != backend_ || presenter_) presenter_.reset();
     backend_ = b;
 }
@@ -50,6 +52,11 @@ Presenter& VideoSystem::presenter() {
 }
 
 VResult VideoSystem::enumerate(std::vector<DriverInfo>& out) {
+    if (backend_ == Backend::sdl && !listed_) {
+        std::vector<DriverInfo> found;
+        if (presenter().list_drivers(found) && !found.empty()) config_.drivers = std::move(found);
+        listed_ = true;
+    }
     out = config_.drivers;
     return vr::ok;
 }

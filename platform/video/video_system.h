@@ -45,6 +45,8 @@ public:
     void reset() { reset(plat::backend()); }
     Backend backend() const { return backend_; }
 
+    // The drivers of the configuration; the SDL backend first replaces them, once, with the
+    // displays and renderers SDL reports.
     VResult enumerate(std::vector<DriverInfo>& out);
     // Null (or an all-zero identity) is the primary display driver.
     VResult create_device(const VideoGuid* driver, std::shared_ptr<VideoDevice>& out);
@@ -56,6 +58,11 @@ public:
     int calls(VideoOp op) const { return calls_[size_t(op)]; }
     int total_calls() const;
     void clear_calls() { calls_.fill(0); }
+
+    // The renderer that shows the frames, by the name of its 3D device; empty: the backend's
+    // own choice.
+    void set_renderer(const std::string& name) { renderer_ = name; }
+    const std::string& renderer() const { return renderer_; }
 
     bool reserve_video_memory(int64_t bytes);
     void release_video_memory(int64_t bytes);
@@ -95,6 +102,8 @@ private:
     int64_t vram_used_ = 0;
     std::vector<std::weak_ptr<Surface>> surfaces_;
     PresentHook present_hook_;
+    bool listed_ = false; // the backend's own drivers replaced the configuration's
+    std::string renderer_;
 };
 
 VideoSystem& video();

@@ -8,6 +8,22 @@ GammaRamp GammaRamp::identity() {
     return g;
 }
 
+VideoGuid video_name_guid(const std::string& text) {
+    // Two FNV-1a hashes with different starting values fill the 16 bytes.
+    uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
+    for (unsigned char c : text) {
+        a = (a ^ c) * 0x100000001b3ull;
+        b = (b ^ c) * 0x100000001b3ull;
+    }
+    VideoGuid g{};
+    for (int i = 0; i < 8; ++i) {
+        g[size_t(i)] = uint8_t(a >> (8 * i));
+        g[size_t(i) + 8] = uint8_t(b >> (8 * i));
+    }
+    if (g == VideoGuid{}) g[0] = 1;
+    return g;
+}
+
 const char* video_op_name(VideoOp op) {
     static const char* const names[] = {"create_device",
                                         "set_cooperative_level",

@@ -48,6 +48,10 @@ constexpr VideoGuid device3d_hal_guid{0x6d, 0x74, 0x33, 0x64, 0x00, 0x01, 0x48, 
 constexpr VideoGuid device3d_rgb_guid{0x6d, 0x74, 0x33, 0x64, 0x00, 0x02, 0x52, 0x47,
                                       0x42, 0x20, 0x73, 0x6f, 0x66, 0x74, 0x00, 0x02};
 
+// A stable identity made from a text (a display's or a renderer's name), the same on every run;
+// never all zero, which names the primary driver or no 3D.
+VideoGuid video_name_guid(const std::string& text);
+
 // 256-entry ramps per channel, 0..65535.
 struct GammaRamp {
     std::array<uint16_t, 256> red{}, green{}, blue{};

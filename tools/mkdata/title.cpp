@@ -11,6 +11,7 @@
 #include "tools/mkdata/audio/sound_catalogue.h"
 #include "tools/mkdata/theme/headings.h"
 #include "tools/mkdata/theme/logo.h"
+#include "tools/mkdata/theme/markers.h"
 #include "tools/mkdata/theme/planets.h"
 #include "tools/mkdata/theme/portraits.h"
 #include "tools/mkdata/worlds.h"
@@ -73,6 +74,11 @@ void make_title(MkContext& ctx) {
         pictures.emplace_back(name, theme::portrait_sprite(n));
     }
     add_planet_pictures(pictures);
+    // The winner's mark on the results screen.
+    pictures.emplace_back("crown.s16", theme::crown_sprite());
+    // The team configuration's row markers: this computer's object, ready.
+    pictures.emplace_back("local.s16", theme::local_marker());
+    pictures.emplace_back("ready.s16", theme::ready_marker());
     for (const auto& [name, sprite] : pictures) title.add(name, sprite.bytes());
     // The window system's sounds: a window sliding in, a button, a skinned button.
     for (const mkaudio::TitleSound& sound : mkaudio::title_sounds())

@@ -53,6 +53,15 @@ struct Picture {
     }
 };
 
+// How many pixels of the box differ between two pictures of the screen.
+inline int changed(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty()) return -1;
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += a.brightness(x, y) != b.brightness(x, y);
+    return n;
+}
+
 inline uint32_t be32(const std::string& s, size_t at) {
     return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
            uint32_t(uint8_t(s[at + 3]));
@@ -117,7 +126,10 @@ protected:
             setenv("MARBLETIDE_PLATFORM", "headless", 1);
             setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
             mt_test::point_home_at(dir_); // nothing of the user's is read or written
-            unsetenv("MARBLETIDE_SETTINGS");
+            if (settings_.empty())
+                unsetenv("MARBLETIDE_SETTINGS");
+            else
+                setenv("MARBLETIDE_SETTINGS", settings_.c_str(), 1);
             setenv("MARBLETIDE_SCRIPT", (dir_ + "/run.txt").c_str(), 1);
             if (argument.empty())
                 execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
@@ -141,6 +153,8 @@ protected:
         return out;
     }
     std::string dir_;
+    // The settings file the runs share; empty: each run keeps its settings in memory only.
+    std::string settings_;
 };
 
 } // namespace app_test

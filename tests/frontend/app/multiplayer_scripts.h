@@ -2,8 +2,6 @@
 // What the scripts of the multiplayer runs click and wait for, on the 800 x 600 screen.
 #include <string>
 
-#include "app_run.h"
-
 namespace mp_test {
 
 inline const char* const settled = "wait 4\nsettle 10\n";
@@ -26,13 +24,5 @@ inline const char* const ready = "mouse click 700 528\n";
 inline const char* const reachedconfig = "waitlog state_titlescreen::gototeamconfig within 30\nsettle 10\n";
 inline const char* const gamestarted = "waitlog state_game::init():  Entered... within 60\n";
 inline const char* const resultsshown = "waitlog state_closure::init():  Entered... within 120\n";
-
-// How many pixels of the box differ between two pictures of the screen.
-inline int changed(const app_test::Picture& a, const app_test::Picture& b, int left, int top, int right, int bottom) {
-    int n = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) n += a.brightness(x, y) != b.brightness(x, y);
-    return n;
-}
 
 } // namespace mp_test

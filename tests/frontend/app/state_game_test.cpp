@@ -1,5 +1,6 @@
 // The game screen over a practice level: the grids start and play to the end of the game, the
 // in-game menu pauses, sets the volumes and quits, and the game tracks come from the folder.
+#include <filesystem>
 #include <fstream>
 
 #include "app_data.h"
@@ -11,25 +12,30 @@
 #include "engine/snd/snd_musiclibrary.h"
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/app_application.h"
+#include "frontend/closure_gamesummarywin.h"
 #include "frontend/game_changecontrolswin.h"
 #include "frontend/game_menuwin.h"
+#include "frontend/game_playerfile.h"
 #include "frontend/game_popupchatwin.h"
 #include "frontend/state_game.h"
+#include "frontend/title_playercontrolsetupwin.h"
 #include "game/CLevelBallGrid.h"
 #include "game/game_desktop.h"
+#include "game/game_engine.h"
 #include "game/game_grid.h"
 #include "game/game_gridpowerup.h"
 #include "game/game_gridstate.h"
 #include "game/game_player.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
+#include "gui/gui_fancylistbox.h"
 #include "gui/gui_fancyslider.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_module.h"
 #include "platform/input/headless_input.h"
 #include "platform/input/key_codes.h"
+#include "platform/video/video_system.h"
 #include "tools/lib/archive_writer.h"
-#include "tools/mkdata/skins/skins.h"
 
 namespace {
 
@@ -61,17 +67,6 @@ const snd_musiclibrary kTracks = {
     [](int) { return 600.0f; },
 };
 
-// The paper skin as the game ships it, drawn once for the suite.
-const std::string& paperskin() {
-    static const std::string path = [] {
-        const std::string out = app_test::gamedata() + "/paper.skn";
-        for (const ShippedSkin& s : shipped_skins())
-            if (std::string(s.file) == "paper.skn") draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out);
-        return out;
-    }();
-    return path;
-}
-
 void writebytes(const std::string& path, const uti_byteblob& b) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.getdataptr()), std::streamsize(b.getsize()));
@@ -101,7 +96,8 @@ protected:
         uti_byteblob b;
         level.save(b);
         writebytes(dir + "/practice.med", b);
-        std::filesystem::copy_file(paperskin(), dir + "/paper.skn", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(app_test::paperskin(), dir + "/paper.skn",
+                                   std::filesystem::copy_options::overwrite_existing);
         snd_manager::setmusiclibrary(&kTracks);
         app = std::make_unique<app_application>();
         app->preinit("");
@@ -138,24 +134,104 @@ protected:
         app->doevents();
     }
     game_menuwin* menu() { return dynamic_cast<game_menuwin*>(app->getteamlist().getmenuwindow()); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app->doevents();
+    }
+    // The last frame shown, as a PNG in the test's folder (and in MT_TEST_PICTURES when that
+    // names a folder, for a person to look at).
+    void picture(const std::string& name) {
+        ASSERT_TRUE(plat::video().write_frame_png(dir + "/" + name));
+        if (const char* keep = std::getenv("MT_TEST_PICTURES"); keep && *keep) {
+            std::error_code ec;
+            std::filesystem::copy_file(dir + "/" + name, std::string(keep) + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        }
+    }
+    void settle(gui_fancywindow& w) {
+        for (int i = 0; i < 300 && w.getslidecounter() != 0; ++i) app->doevents();
+        ASSERT_EQ(w.getslidecounter(), 0);
+    }
+    void click(gui_window& w, const char* button, int code = GUI_CMD_CLICK) {
+        gui_window* b = w.getchild(button);
+        ASSERT_NE(b, nullptr) << button;
+        w.oncommand(b, code, 0);
+    }
+    // A player file of the defaults whose first set's Move Left is the key given.
+    void writeplayer(const char* file, const char* name, uint8_t left) {
+        game_playerfile record;
+        record.clear();
+        record.profile.name = name;
+        record.profile.getcontrolset(0)->getcontrol(game_controlaction_left)->setcode(left);
+        ASSERT_EQ(record.save(file), 0);
+    }
+    // Rebinds a binding of the open editor through the key-binding dialog, then OK.
+    void rebind(title_editcontrolsetwin& editor, int binding, uint8_t key) {
+        settle(editor);
+        auto* rows = dynamic_cast<gui_fancylistbox*>(editor.getchild("IDC_LIST"));
+        ASSERT_NE(rows, nullptr);
+        rows->selectitem(binding);
+        click(editor, "IDC_CHANGE");
+        ASSERT_EQ(gui_module::get()->getmodal(), &editor.getbinddialog());
+        settle(editor.getbinddialog());
+        plat::input().headless()->set_key(key, true);
+        frames(3);
+        plat::input().headless()->set_key(key, false);
+        frames(3);
+        ASSERT_EQ(gui_module::get()->getmodal(), &editor);
+        click(editor, "IDC_OK");
+    }
+    // Holds a key for a while: how far each grid's piece was sent across, in columns.
+    std::vector<int> steer(uint8_t key) {
+        game_teamlist& teams = app->getteamlist();
+        std::vector<int> before;
+        for (int i = 0; game_player* p = teams.getplayer(i); ++i) before.push_back(p->currentpiece.targetx);
+        plat::input().headless()->set_key(key, true);
+        frames(4);
+        std::vector<int> moved;
+        for (int i = 0; game_player* p = teams.getplayer(i); ++i)
+            moved.push_back((p->currentpiece.targetx - before[size_t(i)]) / 1000);
+        plat::input().headless()->set_key(key, false);
+        frames(40); // the slide ends
+        return moved;
+    }
+    // Until every grid plays and has a piece in the middle of it, falling.
+    void untilplaying() {
+        game_teamlist& teams = app->getteamlist();
+        const auto playing = [&] {
+            for (int i = 0; game_grid* g = teams.getgrid(i); ++i)
+                if (g->state != game_gridstate_playing) return false;
+            return true;
+        };
+        for (int i = 0; i < 2000 && !playing(); ++i) app->doevents();
+        ASSERT_TRUE(playing());
+        frames(20);
+    }
 
     static constexpr int frametime = 14;
     std::unique_ptr<app_application> app;
 };
 
-TEST_F(StateGame, APracticeGamePlaysToItsEndAndGoesBackToTheScreenBefore) {
+TEST_F(StateGame, APracticeGamePlaysToItsEndShowsItsSummaryAndGoesBackToTheTitleScreen) {
     run();
     std::ofstream(dir + "/track1.mp3") << "x";
     startgame();
     EXPECT_NE(g_opened.find("track1.mp3"), std::string::npos) << "a game track plays";
     EXPECT_TRUE(gui_module::get()->getkeepwindoworder());
     // Nobody steers: the pieces pile up until the grid is full.
-    playuntilleft(60000);
-    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    auto* summary = dynamic_cast<closure_gamesummarywin*>(app->getteamlist().getsummarywindow());
+    ASSERT_NE(summary, nullptr);
+    for (int i = 0; i < 60000 && summary->getparent() == nullptr; ++i) app->doevents();
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->getgame());
     EXPECT_EQ(grid().state, game_gridstate_finished);
-    EXPECT_NE(logtext().find("\nstate_game: there is no game summary; back to the screen before the game."),
-              std::string::npos)
-        << logtext();
+    EXPECT_EQ(summary->getparent(), app->getguimanager()->getdesktop());
+    EXPECT_EQ(gui_module::get()->getmodal(), summary);
+    // The file's copy of the game is the one shown (the practice player has no file here).
+    EXPECT_FALSE(summary->isfromfile());
+    ASSERT_NE(summary->getresult(), nullptr);
+    EXPECT_EQ(summary->getresult()->score, app->getteamlist().getlocalplayer()->result.score);
+    summary->oncommand(summary->getchild("IDC_GOBACK"), GUI_CMD_CLICK, 0);
+    playuntilleft(200);
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
     EXPECT_FALSE(gui_module::get()->getkeepwindoworder());
 }
 
@@ -192,7 +268,10 @@ TEST_F(StateGame, EscapeOpensTheMenuOverAPausedGameAndItsButtonsResumeOrQuit) {
         } else {
             EXPECT_EQ(app->getteamlist().getlocalplayer()->state, game_playerstate_finished);
             EXPECT_FALSE(grid().isrunning(true));
-            EXPECT_LT(playuntilleft(3000), 3000) << "the game's end sequence runs and the screen goes";
+            gui_window* summary = app->getteamlist().getsummarywindow();
+            ASSERT_NE(summary, nullptr);
+            for (int i = 0; i < 3000 && !summary->getparent(); ++i) app->doevents();
+            EXPECT_NE(summary->getparent(), nullptr) << "the game's end sequence runs and its summary comes";
         }
         app.reset();
         fio_globalarchive().close();
@@ -249,6 +328,134 @@ TEST_F(StateGame, WithOneLocalPlayerControlsGoStraightToItsControlSets) {
     EXPECT_FALSE(chooser->isfileloaded());
     chooser->oncommand(nullptr, GUI_CMD_CHILDFINISHED, 0);
     EXPECT_FALSE(std::filesystem::exists(dir + "/P00001.PLR"));
+    EXPECT_EQ(gui_module::get()->getmodal(), menu());
+
+    // With its file, the player's control-set list comes up over the menu at once.
+    writeplayer("P00001.PLR", "Ada", plat::key::left);
+    click(*menu(), "IDC_CONTROLS");
+    chooser = menu()->getchooser();
+    ASSERT_TRUE(chooser->isfileloaded());
+    title_playercontrolsetupwin& sets = chooser->getcontrolsetlist();
+    EXPECT_EQ(sets.getparent(), app->getguimanager()->getdesktop());
+    EXPECT_EQ(gui_module::get()->getmodal(), &sets);
+    settle(sets);
+    click(sets, "IDC_ADD");
+    click(sets.geteditor(), "IDC_OK");
+    click(sets, "IDC_OK");
+    EXPECT_EQ(gui_module::get()->getmodal(), menu());
+    game_playerfile kept;
+    ASSERT_EQ(kept.load("P00001.PLR"), 0);
+    EXPECT_EQ(kept.profile.getcontrolsetcount(), 2) << "the list's OK wrote the file";
+}
+
+TEST_F(StateGame, AnAddedSetWithAReboundKeyIsKeptInThePlayerFileAndSteersTheNextGame) {
+    run();
+    writeplayer("P00001.PLR", "Ada", plat::key::left);
+    game_playerfile record;
+    ASSERT_EQ(record.load("P00001.PLR"), 0);
+    {
+        // On the title screen, as the player setup window opens the list.
+        title_playercontrolsetupwin sets;
+        ASSERT_EQ(sets.init(), 0);
+        ASSERT_EQ(sets.show(&record.getprofile()), 0);
+        settle(sets);
+        click(sets, "IDC_ADD");
+        title_editcontrolsetwin& editor = sets.geteditor();
+        editor.getchild("IDC_TEXT")->settext("Letters");
+        rebind(editor, game_controlaction_left, plat::key::a);
+        ASSERT_EQ(gui_module::get()->getmodal(), &sets);
+        click(sets, "IDC_OK");
+        settle(sets);
+        EXPECT_EQ(sets.getparent(), nullptr);
+        // The player setup window's OK writes the file.
+        ASSERT_EQ(record.save(""), 0);
+    }
+    game_playerfile kept;
+    ASSERT_EQ(kept.load("P00001.PLR"), 0);
+    ASSERT_EQ(kept.profile.getcontrolsetcount(), 2);
+    const kjm_controlset* letters = kept.profile.getselectedcontrolset();
+    EXPECT_STREQ(letters->getname().c_str(), "Letters");
+    EXPECT_EQ(letters->getcontrol(game_controlaction_left)->getcode(), plat::key::a);
+
+    startgame();
+    untilplaying();
+    EXPECT_EQ(steer(plat::key::left), std::vector<int>{0}) << "the old set's key no longer steers";
+    EXPECT_EQ(steer(plat::key::a), std::vector<int>{-1});
+}
+
+// Two players at one keyboard, each on a grid of its own team, each steering with its own set;
+// the in-game controls offer both and a rebound key takes effect in the running game.
+TEST_F(StateGame, TwoPlayersOnOneComputerEachSteerTheirOwnGridAndChangeTheirOwnKeys) {
+    run();
+    writeplayer("P00001.PLR", "Ada", plat::key::a);
+    writeplayer("P00002.PLR", "Bo", plat::key::left);
+    game_teamlist& teams = app->getteamlist();
+    teams.clear();
+    game_getengine().gametype = game_gametype_practice;
+    for (const char* file : {"P00001.PLR", "P00002.PLR"}) {
+        game_playerfile record;
+        ASSERT_EQ(record.load(file), 0);
+        game_team* team = teams.addteam();
+        ASSERT_NE(team, nullptr);
+        team->name = record.profile.name;
+        team->setcache(&app->getskincache());
+        ASSERT_GE(team->loadskin("paper.skn"), 0);
+        game_grid* grid = team->addgrid();
+        ASSERT_NE(grid, nullptr);
+        grid->rules.copy(record.profile.rules);
+        grid->attach(team);
+        auto player = std::make_unique<game_player>();
+        player->init(grid, file, record.profile.name, *record.profile.getselectedcontrolset());
+        ASSERT_NE(grid->addplayer(std::move(player)), nullptr);
+    }
+    app->getstatemachine()->gotostate(app->getgamestate());
+    for (int i = 0; i < 200 && !app->getgame().gridsstarted(); ++i) app->doevents();
+    ASSERT_TRUE(app->getgame().gridsstarted()) << logtext();
+    untilplaying();
+    EXPECT_EQ(steer(plat::key::a), (std::vector<int>{-1, 0}));
+    EXPECT_EQ(steer(plat::key::left), (std::vector<int>{0, -1}));
+
+    // Bo's Move Left becomes J, from the menu over the game.
+    press(plat::key::escape);
+    ASSERT_NE(menu(), nullptr);
+    click(*menu(), "IDC_CONTROLS");
+    game_changecontrolswin* chooser = menu()->getchooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->getparent(), app->getguimanager()->getdesktop()) << "two local players: the chooser asks whose";
+    EXPECT_EQ(gui_module::get()->getmodal(), chooser);
+    auto* players = dynamic_cast<gui_fancylistbox*>(chooser->getchild("IDC_LIST"));
+    ASSERT_NE(players, nullptr);
+    ASSERT_EQ(players->getitemcount(), 2);
+    EXPECT_STREQ(players->getitem(1)->getcolumntext(0).c_str(), "Bo");
+    settle(*chooser);
+    picture("chooser.png");
+    players->selectitem(1);
+    click(*chooser, "IDC_OK");
+    EXPECT_EQ(chooser->getchosen(), teams.getplayer(1));
+    title_playercontrolsetupwin& sets = chooser->getcontrolsetlist();
+    EXPECT_EQ(gui_module::get()->getmodal(), &sets);
+    settle(sets);
+    frames(2);
+    picture("controlsetup-ingame.png");
+    click(sets, "IDC_EDIT");
+    rebind(sets.geteditor(), game_controlaction_left, plat::key::j);
+    click(sets, "IDC_OK");
+    EXPECT_EQ(gui_module::get()->getmodal(), menu()) << "the menu takes the keys again";
+    settle(sets);
+    game_playerfile bo;
+    ASSERT_EQ(bo.load("P00002.PLR"), 0);
+    EXPECT_EQ(bo.profile.getselectedcontrolset()->getcontrol(game_controlaction_left)->getcode(), plat::key::j);
+    click(*menu(), "IDC_OK");
+    frames(20);
+    EXPECT_EQ(steer(plat::key::j), (std::vector<int>{0, -1}));
+    picture("twoplayers.png");
+    EXPECT_EQ(steer(plat::key::a), (std::vector<int>{-1, 0})) << "Ada's keys are her own still";
+
+    // Nobody steers any more: both grids fill and the game ends.
+    playuntilleft(60000);
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    ASSERT_NE(teams.getgrid(1), nullptr);
+    for (int i = 0; game_grid* g = teams.getgrid(i); ++i) EXPECT_EQ(g->state, game_gridstate_finished);
 }
 
 TEST_F(StateGame, TheGameTracksAreTheFoldersOtherMp3Files) {

@@ -11,6 +11,7 @@
 
 namespace {
 
+using app_test::changed;
 using app_test::Picture;
 using app_test::readpng;
 
@@ -45,13 +46,6 @@ protected:
         }
         return std::string();
     }
-    // How many pixels of the box differ between two pictures of the screen.
-    static int changed(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) n += a.brightness(x, y) != b.brightness(x, y);
-        return n;
-    }
 };
 
 // Where the script reaches things on the 800 x 600 title screen.
@@ -59,6 +53,9 @@ const char* const settled = "wait 4\nsettle 10\n";
 const char* const secondrow = "mouse click 300 240\n";
 const char* const deletebutton = "mouse click 680 320\n";
 const char* const editbutton = "mouse click 680 280\n";
+// The player setup window's OK and its portrait button.
+const char* const setupok = "mouse click 521 370\nsettle 10\n";
+const char* const changeportrait = "mouse click 597 162\nsettle 10\n";
 
 TEST_F(TitleScreenRun, TheTitlesLeadToTheTitleScreenShowingEveryPlayer) {
     ASSERT_EQ(run(std::string(settled) + "screenshot players.png\n", "/DEBUG"), 0);
@@ -83,10 +80,10 @@ TEST_F(TitleScreenRun, ExitEndsTheProgramBeforeTheScriptIsDone) {
     EXPECT_FALSE(exists("late.png"));
 }
 
-// New player makes the next free player file with the defaults and shows it selected, and the
-// portrait chosen next is stored in it.
+// New player opens the player setup window over a record with the defaults; its OK writes the
+// next free player file.
 TEST_F(TitleScreenRun, NewPlayerMakesTheNextFreePlayerFile) {
-    ASSERT_EQ(run(std::string(settled) + "mouse click 680 240\nsettle 10\nmouse click 473 461\nsettle 10\n"), 0);
+    ASSERT_EQ(run(std::string(settled) + "mouse click 680 240\nsettle 10\n" + setupok), 0);
     ASSERT_TRUE(exists("P00002.PLR"));
     game_playerfile p;
     const std::filesystem::path back = std::filesystem::current_path();
@@ -131,9 +128,11 @@ TEST_F(TitleScreenRun, DeletingAPlayerAsksFirstAndOnlyYesRemovesItsFile) {
 }
 
 TEST_F(TitleScreenRun, APortraitChosenIsStoredInThePlayerFile) {
-    // The fourth portrait of the chooser's first row.
-    ASSERT_EQ(run(std::string(settled) + editbutton + "settle 10\nscreenshot chooser.png\nmouse click 450 200\n" +
-                  "screenshot chosen.png\nkey press Enter\nsettle 10\nscreenshot back.png\n"),
+    // Through the player setup window: its portrait button, the fourth portrait of the chooser's
+    // first row, the chooser's OK, then the setup window's.
+    ASSERT_EQ(run(std::string(settled) + editbutton + "settle 10\n" + changeportrait + "screenshot chooser.png\n" +
+                  "mouse click 450 200\nscreenshot chosen.png\nkey press Enter\nsettle 10\n" + setupok +
+                  "screenshot back.png\n"),
               0);
     game_playerfile p;
     const std::filesystem::path back = std::filesystem::current_path();

@@ -87,6 +87,27 @@ TEST_F(Device3DTest, DevicesAreMadeForTheRasteriserIdentitiesOnRenderTargetsOnly
     EXPECT_EQ(d3d->create_device(plat::device3d_rgb_guid, target, dev), vr::ok);
 }
 
+TEST_F(Device3DTest, ADeviceTheDisplayListsIsMadeAndItsRendererShowsTheFrames) {
+    // Identities made from names are the same on every run, differ by name and are never zero.
+    const plat::VideoGuid listed = plat::video_name_guid("renderer:opengl");
+    EXPECT_EQ(listed, plat::video_name_guid("renderer:opengl"));
+    EXPECT_NE(listed, plat::video_name_guid("renderer:opengles2"));
+    EXPECT_NE(plat::video_name_guid(""), plat::VideoGuid{});
+    plat::video().config().drivers[0].devices3d.push_back({"opengl", "shown accelerated", listed});
+    std::shared_ptr<plat::VideoDevice> dd;
+    ASSERT_EQ(plat::video().create_device(nullptr, dd), vr::ok);
+    std::shared_ptr<plat::Direct3D> d3d2;
+    ASSERT_EQ(plat::Direct3D::query(dd, d3d2), vr::ok);
+    std::shared_ptr<plat::Surface> rt;
+    ASSERT_EQ(dd->create_surface({caps::render_target, 8, 8, 0}, rt), vr::ok);
+    std::shared_ptr<plat::Device3D> dev;
+    EXPECT_EQ(d3d2->create_device(plat::video_name_guid("renderer:metal"), rt, dev), vr::not_found);
+    ASSERT_EQ(d3d2->create_device(listed, rt, dev), vr::ok);
+    EXPECT_EQ(plat::video().renderer(), "opengl");
+    ASSERT_EQ(d3d2->create_device(plat::device3d_rgb_guid, rt, dev), vr::ok);
+    EXPECT_EQ(plat::video().renderer(), "") << "not listed: the backend chooses";
+}
+
 TEST_F(Device3DTest, DrawingNeedsASceneAndARectangleStrip) {
     auto dev = make();
     Vertex3D v[4];

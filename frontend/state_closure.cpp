@@ -1,0 +1,136 @@
+#include "frontend/state_closure.h"
+
+#include <memory>
+
+#include "engine/fio/fio_file.h"
+#include "engine/fsm/fsm_statemachine.h"
+#include "engine/net/net_manager.h"
+#include "engine/net/net_message_chat.h"
+#include "engine/net/net_message_destroyplayerorgroup.h"
+#include "engine/snd/snd_manager.h"
+#include "engine/spr/spr_loadcore.h"
+#include "engine/spr/spr_manager.h"
+#include "engine/uti/uti_log.h"
+#include "frontend/app_application.h"
+#include "frontend/closure_mplayerdesktop.h"
+#include "frontend/closure_playerlistitem.h"
+#include "frontend/closure_statsexchange.h"
+#include "frontend/game_playerfile.h"
+#include "frontend/net_message_closure_stats.h"
+#include "game/game_gridpowerup.h"
+#include "game/game_player.h"
+#include "game/game_teamlist.h"
+#include "gui/gui_fancylistbox.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_types.h"
+
+state_closure::state_closure(app_application& app) : m_app(app) {}
+
+state_closure::~state_closure() = default;
+
+void state_closure::fadeout(float level) { m_app.fadeoutstep(level); }
+
+void state_closure::fadein(float level) { m_app.fadeinstep(level); }
+
+void state_closure::init() {
+    uti_log(6, "\nstate_closure::init():  Entered...");
+    spr_setloadcontext("State Closure");
+    spr_manager* sprites = m_app.getsprmanager();
+    m_crown = sprites ? sprites->loadsprite(crownfile, 0, &fio_globalarchive()) : nullptr;
+    auto desktop = std::make_unique<closure_mplayerdesktop>(m_app);
+    desktop->init();
+    gui_manager* gui = m_app.getguimanager();
+    if (gui) {
+        if (gui_window* old = gui->getdesktop()) old->removeallchildren();
+        gui->setclearscreen(1);
+    }
+    desktop->setstate(this);
+    desktop->setcrown(m_crown);
+    desktop->fillresults(true);
+    m_desktop = desktop.get();
+    if (gui) gui->setdesktop(std::move(desktop));
+    m_summary = std::make_unique<closure_gamesummarywin>(m_app);
+    m_summary->setup(false);
+    m_summary->setstate(this);
+    game_teamlist& teams = m_app.getteamlist();
+    for (int i = 0; game_player* p = teams.getplayer(i); ++i)
+        if (!p->remote && p->playerfile.getlength() > 0 && game_playerfile::appendresult(p->playerfile, p->result) != 0)
+            uti_log(3, "\nstate_closure::init: the result cannot be added to %s.", p->playerfile.c_str());
+    if (snd_manager* snd = m_app.getsndmanager()) snd->playmusic(music);
+}
+
+void state_closure::uninit() {
+    uti_log(6, "\nstate_closure::uninit() called.");
+    // The rows point into the team list: they go first.
+    m_desktop = nullptr;
+    if (gui_manager* gui = m_app.getguimanager()) {
+        if (gui_window* desktop = gui->getdesktop()) desktop->removeallchildren();
+        gui->setdesktop(nullptr);
+    }
+    m_summary.reset();
+    m_app.getteamlist().clear();
+    if (m_crown)
+        if (spr_manager* sprites = m_app.getsprmanager()) sprites->deletesprite(m_crown);
+    m_crown = nullptr;
+}
+
+void state_closure::toolboxstopping() {
+    m_desktop = nullptr;
+    m_summary.reset();
+    m_crown = nullptr;
+}
+
+void state_closure::goteamconfig() {
+    fsm_statemachine* states = m_app.getstatemachine();
+    if (!states) return;
+    if (!m_teamconfig) uti_log(3, "\nstate_closure: there is no team configuration screen; back to the title screen.");
+    states->gotostate(m_teamconfig ? m_teamconfig : &m_app.gettitlescreen());
+}
+
+int state_closure::process() {
+    if (gui_manager* gui = m_app.getguimanager()) gui->process(1);
+    net_manager* net = m_app.getnetmanager();
+    if (!net) return 0;
+    while (net_message* m = net->takemessage()) {
+        std::unique_ptr<net_message> message(m);
+        apply(*message);
+    }
+    return 0;
+}
+
+void state_closure::apply(const net_message& message) {
+    if (!m_desktop) return;
+    if (const auto* chat = dynamic_cast<const net_message_chat*>(&message)) {
+        m_desktop->receivechat(*chat);
+    } else if (const auto* gone = dynamic_cast<const net_message_destroyplayerorgroup*>(&message)) {
+        if (gone->isgroup()) return;
+        uti_string line;
+        line.format("Computer \"%s\" left!", gone->getname().c_str());
+        m_desktop->addchattext(line);
+        m_desktop->computerleft(gone->getplayerid());
+    } else if (dynamic_cast<const net_message_closure_stats*>(&message)) {
+        applystats(message);
+    }
+}
+
+void state_closure::applystats(const net_message& message) {
+    const auto& stats = static_cast<const net_message_closure_stats&>(message);
+    closure_playerlistitem* row = m_desktop->findrow(stats.player);
+    if (!row) return;
+    game_teamlist& teams = m_app.getteamlist();
+    uti_string portrait;
+    if (closure_statsexchange::apply(teams, stats, &portrait) != closure_statsexchange::applied) return;
+    game_player* p = teams.findplayerbyguid(stats.player);
+    row->setresult(&p->result);
+    row->setreceived(true);
+    row->loadrecord();
+    if (game_playerfile* record = row->getrecord()) {
+        record->setportraitfile(portrait);
+        if (spr_manager* sprites = m_app.getsprmanager()) record->loadportrait(*sprites);
+    }
+    row->freecache();
+    if (gui_fancylistbox* list = m_desktop->getlist()) list->setdirty(gui_repaintframes);
+    m_desktop->setdirty(gui_repaintframes);
+}
+
+int state_closure::render() { return m_app.commonrender(); }

@@ -1,0 +1,58 @@
+#pragma once
+#include <memory>
+
+#include "engine/fsm/fsm_state.h"
+#include "frontend/closure_gamesummarywin.h"
+
+class app_application;
+class closure_mplayerdesktop;
+class net_message;
+class spr_sprite;
+
+// The results screen of a network game: every player ranked with its statistics, the
+// statistics of this computer's players sent to the others and theirs filled in as they come,
+// and the chat of the session. From here the players go back to the title screen or the team
+// configuration (with an empty team list), or leave the program.
+class state_closure : public fsm_state {
+public:
+    static constexpr const char* crownfile = "crown.s16";
+    static constexpr const char* music = "endgame.mp3";
+
+    explicit state_closure(app_application& app);
+    ~state_closure() override;
+
+    void fadeout(float level) override;
+    void fadein(float level) override;
+    // The crown, the results desktop with its list (this computer's statistics sent), the
+    // summary window, each local player's result into its player file, the end music.
+    void init() override;
+    // The team list emptied, the desktop and the crown gone.
+    void uninit() override;
+    // The GUI's input, then every message that has come in, oldest first. 0.
+    int process() override;
+    int render() override;
+
+    // One message of the session: chat, a computer leaving, another computer's statistics.
+    void apply(const net_message& message);
+    // Where "team configuration" leads (null: it is not there; the title screen then).
+    void setteamconfig(fsm_state* state) { m_teamconfig = state; }
+    void goteamconfig();
+
+    // The summary of one player's game, while the screen is up (null otherwise).
+    closure_gamesummarywin* getsummary() const { return m_summary.get(); }
+    // Owned by the GUI manager while the screen is up; null otherwise.
+    closure_mplayerdesktop* getdesktop() const { return m_desktop; }
+    spr_sprite* getcrown() const { return m_crown; }
+    // The managers are stopping: what points into them goes.
+    void toolboxstopping();
+
+private:
+    void applystats(const net_message& message);
+
+    app_application& m_app;
+    spr_sprite* m_crown = nullptr;
+    // A window: it goes with the screen, and at the latest with the window system.
+    std::unique_ptr<closure_gamesummarywin> m_summary;
+    closure_mplayerdesktop* m_desktop = nullptr;
+    fsm_state* m_teamconfig = nullptr;
+};

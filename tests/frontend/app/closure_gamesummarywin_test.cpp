@@ -1,0 +1,167 @@
+// The game summary window: the statistics of one game, the high-score place (entered once),
+// the game's name and comment edited into its player file, and the buttons for each kind of game.
+#include "closure_fixture.h"
+#include "frontend/closure_gamesummarywin.h"
+#include "game/game_engine.h"
+#include "gui/gui_fancylistbox.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_module.h"
+#include "gui/gui_types.h"
+#include "platform/core/localdate.h"
+
+namespace {
+
+class GameSummaryWin : public app_test::ClosureTest {
+protected:
+    void SetUp() override {
+        ClosureTest::SetUp();
+        game.reset();
+        game.score = 1500;
+        game.startingscore = 300;
+        game.hours = 1, game.minutes = 2, game.seconds = 3;
+        game.width = 8, game.height = 12, game.colours = 5;
+        game.gametype = 0;
+        older.reset();
+        older.gamename = "Morning";
+        writeplayer("P00001.PLR", "Ann", "PORT0004.s16", {&older, &game});
+        window = std::make_unique<closure_gamesummarywin>(*app);
+    }
+    void TearDown() override {
+        if (window && window->getparent()) window->getparent()->removechild(window.get());
+        window.reset();
+        ClosureTest::TearDown();
+    }
+    bool shown(const char* name) {
+        gui_window* w = window->getchild(name);
+        return w && !w->ishidden();
+    }
+    uti_string value(int row) { return window->getlist()->getitem(row)->getcolumntext(1); }
+    void click(const char* name) { window->oncommand(window->getchild(name), GUI_CMD_CLICK, 0); }
+    void select(int row) {
+        window->getlist()->selectitem(row);
+        window->oncommand(window->getlist(), GUI_CMD_SELCHANGED, 0);
+    }
+    game_playerfile& reload() {
+        record.load("P00001.PLR");
+        return record;
+    }
+
+    plat::ScopedDate today{"03/04/05"};
+    game_gameresult game, older;
+    game_playerfile record;
+    std::unique_ptr<closure_gamesummarywin> window;
+};
+
+TEST_F(GameSummaryWin, TheNewestGameOfAFilePlacesInTheHighScoresAndEntersThemOnce) {
+    ASSERT_EQ(window->setup(false), 0);
+    ASSERT_EQ(window->setgame("Ann", "P00001.PLR", nullptr, true), 0);
+    EXPECT_EQ(window->getparent(), app->getguimanager()->getdesktop());
+    EXPECT_EQ(gui_module::get()->getmodal(), window.get());
+    EXPECT_TRUE(window->isfromfile());
+    EXPECT_EQ(window->getplace(), 1);
+    for (const char* c : {"IDC_HAPPYFACE", "IDC_HAPPYFACE2", "IDC_LBL_HIGHSCORE", "IDC_LBL_PLACED"})
+        EXPECT_TRUE(shown(c)) << c;
+    EXPECT_STREQ(window->getchild("IDC_LBL_PLACED")->gettext().c_str(), "You have placed 1, with a score of 1200!");
+    EXPECT_STREQ(window->getchild("IDC_LBL_PLAYERNAME")->gettext().c_str(), "Ann");
+    EXPECT_STREQ(value(3).c_str(), "1 hrs, 2 mins, 3 secs");
+    EXPECT_STREQ(value(5).c_str(), "1500");
+    EXPECT_STREQ(value(25).c_str(), "8x12, 5 balls");
+    click("IDC_GOBACK");
+    EXPECT_EQ(window->getparent(), nullptr);
+    const app_config& config = app->getconfig();
+    ASSERT_EQ(config.highscores.size(), 1u);
+    const MtdHighScoreEntry& entry = config.highscores[0];
+    EXPECT_EQ(entry.score, 1200);
+    EXPECT_STREQ(entry.playername.c_str(), "Ann");
+    EXPECT_STREQ(entry.date.c_str(), "03/04/05") << "the day it was shown";
+    EXPECT_STREQ(entry.portraitfile.c_str(), "PORT0004.s16");
+    EXPECT_NE(readsettings().find("HighScores="), std::string::npos) << "the configuration was saved";
+
+    // Shown again (the results list, the statistics): no place, and nothing entered twice.
+    ASSERT_EQ(window->setgame("Ann", "P00001.PLR", nullptr, true), 0);
+    EXPECT_EQ(window->getplace(), 0);
+    EXPECT_FALSE(shown("IDC_LBL_PLACED"));
+    click("IDC_GOBACK");
+    EXPECT_EQ(app->getconfig().highscores.size(), 1u);
+}
+
+TEST_F(GameSummaryWin, AGameNotFromAFileIsOnlyShown) {
+    struct Case {
+        const char* what;
+        bool viewonly;
+        const char* path;
+        bool fromfile;
+    };
+    const std::string bytes = readfile(dir + "/P00001.PLR");
+    std::ofstream(dir + "/P00009.PLR") << "not a player file";
+    for (const Case c : {Case{"view only", true, "", false}, Case{"another computer's", false, "", false},
+                         Case{"a file that does not load", false, "P00009.PLR", true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(window->setup(c.viewonly), 0);
+        ASSERT_EQ(window->setgame("Bob", c.path, &game, c.fromfile), 0);
+        EXPECT_FALSE(window->isfromfile());
+        EXPECT_EQ(window->getplace(), 0);
+        for (const char* l : {"IDC_HAPPYFACE", "IDC_HAPPYFACE2", "IDC_LBL_HIGHSCORE", "IDC_LBL_PLACED"})
+            EXPECT_FALSE(shown(l)) << l;
+        for (int row : {0, 1, 5}) {
+            select(row);
+            EXPECT_FALSE(shown("IDC_TEXT")) << row;
+        }
+        EXPECT_EQ(shown("IDC_OK"), c.viewonly);
+        EXPECT_EQ(shown("IDC_GOBACK"), !c.viewonly);
+        click(c.viewonly ? "IDC_OK" : "IDC_GOBACK");
+        EXPECT_EQ(window->getparent(), nullptr);
+    }
+    EXPECT_TRUE(app->getconfig().highscores.empty());
+    EXPECT_EQ(readfile(dir + "/P00001.PLR"), bytes);
+    EXPECT_EQ(readfile(dir + "/P00009.PLR"), "not a player file") << "an unreadable file is not written over";
+}
+
+TEST_F(GameSummaryWin, TheEditedNameAndCommentGoIntoTheFilesNewestGame) {
+    ASSERT_EQ(window->setup(false), 0);
+    ASSERT_EQ(window->setgame("Ann", "P00001.PLR", nullptr, true), 0);
+    for (auto [row, text] : {std::pair{1, "Evening game"}, std::pair{0, "Close one"}}) {
+        select(row);
+        ASSERT_TRUE(shown("IDC_TEXT"));
+        gui_window* box = window->getchild("IDC_TEXT");
+        box->settext(text);
+        window->oncommand(box, GUI_CMD_TEXTCHANGED, 0);
+        EXPECT_STREQ(value(row).c_str(), text) << "the list shows it at once";
+    }
+    select(2);
+    EXPECT_FALSE(shown("IDC_TEXT")) << "only the name and the comment are edited";
+    click("IDC_TRYAGAIN");
+    const game_playerfile& p = reload();
+    ASSERT_EQ(p.results.size(), 2u);
+    EXPECT_STREQ(p.results[1]->gamename.c_str(), "Evening game");
+    EXPECT_STREQ(p.results[1]->gamecomment.c_str(), "Close one");
+    EXPECT_STREQ(p.results[0]->gamename.c_str(), "Morning") << "the older game as it was";
+    EXPECT_EQ(p.results[1]->score, 1500);
+}
+
+TEST_F(GameSummaryWin, TheButtonsFollowTheKindOfGame) {
+    struct Case {
+        int type;
+        bool levelwon;
+        bool okonly;
+        const char* tooltip;
+    };
+    for (const Case c : {Case{game_gametype_practice, false, false, "Go back to the title screen."},
+                         Case{game_gametype_adventure, true, false, "Go back to the map screen."},
+                         Case{game_gametype_customworld, false, false, "Go back to the map screen."},
+                         Case{game_gametype_customlevel, true, false, "Go back to the title screen."},
+                         Case{game_gametype_network, false, true, nullptr}}) {
+        SCOPED_TRACE(c.type);
+        app->setgametype(c.type);
+        app->setlevelwon(c.levelwon);
+        ASSERT_EQ(window->setup(false), 0);
+        ASSERT_EQ(window->setgame("Ann", "", &game, false), 0);
+        EXPECT_EQ(shown("IDC_OK"), c.okonly);
+        EXPECT_EQ(shown("IDC_GOBACK"), !c.okonly);
+        EXPECT_EQ(shown("IDC_TRYAGAIN"), !c.okonly && !c.levelwon);
+        if (c.tooltip) EXPECT_STREQ(window->getchild("IDC_GOBACK")->gettooltip().c_str(), c.tooltip);
+        click(c.okonly ? "IDC_OK" : "IDC_TRYAGAIN");
+    }
+}
+
+} // namespace

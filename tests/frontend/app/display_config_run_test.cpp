@@ -1,0 +1,100 @@
+// The real program's display settings across starts, driven by scripts: a mode chosen in the
+// Display window of the title screen is the game's mode at the next start, and a stored mode
+// the display does not offer falls back to the menus' mode with a message.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app_run.h"
+#include "frontend/game_playerfile.h"
+#include "tools/mkdata/skins/skins.h"
+
+namespace {
+
+using app_test::Picture;
+using app_test::readpng;
+
+// The paper skin as the game ships it, drawn once for the suite.
+const std::string& paperskin() {
+    static const std::string path = [] {
+        const std::string out = app_test::gamedata() + "/paper-display.skn";
+        for (const ShippedSkin& s : shipped_skins())
+            if (std::string(s.file) == "paper.skn") draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out);
+        return out;
+    }();
+    return path;
+}
+
+class DisplayConfigRun : public app_test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        settings_ = dir_ + "/settings";
+        std::filesystem::copy_file(paperskin(), dir_ + "/paper.skn", std::filesystem::copy_options::overwrite_existing);
+        const std::filesystem::path back = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        game_playerfile p;
+        p.clear();
+        p.profile.name = "Ada";
+        p.profile.skinfile = "paper.skn";
+        ASSERT_EQ(p.save("P00000.PLR"), 0);
+        std::filesystem::current_path(back);
+    }
+    std::string log() const { return app_test::readfile(dir_ + "/OPAL.LOG"); }
+    std::string settings() const { return app_test::readfile(settings_); }
+    // The program's own log file is written with /DEBUG; a practice game for the player.
+    static constexpr const char* practice = "/DEBUG /PRACTICE:P00000.PLR";
+};
+
+// Where the script reaches the Display window's rows and buttons on the 800 x 600 screen.
+const char* const settled = "wait 4\nsettle 10\n";
+const char* const displaybutton = "mouse click 680 376\nsettle 10\n";
+
+} // namespace
+
+namespace {
+
+const char* const thirdmode = "mouse click 300 295\n";
+const char* const okbutton = "mouse click 345 522\nsettle 10\n";
+const char* const played = "wait 4\nsettle 20\nscreenshot game.png\n";
+
+TEST_F(DisplayConfigRun, AModeChosenInTheDisplayWindowIsTheGamesModeAtTheNextStart) {
+    ASSERT_EQ(run(std::string(settled) + displaybutton + "screenshot display.png\n" + thirdmode +
+                  "screenshot chosen.png\n" + okbutton + "screenshot closed.png\n"),
+              0);
+    const std::string stored = settings();
+    for (const char* value : {"\nScreenXRes=dword:1024\n", "\nScreenYRes=dword:768\n", "\nScreenColorDepth=dword:16\n"})
+        EXPECT_NE(stored.find(value), std::string::npos) << value << stored;
+    ASSERT_EQ(run(played, practice), 0);
+    EXPECT_NE(log().find("startpractice: P00000.PLR"), std::string::npos) << log();
+    const Picture game = readpng(dir_ + "/game.png");
+    EXPECT_EQ(game.width, 1024);
+    EXPECT_EQ(game.height, 768);
+    EXPECT_EQ(log().find("cannot be set"), std::string::npos);
+}
+
+TEST_F(DisplayConfigRun, AStoredModeTheDisplayDoesNotOfferFallsBackToTheMenusModeWithAMessage) {
+    struct Case {
+        int fullscreen, width, height, depth;
+    };
+    for (const Case c : {Case{1, 1000, 700, 16}, Case{0, 1024, 768, 24}, Case{0, 640, 480, 16}}) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "[Software\\Kite Foundry\\Marbletide]\nFullScreen=dword:%d\nScreenXRes=dword:%d\n"
+                      "ScreenYRes=dword:%d\nScreenColorDepth=dword:%d\n",
+                      c.fullscreen, c.width, c.height, c.depth);
+        std::ofstream(settings_, std::ios::trunc) << text;
+        std::filesystem::remove(dir_ + "/OPAL.LOG");
+        ASSERT_EQ(run(played, practice), 0) << text;
+        std::snprintf(text, sizeof text,
+                      "The display mode %d x %d x %d cannot be set; the game uses 800 x 600 x 16 instead.", c.width,
+                      c.height, c.depth);
+        EXPECT_NE(log().find(text), std::string::npos) << log();
+        const Picture game = readpng(dir_ + "/game.png");
+        EXPECT_EQ(game.width, 800) << text;
+        EXPECT_EQ(game.height, 600) << text;
+        EXPECT_NE(settings().find("\nScreenXRes=dword:800\n"), std::string::npos) << "the mode that works is kept";
+    }
+}
+
+} // namespace

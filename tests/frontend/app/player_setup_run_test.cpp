@@ -1,0 +1,117 @@
+// The real program making and editing players through the player setup window: a new player's
+// name, skin and portrait kept in its file over a restart and shown in the list; an edit's OK
+// kept and its Cancel not.
+#include <filesystem>
+#include <string>
+
+#include "app_run.h"
+#include "frontend/game_playerfile.h"
+
+namespace {
+
+using app_test::Picture;
+using app_test::readpng;
+
+class PlayerSetupRun : public app_test::ProgramRun {
+protected:
+    void SetUp() override {
+        ProgramRun::SetUp();
+        ASSERT_TRUE(app_test::writeskin(dir_ + "/ember.skn", "Ember", "ember.s16", 0xff4000));
+        ASSERT_TRUE(app_test::writeskin(dir_ + "/meadow.skn", "Meadow", "meadow.s16", 0x40c040));
+        game_playerfile p;
+        p.clear();
+        p.profile.name = "Ada";
+        p.profile.skinfile = "ember.skn";
+        p.portraitfile = "PORT0001.s16";
+        ASSERT_EQ(p.save((dir_ + "/P00000.PLR").c_str()), 0);
+    }
+    // The player file of the folder, loaded; false when it does not load.
+    bool player(const char* file, game_playerfile& p) const {
+        p.clear();
+        return p.load((dir_ + "/" + file).c_str()) == 0;
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir_ + "/" + name); }
+    Picture picture(const char* name) const { return readpng(dir_ + "/" + name); }
+    // How many pixels of the box differ between two pictures of the screen.
+    static int changed(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += a.brightness(x, y) != b.brightness(x, y);
+        return n;
+    }
+};
+
+// Where the script reaches things: the title screen's buttons, and the setup window near the top
+// of the screen (its name box, skin rows, portrait button, OK and Cancel).
+const char* const settled = "wait 4\nsettle 10\n";
+const char* const newplayer = "mouse click 680 240\nsettle 10\n";
+const char* const editplayer = "mouse click 680 280\nsettle 10\n";
+const char* const namebox = "mouse click 305 162\n";
+const char* const secondskin = "mouse click 180 270\n";
+const char* const changeportrait = "mouse click 597 162\nsettle 10\n";
+// The fourth portrait of the chooser's first row, then the chooser's OK.
+const char* const fourthportrait = "mouse click 450 200\nkey press Enter\nsettle 10\n";
+const char* const okbutton = "mouse click 521 370\nsettle 10\n";
+const char* const cancelbutton = "mouse click 625 370\nsettle 10\n";
+
+std::string erase(int characters) {
+    std::string keys;
+    for (int i = 0; i < characters; ++i) keys += "key press Backspace\n";
+    return keys;
+}
+
+TEST_F(PlayerSetupRun, ANewPlayersNameSkinAndPortraitAreKeptOverARestart) {
+    // "New Player" is the name a new player starts with.
+    ASSERT_EQ(run(std::string(settled) + "screenshot before.png\n" + newplayer + "screenshot setup.png\n" + namebox +
+                  erase(10) + "type Zoe Quill\n" + secondskin + "settle 10\nscreenshot skin.png\n" + changeportrait +
+                  fourthportrait + "screenshot chosen.png\n" + okbutton),
+              0);
+    game_playerfile p;
+    ASSERT_TRUE(player("P00001.PLR", p)) << "the next free file";
+    EXPECT_STREQ(p.profile.name.c_str(), "Zoe Quill");
+    EXPECT_STREQ(p.profile.skinfile.c_str(), "meadow.skn");
+    EXPECT_STREQ(p.portraitfile.c_str(), "PORT0003.s16");
+    const Picture setup = picture("setup.png"), skin = picture("skin.png");
+    // The thumbnail frame: empty for the default skin, which this folder lacks; then Meadow's.
+    EXPECT_GT(changed(setup, skin, 374, 224, 502, 320), 10000) << "the chosen skin's thumbnail";
+
+    ASSERT_EQ(run(std::string(settled) + "screenshot restart.png\n"), 0);
+    ASSERT_TRUE(player("P00001.PLR", p));
+    EXPECT_STREQ(p.profile.name.c_str(), "Zoe Quill");
+    // The list's second row of 110 pixels holds the new player; the first is as it was.
+    const Picture before = picture("before.png"), restart = picture("restart.png");
+    EXPECT_GT(changed(before, restart, 20, 170, 550, 280), 2000) << "the new player is listed";
+    EXPECT_EQ(changed(before, restart, 130, 80, 550, 96), 0) << "the first player's name line";
+}
+
+TEST_F(PlayerSetupRun, CancelMakesNoNewPlayer) {
+    ASSERT_EQ(run(std::string(settled) + newplayer + namebox + "type X\n" + cancelbutton), 0);
+    EXPECT_FALSE(exists("P00001.PLR"));
+}
+
+TEST_F(PlayerSetupRun, AnEditsOkRenamesThePlayerAndItsCancelKeepsTheName) {
+    struct Case {
+        const char* button;
+        const char* name;
+    };
+    for (const Case c : {Case{okbutton, "Ada Byron"}, Case{cancelbutton, "Ada Byron"}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_EQ(run(std::string(settled) + "screenshot before.png\n" + editplayer + namebox + erase(3) +
+                      (c.button == okbutton ? "type Ada Byron\n" : "type Someone Else\n") + c.button +
+                      "screenshot after.png\n"),
+                  0);
+        game_playerfile p;
+        ASSERT_TRUE(player("P00000.PLR", p));
+        EXPECT_STREQ(p.profile.name.c_str(), c.name);
+        EXPECT_STREQ(p.profile.skinfile.c_str(), "ember.skn") << "the rest of the file kept";
+        EXPECT_STREQ(p.portraitfile.c_str(), "PORT0001.s16");
+        // The name line of the first row shows the change, and only after OK.
+        const int namechange = changed(picture("before.png"), picture("after.png"), 130, 80, 550, 96);
+        if (c.button == okbutton)
+            EXPECT_GT(namechange, 50);
+        else
+            EXPECT_EQ(namechange, 0);
+    }
+}
+
+} // namespace

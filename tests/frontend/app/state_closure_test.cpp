@@ -1,0 +1,234 @@
+// The results screen of a network game: every player ranked (equal scores, players without a
+// place), this computer's results kept in its player file, the others' statistics filled in as
+// they come, a computer that leaves told in the chat, and the ways on.
+#include <vector>
+
+#include "closure_fixture.h"
+#include "engine/net/net_message_chat.h"
+#include "engine/net/net_message_destroyplayerorgroup.h"
+#include "frontend/closure_gamesummarywin.h"
+#include "frontend/closure_mplayerdesktop.h"
+#include "frontend/closure_playerlistitem.h"
+#include "frontend/net_message_closure_stats.h"
+#include "frontend/state_closure.h"
+#include "game/game_engine.h"
+#include "game/game_grid.h"
+#include "game/game_gridpowerup.h"
+#include "game/game_player.h"
+#include "game/game_team.h"
+#include "game/game_teamlist.h"
+#include "gui/gui_fancylistbox.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_types.h"
+#include "platform/net/system_messages.h"
+
+namespace {
+
+// The computers of the session by their network player ids.
+enum computer : int { here = 1, bravo = 2, charlie = 3 };
+
+struct seat {
+    const char* team;
+    const char* player;
+    int computer;
+    int score;
+};
+
+class StateClosure : public app_test::ClosureTest {
+protected:
+    // One team with one grid per seat (seats of a team in a row share its grid), ranked by score.
+    void fill(const std::vector<seat>& seats) {
+        game_teamlist& teams = app->getteamlist();
+        game_team* team = nullptr;
+        game_grid* grid = nullptr;
+        int n = 0;
+        for (const seat& s : seats) {
+            if (!team || team->name != s.team) {
+                team = teams.addteam();
+                team->name = s.team;
+                grid = team->addgrid();
+                grid->attach(team);
+                grid->remote = s.computer != here;
+            }
+            auto* p = static_cast<game_player*>(grid->addplayer(std::make_unique<game_player>()));
+            p->attach(grid);
+            p->name = s.player;
+            p->remote = s.computer != here;
+            if (!p->remote) p->playerfile = "P00001.PLR";
+            p->guid = plat::Guid{uint32_t(0x1000 + ++n), 0, 0, {}};
+            p->result.reset();
+            p->result.score = s.score;
+            teams.setownerid(p->guid, s.computer);
+        }
+        teams.recalcranks();
+    }
+    void enter() {
+        app->setgametype(game_gametype_network);
+        app->getstatemachine()->gotostate(&app->getclosure());
+        frames(3);
+        ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->getclosure());
+        ASSERT_NE(desktop(), nullptr);
+    }
+    closure_mplayerdesktop* desktop() { return app->getclosure().getdesktop(); }
+    gui_fancylistbox& list() { return *desktop()->getlist(); }
+    closure_playerlistitem& row(int i) { return *dynamic_cast<closure_playerlistitem*>(list().getitem(i)); }
+    game_player* player(const char* name) {
+        for (int i = 0; game_player* p = app->getteamlist().getplayer(i); ++i)
+            if (p->name == name) return p;
+        return nullptr;
+    }
+    std::string lastchat() {
+        auto* chat = dynamic_cast<gui_fancylistbox*>(desktop()->getchild("IDC_CHAT_LIST"));
+        return chat && chat->getitemcount() ? chat->getitem(chat->getitemcount() - 1)->getcolumntext(0).c_str() : "";
+    }
+    // Statistics as a computer sends them.
+    void send(const char* name, int from, int score, const char* portrait) {
+        net_message_closure_stats m;
+        m.player = player(name)->guid;
+        m.result.score = score;
+        m.result.piecesdropped = 10;
+        m.result.totalairtime = 4;
+        m.portraitfile = portrait;
+        m.setfrom(from);
+        app->getclosure().apply(m);
+    }
+};
+
+TEST_F(StateClosure, EveryPlayerIsListedByPlaceWithOnlyThisComputersStatisticsAtFirst) {
+    writeplayer("P00001.PLR", "Ann", "PORT0001.s16");
+    // Ann and Bob score alike: the later one in the list places better.
+    fill({{"Red", "Ann", here, 500},
+          {"Blue", "Bob", bravo, 500},
+          {"Green", "Cid", charlie, 900},
+          {"Green", "Dee", charlie, 100},
+          {"Gold", "Eve", bravo, 50}});
+    // A player that never got a place still belongs to the game.
+    player("Dee")->result.rank = 0;
+    enter();
+    struct Want {
+        const char* player;
+        const char* team;
+        int rank;
+        bool received;
+    } want[] = {{"Cid", "Green", 1, false},
+                {"Bob", "Blue", 2, false},
+                {"Ann", "Red", 3, true},
+                {"Eve", "Gold", 5, false},
+                {"Dee", "Green", 5, false}};
+    ASSERT_EQ(list().getitemcount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(want[i].player);
+        EXPECT_STREQ(row(i).getplayername().c_str(), want[i].player);
+        EXPECT_STREQ(row(i).getteamname().c_str(), want[i].team);
+        EXPECT_EQ(row(i).getrank(), want[i].rank);
+        EXPECT_EQ(row(i).isreceived(), want[i].received);
+        EXPECT_EQ(row(i).getplayer(), player(want[i].player));
+    }
+    EXPECT_EQ(list().getselectedindex(), 0);
+    EXPECT_NE(app->getclosure().getcrown(), nullptr) << "rank 1 has its crown";
+    // This computer's player keeps the game in its file.
+    game_playerfile ann;
+    ASSERT_EQ(ann.load("P00001.PLR"), 0);
+    ASSERT_EQ(ann.results.size(), 1u);
+    EXPECT_EQ(ann.results[0]->score, 500);
+}
+
+TEST_F(StateClosure, AnotherComputersStatisticsFillItsRowOnly) {
+    fill({{"Red", "Ann", here, 500}, {"Blue", "Bob", bravo, 700}, {"Green", "Cid", charlie, 900}});
+    enter();
+    closure_playerlistitem& bob = row(1);
+    ASSERT_STREQ(bob.getplayername().c_str(), "Bob");
+    // From the wrong computer, for nobody, with a path for a portrait: nothing changes.
+    send("Bob", charlie, 1, "PORT0003.s16");
+    send("Bob", bravo, 1, "..\\PORT0003.s16");
+    net_message_closure_stats nobody;
+    nobody.player = plat::Guid{0x77, 0, 0, {}};
+    nobody.setfrom(bravo);
+    app->getclosure().apply(nobody);
+    EXPECT_FALSE(bob.isreceived());
+    EXPECT_EQ(player("Bob")->result.score, 700);
+
+    send("Bob", bravo, 720, "PORT0003.s16");
+    EXPECT_TRUE(bob.isreceived());
+    EXPECT_EQ(bob.getresult(), &player("Bob")->result);
+    EXPECT_EQ(player("Bob")->result.score, 720);
+    ASSERT_NE(bob.getrecord(), nullptr);
+    EXPECT_STREQ(bob.getrecord()->getportraitfile().c_str(), "PORT0003.s16");
+    EXPECT_NE(bob.getrecord()->getportrait(), nullptr);
+    EXPECT_FALSE(row(0).isreceived()) << "Cid's computer sent nothing yet";
+    uti_string lines[closure_playerlistitem::statslines];
+    closure_playerlistitem::describe(*bob.getresult(), lines);
+    EXPECT_STREQ(lines[0].c_str(), "Final Score: 720");
+    EXPECT_STREQ(lines[2].c_str(), "Balls/pieces placed: 0/10, avg: 2.50 pieces / sec");
+}
+
+TEST_F(StateClosure, TheStatisticsLinesHaveNoRateWithoutAirtime) {
+    game_gameresult r;
+    r.reset();
+    r.score = 42, r.startinglevel = 2, r.highestlevel = 7, r.ballsplaced = 30, r.piecesdropped = 12;
+    r.benevolentused = 1, r.malevolentused = 2, r.otherused = 3, r.pointsspent = 400;
+    r.hours = 1, r.minutes = 2, r.seconds = 3;
+    uti_string lines[closure_playerlistitem::statslines];
+    closure_playerlistitem::describe(r, lines);
+    const char* const want[] = {
+        "Final Score: 42", "Starting speed level: 2, ending: 7", "Balls/pieces placed: 30/12, avg: 0.00 pieces / sec",
+        "Powerups used: 6 (1 bene, 2 male, 3 other), total cost: 400", "Total play time: 1 hrs, 2 mins, 3 secs"};
+    for (int i = 0; i < closure_playerlistitem::statslines; ++i) EXPECT_STREQ(lines[i].c_str(), want[i]);
+}
+
+TEST_F(StateClosure, AComputerLeavingAndChatShowInTheChat) {
+    fill({{"Red", "Ann", here, 500}, {"Green", "Cid", charlie, 900}});
+    enter();
+    const auto gone = plat::net::encode_destroy_player({charlie, plat::net::player_type_player, "Charlie", "Charlie"});
+    net_message_destroyplayerorgroup left;
+    ASSERT_EQ(left.deserialize(gone.data(), int(gone.size())), 0);
+    app->getclosure().apply(left);
+    EXPECT_EQ(lastchat(), "Computer \"Charlie\" left!");
+    EXPECT_FALSE(row(0).isreceived()) << "its player stays listed";
+    EXPECT_TRUE(row(0).hasleft()) << "without waiting for its statistics";
+    EXPECT_FALSE(row(1).hasleft());
+
+    const auto said = plat::net::encode_chat(charlie, 0, "gg");
+    net_message_chat chat;
+    ASSERT_EQ(chat.deserialize(said.data(), int(said.size())), 0);
+    app->getclosure().apply(chat);
+    EXPECT_EQ(lastchat(), "gg") << "a sender no longer in the session has no name";
+
+    gui_window* box = desktop()->getchild("IDC_CHAT_TEXT");
+    ASSERT_NE(box, nullptr);
+    box->settext("well played");
+    EXPECT_TRUE(desktop()->onok());
+    EXPECT_EQ(lastchat(), "(local): well played") << "no session: the line stays here";
+    EXPECT_STREQ(box->gettext().c_str(), "");
+}
+
+TEST_F(StateClosure, ARowOpensItsSummaryAndTheTitleScreenEmptiesTheTeamList) {
+    writeplayer("P00001.PLR", "Ann", "PORT0001.s16");
+    fill({{"Red", "Ann", here, 500}, {"Green", "Cid", charlie, 900}});
+    enter();
+    closure_gamesummarywin* summary = app->getclosure().getsummary();
+    ASSERT_NE(summary, nullptr);
+    // Cid's statistics are not here: nothing to show.
+    list().selectitem(0);
+    desktop()->oncommand(&list(), GUI_CMD_SELECTEDAGAIN, 0);
+    EXPECT_EQ(summary->getparent(), nullptr);
+    // Ann's game from her file, with only OK after a network game.
+    list().selectitem(1);
+    desktop()->oncommand(&list(), GUI_CMD_SELECTEDAGAIN, 0);
+    EXPECT_EQ(summary->getparent(), desktop());
+    EXPECT_TRUE(summary->isfromfile());
+    ASSERT_NE(summary->getresult(), nullptr);
+    EXPECT_EQ(summary->getresult()->score, 500);
+    EXPECT_FALSE(summary->getchild("IDC_OK")->ishidden());
+    EXPECT_TRUE(summary->getchild("IDC_GOBACK")->ishidden());
+    summary->oncommand(summary->getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+    EXPECT_EQ(summary->getparent(), nullptr);
+
+    desktop()->oncommand(desktop()->getchild("IDC_TITLESCREEN"), GUI_CMD_CLICK, 0);
+    frames(3);
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    EXPECT_EQ(app->getteamlist().countteams(), 0) << "the next screen starts with an empty team list";
+    EXPECT_EQ(app->getclosure().getdesktop(), nullptr);
+}
+
+} // namespace

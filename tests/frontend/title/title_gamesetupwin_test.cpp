@@ -1,0 +1,301 @@
+// The rules window: the sliders show and edit a working copy of the rules it is opened on, OK
+// writes the copy back (and a practice game then runs with it), Cancel keeps the old rules; the
+// rules files of the folder are listed and read, a cut one as far as it goes and a vanished one
+// not at all; on the team configuration screen OK gives every grid of the team the rules.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "frontend/game_playerfile.h"
+#include "frontend/state_game.h"
+#include "frontend/state_teamconfig.h"
+#include "frontend/state_titlescreen.h"
+#include "frontend/teamcfg_screen.h"
+#include "frontend/title_gamesetupwin.h"
+#include "game/game_grid.h"
+#include "game/game_team.h"
+#include "game/game_teamlist.h"
+#include "gui/gui_fancylistbox.h"
+#include "gui/gui_fancyslider.h"
+#include "gui/gui_module.h"
+#include "gui/gui_types.h"
+#include "platform/fs/file.h"
+#include "title_fixture.h"
+#include "tools/mkdata/skins/skins.h"
+
+namespace {
+
+using spec = title_gamesetupwin::sliderspec;
+
+// The sliders by what they edit, in the order of the window's table.
+enum sliderindex { width, height, colours, singleball, fill, startspeed };
+
+// A window that notes what its children told it.
+class recorder : public gui_window {
+public:
+    int finished = 0, lastdata = -1;
+    int oncommand(gui_window*, int code, int data) override {
+        if (code == GUI_CMD_CHILDFINISHED) ++finished, lastdata = data;
+        return 0;
+    }
+};
+
+class recscreen : public teamcfg_screen {
+public:
+    int refreshes = 0;
+    void refreshlists() override { ++refreshes; }
+};
+
+void writerules(const std::string& file, const char* name, int w, int h = 15) {
+    game_rules r;
+    r.name = name;
+    r.width = w;
+    r.height = h;
+    const int fd = plat::open_file(file, plat::OpenMode::create);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(r.savetofile(fd), 0);
+    ::close(fd);
+}
+
+class TitleGameSetupWin : public title_test::TitleTest {
+protected:
+    void open(game_rules& rules) {
+        if (!app) start();
+        if (!window) {
+            window = std::make_unique<title_gamesetupwin>();
+            ASSERT_EQ(window->init(), 0);
+        }
+        ASSERT_EQ(window->showforplayer(rules, &opener), 0);
+        for (const spec& s : title_gamesetupwin::sliders) ASSERT_NE(slider(s.slider), nullptr) << s.slider;
+        ASSERT_NE(list(), nullptr);
+    }
+    void TearDown() override {
+        if (app && desktop()) desktop()->removechild(window.get());
+        window.reset();
+        title_test::TitleTest::TearDown();
+    }
+    gui_fancyslider* slider(const char* name) const { return dynamic_cast<gui_fancyslider*>(window->getchild(name)); }
+    gui_fancyslider& slider(sliderindex i) const { return *slider(title_gamesetupwin::sliders[i].slider); }
+    std::string label(sliderindex i) const {
+        gui_window* l = window->getchild(title_gamesetupwin::sliders[i].label);
+        return l ? l->gettext().c_str() : "(none)";
+    }
+    gui_fancylistbox* list() const { return dynamic_cast<gui_fancylistbox*>(window->getchild("IDC_LIST")); }
+    // The slider moved to p, as a drag tells the window.
+    void move(sliderindex i, int p) {
+        slider(i).setposition(p);
+        window->oncommand(&slider(i), GUI_CMD_MOVED, 0);
+    }
+    void press(const char* button) { window->oncommand(window->getchild(button), GUI_CMD_CLICK, 0); }
+    // The row of the list picked, as a click tells the window.
+    void choose(int row) {
+        list()->selectitem(row);
+        window->oncommand(list(), GUI_CMD_SELCHANGED, 0);
+    }
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < list()->getitemcount(); ++i) out.push_back(list()->getitem(i)->getcolumntext(0).c_str());
+        return out;
+    }
+
+    recorder opener;
+    std::unique_ptr<title_gamesetupwin> window;
+};
+
+TEST_F(TitleGameSetupWin, TheSlidersHaveTheirRangesAndShowTheRulesTheWindowOpensOn) {
+    game_rules rules;
+    open(rules);
+    struct Case {
+        sliderindex slider;
+        int minimum, maximum, position;
+        const char* label;
+    };
+    // The default rules; the single-ball share is shown as a percentage.
+    const Case cases[] = {{width, 5, 60, 10, "10"},        {height, 5, 60, 15, "15"}, {colours, 2, 7, 7, "7"},
+                          {singleball, 0, 100, 10, "10%"}, {fill, 0, 100, 0, "0%"},   {startspeed, 0, 9, 0, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(title_gamesetupwin::sliders[c.slider].slider);
+        EXPECT_EQ(slider(c.slider).getminimum(), c.minimum);
+        EXPECT_EQ(slider(c.slider).getmaximum(), c.maximum);
+        EXPECT_EQ(slider(c.slider).getposition(), c.position);
+        EXPECT_EQ(label(c.slider), c.label);
+    }
+    EXPECT_EQ(window->getparent(), desktop());
+    EXPECT_EQ(gui_module::get()->getmodal(), window.get());
+}
+
+TEST_F(TitleGameSetupWin, OkKeepsTheSlidersValuesEvenAtTheirEndsAndCancelKeepsTheOldRules) {
+    struct Case {
+        int position; // every slider goes here, then to its nearest end
+        bool ok;
+        int width, height, colours, singleball, fill, startspeed; // the target's afterwards
+        const char* widthlabel;
+    };
+    // Out of range a slider is read back at its end.
+    const Case cases[] = {
+        {1000, true, 60, 60, 7, 100, 100, 9, "60"},
+        {-1000, true, 5, 5, 2, 0, 0, 0, "5"},
+        {1000, false, 10, 15, 7, 10, 0, 0, "60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position << (c.ok ? " OK" : " Cancel"));
+        game_rules rules;
+        rules.name = "Mine";
+        open(rules);
+        opener.finished = 0;
+        for (sliderindex i : {width, height, colours, singleball, fill, startspeed}) move(i, c.position);
+        EXPECT_EQ(label(width), c.widthlabel);
+        EXPECT_EQ(rules.width, 10) << "nothing changes before OK";
+        press(c.ok ? "IDC_OK" : "IDC_CANCEL");
+        EXPECT_EQ(rules.width, c.width);
+        EXPECT_EQ(rules.height, c.height);
+        EXPECT_EQ(rules.colours, c.colours);
+        EXPECT_EQ(rules.singleballpercent, c.singleball);
+        EXPECT_EQ(rules.fillpercent, c.fill);
+        EXPECT_EQ(rules.startspeedlevel, c.startspeed);
+        EXPECT_EQ(std::string(rules.name.c_str()), "Mine");
+        EXPECT_EQ(opener.finished, 1) << "the opener is told";
+        EXPECT_EQ(opener.lastdata, c.ok ? 1 : 0);
+        EXPECT_EQ(gui_module::get()->getmodal(), &opener);
+        frames(40);
+        EXPECT_EQ(window->getparent(), nullptr) << "slid out";
+    }
+}
+
+TEST_F(TitleGameSetupWin, TheRulesFilesAreListedAndAChosenOneIsReadIntoTheSliders) {
+    writerules("wide.rul", "Wide", 40, 30);
+    writerules("narrow.RUL", "Narrow", 3, 15);
+    writerules("twin1.rul", "Mine", 20);
+    writerules("twin2.rul", "Mine", 24);
+    std::filesystem::create_directory(dir + "/folder.rul");
+    writerules("other.txt", "Other", 12);
+    game_rules rules;
+    rules.name = "Mine";
+    open(rules);
+    const std::vector<std::string> want = {"Narrow (narrow.RUL)", "Mine (twin1.rul)", "Mine (twin2.rul)",
+                                           "Wide (wide.rul)"};
+    EXPECT_EQ(rows(), want);
+    EXPECT_EQ(list()->getselectedindex(), 2) << "the later of the two of the rules' name";
+    EXPECT_EQ(std::string(list()->getitem(3)->getcolumntext(1).c_str()), "wide.rul");
+
+    choose(3);
+    frames(30);
+    picture("gsetup.png");
+    EXPECT_EQ(slider(width).getposition(), 40);
+    EXPECT_EQ(label(height), "30");
+    EXPECT_EQ(std::string(window->getworkingrules().name.c_str()), "Wide");
+    // A width below the slider's range puts the slider at its end, which is read back.
+    choose(0);
+    EXPECT_EQ(window->getworkingrules().width, 5);
+    EXPECT_EQ(label(width), "5");
+    press("IDC_OK");
+    EXPECT_EQ(rules.width, 5);
+    EXPECT_EQ(std::string(rules.name.c_str()), "Narrow");
+}
+
+TEST_F(TitleGameSetupWin, ACutRulesFileReadsAsFarAsItGoesAndAVanishedOneChangesNothing) {
+    // Up to the colours: the single-ball share, the fill, the name and the colours; the grid's
+    // size comes later in the record.
+    game_rules cut;
+    cut.name = "Cut";
+    cut.singleballpercent = 40;
+    cut.fillpercent = 20;
+    cut.colours = 4;
+    cut.width = 30;
+    int fd = plat::open_file("cut.rul", plat::OpenMode::create);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(cut.savetofile(fd), 0);
+    ::close(fd);
+    std::filesystem::resize_file(dir + "/cut.rul", 4 + 4 + 4 + 4 + (4 + 3) + 4);
+    writerules("gone.rul", "Gone", 50);
+    game_rules rules;
+    rules.width = 12;
+    rules.name = "Mine";
+    open(rules);
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows()[0], "Cut (cut.rul)");
+    const game_rules& working = window->getworkingrules();
+
+    // Reading nothing would empty the piece orders, among others.
+    std::filesystem::remove(dir + "/gone.rul");
+    const size_t orders = working.playerorder.items.size();
+    ASSERT_GT(orders, 0u);
+    choose(1);
+    EXPECT_EQ(working.width, 12);
+    EXPECT_EQ(std::string(working.name.c_str()), "Mine");
+    EXPECT_EQ(working.playerorder.items.size(), orders) << "the piece orders kept";
+    EXPECT_NE(logtext().find("gone.rul does not open"), std::string::npos) << logtext();
+
+    choose(0);
+    EXPECT_EQ(working.singleballpercent, 40);
+    EXPECT_EQ(working.fillpercent, 20);
+    EXPECT_EQ(working.colours, 4);
+    EXPECT_EQ(std::string(working.name.c_str()), "Cut");
+    EXPECT_EQ(working.width, 12) << "past the end of the record the rules are as they were";
+    EXPECT_EQ(label(singleball), "40%");
+}
+
+TEST_F(TitleGameSetupWin, RulesAdjustedWithTheSlidersAreTheRulesOfTheNextPracticeGame) {
+    for (const ShippedSkin& s : shipped_skins())
+        if (std::string(s.file) == "paper.skn")
+            draw_skin(s, mkaudio::VoiceSource::tones).archive.save(dir + "/paper.skn");
+    game_playerfile file;
+    file.clear();
+    file.profile.name = "Ada";
+    file.profile.skinfile = "paper.skn";
+    ASSERT_EQ(file.save("P00000.PLR"), 0);
+    ASSERT_EQ(file.load("P00000.PLR"), 0);
+    open(file.profile.rules);
+    move(width, 8);
+    move(height, 20);
+    move(colours, 4);
+    move(fill, 50);
+    press("IDC_OK");
+    ASSERT_EQ(file.save("P00000.PLR"), 0);
+    frames(40);
+
+    ASSERT_TRUE(app->gettitlescreen().startpractice("P00000.PLR", false)) << logtext();
+    for (int i = 0; i < 300 && !app->getgame().gridsstarted(); ++i) frames(1);
+    ASSERT_TRUE(app->getgame().gridsstarted()) << logtext();
+    game_grid* grid = app->getteamlist().getgrid(0);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rules.width, 8);
+    EXPECT_EQ(grid->getcolumns(), 8);
+    EXPECT_EQ(grid->getrows(), 20);
+    EXPECT_EQ(grid->rules.colours, 4);
+    EXPECT_EQ(grid->rules.fillpercent, 50);
+}
+
+TEST_F(TitleGameSetupWin, OkOnTheTeamScreenGivesEveryGridOfTheTeamTheRulesUnlessTheTeamHasGone) {
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "the team has gone" : "the team is there");
+        if (!app) start();
+        game_teamlist teams;
+        game_team* team = teams.addteam();
+        ASSERT_NE(team, nullptr);
+        team->guid = plat::create_guid();
+        ASSERT_NE(team->addgrid(), nullptr);
+        ASSERT_NE(team->addgrid(), nullptr);
+        state_teamconfig state(teams);
+        recscreen screen;
+        if (!window) {
+            window = std::make_unique<title_gamesetupwin>();
+            ASSERT_EQ(window->init(), 0);
+        }
+        game_rules& first = team->getgrid(0)->rules;
+        ASSERT_EQ(window->showforteam(first, &screen, team, &state), 0);
+        move(width, 33);
+        if (gone) teams.clear();
+        press("IDC_OK");
+        if (!gone) {
+            EXPECT_EQ(first.width, 33);
+            EXPECT_EQ(team->getgrid(1)->rules.width, 33);
+        }
+        EXPECT_EQ(screen.refreshes, gone ? 0 : 1);
+        frames(40);
+        EXPECT_EQ(window->getparent(), nullptr);
+    }
+}
+
+} // namespace
