@@ -27,6 +27,8 @@ protected:
     void TearDown() override {
         if (other) other->uninit();
         other.reset();
+        // The dialog's pictures belong to the sprite manager, which goes with the application.
+        owned.reset();
         TitleTest::TearDown();
     }
     // Another computer hosting a session on the hub, with its player in it.
@@ -45,7 +47,8 @@ protected:
 
     net_manager* net = nullptr;
     std::unique_ptr<net_manager> other;
-    title_multiplayerdlg dialog;
+    std::unique_ptr<title_multiplayerdlg> owned = std::make_unique<title_multiplayerdlg>();
+    title_multiplayerdlg& dialog = *owned;
 };
 
 TEST_F(TitleMultiplayerDlg, SessionsAreListedWithTheirPlayersAndJoiningOneLeadsToTeamConfiguration) {
