@@ -188,8 +188,9 @@ bool apx_script::parseline(const std::string& line, apx_scriptcommand& c, std::s
         if (w.size() > 3) return why = "settle takes two numbers at most", false;
         return true;
     }
-    if (cmd == "waitfile") {
-        c.op = apx_scriptop::waitfile;
+    if (cmd == "waitfile" || cmd == "waitlog") {
+        const bool log = cmd == "waitlog";
+        c.op = log ? apx_scriptop::waitlog : apx_scriptop::waitfile;
         c.count = waitfileseconds;
         size_t last = w.size();
         if (w.size() >= 4 && w.word(w.size() - 2) == "within") {
@@ -197,11 +198,11 @@ bool apx_script::parseline(const std::string& line, apx_scriptcommand& c, std::s
                 return why = "within needs a number of seconds from 1 to 86400", false;
             last = w.size() - 2;
         }
-        if (last < 2) return why = "waitfile needs a file name", false;
-        // The name runs up to "within".
+        if (last < 2) return why = log ? "waitlog needs a text" : "waitfile needs a file name", false;
+        // The name (or text) runs up to "within".
         std::string name = line.substr(w.starts[1], last < w.size() ? w.starts[last] - w.starts[1] : std::string::npos);
         while (!name.empty() && blank(name.back())) name.pop_back();
-        c.text = resolve(name);
+        c.text = log ? name : resolve(name);
         return true;
     }
     if (cmd == "quit") {

@@ -24,6 +24,8 @@
 //                                   frames running (an error after LIMIT frames, default 600)
 //   mark FILE                       an empty file, for another copy's waitfile
 //   waitfile FILE [within SECONDS]  hold the program until FILE exists (default 60 s)
+//   waitlog TEXT [within SECONDS]   run frames until the program's log file (/DEBUG) holds
+//                                   TEXT (default 60 s); what another copy sent has arrived
 //   quit                            close the window; the script has ended
 //
 // Command words and key names match in any letter case. Files are relative to the script's
@@ -43,6 +45,7 @@ enum class apx_scriptop {
     settle,
     mark,
     waitfile,
+    waitlog,
     quit,
 };
 
@@ -52,10 +55,10 @@ enum apx_scriptbutton : int { apx_button_left = 0, apx_button_right = 1, apx_but
 struct apx_scriptcommand {
     apx_scriptop op = apx_scriptop::wait;
     int line = 0;     // in the script, from 1
-    int count = 0;    // frames (wait, settle), a key code, a button, seconds (waitfile), pictures (record)
+    int count = 0;    // frames (wait, settle), a key code, a button, seconds (waitfile, waitlog), pictures (record)
     int limit = 0;    // settle: most frames
     int x = 0, y = 0; // mouse move and click
-    std::string text; // type: the text; screenshot, record, mark, waitfile: the file
+    std::string text; // type, waitlog: the text; screenshot, record, mark, waitfile: the file
 };
 
 class apx_script {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/apx_application.h"
+#include "engine/uti/uti_log.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/localdate.h"
 #include "platform/core/message_queue.h"
@@ -114,6 +115,7 @@ bool apx_scriptdriver::step(const apx_scriptcommand& c) {
     case apx_scriptop::settle: return settle(c);
     case apx_scriptop::mark: mark(c); return true;
     case apx_scriptop::waitfile: return waitfile(c);
+    case apx_scriptop::waitlog: return waitlog(c);
     case apx_scriptop::quit:
         plat::main_queue().post(plat::msg_close);
         m_quitsent = true;
@@ -203,6 +205,38 @@ bool apx_scriptdriver::waitfile(const apx_scriptcommand& c) {
         plat::sleep_ms(5);
     }
     fail(c, "\"" + c.text + "\" did not appear within " + std::to_string(c.count) + " seconds");
+    return true;
+}
+
+bool apx_scriptdriver::waitlog(const apx_scriptcommand& c) {
+    if (m_phase++ == 0) {
+        if (!uti_getfilelogging()) {
+            fail(c, "waitlog needs the log file (start the program with /DEBUG)");
+            return true;
+        }
+        m_waitend = std::chrono::steady_clock::now() + std::chrono::seconds(c.count);
+        m_logread = 0;
+        m_logtail.clear();
+    }
+    // Frames go on meanwhile: what the copy waits for comes in through them.
+    if (FILE* f = std::fopen(uti_getlogfilepath().c_str(), "rb")) {
+        if (std::fseek(f, long(m_logread), SEEK_SET) == 0) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+                m_logread += n;
+                m_logtail.append(buffer, n);
+                if (m_logtail.find(c.text) != std::string::npos) {
+                    std::fclose(f);
+                    return true;
+                }
+                if (m_logtail.size() > c.text.size()) m_logtail.erase(0, m_logtail.size() - c.text.size());
+            }
+        }
+        std::fclose(f);
+    }
+    if (std::chrono::steady_clock::now() < m_waitend) return false;
+    fail(c, "the log did not show \"" + c.text + "\" within " + std::to_string(c.count) + " seconds");
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,7 @@ private:
     bool type(const apx_scriptcommand& c);
     bool settle(const apx_scriptcommand& c);
     bool waitfile(const apx_scriptcommand& c);
+    bool waitlog(const apx_scriptcommand& c);
     void screenshot(const apx_scriptcommand& c);
     // A picture shown while a record command runs.
     void recordpicture(const plat::Image& frame);
@@ -88,4 +90,9 @@ private:
     int m_recordleft = 0;
     int m_recorded = 0;
     const apx_scriptcommand* m_recording = nullptr;
+    // waitlog: when it gives up, how far the log file was read, and the end of what was read
+    // (a text may be cut between two reads).
+    std::chrono::steady_clock::time_point m_waitend;
+    uint64_t m_logread = 0;
+    std::string m_logtail;
 };

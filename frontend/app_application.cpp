@@ -27,9 +27,6 @@ const char* const modefallback = "The display mode %d x %d x %d cannot be set; t
 // The menus' display mode; the game's own comes from the configuration.
 constexpr int menuwidth = 800, menuheight = 600, menudepth = 16;
 
-// Every copy of the program shares it, so that copies find each other's sessions.
-constexpr plat::Guid netapplicationguid{0x5A7E3B19, 0x0C4D, 0x4F62, {0x9B, 0x81, 0x2E, 0x6D, 0x3A, 0x9C, 0x7F, 0x15}};
-
 } // namespace
 
 app_application::app_application()
@@ -68,7 +65,7 @@ int app_application::preinit(const char*) {
     setdisplay(menuwidth, menuheight, menudepth, m_config.fullscreen ? apx_fullscreen : 0);
     settitle(productname);
     setclassname(productname);
-    setnetguid(netapplicationguid);
+    setnetguid(netapplication);
     return 0;
 }
 

@@ -117,6 +117,9 @@ public:
     game_advsavegame* getadventure() const { return m_adventure.get(); }
     void setadventure(std::unique_ptr<game_advsavegame> adventure) { m_adventure = std::move(adventure); }
 
+    // Every copy of the program shares it, so that copies find each other's sessions.
+    static constexpr plat::Guid netapplication{
+        0x5A7E3B19, 0x0C4D, 0x4F62, {0x9B, 0x81, 0x2E, 0x6D, 0x3A, 0x9C, 0x7F, 0x15}};
     // The pause of every fade-out step, in ms.
     static constexpr uint32_t fadepause = 10;
 

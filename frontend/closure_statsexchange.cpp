@@ -53,5 +53,6 @@ int closure_statsexchange::apply(game_teamlist& teams, const net_message_closure
     if (!isportraitname(m.portraitfile)) return drop(m, "a portrait that is not the bare name of a sprite");
     p->result.copy(m.result);
     if (portrait) *portrait = m.portraitfile;
+    uti_log(6, "\nclosure_statsexchange::apply: the statistics of \"%s\" came in.", p->name.c_str());
     return applied;
 }

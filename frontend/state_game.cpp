@@ -7,6 +7,7 @@
 #include "engine/net/net_manager.h"
 #include "engine/net/net_message.h"
 #include "engine/net/net_message_chat.h"
+#include "engine/net/net_message_destroyplayerorgroup.h"
 #include "engine/snd/snd_manager.h"
 #include "engine/spr/spr_loadcore.h"
 #include "engine/spr/spr_manager.h"
@@ -17,6 +18,7 @@
 #include "frontend/app_application.h"
 #include "frontend/game_menuwin.h"
 #include "frontend/game_popupchatwin.h"
+#include "frontend/net_message_closure_stats.h"
 #include "game/game_grid.h"
 #include "game/game_netreceiver.h"
 #include "game/game_team.h"
@@ -52,6 +54,7 @@ void state_game::init() {
     uti_log(6, "\nstate_game::init():  Entered...");
     m_gridsstarted = 0;
     m_shown = false;
+    m_later.clear();
     fsm_statemachine* states = m_app.getstatemachine();
     m_before = states ? states->getpreviousstate() : nullptr;
     gui_manager* gui = m_app.getguimanager();
@@ -80,6 +83,8 @@ void state_game::init() {
 
 void state_game::uninit() {
     uti_log(6, "\nstate_game::uninit() called.");
+    if (net_manager* net = m_app.getnetmanager()) net->putback(std::move(m_later));
+    m_later.clear();
     game_teamlist& list = m_app.getteamlist();
     // The team list's windows leave the desktop before it goes.
     list.destroywindows();
@@ -137,7 +142,10 @@ void state_game::drainmessages() {
     if (!net) return;
     while (net_message* m = net->takemessage()) {
         std::unique_ptr<net_message> message(m);
-        apply(*message);
+        if (dynamic_cast<const net_message_closure_stats*>(m))
+            m_later.push_back(std::move(message));
+        else
+            apply(*message);
     }
 }
 
@@ -146,8 +154,24 @@ void state_game::apply(const net_message& message) {
         if (m_windows) m_windows->addchatline(chat->gettext());
         return;
     }
+    if (const auto* left = dynamic_cast<const net_message_destroyplayerorgroup*>(&message)) {
+        computerleft(left->getplayerid(), left->getname());
+        return;
+    }
     game_netreceiver receiver(m_app.getteamlist());
     receiver.apply(message);
+}
+
+void state_game::computerleft(int id, const uti_string& name) {
+    // Nothing more comes for that computer's grids: their games end here, or the end of the game
+    // would wait for them for ever.
+    uti_log(6, "\nstate_game: computer \"%s\" left; its grids' games end.", name.c_str());
+    if (net_manager* net = m_app.getnetmanager()) net->removeplayer(id);
+    game_teamlist& list = m_app.getteamlist();
+    for (game_grid* grid : list.grids())
+        if (grid->remote && list.getownerid(*grid) == id) grid->gameover(false);
+    // The others may have been waiting only for that computer to start.
+    list.checkallwaiting();
 }
 
 int state_game::render() { return m_app.commonrender(); }

@@ -51,13 +51,19 @@ public:
     void leave(const char* why);
 
 private:
+    // In-game messages are applied; the results' statistics of a computer whose game ended
+    // first are held for the results screen.
     void drainmessages();
     void apply(const net_message& message);
+    // Another computer left the session during the game.
+    void computerleft(int id, const uti_string& name);
     void stepgrids();
     void openmenu();
     void openchat();
 
     app_application& m_app;
+    // Handed back to the network manager's queue when the state ends.
+    std::vector<std::unique_ptr<net_message>> m_later;
     state_game_windowsfactory m_factory;
     std::unique_ptr<state_game_windows> m_windows;
     uint8_t m_gridsstarted = 0;

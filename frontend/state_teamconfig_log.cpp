@@ -1,6 +1,7 @@
 #include "engine/net/net_manager.h"
 #include "engine/net/net_message_createplayerorgroup.h"
 #include "engine/net/net_message_destroyplayerorgroup.h"
+#include "engine/uti/uti_log.h"
 #include "frontend/net_message_teamcfg_addgrid.h"
 #include "frontend/net_message_teamcfg_addplayer.h"
 #include "frontend/net_message_teamcfg_addteam.h"
@@ -58,5 +59,8 @@ void state_teamconfig::logmessage(const net_message& message) {
     } else if (auto* m = dynamic_cast<const net_message_destroyplayerorgroup*>(&message)) {
         line.format("Computer \"%s\" left!", m->getname().c_str());
     }
-    if (line.getlength() > 0) m_screen->addtext(line);
+    if (line.getlength() == 0) return;
+    // The log keeps what the chat box shows, so that a run can be followed afterwards.
+    uti_log(6, "\nstate_teamconfig: %s", line.c_str());
+    m_screen->addtext(line);
 }

@@ -242,6 +242,9 @@ int state_teamconfig::apply(const net_message_destroyplayerorgroup& m) {
 }
 
 int state_teamconfig::apply(const net_message_chat& m) {
+    net_manager* net = getnetwork();
+    uti_log(6, "\nstate_teamconfig: chat from %s: %s", net ? net->getplayername(m.getfromplayer()).c_str() : "?",
+            m.gettext().c_str());
     m_screen->receivechat(m);
     return applied;
 }

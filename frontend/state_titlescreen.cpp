@@ -92,6 +92,19 @@ bool state_titlescreen::commandlinestart() {
     return m_app.startlevel(player, level, nullptr, nullptr);
 }
 
+void state_titlescreen::gototeamconfig() {
+    if (net_manager* net = m_app.getnetmanager()) {
+        net_player player;
+        player.m_shortname = net_getcomputername();
+        player.m_longname = net_getipaddress();
+        player.m_local = true;
+        // Without a service provider (local multiplayer) there is no session to join.
+        const int rc = net->addplayer(player);
+        uti_log(6, "\nstate_titlescreen::gototeamconfig: network player \"%s\" (%d).", player.m_shortname.c_str(), rc);
+    }
+    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.getteamconfig());
+}
+
 void state_titlescreen::init() {
     uti_log(6, "\nEntered state_titlescreen::init()...");
     if (net_manager* net = m_app.getnetmanager()) net->close();

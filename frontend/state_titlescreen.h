@@ -38,6 +38,9 @@ public:
     // game screen (the team list is then empty). interactive: a failure is also told in the
     // message box.
     bool startpractice(const uti_string& playerfile, bool interactive);
+    // Adds this computer's network player (named after the computer) and goes to team
+    // configuration, with the session chosen, or on this computer alone without a provider.
+    void gototeamconfig();
     // Saves the configuration and ends the program with exit code 0.
     void exitprogram();
 

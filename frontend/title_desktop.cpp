@@ -9,6 +9,7 @@
 #include "frontend/app_application.h"
 #include "frontend/state_titlescreen.h"
 #include "frontend/title_desktopplayerlistitem.h"
+#include "frontend/title_dialogs.h"
 #include "frontend/title_playersetupwin.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_manager.h"
@@ -23,11 +24,6 @@ const char* const normalrules = "normal.rul";
 const char* const defaultskin = "default.skn";
 
 bool named(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
-
-// The buttons whose dialogs the program does not have yet: they only log.
-const char* const absentdialogs[][2] = {
-    {"IDC_MULTIPLAYER", "multiplayer"},
-};
 
 } // namespace
 
@@ -68,6 +64,8 @@ int title_desktop::init() {
     m_volume.init();
     m_display.init();
     m_adventure.init();
+    m_serviceprovider.init();
+    m_multiplayer.init();
     if (vga_manager* vga = getdisplay()) setrect(vga->getscreenrect());
     // The layout names the style, "desktop.win"; the desktop neither moves nor resizes.
     setmovable(false);
@@ -114,6 +112,16 @@ void title_desktop::showdialog(gui_fancywindow& dialog) {
     dialog.startanimation(GUI_SLIDE_IN_ANY);
 }
 
+void title_desktop::showmultiplayerdlg() {
+    addchild(&m_multiplayer);
+    if (!m_multiplayer.getfont()) m_multiplayer.setfont(nullptr);
+    bringtofront(&m_multiplayer);
+    title_centredialog(m_multiplayer);
+    m_multiplayer.search();
+    m_multiplayer.setdirty(gui_repaintframes);
+    m_multiplayer.startanimation(GUI_SLIDE_IN_ANY);
+}
+
 void title_desktop::openadventure(const uti_string& file) {
     // The custom worlds and levels are listed afresh each time: players add them while it runs.
     if (auto* list = dynamic_cast<gui_fancylistbox*>(m_adventure.getchild("IDC_LIST"))) list->clear();
@@ -133,6 +141,13 @@ void title_desktop::newplayer() {
     record.getprofile().skinfile = defaultskin;
     if (spr_manager* sprites = getspritemanager()) record.loadportrait(*sprites);
     if (title_playersetupwin* setup = m_state->getsetupwin()) setup->show(&record);
+}
+
+void title_desktop::multiplayer(const uti_string& file) {
+    // The players added in team configuration start from this record.
+    if (m_state->getrecord().load(file) < 0)
+        uti_log(3, "\ntitle_desktop: the player file %s does not read.", file.c_str());
+    m_serviceprovider.show(*this);
 }
 
 void title_desktop::editplayer(const uti_string& file) {
@@ -158,11 +173,6 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
         if (app && hasrow) app->getconfig().setlastplayer(selected);
         return 0;
     }
-    for (const auto& [button, what] : absentdialogs)
-        if (named(sender, button)) {
-            uti_log(6, "\ntitle_desktop: the %s dialog is not part of the program yet.", what);
-            return 0;
-        }
     if (named(sender, "IDC_STATS")) {
         if (hasrow) {
             m_stats.setplayerfilename(selected);
@@ -186,6 +196,8 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
         // Without a selected row the question has no file, and its OK deletes nothing.
         m_deletewin.setfilename(hasrow ? selected : uti_string());
         showdialog(m_deletewin);
+    } else if (named(sender, "IDC_MULTIPLAYER")) {
+        if (hasrow) multiplayer(selected);
     } else if (named(sender, "IDC_EXIT")) {
         m_state->exitprogram();
     }

@@ -6,8 +6,10 @@
 #include "frontend/title_configwin.h"
 #include "frontend/title_creditsdlg.h"
 #include "frontend/title_highscoredlg.h"
+#include "frontend/title_multiplayerdlg.h"
 #include "frontend/title_mussoundwin.h"
 #include "frontend/title_playerdeletewin.h"
+#include "frontend/title_serviceproviderdlg.h"
 #include "frontend/title_statsdlg.h"
 #include "frontend/title_welcomedlg.h"
 #include "gui/gui_fancywindow.h"
@@ -46,6 +48,12 @@ public:
     title_welcomedlg& getwelcome() { return m_welcome; }
     title_playerdeletewin& getdeletewin() { return m_deletewin; }
     title_configwin& getdisplaywin() { return m_display; }
+    title_serviceproviderdlg& getserviceproviderdlg() { return m_serviceprovider; }
+    title_multiplayerdlg& getmultiplayerdlg() { return m_multiplayer; }
+
+    // The sessions dialog on this desktop, centred, with a fresh search, sliding in. It is not
+    // modal: the title screen stays usable beside it.
+    void showmultiplayerdlg();
 
 private:
     // Puts a dialog up the one way dialogs come: on this desktop, in front, modal, centred,
@@ -53,6 +61,8 @@ private:
     void showdialog(gui_fancywindow& dialog);
     // The player file into the title screen's record, edited in the player setup window.
     void editplayer(const uti_string& file);
+    // That player into the title state's record, then the service-provider dialog.
+    void multiplayer(const uti_string& file);
     // A fresh record with the defaults and the next free file name, edited in the player setup
     // window; its OK writes the file.
     void newplayer();
@@ -68,6 +78,8 @@ private:
     state_titlescreen* m_state = nullptr;
     title_mussoundwin m_volume;
     title_configwin m_display;
+    title_serviceproviderdlg m_serviceprovider;
+    title_multiplayerdlg m_multiplayer;
 };
 
 // One row per readable player file of the working directory, in name order.

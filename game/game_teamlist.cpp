@@ -226,11 +226,13 @@ void game_teamlist::startgrids() {
 
 void game_teamlist::checkallwaiting() {
     if (hooks_->arcade()) return;
+    // A grid whose game has ended before the start (its computer left) holds nobody back.
     for (const auto& t : teams_)
         for (const auto& g : t->getgrids())
-            if (g->state != game_gridstate_waiting) return;
+            if (g->state != game_gridstate_waiting && g->state != game_gridstate_finished) return;
     for (const auto& t : teams_)
-        for (const auto& g : t->getgrids()) g->setstate(game_gridstate_intro);
+        for (const auto& g : t->getgrids())
+            if (g->state == game_gridstate_waiting) g->setstate(game_gridstate_intro);
 }
 
 void game_teamlist::pause(bool on) {

@@ -384,6 +384,12 @@ net_message* net_manager::takemessage() {
     return m;
 }
 
+void net_manager::putback(std::vector<std::unique_ptr<net_message>> messages) {
+    std::lock_guard<std::mutex> lock(m_queuelock);
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+        if (*it) m_queue.push_front(std::move(*it));
+}
+
 void net_manager::handlereceived(const unsigned char* data, int size, int from, int to, bool system) {
     if (size < 4) {
         uti_log(3, "\nnet_manager::receivemessage: dropped a message of %d bytes, shorter than its id.", size);

@@ -74,6 +74,9 @@ public:
     int sendchatmessage(const uti_string& text, int fromid, int toid);
     // The oldest received message, or null; the caller owns it.
     net_message* takemessage();
+    // Messages taken earlier go back to the front of the queue, in their order, for the next
+    // state to take first.
+    void putback(std::vector<std::unique_ptr<net_message>> messages);
 
     // The receive thread's work on one wake-up: moves everything the transport holds into the
     // queue. 0; -1 no transport; -3 out of memory; -4 an exception.

@@ -134,6 +134,8 @@ void uti_setfilelogging(bool on) {
     g_filelogging = on;
 }
 
+std::string uti_getlogfilepath() { return logpath(); }
+
 bool uti_getfilelogging() {
     std::lock_guard<plat::Lock> lock(uti_getloglock());
     return g_filelogging;

@@ -37,6 +37,8 @@ void uti_logtofile(const char* text);
 // Whether every line also goes to the file (the entry point sets it from "/DEBUG").
 void uti_setfilelogging(bool on);
 bool uti_getfilelogging();
+// Where uti_logtofile writes, as a path of this computer.
+std::string uti_getlogfilepath();
 
 // The log's process-wide re-entrant lock, held around formatting and delivery (the hook runs
 // inside it). Whoever writes to the hook's target directly takes it too.

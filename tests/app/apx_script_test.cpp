@@ -41,6 +41,8 @@ TEST(Script, EachCommandReadsItsArguments) {
         {"settle 10", apx_scriptop::settle, 10, 0, 0, ""},
         {"waitfile other/ready", apx_scriptop::waitfile, 60, 0, 0, "/dir/other/ready"},
         {"waitfile a b within 5", apx_scriptop::waitfile, 5, 0, 0, "/dir/a b"},
+        {"waitlog Computer \"B\" joined! within 9", apx_scriptop::waitlog, 9, 0, 0, "Computer \"B\" joined!"},
+        {"waitlog  a  text ", apx_scriptop::waitlog, 60, 0, 0, "a  text"},
         {"quit", apx_scriptop::quit, 0, 0, 0, ""},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "apx_fixture.h"
 #include "engine/kjm/kjm_manager.h"
 #include "engine/tim/tim_manager.h"
+#include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 
 namespace {
@@ -48,8 +49,8 @@ protected:
             vga->flip();
         }
     }
-    // Plays the script; the run's exit code.
-    int play(const std::string& text) {
+    // Plays the script with the command line; the run's exit code.
+    int play(const std::string& text, const char* commandline = "") {
         const std::string path = dir + "/run.txt";
         std::ofstream(path) << text;
         std::string errors;
@@ -58,7 +59,7 @@ protected:
         if (!driver) return -1;
         driver->attach(*app);
         ::testing::internal::CaptureStderr();
-        const int code = driver->finish(apx_winmain(*app, nullptr, "", 1));
+        const int code = driver->finish(apx_winmain(*app, nullptr, commandline, 1));
         err = ::testing::internal::GetCapturedStderr();
         driver.reset();
         return code;
@@ -142,6 +143,22 @@ TEST_F(ScriptDriver, RecordWritesEveryPictureShownEvenWithinOneFrame) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/fade-005.png")) << "four pictures only";
     EXPECT_EQ(readfile(dir + "/fade-004.png"), readfile(dir + "/fade-003.png"));
     EXPECT_NE(readfile(dir + "/fade-003.png"), readfile(dir + "/fade-002.png"));
+}
+
+TEST_F(ScriptDriver, WaitlogRunsFramesUntilTheLogFileHoldsTheText) {
+    // The line comes on the fifth frame, in two writes, so a text may lie across two reads.
+    state.onprocess = [this] {
+        record();
+        if (frames.size() == 5) uti_log(6, "\nComputer \"B\" ");
+        if (frames.size() == 6) uti_log(6, "joined!");
+    };
+    ASSERT_EQ(play("waitlog Computer \"B\" joined! within 30\nquit\n", "/DEBUG"), 0) << err;
+    EXPECT_GE(frames.size(), 6u) << "frames ran while it waited";
+    uti_setfilelogging(false);
+    app = std::make_unique<testapp>();
+    app->first = &state;
+    EXPECT_EQ(play("waitlog anything within 1\n"), apx_script_stopped);
+    EXPECT_NE(err.find("run.txt:1: waitlog needs the log file"), std::string::npos) << err;
 }
 
 TEST_F(ScriptDriver, FailuresStopTheRunAtTheirLine) {

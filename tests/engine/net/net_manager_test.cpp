@@ -333,6 +333,17 @@ TEST_F(net_manager_fake, ReceivedMessagesAreCheckedBeforeTheyAreQueued) {
     EXPECT_TRUE(log.has("dropped message ID 257 from player 7"));
     EXPECT_TRUE(log.has("\ntypeid(message): net_message_chat"));
     EXPECT_EQ(log.count("\nnet_manager::receivemessage: received valid message..."), 5);
+    // Messages put back come first again, in their order, ahead of any still queued.
+    state->arrive({{7, 100, own(4901, {12}), false}});
+    std::vector<std::unique_ptr<net_message>> back;
+    back.push_back(std::move(got[0]));
+    back.push_back(std::move(got[3]));
+    manager.putback(std::move(back));
+    std::vector<std::unique_ptr<net_message>> again = take(manager, 3);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[0].get(), first);
+    EXPECT_EQ(again[1].get(), last);
+    EXPECT_EQ(dynamic_cast<mgr_test_bytes*>(again[2].get())->m_bytes, (std::vector<unsigned char>{12}));
     EXPECT_FALSE(manager.ishost());
 
     // The session's own host notice makes this computer the host.

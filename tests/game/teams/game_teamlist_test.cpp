@@ -180,6 +180,14 @@ TEST_F(GameTeamList, GridsWaitForEachOtherAndBeginTogether) {
     list.checkallwaiting();
     for (int g = 0; g < 3; ++g) EXPECT_EQ(list.getgrid(g)->state, game_gridstate_intro) << g;
 
+    // A grid whose game ended before the start (its computer left) holds nobody back.
+    for (int g = 0; g < 2; ++g) list.getgrid(g)->state = game_gridstate_waiting;
+    list.getgrid(2)->state = game_gridstate_finished;
+    list.checkallwaiting();
+    EXPECT_EQ(list.getgrid(0)->state, game_gridstate_intro);
+    EXPECT_EQ(list.getgrid(1)->state, game_gridstate_intro);
+    EXPECT_EQ(list.getgrid(2)->state, game_gridstate_finished);
+
     // The arcade demonstration keeps every grid as it is.
     hooks.isarcade = true;
     for (int g = 0; g < 3; ++g) list.getgrid(g)->state = game_gridstate_attract;

@@ -1,0 +1,214 @@
+#pragma once
+// Several copies of the real program at once, headless, each in its own game folder (also its
+// HOME and its C: drive) with its own script and computer name, meeting over sockets on
+// 127.0.0.1. Each test run takes a port range of its own, so that runs side by side (and other
+// programs' sessions) stay apart. The copies step together through mark, waitfile and waitlog.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app_data.h"
+#include "app_run.h"
+#include "frontend/game_playerfile.h"
+#include "gtest/gtest.h"
+#include "support/temp_folder.h"
+#include "tools/mkdata/skins/skins.h"
+
+namespace app_test {
+
+// The default skin as the game ships it (with tones for its spoken cues), drawn once per test
+// program beside the data; empty when it cannot be written.
+inline const std::string& defaultskin() {
+    static const std::string path = [] {
+        const std::string out = gamedata() + "/default.skn";
+        for (const ShippedSkin& s : shipped_skins())
+            if (std::string(s.file) == "default.skn" && draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out))
+                return out;
+        return std::string();
+    }();
+    return path;
+}
+
+// One copy of the program and the folder it runs in.
+struct Copy {
+    std::string name; // its computer's name, and its folder's
+    std::string dir;
+    pid_t pid = -1;
+    int status = -1; // the exit code once ended; -1 killed or not started
+
+    std::string file(const std::string& n) const { return dir + "/" + n; }
+    bool exists(const std::string& n) const { return std::filesystem::exists(file(n)); }
+    // The program's log, whatever the letter case of its name.
+    std::string log() const {
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            std::string n = e.path().filename().string();
+            for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (n == "OPAL.LOG") return readfile(e.path().string());
+        }
+        return std::string();
+    }
+    bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
+    Picture picture(const std::string& n) const { return readpng(file(n)); }
+};
+
+class ProgramCopies : public ::testing::Test {
+protected:
+    // Ports searched for sessions: a few are enough for one host.
+    static constexpr int portcount = 4;
+    // No run of a test takes this long; a copy still going then is stopped.
+    static constexpr int capseconds = 120;
+
+    void SetUp() override {
+        ASSERT_FALSE(gamedata().empty()) << "the authoring tool could not make the data";
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mt-copies-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        base_ = tmpl;
+        portbase_ = freeports();
+        ASSERT_GT(portbase_, 0) << "no free ports for the session search";
+    }
+    void TearDown() override {
+        for (auto& c : owned_) stop(*c);
+        const char* keep = std::getenv("MT_KEEP_RUNS");
+        if (keep && std::string(keep) == "1") {
+            std::printf("kept %s\n", base_.c_str());
+            return;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(base_, ec);
+    }
+
+    // A copy with the game's data, the default skin and one player file (P00000.PLR): the
+    // player's name and team, and rules whose games end after that many seconds (0: no limit).
+    Copy& add(const std::string& name, const std::string& player, const std::string& team = std::string(),
+              int seconds = 0) {
+        auto c = std::make_unique<Copy>();
+        c->name = name;
+        c->dir = base_ + "/" + name;
+        std::filesystem::create_directories(c->dir);
+        EXPECT_TRUE(copygamedata(c->dir));
+        std::error_code ec;
+        EXPECT_FALSE(defaultskin().empty());
+        std::filesystem::copy_file(defaultskin(), c->dir + "/default.skn", ec);
+        const std::filesystem::path back = std::filesystem::current_path();
+        std::filesystem::current_path(c->dir);
+        game_playerfile p;
+        p.clear();
+        p.profile.name = player.c_str();
+        p.profile.teamname = (team.empty() ? player + "'s team" : team).c_str();
+        p.profile.skinfile = "default.skn";
+        p.profile.rules.timelimit = seconds;
+        p.profile.adddefaultcontrolset();
+        p.portraitfile = "PORT0001.s16";
+        EXPECT_EQ(p.save("P00000.PLR"), 0);
+        std::filesystem::current_path(back);
+        owned_.push_back(std::move(c));
+        return *owned_.back();
+    }
+
+    // Starts the copy on its script, with the log file on.
+    void start(Copy& c, const std::string& script) {
+        std::ofstream(c.file("run.txt")) << script;
+        const std::string exe = std::string(MT_BINARY_DIR) + "/bin/marbletide";
+        const std::string ports = std::to_string(portbase_);
+        c.pid = fork();
+        if (c.pid == 0) {
+            if (chdir(c.dir.c_str()) != 0) _exit(126);
+            if (!std::freopen("stderr.txt", "w", stderr)) _exit(126);
+            setenv("MARBLETIDE_PLATFORM", "headless", 1);
+            setenv("MARBLETIDE_DRIVE_C", c.dir.c_str(), 1);
+            mt_test::point_home_at(c.dir);
+            unsetenv("MARBLETIDE_SETTINGS");
+            setenv("MARBLETIDE_SCRIPT", (c.dir + "/run.txt").c_str(), 1);
+            setenv("MARBLETIDE_NET", "socket", 1);
+            setenv("MARBLETIDE_NET_PORT_BASE", ports.c_str(), 1);
+            setenv("MARBLETIDE_NET_PORT_COUNT", std::to_string(portcount).c_str(), 1);
+            // Loopback answers at once; a search need not wait the full five seconds.
+            setenv("MARBLETIDE_NET_SEARCH_MS", "400", 1);
+            setenv("MARBLETIDE_COMPUTERNAME", c.name.c_str(), 1);
+            execl(exe.c_str(), exe.c_str(), "/DEBUG", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    // Waits for every copy started to end (each within the cap); true when all ended with 0.
+    bool finish() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(capseconds);
+        bool good = true;
+        for (auto& copy : owned_) {
+            Copy& c = *copy;
+            while (c.pid > 0) {
+                int st = 0;
+                const pid_t r = waitpid(c.pid, &st, WNOHANG);
+                if (r == c.pid) {
+                    c.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+                    c.pid = -1;
+                } else if (r < 0 || std::chrono::steady_clock::now() > end) {
+                    stop(c);
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            if (c.status != 0) {
+                good = false;
+                ADD_FAILURE() << c.name << " ended with " << c.status << ": " << readfile(c.file("stderr.txt"));
+            }
+        }
+        return good;
+    }
+
+    const std::string& base() const { return base_; }
+
+private:
+    static void stop(Copy& c) {
+        if (c.pid <= 0) return;
+        kill(c.pid, SIGKILL);
+        waitpid(c.pid, nullptr, 0);
+        c.pid = -1;
+        c.status = -1;
+    }
+    // A block of ports none of which is bound now (UDP for the search, TCP for the sessions),
+    // picked at random from a wide range; 0 when none is found.
+    static int freeports() {
+        const unsigned seed =
+            unsigned(getpid()) * 2654435761u ^ unsigned(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (unsigned attempt = 0; attempt < 64; ++attempt) {
+            const int first = 20000 + int((seed + attempt * 7919u) % 2500u) * 8;
+            bool free = true;
+            for (int p = first; p < first + portcount && free; ++p)
+                for (int type : {SOCK_DGRAM, SOCK_STREAM}) free = free && bindable(type, p);
+            if (free) return first;
+        }
+        return 0;
+    }
+    static bool bindable(int type, int port) {
+        const int s = socket(AF_INET, type, 0);
+        if (s < 0) return false;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(s);
+        return ok;
+    }
+
+    std::string base_;
+    int portbase_ = 0;
+    std::vector<std::unique_ptr<Copy>> owned_;
+};
+
+} // namespace app_test

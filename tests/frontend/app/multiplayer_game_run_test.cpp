@@ -1,0 +1,127 @@
+// Three copies of the real program set up one network game entirely through the screens: each
+// hosts or joins through the dialogs, adds its team, chats and is ready; the host counts down,
+// all play the same game, and each ends on the same ranked results. Computers that leave during
+// the configuration or the game leave the others to go on.
+#include <string>
+#include <vector>
+
+#include "app_copies.h"
+#include "multiplayer_scripts.h"
+
+namespace {
+
+using app_test::Copy;
+using app_test::Picture;
+using namespace mp_test;
+
+class MultiplayerGame : public app_test::ProgramCopies {
+protected:
+    // The players' rules end their games after this many seconds.
+    static constexpr int gameseconds = 3;
+    const std::vector<std::string> names{"HOST", "JOINA", "JOINB"};
+    const std::vector<std::string> players{"Ada", "Brian", "Cleo"};
+    const std::vector<size_t> all{0, 1, 2}, staying{0, 1};
+
+    void SetUp() override {
+        ProgramCopies::SetUp();
+        for (size_t i = 0; i < names.size(); ++i) copies.push_back(&add(names[i], players[i], "", gameseconds));
+    }
+    // Up to team configuration: the host through the host dialog, the others joining in turn.
+    std::string tosession(size_t i) const {
+        if (i == 0)
+            return std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" +
+                   hostok + reachedconfig + "mark insession\n";
+        return std::string(settled) + multiplayer + loopbackrow + "waitfile ../" + names[i - 1] +
+               "/insession within 60\n" + connectionok + firstsession + joinbutton + reachedconfig + "mark insession\n";
+    }
+    // This computer's team; once the teams of those present are there, its chat line, and
+    // theirs.
+    std::string configure(size_t i, const std::vector<size_t>& present) const {
+        std::string s = std::string(newteam) + "screenshot newteam.png\n" + createteam;
+        for (size_t k : present) s += "waitlog Team \"" + players[k] + "'s team\" added by within 60\n";
+        s += std::string(chatline) + "type Hello from " + players[i] + "\nkey press Enter\n";
+        for (size_t k : present)
+            if (k != i) s += "waitlog chat from " + names[k] + ": Hello from " + players[k] + " within 60\n";
+        return s + "settle 10\nscreenshot configured.png\n";
+    }
+    // The results screen once the statistics of the others present have come in.
+    std::string results(size_t i, const std::vector<size_t>& present) const {
+        std::string s = resultsshown;
+        for (size_t k : present)
+            if (k != i) s += "waitlog the statistics of \"" + players[k] + "\" came in. within 60\n";
+        return s + "wait 10\nscreenshot results.png\n";
+    }
+    // Marks the file, waits for the others' and quits.
+    std::string leave(size_t i, const std::vector<size_t>& others) const {
+        std::string s = "mark done\n";
+        for (size_t k : others)
+            if (k != i) s += "waitfile ../" + names[k] + "/done within 120\n";
+        return s + "quit\n";
+    }
+    // Pixels that differ between two copies' ranking lists.
+    static int samelist(const Copy& a, const Copy& b) {
+        return changed(a.picture("results.png"), b.picture("results.png"), 18, 50, 782, 408);
+    }
+    // How many pixels of a row of the results list (from 0) are bright as text and pictures
+    // are; -1: the team list's rows below the second team.
+    static int rowdetail(const Picture& p, int row) {
+        const int top = row < 0 ? 190 : 70 + 110 * row, bottom = row < 0 ? 250 : top + 110;
+        const int right = row < 0 ? 496 : 782;
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 20; x < right - 2; ++x) n += p.brightness(x, y) > 400;
+        return n;
+    }
+    std::vector<Copy*> copies;
+};
+
+TEST_F(MultiplayerGame, ThreeComputersSetUpOneGameThroughTheScreensAndEndOnTheSameResults) {
+    for (size_t i : all)
+        start(*copies[i], tosession(i) + configure(i, all) + ready + gamestarted + "wait 100\nscreenshot game.png\n" +
+                              results(i, all) + leave(i, all));
+    ASSERT_TRUE(finish());
+    for (size_t i : all) {
+        SCOPED_TRACE(names[i]);
+        const Copy& c = *copies[i];
+        for (size_t k : all)
+            if (k != i) EXPECT_TRUE(c.logged("Computer \"" + names[k] + "\" joined!")) << c.log();
+        EXPECT_FALSE(c.logged("left!")) << "nobody left before the end";
+        EXPECT_EQ(samelist(*copies[0], c), 0) << "the same ranking with the same statistics";
+        EXPECT_GT(rowdetail(c.picture("results.png"), 2), 100) << "a third player ranked";
+    }
+}
+
+// A computer leaving while the game is put together takes its team off every screen; the others
+// go on to a game of their own.
+TEST_F(MultiplayerGame, AComputerLeavingDuringConfigurationIsRemovedAndTheOthersPlay) {
+    start(*copies[2], tosession(2) + configure(2, all) + "quit\n");
+    for (size_t i : staying)
+        start(*copies[i], tosession(i) + configure(i, all) + "waitlog Computer \"JOINB\" left! within 60\n" +
+                              "settle 10\nscreenshot left.png\n" + ready + gamestarted + results(i, staying) +
+                              leave(i, staying));
+    ASSERT_TRUE(finish());
+    for (size_t i : staying) {
+        SCOPED_TRACE(names[i]);
+        const Copy& c = *copies[i];
+        // The third team's three rows are gone from the list.
+        EXPECT_GT(changed(c.picture("configured.png"), c.picture("left.png"), 18, 190, 496, 250), 500);
+        EXPECT_LT(rowdetail(c.picture("left.png"), -1), 10) << "nothing below the second team";
+        EXPECT_EQ(samelist(*copies[0], c), 0);
+        EXPECT_LT(rowdetail(c.picture("results.png"), 2), 10) << "two players ranked";
+    }
+}
+
+// A computer leaving during the game (here before its grid was ready to begin) does not keep the
+// others from playing to the results.
+TEST_F(MultiplayerGame, AComputerLeavingDuringTheGameLeavesTheOthersTheResults) {
+    start(*copies[2], tosession(2) + configure(2, all) + ready + gamestarted + "wait 20\nquit\n");
+    for (size_t i : staying)
+        start(*copies[i],
+              tosession(i) + configure(i, all) + ready + gamestarted + results(i, staying) + leave(i, staying));
+    ASSERT_TRUE(finish());
+    for (size_t i : staying)
+        EXPECT_TRUE(copies[i]->logged("state_game: computer \"JOINB\" left; its grids' games end."));
+    EXPECT_EQ(samelist(*copies[0], *copies[1]), 0);
+}
+
+} // namespace
