@@ -35,7 +35,8 @@ constexpr plat::Guid netapplicationguid{0x5A7E3B19, 0x0C4D, 0x4F62, {0x9B, 0x81,
 app_application::app_application()
     : m_openingtitles(*this), m_titlescreen(*this), m_credits(*this), m_worldselect(*this), m_mapstate(*this),
       m_game(*this), m_closure(*this), m_gamestate(&m_game), m_gamehooks(*this),
-      m_teamlist(std::make_unique<game_teamlist>()), m_config(*this) {
+      m_teamlist(std::make_unique<game_teamlist>()), m_teamcfghooks(*this),
+      m_teamconfig(std::make_unique<state_teamconfig>(*m_teamlist, &m_teamcfghooks)), m_config(*this) {
     m_openingtitles.setnext(&m_titlescreen);
     m_teamlist->sethooks(&m_gamehooks);
     settoolboxlistener([this](apx_application&, bool started) { ontoolbox(started); });

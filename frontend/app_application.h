@@ -1,18 +1,21 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "app/apx_application.h"
 #include "engine/fio/fio_skincache.h"
 #include "frontend/app_config.h"
 #include "frontend/app_gamehooks.h"
 #include "frontend/app_msgbox.h"
+#include "frontend/app_teamcfghooks.h"
 #include "frontend/game_advsavegame.h"
 #include "frontend/state_closure.h"
 #include "frontend/state_credits.h"
 #include "frontend/state_game.h"
 #include "frontend/state_map.h"
 #include "frontend/state_opening_titles.h"
+#include "frontend/state_teamconfig.h"
 #include "frontend/state_titlescreen.h"
 #include "frontend/state_worldselect.h"
 
@@ -82,6 +85,9 @@ public:
     state_map& getmapstate() { return m_mapstate; }
     fio_skincache& getskincache() { return m_skincache; }
     game_teamlist& getteamlist() { return *m_teamlist; }
+    // The screen on which a multiplayer game is put together, from the team list as it stands
+    // and the network manager's session (none: a game on this computer).
+    state_teamconfig& getteamconfig() { return *m_teamconfig; }
     // The screen a game is played on.
     state_game& getgame() { return m_game; }
     // Where a network game ends: every player's results.
@@ -99,7 +105,14 @@ public:
     bool getarcade() const { return m_arcade; }
     void setarcade(bool on) { m_arcade = on; }
     bool getlevelwon() const { return m_levelwon; }
-    void setlevelwon(bool won) { m_levelwon = won; }
+    // Set when a level ends; the map takes that outcome once.
+    void setlevelwon(bool won) { m_levelwon = won, m_leveloutcome = true; }
+    // True once after a level ended, with its outcome in `won`: a map entered without a level
+    // just played (a saved adventure continued, another world chosen) leaves its node alone.
+    bool takeleveloutcome(bool& won) {
+        won = m_levelwon;
+        return std::exchange(m_leveloutcome, false);
+    }
     // The adventure being played (owned), or null; a new one replaces and deletes the old.
     game_advsavegame* getadventure() const { return m_adventure.get(); }
     void setadventure(std::unique_ptr<game_advsavegame> adventure) { m_adventure = std::move(adventure); }
@@ -127,8 +140,11 @@ private:
     app_gamehooks m_gamehooks;
     // After the skin cache: the teams' references go before the skins they refer to.
     std::unique_ptr<game_teamlist> m_teamlist;
+    app_teamcfghooks m_teamcfghooks;
+    std::unique_ptr<state_teamconfig> m_teamconfig;
     bool m_arcade = false;
     bool m_levelwon = false;
+    bool m_leveloutcome = false;
     std::unique_ptr<game_advsavegame> m_adventure;
     // A window: it goes with the window system it was loaded into.
     std::unique_ptr<app_msgbox> m_msgbox;

@@ -99,9 +99,12 @@ int map_desktop::init() {
     const int c = record ? record->currentnode : -1;
     // A node the world no longer has (the file changed since the save) starts over at the start.
     const bool known = c >= 0 && c < m_graph.getnodecount();
-    const bool lost = known && app && !app->getlevelwon();
+    // Only a level that has just ended marks its node or sends the walker back.
+    bool won = false;
+    const bool ended = app && app->takeleveloutcome(won);
+    const bool lost = known && ended && !won;
     m_current = m_target = known ? c : start;
-    if (known && !lost) record->marks[c] = 1;
+    if (known && ended && won) record->marks[c] = 1;
     if (record) record->applytograph(m_graph);
 
     gui_window* frame = getchild("IDC_FRAME");

@@ -56,6 +56,8 @@ void state_game::init() {
     m_before = states ? states->getpreviousstate() : nullptr;
     gui_manager* gui = m_app.getguimanager();
     if (gui) gui->getmodule().setkeepwindoworder(true);
+    // Full brightness before the skins load, so that their progress window is seen.
+    if (vga_manager* vga = m_app.getvgamanager()) vga->getgammamanager().setgamma(1.0f, 1.0f, 1.0f);
     game_teamlist& list = m_app.getteamlist();
     if (list.countteams() == 0) return leave("the team list holds no team");
 

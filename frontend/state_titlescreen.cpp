@@ -96,6 +96,9 @@ void state_titlescreen::init() {
     uti_log(6, "\nEntered state_titlescreen::init()...");
     if (net_manager* net = m_app.getnetmanager()) net->close();
     m_app.setadventure(nullptr);
+    // A game that ended here has nothing to tell a map entered later.
+    bool won = false;
+    m_app.takeleveloutcome(won);
     m_desktop = nullptr;
     title_skinloadwin::install();
     // A start that fails leaves the players on screen rather than a black one.

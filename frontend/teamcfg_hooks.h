@@ -18,8 +18,11 @@ public:
 
     // A message box with the text (the GUI manager's when there is one, else a log line).
     virtual void messagebox(const uti_string& text);
-    // The countdown ran out: the game state, for a network game of these teams.
+    // The countdown ran out (or a game on one computer was started): the game state, for a
+    // multiplayer game of these teams.
     virtual void gotogame() {}
+    // The player left the screen: the title screen.
+    virtual void gototitle() {}
 
     // Milliseconds of the last frame (the engine's timer; 0 without one).
     virtual int frametime();

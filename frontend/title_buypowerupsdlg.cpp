@@ -6,8 +6,9 @@
 #include "frontend/app_application.h"
 #include "frontend/app_dialog.h"
 #include "frontend/title_dialogs.h"
-#include "frontend/title_powerupiconlist.h"
 #include "game/game_ball_images.h"
+#include "game/game_ballkind.h"
+#include "game/game_powerupiconlist.h"
 #include "game/game_powerupnames.h"
 #include "game/game_rules.h"
 #include "gui/gui_module.h"
@@ -29,16 +30,22 @@ title_buypowerupsdlg::title_buypowerupsdlg() = default;
 title_buypowerupsdlg::~title_buypowerupsdlg() = default;
 
 std::unique_ptr<gui_window> title_buypowerupsdlg::makewindow(int type) {
-    if (type == GUI_TYPE_FANCYICONLIST) return std::make_unique<title_powerupiconlist>();
+    if (type == GUI_TYPE_FANCYICONLIST) return std::make_unique<game_powerupiconlist>();
     return nullptr;
 }
 
-title_powerupiconlist* title_buypowerupsdlg::getforsale() const {
-    return dynamic_cast<title_powerupiconlist*>(getchild("IDC_POWERUPSFORSALE"));
+game_powerupiconlist* title_buypowerupsdlg::getforsale() const {
+    return dynamic_cast<game_powerupiconlist*>(getchild("IDC_POWERUPSFORSALE"));
 }
 
-title_powerupiconlist* title_buypowerupsdlg::getyours() const {
-    return dynamic_cast<title_powerupiconlist*>(getchild("IDC_YOURPOWERUPS"));
+game_powerupiconlist* title_buypowerupsdlg::getyours() const {
+    return dynamic_cast<game_powerupiconlist*>(getchild("IDC_YOURPOWERUPS"));
+}
+
+int title_buypowerupsdlg::priceof(int kind) const {
+    const int slot = kind - game_ballkind_firstpowerup;
+    if (!m_rules || slot < 0 || slot >= game_rules::pricekinds) return -1;
+    return m_rules->baseprices[slot];
 }
 
 int title_buypowerupsdlg::init() {
@@ -47,21 +54,20 @@ int title_buypowerupsdlg::init() {
     const int rc = loadtree(&pack, &title_buypowerupsdlg::makewindow);
     if (rc != 0) uti_log(3, "\ntitle_buypowerupsdlg::init: %s does not load (%d).", windowfile, rc);
     center();
-    title_powerupiconlist* forsale = getforsale();
-    title_powerupiconlist* yours = getyours();
-    if (forsale) forsale->setcountmode(false);
-    if (yours) yours->setcountmode(true);
+    game_powerupiconlist* forsale = getforsale();
+    game_powerupiconlist* yours = getyours();
+    if (forsale) forsale->setcountmode(0);
+    if (yours) yours->setcountmode(1);
     fillmanagers();
     m_images = std::make_unique<game_ball_images>();
     m_images->init(getspritemanager());
     if (m_images->loadfromskin(skinfile) != 0) uti_log(3, "\ntitle_buypowerupsdlg::init: %s does not load.", skinfile);
-    spr_sprite* first = m_images->getpowerup(title_powerupiconlist::firstkind);
+    spr_sprite* first = m_images->getpowerup(game_ballkind_firstpowerup);
     const int w = (first ? first->getwidth() : 0) + cellmargin, h = (first ? first->getheight() : 0) + cellmargin;
-    for (title_powerupiconlist* list : {forsale, yours}) {
+    for (game_powerupiconlist* list : {forsale, yours}) {
         if (!list) continue;
         list->setimages(m_images.get());
         list->setcellsize(w, h);
-        list->layout();
     }
     if (forsale) forsale->rebuild();
     return rc < 0 ? rc : 0;
@@ -70,11 +76,11 @@ int title_buypowerupsdlg::init() {
 void title_buypowerupsdlg::show(int32_t* counts, const game_rules* rules) {
     m_counts = counts;
     m_rules = rules;
-    if (title_powerupiconlist* yours = getyours()) {
+    if (game_powerupiconlist* yours = getyours()) {
         yours->setcounts(counts);
         yours->setrules(rules);
     }
-    if (title_powerupiconlist* forsale = getforsale()) {
+    if (game_powerupiconlist* forsale = getforsale()) {
         forsale->setrules(rules);
         forsale->rebuild();
     }
@@ -84,7 +90,7 @@ void title_buypowerupsdlg::show(int32_t* counts, const game_rules* rules) {
 }
 
 void title_buypowerupsdlg::refresh() {
-    if (title_powerupiconlist* yours = getyours()) yours->rebuild();
+    if (game_powerupiconlist* yours = getyours()) yours->rebuild();
     app_application* app = app_application::get();
     uti_string funds;
     funds.format("Funds: %d", app && app->getadventure() ? app->getadventure()->funds : 0);
@@ -93,12 +99,12 @@ void title_buypowerupsdlg::refresh() {
 }
 
 void title_buypowerupsdlg::selectforsale() {
-    title_powerupiconlist* forsale = getforsale();
+    game_powerupiconlist* forsale = getforsale();
     const int kind = forsale ? forsale->getselectedkind() : -1;
     if (kind < 0) return;
     m_selected = kind;
     uti_string line;
-    line.format("Powerup: %s, Cost: $%d", game_powerupname(kind), forsale->priceof(kind));
+    line.format("Powerup: %s, Cost: $%d", game_powerupname(kind), priceof(kind));
     setlabel(getchild("IDC_LBL_POWERUP"), line);
     setlabel(getchild("IDC_LBL_POWERUPDESC"), game_powerupdescription(kind));
 }
@@ -109,19 +115,19 @@ int title_buypowerupsdlg::oncommand(gui_window* sender, int code, int) {
     if (is(sender, "IDC_POWERUPSFORSALE") && code == GUI_CMD_SELCHANGED) {
         selectforsale();
     } else if (is(sender, "IDC_BUY") && m_selected >= 0 && adventure && m_counts) {
-        const int price = getforsale() ? getforsale()->priceof(m_selected) : -1;
+        const int price = priceof(m_selected);
         if (price >= 0 && adventure->funds >= price) {
             adventure->funds -= price;
-            ++m_counts[m_selected - title_powerupiconlist::firstkind];
+            ++m_counts[m_selected - game_ballkind_firstpowerup];
             refresh();
         }
     } else if (is(sender, "IDC_SELL") && adventure && m_counts) {
-        title_powerupiconlist* yours = getyours();
+        game_powerupiconlist* yours = getyours();
         const int kind = yours ? yours->getselectedkind() : -1;
-        if (kind >= 0 && m_counts[kind - title_powerupiconlist::firstkind] >= 1) {
-            const int price = yours->priceof(kind);
+        if (kind >= 0 && m_counts[kind - game_ballkind_firstpowerup] >= 1) {
+            const int price = priceof(kind);
             adventure->funds += (price > 0 ? price : 0) / 2;
-            --m_counts[kind - title_powerupiconlist::firstkind];
+            --m_counts[kind - game_ballkind_firstpowerup];
             refresh();
         }
     } else if (is(sender, "IDC_OK")) {

@@ -6,7 +6,7 @@
 
 class game_ball_images;
 class game_rules;
-class title_powerupiconlist;
+class game_powerupiconlist;
 
 // The shop of the adventure map ("buypwr.sre"): the powerups a shop's rules sell beside the ones
 // the adventure owns, and the funds. Buying pays the base price, selling gives half of it back;
@@ -31,8 +31,11 @@ public:
     int oncommand(gui_window* sender, int code, int data) override;
 
     int getselectedkind() const { return m_selected; }
-    title_powerupiconlist* getforsale() const;
-    title_powerupiconlist* getyours() const;
+    game_powerupiconlist* getforsale() const;
+    game_powerupiconlist* getyours() const;
+    // What the shop asks for a kind: its base price in the shop's rules; -1 without rules or for
+    // a kind outside the price table.
+    int priceof(int kind) const;
 
 private:
     void selectforsale();

@@ -32,11 +32,15 @@ const char* const absentdialogs[][2] = {
 } // namespace
 
 void title_fillplayerlist(gui_fancylistbox& list) {
+    title_fillplayerlist(list, [] { return std::make_unique<title_desktopplayerlistitem>(); });
+}
+
+void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::unique_ptr<title_playerlistitem>()>& make) {
     for (const std::string& name : plat::scan_directory("*.plr")) {
         game_playerfile probe;
         probe.clear();
         if (probe.load(name.c_str()) < 0) continue;
-        auto row = std::make_unique<title_desktopplayerlistitem>();
+        std::unique_ptr<title_playerlistitem> row = make();
         row->setfilename(name.c_str());
         row->loadrecord();
         list.additem(std::move(row));

@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <memory>
+
 #include "frontend/title_advendlg.h"
 #include "frontend/title_configwin.h"
 #include "frontend/title_creditsdlg.h"
@@ -11,6 +14,7 @@
 
 class app_config;
 class gui_fancylistbox;
+class title_playerlistitem;
 class state_titlescreen;
 
 // The title screen's desktop, from "newdesktop2.sre" of the title archive: the player list
@@ -68,3 +72,5 @@ private:
 
 // One row per readable player file of the working directory, in name order.
 void title_fillplayerlist(gui_fancylistbox& list);
+// The same with rows that make gives (the record is loaded into each).
+void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::unique_ptr<title_playerlistitem>()>& make);

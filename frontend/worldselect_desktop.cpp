@@ -1,5 +1,7 @@
 #include "frontend/worldselect_desktop.h"
 
+#include <algorithm>
+
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/spr/spr_manager.h"
@@ -56,6 +58,13 @@ uti_string worldselect_desktop::partstext() {
     return s;
 }
 
+void worldselect_desktop::fitorbits(int centrex, int centrey, int reach, int radii[6]) {
+    const int room = std::min({centrex, clipright - centrex, centrey, orbitarea - centrey}) - orbitmargin - reach;
+    const int widest = *std::max_element(orbitradius, orbitradius + 6);
+    for (int i = 0; i < 6; ++i)
+        radii[i] = widest <= room ? orbitradius[i] : std::max(0, orbitradius[i] * std::max(room, 0) / widest);
+}
+
 int worldselect_desktop::init() {
     gui_fancywindow::init();
     fio_file pack(windowfile);
@@ -67,27 +76,34 @@ int worldselect_desktop::init() {
     fillmanagers();
     spr_manager* sprites = getspritemanager();
     fio_file* archive = &fio_globalarchive();
+    int reach = 0;
     for (int i = 0; i < 6; ++i) {
         worldselect_planet& p = m_planets[i];
         p.load(i, sprites, archive);
-        p.radius = orbitradius[i];
         p.step = orbitstep[i];
         p.phase = uti_random(p.orbitlength());
+        if (p.planet) reach = std::max({reach, (p.planet->getwidth() + 1) / 2, (p.planet->getheight() + 1) / 2});
     }
     if (sprites) {
         m_sun = sprites->loadsprite("sun.s16", 0, archive);
         m_marker = sprites->loadsprite("pln_complete.s16", 0, archive);
         m_parts = sprites->loadsprite("parts.s16", 0, archive);
     }
+    // Centred in the part drawn in, not under the panel beside it.
+    m_centrex = clipright / 2;
+    m_centrey = orbitarea / 2;
     if (m_sun) {
         m_sun->createeraserarray(suneraser);
         const int w = m_sun->getwidth(), h = m_sun->getheight();
-        const int left = (orbitarea - w) / 2, top = (orbitarea - h) / 2;
+        const int left = (clipright - w) / 2, top = (orbitarea - h) / 2;
         m_sun->setrect(uti_rect(left, top, left + w, top + h));
         m_sun->setdrawmode(1);
         m_centrex = left + w / 2;
         m_centrey = top + h / 2;
     }
+    int radii[6];
+    fitorbits(m_centrex, m_centrey, reach, radii);
+    for (int i = 0; i < 6; ++i) m_planets[i].radius = radii[i];
     m_suntime = 0;
     if (m_marker) m_marker->createeraserarray(markererasers);
     m_savedlg.init();

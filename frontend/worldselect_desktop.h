@@ -14,9 +14,11 @@ class state_worldselect;
 class worldselect_desktop : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\world.sre";
-    // The area the planets circle in, and the part of it they are drawn in.
+    // The area the planets circle in, and the part of it they are drawn in. The sun stands in
+    // the middle of the part drawn in, and every orbit keeps its planet that far from its edges.
     static constexpr int orbitarea = 600;
     static constexpr int clipright = 570;
+    static constexpr int orbitmargin = 8;
     static constexpr int suneraser = 3, markererasers = 18;
     // The orbits of the six planets: radius in pixels, drawn frames per animation frame.
     static constexpr int orbitradius[6] = {50, 265, 135, 190, 90, 310};
@@ -44,6 +46,9 @@ public:
     static int partframe(int i);
     // True when the current adventure has world i completed.
     static bool completed(int i);
+    // The orbit radii, shrunk alike when the outermost planet, `reach` pixels from its centre to
+    // its farthest edge, would leave the area drawn in around (centrex, centrey).
+    static void fitorbits(int centrex, int centrey, int reach, int radii[6]);
 
 private:
     void release();

@@ -18,11 +18,19 @@ void Presenter::build_tables(const PixelFormat& f, const GammaRamp& ramp) {
                uint32_t(ramp.blue[b] >> 8);
     };
     if (f.bpp == 16) {
+        if (rgb16_.empty() || !(f == rgb16_format_)) {
+            rgb16_.resize(65536);
+            for (uint32_t raw = 0; raw < 65536; ++raw) {
+                uint8_t r, g, b;
+                f.to_rgb(raw, r, g, b);
+                rgb16_[raw] = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+            }
+            rgb16_format_ = f;
+        }
         lut16_.resize(65536);
         for (uint32_t raw = 0; raw < 65536; ++raw) {
-            uint8_t r, g, b;
-            f.to_rgb(raw, r, g, b);
-            lut16_[raw] = shown(r, g, b);
+            const uint32_t c = rgb16_[raw];
+            lut16_[raw] = shown(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
         }
     } else {
         // 32-bit: one table per channel, indexed by the channel's byte.

@@ -55,6 +55,10 @@ private:
     PixelFormat table_format_;
     GammaRamp table_ramp_;
     std::vector<uint32_t> lut16_;
+    // Raw 16-bit pixel to its colour before the ramp (r << 16 | g << 8 | b), decoded once per
+    // format: a fade changes the ramp every step.
+    std::vector<uint32_t> rgb16_;
+    PixelFormat rgb16_format_;
     std::array<uint32_t, 256> lut_r_{}, lut_g_{}, lut_b_{};
 };
 

@@ -76,6 +76,9 @@ void make_title(MkContext& ctx) {
     add_planet_pictures(pictures);
     // The winner's mark on the results screen.
     pictures.emplace_back("crown.s16", theme::crown_sprite());
+    // The team configuration's row markers: this computer's object, ready.
+    pictures.emplace_back("local.s16", theme::local_marker());
+    pictures.emplace_back("ready.s16", theme::ready_marker());
     for (const auto& [name, sprite] : pictures) title.add(name, sprite.bytes());
     // The window system's sounds: a window sliding in, a button, a skinned button.
     for (const mkaudio::TitleSound& sound : mkaudio::title_sounds())

@@ -1,5 +1,6 @@
 // The adventure's screens in the running application: world select, a world's map, its shop,
 // and saving and loading an adventure through the two dialogs.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "frontend/map_desktop.h"
 #include "frontend/title_advendlg.h"
 #include "frontend/title_buypowerupsdlg.h"
-#include "frontend/title_powerupiconlist.h"
 #include "frontend/worldselect_desktop.h"
 #include "game/game_engine.h"
+#include "game/game_powerup.h"
+#include "game/game_powerupfactory.h"
+#include "game/game_powerupiconlist.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
@@ -135,6 +138,38 @@ TEST_F(AdventureScreens, WorldSelectCountsThePartsAndPlaysTheChosenPlanet) {
     EXPECT_EQ(app->getadventure()->currentworld, 2);
 }
 
+// Over a whole orbit every planet stays on the screen, in the part it is drawn in, which ends
+// before the panel; the orbits keep their order from the sun.
+TEST_F(AdventureScreens, EveryPlanetCirclesOnTheScreenAndLeftOfThePanel) {
+    worldselect_desktop* ws = worldselect();
+    ASSERT_NE(ws, nullptr);
+    ASSERT_NE(ws->getsun(), nullptr);
+    for (const char* control : {"IDC_LBL_CHOOSE", "IDC_PLANETICON", "IDC_PLAY", "IDC_QUIT"}) {
+        ASSERT_NE(ws->getchild(control), nullptr) << control;
+        EXPECT_GT(ws->getchild(control)->getrect().left, worldselect_desktop::clipright) << control;
+    }
+    const uti_rect sun = ws->getsun()->getrect();
+    const int cx = (sun.left + sun.right) / 2, cy = (sun.top + sun.bottom) / 2;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        worldselect_planet& p = ws->getplanet(i);
+        ASSERT_NE(p.planet, nullptr);
+        uti_rect box(10000, 10000, -10000, -10000);
+        for (int n = 0; n < p.orbitlength(); ++n) {
+            p.place(cx, cy);
+            const uti_rect r = p.planet->getrect();
+            box = uti_rect(std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                           std::max(box.bottom, r.bottom));
+        }
+        EXPECT_GE(box.left, 0);
+        EXPECT_GE(box.top, 0);
+        EXPECT_LE(box.right, worldselect_desktop::clipright);
+        EXPECT_LE(box.bottom, 600);
+    }
+    for (auto [inner, outer] : {std::pair{0, 4}, std::pair{4, 2}, std::pair{2, 3}, std::pair{3, 1}, std::pair{1, 5}})
+        EXPECT_LT(ws->getplanet(inner).radius, ws->getplanet(outer).radius) << inner << " inside " << outer;
+}
+
 TEST_F(AdventureScreens, APlanetCompletesItsOrbitAndStartsAgain) {
     worldselect_planet p;
     spr_sprite s;
@@ -194,9 +229,19 @@ TEST_F(AdventureScreens, TheMapWalksToAReachableLevelAndStaysWhenItCannotStart) 
     EXPECT_EQ(app->getadventure()->worlds[0].currentnode, level);
 }
 
-TEST_F(AdventureScreens, AWonLevelIsDoneAndALostOneWalksBackToTheStart) {
-    // Back from the level started on node n, won or lost.
-    for (const bool won : {true, false}) {
+// Back on the map after the level started on a node: won, lost, or entered again with no level
+// just ended (a saved adventure continued; a game that ended before the title screen).
+TEST_F(AdventureScreens, ALevelJustWonIsDoneALostOneWalksBackAndOtherEntriesStayOnTheNode) {
+    struct Case {
+        const char* what;
+        int outcome; // 1 won, 0 lost, -1 none
+        bool viatitle;
+        bool done, walksback;
+    };
+    for (const Case c : {Case{"won", 1, false, true, false}, Case{"lost", 0, false, false, true},
+                         Case{"no level ended", -1, false, false, false},
+                         Case{"won before the title screen", 1, true, false, false}}) {
+        SCOPED_TRACE(c.what);
         app->setadventure(std::make_unique<game_advsavegame>());
         map_desktop* m = map(0);
         ASSERT_NE(m, nullptr);
@@ -205,20 +250,27 @@ TEST_F(AdventureScreens, AWonLevelIsDoneAndALostOneWalksBackToTheStart) {
             if (m->getgraph().getnode(i).reachable && m->getgraph().getnode(i).kind == map_worldmap::kind_level)
                 level = i;
         ASSERT_GE(level, 0);
+        if (c.outcome >= 0) app->setlevelwon(c.outcome == 1);
+        if (c.viatitle) {
+            app->getstatemachine()->gotostate(&app->gettitlescreen());
+            ASSERT_TRUE(reach(&app->gettitlescreen()));
+            app->setadventure(std::make_unique<game_advsavegame>());
+        }
         app->getadventure()->worlds[0].currentnode = level;
-        app->setlevelwon(won);
         app->getstatemachine()->gotostate(&app->getworldselect());
         ASSERT_TRUE(reach(&app->getworldselect()));
         ASSERT_TRUE(worldselect_playworld(0));
         ASSERT_TRUE(reach(&app->getmapstate()));
         m = app->getmapstate().getdesktop();
-        EXPECT_EQ(app->getadventure()->worlds[0].marks[level], won ? 1 : 0);
-        EXPECT_EQ(m->getgraph().getnode(level).done, won);
-        EXPECT_EQ(m->gettargetnode(), won ? level : m->getgraph().findnode(true));
+        EXPECT_EQ(app->getadventure()->worlds[0].marks[level], c.done ? 1 : 0);
+        EXPECT_EQ(m->getgraph().getnode(level).done, c.done);
+        EXPECT_EQ(m->gettargetnode(), c.walksback ? m->getgraph().findnode(true) : level);
         ASSERT_TRUE(walk(*m));
         EXPECT_EQ(m->getcurrentnode(), m->gettargetnode());
-        if (won) {
+        if (c.done) {
             EXPECT_TRUE(m->getchild("IDC_PLAY")->ishidden()) << "a done level is not played again";
+        } else if (!c.walksback) {
+            EXPECT_FALSE(m->getchild("IDC_PLAY")->ishidden()) << "the level can be played";
         }
     }
 }
@@ -249,16 +301,22 @@ TEST_F(AdventureScreens, TheShopSellsForTheAdventuresFundsAndBuysBackAtHalfPrice
     ASSERT_TRUE(app_isdialogopen(shopdlg));
     frames(10);
 
-    title_powerupiconlist* forsale = shopdlg.getforsale();
-    title_powerupiconlist* yours = shopdlg.getyours();
+    game_powerupiconlist* forsale = shopdlg.getforsale();
+    game_powerupiconlist* yours = shopdlg.getyours();
     ASSERT_NE(forsale, nullptr);
     ASSERT_NE(yours, nullptr);
     ASSERT_GT(forsale->geticoncount(), 0);
     EXPECT_EQ(yours->geticoncount(), 0) << "nothing owned yet";
-    for (int kind : forsale->getoffer()) EXPECT_TRUE(forsale->forsale(kind + 100)) << kind + 100;
+    // An adventure's shop sells no malevolent powerup and none its rules do not price.
+    for (int slot : forsale->getoffer()) {
+        const std::unique_ptr<game_powerup> made = game_powerupfactory(slot + 100);
+        ASSERT_NE(made, nullptr) << slot + 100;
+        EXPECT_NE(made->getalignment(), game_powerupalignment_malevolent) << slot + 100;
+        EXPECT_NE(shopdlg.priceof(slot + 100), -1) << slot + 100;
+    }
     const int kind = forsale->kindat(0);
     EXPECT_EQ(shopdlg.getselectedkind(), kind) << "the first offer is shown on opening";
-    const int price = forsale->priceof(kind);
+    const int price = shopdlg.priceof(kind);
     ASSERT_GT(price, 0);
     a.funds = price;
     gui_window* buy = shopdlg.getchild("IDC_BUY");

@@ -10,6 +10,7 @@
 #include "engine/fio/fio_resnode.h"
 #include "engine/uti/uti_byteblob.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/skins/skins.h"
 
 namespace app_test {
 
@@ -33,6 +34,19 @@ inline const std::string& gamedata() {
         return ctx.errors ? std::string() : tmpl;
     }();
     return folder;
+}
+
+// The paper skin as the game ships it (the default player's skin, with tones for its spoken
+// cues), drawn once per test program beside the data; empty when it cannot be written.
+inline const std::string& paperskin() {
+    static const std::string path = [] {
+        const std::string out = gamedata() + "/paper.skn";
+        for (const ShippedSkin& s : shipped_skins())
+            if (std::string(s.file) == "paper.skn" && draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out))
+                return out;
+        return std::string();
+    }();
+    return path;
 }
 
 // False when the data could not be made.

@@ -53,6 +53,15 @@ struct Picture {
     }
 };
 
+// How many pixels of the box differ between two pictures of the screen.
+inline int changed(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty()) return -1;
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += a.brightness(x, y) != b.brightness(x, y);
+    return n;
+}
+
 inline uint32_t be32(const std::string& s, size_t at) {
     return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
            uint32_t(uint8_t(s[at + 3]));

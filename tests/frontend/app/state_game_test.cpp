@@ -36,7 +36,6 @@
 #include "platform/input/key_codes.h"
 #include "platform/video/video_system.h"
 #include "tools/lib/archive_writer.h"
-#include "tools/mkdata/skins/skins.h"
 
 namespace {
 
@@ -68,17 +67,6 @@ const snd_musiclibrary kTracks = {
     [](int) { return 600.0f; },
 };
 
-// The paper skin as the game ships it, drawn once for the suite.
-const std::string& paperskin() {
-    static const std::string path = [] {
-        const std::string out = app_test::gamedata() + "/paper.skn";
-        for (const ShippedSkin& s : shipped_skins())
-            if (std::string(s.file) == "paper.skn") draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out);
-        return out;
-    }();
-    return path;
-}
-
 void writebytes(const std::string& path, const uti_byteblob& b) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.getdataptr()), std::streamsize(b.getsize()));
@@ -108,7 +96,8 @@ protected:
         uti_byteblob b;
         level.save(b);
         writebytes(dir + "/practice.med", b);
-        std::filesystem::copy_file(paperskin(), dir + "/paper.skn", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(app_test::paperskin(), dir + "/paper.skn",
+                                   std::filesystem::copy_options::overwrite_existing);
         snd_manager::setmusiclibrary(&kTracks);
         app = std::make_unique<app_application>();
         app->preinit("");

@@ -11,6 +11,7 @@
 
 namespace {
 
+using app_test::changed;
 using app_test::Picture;
 using app_test::readpng;
 
@@ -44,13 +45,6 @@ protected:
             if (isopallog(e.path().filename().string())) return app_test::readfile(e.path().string());
         }
         return std::string();
-    }
-    // How many pixels of the box differ between two pictures of the screen.
-    static int changed(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) n += a.brightness(x, y) != b.brightness(x, y);
-        return n;
     }
 };
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/video/gamma_control.h"
 #include "platform/video/presenter.h"
 #include "platform/video/text_face.h"
@@ -178,6 +180,25 @@ TEST_F(DeviceTest, GammaChangeShowsTheCurrentFrameAgainThroughTheRamp) {
     EXPECT_EQ(back->gamma_control(none), vr::unsupported);
     plat::video().config().gamma_available = false;
     EXPECT_EQ(front->gamma_control(none), vr::unsupported);
+}
+
+// A fade sets a new ramp every step: each one is what a 16-bit screen is shown through.
+TEST_F(DeviceTest, EachRampOfAFadeShowsASixteenBitScreenThroughItself) {
+    go_full_screen(16);
+    constexpr uint32_t raw = 0x8204;
+    ASSERT_EQ(front->blt(nullptr, nullptr, nullptr, plat::blt::color_fill, raw), vr::ok);
+    std::shared_ptr<plat::GammaControl> gamma;
+    ASSERT_EQ(front->gamma_control(gamma), vr::ok);
+    uint8_t r, g, b;
+    front->format().to_rgb(raw, r, g, b);
+    for (int level : {32, 128, 256, 0}) {
+        SCOPED_TRACE(level);
+        plat::GammaRamp ramp = plat::GammaRamp::identity();
+        for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = uint16_t(std::min(i * level, 65535));
+        ASSERT_EQ(gamma->set_ramp(ramp), vr::ok);
+        EXPECT_EQ(plat::video().last_frame().at(0, 0), 0xFF000000u | uint32_t(ramp.red[r] >> 8) << 16 |
+                                                           uint32_t(ramp.green[g] >> 8) << 8 | (ramp.blue[b] >> 8));
+    }
 }
 
 TEST_F(VideoTest, TextDrawsGlyphPixelsOnlyAndClipsToTheSurface) {
