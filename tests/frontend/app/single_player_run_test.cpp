@@ -154,9 +154,11 @@ protected:
 
 TEST_F(SinglePlayerRun, AFirstStartWelcomesAndMakesANewPlayerWithTheChosenPortrait) {
     ASSERT_FALSE(exists("P00000.PLR"));
-    // The welcome's Create player (Enter), then the fourth portrait of the chooser and its OK.
+    // The welcome's Create player (Enter) opens the player setup window; its portrait button,
+    // the fourth portrait of the chooser and the chooser's OK (Enter), then the setup's OK.
     ASSERT_EQ(run(std::string(settled) + "screenshot welcome.png\nkey press Enter\nsettle 10\n" +
-                  "screenshot chooser.png\nmouse click 450 200\nkey press Enter\nsettle 10\nscreenshot title.png\n"),
+                  "mouse click 597 162\nsettle 10\nscreenshot chooser.png\nmouse click 450 200\nkey press Enter\n" +
+                  "settle 10\nmouse click 521 370\nsettle 10\nscreenshot title.png\n"),
               0);
     const Picture welcome = shot("welcome.png"), chooser = shot("chooser.png"), title = shot("title.png");
     ASSERT_EQ(welcome.width, 800);
@@ -167,7 +169,8 @@ TEST_F(SinglePlayerRun, AFirstStartWelcomesAndMakesANewPlayerWithTheChosenPortra
     game_playerfile p;
     loadplayer("P00000.PLR", p);
     EXPECT_GT(p.profile.name.getlength(), 0);
-    EXPECT_STREQ(p.profile.skinfile.c_str(), "paper.skn");
+    // A new player starts on the default skin, which this folder does not hold.
+    EXPECT_STREQ(p.profile.skinfile.c_str(), "default.skn");
     EXPECT_STREQ(p.portraitfile.c_str(), "PORT0003.s16");
     EXPECT_FALSE(exists("P00001.PLR")) << "one player made";
 }
