@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/fsm/fsm_statemachine.h"
+#include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
 #include "frontend/teamcfg_desktop.h"
 #include "game/game_engine.h"
@@ -27,6 +28,7 @@ void app_teamcfghooks::dropscreen() {
 }
 
 void app_teamcfghooks::gotogame() {
+    uti_log(6, "\napp_teamcfghooks::gotogame: the network game starts.");
     m_app.setgametype(game_gametype_network);
     fsm_statemachine* states = m_app.getstatemachine();
     if (states && m_app.getgamestate()) states->gotostate(m_app.getgamestate());

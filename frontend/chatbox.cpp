@@ -30,14 +30,14 @@ bool chatbox::send() {
     if (!box || !box->ownscaret()) return false;
     const uti_string text = box->gettext();
     uti_string sender = localname;
-    if (net_manager* net = network()) {
-        net->sendchatmessage(text, -1, -1);
+    // Without a player in a session the line stays on this computer.
+    if (net_manager* net = network())
         for (const net_player& p : net->getplayers())
             if (p.m_local) {
+                net->sendchatmessage(text, p.m_id, -1);
                 sender = p.m_shortname;
                 break;
             }
-    }
     addline(sender, text);
     box->settext(uti_string());
     box->setdirty(gui_repaintframes);

@@ -30,12 +30,14 @@ teamcfg_desktop::~teamcfg_desktop() {
     // The embedded windows go before this window's own children list does.
     if (m_countdown.getparent()) m_countdown.getparent()->removechild(&m_countdown);
     if (m_newteam.getparent()) m_newteam.getparent()->removechild(&m_newteam);
+    if (m_rules.getparent()) m_rules.getparent()->removechild(&m_rules);
 }
 
 int teamcfg_desktop::init() {
     gui_fancywindow::init();
     m_newteam.init();
     m_countdown.init();
+    m_rules.init();
     fio_file pack(windowfile);
     const int rc = loadtree(&pack);
     if (rc != 0) {

@@ -5,6 +5,7 @@
 #include "frontend/teamcfg_gamebeginwin.h"
 #include "frontend/teamcfg_newteamwin.h"
 #include "frontend/teamcfg_screen.h"
+#include "frontend/title_gamesetupwin.h"
 #include "game/game_rules.h"
 #include "gui/gui_fancywindow.h"
 
@@ -19,7 +20,8 @@ class teamcfg_teamlistitem;
 // ("IDC_TEAMLIST"), this computer's player files ("IDC_PLAYERLIST"), the buttons that make and
 // remove teams, grids and players and copy rules between teams, the chat, and OK (ready) and
 // Cancel. Every change goes through the state's actions; the state tells the screen what
-// changed. It owns the new-team dialog, the countdown window and the rules clipboard.
+// changed. It owns the new-team dialog, the countdown window, the rules window and the rules
+// clipboard.
 class teamcfg_desktop : public gui_fancywindow, public teamcfg_screen {
 public:
     static constexpr const char* windowfile = "~\\teamcfg.sre";
@@ -60,6 +62,7 @@ public:
     chatbox& getchat() { return m_chat; }
     teamcfg_newteamwin& getnewteamwin() { return m_newteam; }
     teamcfg_gamebeginwin& getcountdownwin() { return m_countdown; }
+    title_gamesetupwin& getruleswin() { return m_rules; }
     const game_rules& getclipboard() const { return m_clipboard; }
 
 private:
@@ -93,5 +96,6 @@ private:
     chatbox m_chat;
     teamcfg_gamebeginwin m_countdown;
     teamcfg_newteamwin m_newteam;
+    title_gamesetupwin m_rules;
     game_rules m_clipboard;
 };

@@ -162,10 +162,13 @@ void teamcfg_desktop::pastetoall() {
 void teamcfg_desktop::gamesetup() {
     const teamcfg_teamlistitem* row = getselectedrow();
     if (!row) return;
-    const game_team* team = row->getteam();
+    game_team* team = row->getteam();
     if (!team) return messagebox(selectteam);
     if (team->remote) return messagebox(onlylocalrules);
-    uti_log(6, "\nteamcfg_desktop: the rules window is not part of the program yet.");
+    // A team of this computer has its grid: it goes with its last one.
+    if (team->countgrids() == 0) return;
+    // Its OK gives the rules to every grid of the team (setteamrules) and rebuilds the lists.
+    m_rules.showforteam(team->getgrids().front()->rules, this, team, &m_state);
 }
 
 void teamcfg_desktop::addselectedplayer(game_grid* grid) {

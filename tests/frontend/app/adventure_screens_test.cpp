@@ -49,6 +49,8 @@ protected:
         ASSERT_EQ(p.save(player), 0);
     }
     void TearDown() override {
+        // The game type lives in the engine, past the application: the next suite starts afresh.
+        if (app) app->setgametype(game_gametype_practice);
         app.reset();
         fio_globalarchive().close();
         plat::input().headless()->release_keys();

@@ -33,6 +33,8 @@ const char* const adventurebutton = "mouse click 680 104\n";
 const char* const newadventure = "mouse click 144 436\n";
 const char* const continueadventure = "mouse click 292 436\n";
 const char* const firstsaved = "mouse click 200 196\n";
+// The game summary's Go back.
+const char* const goback = "mouse click 252 512\n";
 // The title screen's first player row and the skin-load window's bar.
 constexpr int rowbox[4] = {20, 60, 550, 170};
 constexpr int barbox[4] = {448, 512, 752, 560};
@@ -154,30 +156,34 @@ protected:
 
 TEST_F(SinglePlayerRun, AFirstStartWelcomesAndMakesANewPlayerWithTheChosenPortrait) {
     ASSERT_FALSE(exists("P00000.PLR"));
-    // The welcome's Create player (Enter) opens the player setup window; its portrait button,
-    // the fourth portrait of the chooser and the chooser's OK (Enter), then the setup's OK.
+    // The welcome's Create player (Enter) opens the player setup window with the name ready to
+    // edit; its portrait button, the fourth portrait of the chooser and its OK, then the
+    // setup window's OK.
     ASSERT_EQ(run(std::string(settled) + "screenshot welcome.png\nkey press Enter\nsettle 10\n" +
-                  "mouse click 597 162\nsettle 10\nscreenshot chooser.png\nmouse click 450 200\nkey press Enter\n" +
-                  "settle 10\nmouse click 521 370\nsettle 10\nscreenshot title.png\n"),
+                  "screenshot setup.png\nmouse click 300 162\ntype Grace\nmouse click 597 162\nsettle 10\nscreenshot "
+                  "chooser.png\n" +
+                  "mouse click 450 200\nkey press Enter\nsettle 10\nmouse click 521 370\nsettle 10\n" +
+                  "screenshot title.png\n"),
               0);
-    const Picture welcome = shot("welcome.png"), chooser = shot("chooser.png"), title = shot("title.png");
+    const Picture welcome = shot("welcome.png"), setup = shot("setup.png"), chooser = shot("chooser.png"),
+                  title = shot("title.png");
     ASSERT_EQ(welcome.width, 800);
     // The welcome stands in the middle of an empty list; the player's row is there at the end.
     EXPECT_GT(changed(welcome, title, 176, 216, 552, 384), 10000) << "the welcome went";
     EXPECT_GT(changedin(welcome, title, rowbox), 2000) << "the new player's row";
-    EXPECT_GT(changed(welcome, chooser, 100, 100, 700, 500), 10000) << "the portrait chooser";
+    EXPECT_GT(changed(welcome, setup, 112, 13, 688, 389), 10000) << "the player setup window";
+    EXPECT_GT(changed(setup, chooser, 100, 100, 700, 500), 10000) << "the portrait chooser";
     game_playerfile p;
     loadplayer("P00000.PLR", p);
-    EXPECT_GT(p.profile.name.getlength(), 0);
-    // A new player starts on the default skin, which this folder does not hold.
-    EXPECT_STREQ(p.profile.skinfile.c_str(), "default.skn");
+    EXPECT_NE(std::string(p.profile.name.c_str()).find("Grace"), std::string::npos) << p.profile.name.c_str();
+    EXPECT_GT(p.profile.skinfile.getlength(), 0);
     EXPECT_STREQ(p.portraitfile.c_str(), "PORT0003.s16");
     EXPECT_FALSE(exists("P00001.PLR")) << "one player made";
 }
 
 // A practice game on a small board where pieces fall fast: nobody steers, the pieces pile up
-// to the top and the game ends; its result is kept in the player file and the title screen
-// comes back. The skin-load window shows while the skin loads.
+// to the top and the game ends on its summary; its result is kept in the player file and Go
+// back returns to the title screen. The skin-load window shows while the skin loads.
 TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack) {
     copyskin();
     writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) {
@@ -188,18 +194,21 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
         for (int32_t& speed : r.fallspeeds) speed = 30000;
     });
     ASSERT_EQ(run(std::string(settled) + "screenshot title.png\nrecord 50 load.png\n" + practicebutton +
-                      "wait 700\nscreenshot game.png\nwait 1000\nsettle 100 6000\nscreenshot back.png\n",
+                      "wait 700\nscreenshot game.png\nwait 1000\nsettle 100 6000\nscreenshot summary.png\n" + goback +
+                      "mouse move 0 0\nsettle 10\nscreenshot back.png\n",
                   "/DEBUG"),
               0)
         << log();
-    const Picture title = shot("title.png"), game = shot("game.png"), back = shot("back.png");
+    const Picture title = shot("title.png"), game = shot("game.png"), summary = shot("summary.png"),
+                  back = shot("back.png");
     ASSERT_EQ(title.width, 800);
     EXPECT_GT(changed(title, game, 0, 0, 800, 600), 100000) << "the game screen";
-    // The title screen as it was, but for the games played in the player's row (and the
-    // practice button under the mouse).
+    EXPECT_GT(changed(game, summary, 200, 100, 600, 500), 20000) << "the game's summary over it";
+    // The title screen as it was (the mouse back where it started), but for the games played in
+    // the player's row.
     EXPECT_GT(changedin(title, back, rowbox), 0);
     EXPECT_EQ(changed(title, back, 0, 180, 800, 600), 0);
-    EXPECT_EQ(changed(title, back, 570, 90, 800, 180), 0);
+    EXPECT_EQ(changed(title, back, 570, 0, 800, 180), 0);
     // The skin's progress: a picture whose bar has grown since the one before, and nothing else.
     const std::vector<Picture> load = recorded("load", 50);
     int steps = 0;
@@ -234,8 +243,10 @@ TEST_F(SinglePlayerRun, AnAdventuresLevelWonIsSavedAndLoadsBackInTheNextRun) {
     std::string script = std::string(settled) + adventurebutton + "settle 10\n" + newadventure + "wait 30\n";
     for (int i = 0; i < 100; ++i) script += "mouse click " + std::to_string(285 + 30) + " 300\n";
     script += "mouse click 684 464\nwait 40\n";
-    // The first level's node, then Play Level!, and the map again once the level is won.
-    script += "mouse click 170 448\nwait 60\nscreenshot walked.png\nmouse click 464 32\nwait 1500\n";
+    // The first level's node, then Play Level!, and once the level is won its summary's Go back
+    // to the map.
+    script += "mouse click 170 448\nwait 60\nscreenshot walked.png\nmouse click 464 32\nwait 1500\nsettle 10\n";
+    script += std::string(goback) + "wait 40\n";
     // Save, with a description.
     script += "mouse click 612 32\nwait 30\nmouse click 392 388\ntype Spark won\nmouse click 420 428\nwait 30\n";
     script += "screenshot saved.png\n";

@@ -451,11 +451,16 @@ TEST_F(StateGame, TwoPlayersOnOneComputerEachSteerTheirOwnGridAndChangeTheirOwnK
     picture("twoplayers.png");
     EXPECT_EQ(steer(plat::key::a), (std::vector<int>{-1, 0})) << "Ada's keys are her own still";
 
-    // Nobody steers any more: both grids fill and the game ends.
-    playuntilleft(60000);
-    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
-    ASSERT_NE(teams.getgrid(1), nullptr);
+    // Nobody steers any more: both grids fill, the game ends with this computer's summary, and
+    // Go back leaves for the title screen.
+    auto* summary = dynamic_cast<closure_gamesummarywin*>(teams.getsummarywindow());
+    ASSERT_NE(summary, nullptr);
+    for (int i = 0; i < 60000 && summary->getparent() == nullptr; ++i) app->doevents();
+    ASSERT_EQ(summary->getparent(), app->getguimanager()->getdesktop());
     for (int i = 0; game_grid* g = teams.getgrid(i); ++i) EXPECT_EQ(g->state, game_gridstate_finished);
+    summary->oncommand(summary->getchild("IDC_GOBACK"), GUI_CMD_CLICK, 0);
+    playuntilleft(200);
+    EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
 }
 
 TEST_F(StateGame, TheGameTracksAreTheFoldersOtherMp3Files) {

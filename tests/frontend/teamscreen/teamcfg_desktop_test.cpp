@@ -111,8 +111,17 @@ TEST_F(TeamScreen, ChatLinesReachEveryComputerAsTyped) {
     const std::string line = "Alpha: 50%s off %d%n";
     EXPECT_TRUE(a.said(line));
     ASSERT_TRUE(rununtil([&] { return b.said(line) && c.said(line); }));
+    // Bravo's answer reaches Alpha after anything of Alpha's own that could come back.
+    gui_window_textbox* reply = b.desktop().getchat().gettextbox();
+    reply->lbuttondown(0, 0);
+    reply->settext("ok");
+    EXPECT_TRUE(b.desktop().onok());
+    ASSERT_TRUE(rununtil([&] { return a.said("Bravo: ok"); }));
+    const std::vector<std::string> onalpha = a.chat();
+    EXPECT_EQ(std::count(onalpha.begin(), onalpha.end(), line), 1) << ::testing::PrintToString(onalpha);
 
     // Enter with the caret elsewhere sends nothing.
+    box->lbuttondown(0, 0);
     gui_window_textbox* other = b.desktop().getchat().gettextbox();
     other->settext("not yet");
     EXPECT_FALSE(b.desktop().onok());
@@ -245,6 +254,11 @@ TEST_F(TeamScreen, TheRowButtonsAreThoseOfTheSelectedRowsKind) {
             if (solo.shown(b)) shown.push_back(b);
         EXPECT_EQ(shown, k.shown) << k.row;
     }
+    // Team rules opens the rules window on the rules of the team's first grid.
+    ASSERT_TRUE(solo.selectrow("Red"));
+    EXPECT_EQ(solo.click("IDC_GAMESETUP"), 0);
+    EXPECT_EQ(solo.desktop().getruleswin().gettarget(), &solo.teams.getteam(0)->getgrids().front()->rules);
+    EXPECT_TRUE(solo.desktop().getruleswin().getparent());
     // A team row whose grids have not come yet.
     game_team waiting;
     EXPECT_EQ(teamcfg_teamlistitem::rulestext(waiting), "Receiving...");

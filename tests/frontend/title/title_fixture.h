@@ -80,11 +80,13 @@ protected:
         const uti_point local = w.tolocal(0, 0);
         return uti_point(-local.x + w.getwidth() / 2, -local.y + w.getheight() / 2);
     }
-    // A left click in the middle of the window, a frame down and a frame up.
+    // A left click in the middle of the window, a frame down and a frame up. The mouse moves
+    // by how far the point is from where the GUI has it, so clicks can follow one another.
     void click(const gui_window& w) {
         const uti_point at = middle(w);
+        const gui_manager* gui = app->getguimanager();
         plat::input().headless()->set_cursor(at.x, at.y);
-        plat::input().headless()->move_mouse(at.x, at.y);
+        plat::input().headless()->move_mouse(at.x - gui->getmousex(), at.y - gui->getmousey());
         frames(1);
         plat::input().headless()->set_mouse_button(0, true);
         frames(1);

@@ -147,7 +147,9 @@ TEST_F(TitleGameSetupWin, OkKeepsTheSlidersValuesEvenAtTheirEndsAndCancelKeepsTh
         for (sliderindex i : {width, height, colours, singleball, fill, startspeed}) move(i, c.position);
         EXPECT_EQ(label(width), c.widthlabel);
         EXPECT_EQ(rules.width, 10) << "nothing changes before OK";
-        press(c.ok ? "IDC_OK" : "IDC_CANCEL");
+        // By the mouse, once the window has come in.
+        frames(30);
+        click(*window->getchild(c.ok ? "IDC_OK" : "IDC_CANCEL"));
         EXPECT_EQ(rules.width, c.width);
         EXPECT_EQ(rules.height, c.height);
         EXPECT_EQ(rules.colours, c.colours);
@@ -248,7 +250,12 @@ TEST_F(TitleGameSetupWin, RulesAdjustedWithTheSlidersAreTheRulesOfTheNextPractic
     ASSERT_EQ(file.load("P00000.PLR"), 0);
     open(file.profile.rules);
     move(width, 8);
-    move(height, 20);
+    // The height by the mouse: a press in the middle of its slider.
+    frames(30);
+    click(slider(height));
+    const int chosenheight = slider(height).getposition();
+    EXPECT_GT(chosenheight, 20);
+    EXPECT_EQ(label(height), std::to_string(chosenheight));
     move(colours, 4);
     move(fill, 50);
     press("IDC_OK");
@@ -262,7 +269,7 @@ TEST_F(TitleGameSetupWin, RulesAdjustedWithTheSlidersAreTheRulesOfTheNextPractic
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->rules.width, 8);
     EXPECT_EQ(grid->getcolumns(), 8);
-    EXPECT_EQ(grid->getrows(), 20);
+    EXPECT_EQ(grid->getrows(), chosenheight);
     EXPECT_EQ(grid->rules.colours, 4);
     EXPECT_EQ(grid->rules.fillpercent, 50);
 }
