@@ -58,6 +58,8 @@ int title_playersetupwin::init() {
     gui_fancywindow::init();
     const int rc = title_loaddialog(*this, windowfile, "title_playersetupwin");
     if (rc < 0) return rc;
+    m_gamesetup.init();
+    m_controlsets.init();
     m_chooser.init();
     m_chooser.loadlayout();
     // The chooser's OK and Cancel hand the input back here.
@@ -250,9 +252,12 @@ int title_playersetupwin::oncommand(gui_window* sender, int code, int) {
     gui_fancylistbox* personality = list(personalityname);
     gui_window* text = getchild(textname);
     if (named(sender, "IDC_GAMERULES")) {
-        uti_log(6, "\ntitle_playersetupwin: the game setup window is not part of the program yet.");
+        setdirty(gui_repaintframes);
+        // Both tell this window (code 7) when they close.
+        if (m_record) m_gamesetup.showforplayer(m_record->getprofile().rules, this);
     } else if (named(sender, "IDC_CONTROLS")) {
-        uti_log(6, "\ntitle_playersetupwin: the control-set window is not part of the program yet.");
+        setdirty(gui_repaintframes);
+        if (m_record) m_controlsets.show(&m_record->getprofile(), this);
     } else if (named(sender, "IDC_CHANGEPORT")) {
         m_chooser.setrecord(m_record);
         m_chooser.show();

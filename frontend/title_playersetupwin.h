@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/uti/uti_string.h"
 #include "frontend/title_chooseportdlg.h"
+#include "frontend/title_gamesetupwin.h"
+#include "frontend/title_playercontrolsetupwin.h"
 #include "gui/gui_fancywindow.h"
 
 class game_playerfile;
@@ -11,8 +13,9 @@ class spr_sprite;
 // The player setup window ("psetup.sre" of the title archive), where a player is made or
 // edited: name, team and comment in IDC_PERSONALITY (edited through IDC_TEXT), the skin in
 // IDC_SKINS with its thumbnail drawn into IDC_FAVSKIN, the portrait drawn into IDC_PORT and
-// changed through the portrait chooser it owns, and the buttons for the player's rules and
-// control sets. What is typed goes into the record at once; only OK writes the player file.
+// changed through the portrait chooser it owns, and the player's rules (IDC_GAMERULES) and
+// control sets (IDC_CONTROLS) in the windows it owns for them. What is typed, chosen or rebound
+// goes into the record at once; only OK writes the player file.
 class title_playersetupwin : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\psetup.sre";
@@ -59,6 +62,8 @@ public:
     const uti_string& getthumbnailskin() const { return m_thumbnailskin; }
     game_playerfile* getrecord() const { return m_record; }
     title_chooseportdlg& getchooser() { return m_chooser; }
+    title_gamesetupwin& getgamesetup() { return m_gamesetup; }
+    title_playercontrolsetupwin& getcontrolsets() { return m_controlsets; }
 
 private:
     gui_fancylistbox* list(const char* name) const;
@@ -78,6 +83,8 @@ private:
     spr_sprite* m_thumbnail = nullptr;
     spr_manager* m_thumbnailmanager = nullptr;
     uti_string m_thumbnailskin;
+    title_gamesetupwin m_gamesetup;
     title_chooseportdlg m_chooser;
+    title_playercontrolsetupwin m_controlsets;
     game_playerfile* m_record = nullptr;
 };

@@ -6,6 +6,8 @@
 
 #include "app_run.h"
 #include "frontend/game_playerfile.h"
+#include "game/game_player.h"
+#include "platform/input/key_codes.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ const char* const secondskin = "mouse click 180 270\n";
 const char* const changeportrait = "mouse click 597 162\nsettle 10\n";
 // The fourth portrait of the chooser's first row, then the chooser's OK.
 const char* const fourthportrait = "mouse click 450 200\nkey press Enter\nsettle 10\n";
+const char* const controlsbutton = "mouse click 597 266\nsettle 10\n";
 const char* const okbutton = "mouse click 521 370\nsettle 10\n";
 const char* const cancelbutton = "mouse click 625 370\nsettle 10\n";
 
@@ -112,6 +115,24 @@ TEST_F(PlayerSetupRun, AnEditsOkRenamesThePlayerAndItsCancelKeepsTheName) {
         else
             EXPECT_EQ(namechange, 0);
     }
+}
+
+TEST_F(PlayerSetupRun, AKeyReboundThroughControlsIsKeptOverARestart) {
+    // Controls, Edit on the only set, Move Left, Change, the key A; the editor's OK, the list's,
+    // then the setup window's.
+    ASSERT_EQ(run(std::string(settled) + newplayer + controlsbutton + "mouse click 517 257\nsettle 10\n" +
+                  "mouse click 250 286\nmouse click 245 449\nsettle 10\nkey press A\nsettle 10\n" +
+                  "screenshot rebound.png\nmouse click 453 449\nsettle 10\nmouse click 517 401\nsettle 10\n" +
+                  okbutton),
+              0);
+    ASSERT_EQ(run(std::string(settled)), 0);
+    game_playerfile p;
+    ASSERT_TRUE(player("P00001.PLR", p));
+    const kjm_controlset* set = p.profile.getselectedcontrolset();
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->getcontrol(game_controlaction_left), nullptr);
+    EXPECT_EQ(set->getcontrol(game_controlaction_left)->getcode(), plat::key::a);
+    EXPECT_EQ(set->getcontrol(game_controlaction_right)->getcode(), plat::key::right) << "the others as they were";
 }
 
 } // namespace

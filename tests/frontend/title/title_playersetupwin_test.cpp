@@ -150,19 +150,35 @@ TEST_F(TitlePlayerSetupWin, TypingGoesIntoTheSelectedRowAndTheRecordButOnlyOkWri
     EXPECT_FALSE(app_isdialogopen(*window)) << "slid out";
 }
 
-TEST_F(TitlePlayerSetupWin, ThePortraitChooserHandsTheInputBackWithTheRowBeingEdited) {
+TEST_F(TitlePlayerSetupWin, EachWindowItOpensHandsTheInputBackWithTheRowBeingEdited) {
     ASSERT_EQ(window->show(&record), 0);
     frames(30);
-    selectrow(personality(), "IDC_PERSONALITY", title_playersetupwin::ROW_TEAM);
-    command("IDC_CHANGEPORT");
-    EXPECT_EQ(gui_module::get()->getmodal(), &window->getchooser());
-    window->getchooser().oncommand(window->getchooser().getchild("IDC_CANCEL"), GUI_CMD_CLICK, 0);
-    EXPECT_EQ(gui_module::get()->getmodal(), window.get());
-    // The text box still holds the team, so the team row is the one it edits.
-    EXPECT_EQ(personality()->getselectedindex(), title_playersetupwin::ROW_TEAM);
-    type("Blues");
-    EXPECT_STREQ(record.profile.teamname.c_str(), "Blues");
-    EXPECT_STREQ(record.profile.name.c_str(), "Ada");
+    struct Case {
+        const char* button;
+        gui_fancywindow* opened;
+        const char* closer;
+    };
+    for (const Case c : {Case{"IDC_CHANGEPORT", &window->getchooser(), "IDC_CANCEL"},
+                         Case{"IDC_GAMERULES", &window->getgamesetup(), "IDC_CANCEL"},
+                         Case{"IDC_CONTROLS", &window->getcontrolsets(), "IDC_OK"}}) {
+        SCOPED_TRACE(c.button);
+        selectrow(personality(), "IDC_PERSONALITY", title_playersetupwin::ROW_TEAM);
+        command(c.button);
+        EXPECT_EQ(gui_module::get()->getmodal(), c.opened);
+        gui_window* closer = c.opened->getchild(c.closer);
+        ASSERT_NE(closer, nullptr);
+        c.opened->oncommand(closer, GUI_CMD_CLICK, 0);
+        frames(30);
+        EXPECT_EQ(gui_module::get()->getmodal(), window.get());
+        // The text box still holds the team, so the team row is the one it edits.
+        EXPECT_EQ(personality()->getselectedindex(), title_playersetupwin::ROW_TEAM);
+        type(c.button);
+        EXPECT_STREQ(record.profile.teamname.c_str(), c.button);
+        EXPECT_STREQ(record.profile.name.c_str(), "Ada");
+    }
+    // The rules and the control sets edited are the profile's own.
+    EXPECT_EQ(window->getgamesetup().gettarget(), &record.profile.rules);
+    EXPECT_EQ(window->getcontrolsets().getprofile(), &record.profile);
 }
 
 TEST_F(TitlePlayerSetupWin, TheThumbnailAndThePortraitAreStretchedInsideTheirFrames) {
