@@ -38,7 +38,8 @@ std::vector<Device3DInfo> renderers() {
 }
 
 std::vector<DisplayMode> modes(int display) {
-    std::vector<std::pair<int, int>> sizes{{800, 600}};
+    // The classic frame sizes are always offered: frames are scaled to the display anyway.
+    std::vector<std::pair<int, int>> sizes{{640, 480}, {800, 600}};
     const int n = SDL_GetNumDisplayModes(display);
     for (int m = 0; m < n; ++m) {
         SDL_DisplayMode mode;
