@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 #include "platform/input/sdl_keymap.h"
 
@@ -44,38 +46,104 @@ void SdlInput::update() {
     int n;
     while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_MULTIGESTURE)) > 0)
         for (int i = 0; i < n; ++i) handle(batch[i]);
+    auto trim = [](std::vector<Pending>& q, auto apply) {
+        if (q.size() <= pending_limit) return;
+        const auto extra = std::ptrdiff_t(q.size() - pending_limit);
+        std::for_each(q.begin(), q.begin() + extra, apply);
+        q.erase(q.begin(), q.begin() + extra);
+    };
+    trim(key_events_, [this](const Pending& p) { apply_key(p); });
+    trim(mouse_events_, [this](const Pending& p) { apply_mouse(p); });
 }
 
 void SdlInput::handle(const SDL_Event& e) {
+    Pending p;
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (uint8_t code = key_from_sdl_scancode(e.key.keysym.scancode)) keys_[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+        p.code = key_from_sdl_scancode(e.key.keysym.scancode);
+        p.down = e.type == SDL_KEYDOWN;
+        if (p.code) key_events_.push_back(p);
         break;
     case SDL_MOUSEMOTION:
-        mouse_.dx += e.motion.xrel;
-        mouse_.dy += e.motion.yrel;
-        cursor_x_ = e.motion.x;
-        cursor_y_ = e.motion.y;
-        if (e.motion.windowID) window_id_ = e.motion.windowID;
+        p.kind = Pending::Kind::motion;
+        p.dx = e.motion.xrel;
+        p.dy = e.motion.yrel;
+        p.x = e.motion.x;
+        p.y = e.motion.y;
+        p.window = e.motion.windowID;
+        mouse_events_.push_back(p);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        int i = mouse_button_index(e.button.button);
-        if (i >= 0) mouse_.buttons[size_t(i)] = e.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
-        cursor_x_ = e.button.x;
-        cursor_y_ = e.button.y;
-        if (e.button.windowID) window_id_ = e.button.windowID;
+        const int i = mouse_button_index(e.button.button);
+        p.kind = Pending::Kind::button;
+        p.code = uint8_t(i < 0 ? 0xff : i);
+        p.down = e.type == SDL_MOUSEBUTTONDOWN;
+        p.x = e.button.x;
+        p.y = e.button.y;
+        p.window = e.button.windowID;
+        mouse_events_.push_back(p);
         break;
     }
-    case SDL_MOUSEWHEEL: {
-        int32_t y = e.wheel.y;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-        mouse_.dz += y * wheel_delta;
+    case SDL_MOUSEWHEEL:
+        p.kind = Pending::Kind::wheel;
+        p.dz = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * wheel_delta;
+        mouse_events_.push_back(p);
         break;
-    }
     default: break;
     }
+}
+
+void SdlInput::apply_mouse(const Pending& p) {
+    switch (p.kind) {
+    case Pending::Kind::motion:
+        mouse_.dx += p.dx;
+        mouse_.dy += p.dy;
+        break;
+    case Pending::Kind::wheel: mouse_.dz += p.dz; return;
+    case Pending::Kind::button:
+        if (p.code < mouse_.buttons.size()) mouse_.buttons[p.code] = p.down ? 0x80 : 0;
+        break;
+    case Pending::Kind::key: return;
+    }
+    cursor_x_ = p.x;
+    cursor_y_ = p.y;
+    if (p.window) window_id_ = p.window;
+}
+
+void SdlInput::keyboard(KeyboardState& out) {
+    std::array<bool, 256> changed{};
+    bool pressed = false;
+    size_t n = 0;
+    for (; n < key_events_.size(); ++n) {
+        const Pending& p = key_events_[n];
+        const bool down = keys_[p.code] != 0;
+        if (down != p.down) {
+            if (changed[p.code] || (p.down && pressed)) break;
+            changed[p.code] = true;
+            pressed = pressed || p.down;
+        }
+        apply_key(p);
+    }
+    key_events_.erase(key_events_.begin(), key_events_.begin() + std::ptrdiff_t(n));
+    out = keys_;
+}
+
+void SdlInput::take_mouse(MouseState& out) {
+    std::array<bool, 4> changed{};
+    size_t n = 0;
+    for (; n < mouse_events_.size(); ++n) {
+        const Pending& p = mouse_events_[n];
+        if (p.kind == Pending::Kind::button && p.code < changed.size() && (mouse_.buttons[p.code] != 0) != p.down) {
+            if (changed[p.code]) break;
+            changed[p.code] = true;
+        }
+        apply_mouse(p);
+    }
+    mouse_events_.erase(mouse_events_.begin(), mouse_events_.begin() + std::ptrdiff_t(n));
+    out = mouse_;
+    mouse_.dx = mouse_.dy = mouse_.dz = 0;
 }
 
 int SdlInput::mouse_button_index(int sdl_button) {
@@ -86,11 +154,6 @@ int SdlInput::mouse_button_index(int sdl_button) {
     case SDL_BUTTON_X1: return 3;
     default: return -1;
     }
-}
-
-void SdlInput::take_mouse(MouseState& out) {
-    out = mouse_;
-    mouse_.dx = mouse_.dy = mouse_.dz = 0;
 }
 
 void SdlInput::cursor(int32_t& x, int32_t& y) {

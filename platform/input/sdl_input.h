@@ -12,8 +12,12 @@ namespace plat {
 
 // Input from SDL. Keys, mouse buttons, motion and the wheel are taken from SDL's event queue
 // (the window layer leaves those events there), so the state follows the events in order;
-// SDL releases held keys itself when the window loses the keyboard. Joysticks are read
-// through the game-controller interface when SDL knows a mapping for them, else raw.
+// SDL releases held keys itself when the window loses the keyboard. The game reads states
+// once a frame, and a quick tap or click (or typed text) brings several changes within one
+// frame: each read therefore takes the events in order only up to the second change of one
+// key or button (and, for the keyboard, up to its second key press, as a frame notices one new
+// key); the rest wait for the next reads, so every press is seen and in order. Joysticks are
+// read through the game-controller interface when SDL knows a mapping for them, else raw.
 class SdlInput : public InputBackend {
 public:
     SdlInput() = default;
@@ -23,7 +27,7 @@ public:
 
     IResult open() override;
     void update() override;
-    void keyboard(KeyboardState& out) override { out = keys_; }
+    void keyboard(KeyboardState& out) override;
     void take_mouse(MouseState& out) override;
     void cursor(int32_t& x, int32_t& y) override;
     void set_relative_mouse(bool on) override;
@@ -44,12 +48,27 @@ private:
         _SDL_Joystick* joystick = nullptr;
         int opens = 0;
     };
+    // A key or mouse event waiting for its device's read.
+    struct Pending {
+        enum class Kind : uint8_t { key, button, motion, wheel } kind = Kind::key;
+        bool down = false;
+        uint8_t code = 0; // key code or button index
+        int32_t x = 0, y = 0, dx = 0, dy = 0, dz = 0;
+        uint32_t window = 0;
+    };
+    // Events wait at most this many a device; older ones then apply unchecked (a device that
+    // is not being read must not hold the rest back for ever).
+    static constexpr size_t pending_limit = 128;
+
     void handle(const SDL_Event& e);
+    void apply_key(const Pending& p) { keys_[p.code] = p.down ? 0x80 : 0; }
+    void apply_mouse(const Pending& p);
     Pad* pad(int id);
 
     bool open_ = false;
     KeyboardState keys_{};
     MouseState mouse_{};
+    std::vector<Pending> key_events_, mouse_events_;
     int32_t cursor_x_ = 0, cursor_y_ = 0;
     uint32_t window_id_ = 0;
     std::vector<Pad> pads_;
