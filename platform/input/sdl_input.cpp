@@ -118,11 +118,10 @@ void SdlInput::keyboard(KeyboardState& out) {
     size_t n = 0;
     for (; n < key_events_.size(); ++n) {
         const Pending& p = key_events_[n];
-        const bool down = keys_[p.code] != 0;
-        if (down != p.down) {
-            if (changed[p.code] || (p.down && pressed)) break;
+        if ((keys_[p.code] != 0) != p.down) {
+            if (pressed || changed[p.code]) break;
             changed[p.code] = true;
-            pressed = pressed || p.down;
+            pressed = p.down;
         }
         apply_key(p);
     }

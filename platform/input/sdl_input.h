@@ -14,10 +14,11 @@ namespace plat {
 // (the window layer leaves those events there), so the state follows the events in order;
 // SDL releases held keys itself when the window loses the keyboard. The game reads states
 // once a frame, and a quick tap or click (or typed text) brings several changes within one
-// frame: each read therefore takes the events in order only up to the second change of one
-// key or button (and, for the keyboard, up to its second key press, as a frame notices one new
-// key); the rest wait for the next reads, so every press is seen and in order. Joysticks are
-// read through the game-controller interface when SDL knows a mapping for them, else raw.
+// frame. So a read of the keyboard takes the events in order up to the change that follows its
+// first key press (a frame notices one new key, with the shift keys as they were then) or a
+// key's second change, and a read of the mouse up to a button's second change; the rest wait
+// for the next reads, so every press is seen, in order. Joysticks are read through the game-controller interface when SDL
+// knows a mapping for them, else raw.
 class SdlInput : public InputBackend {
 public:
     SdlInput() = default;

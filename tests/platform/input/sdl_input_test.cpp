@@ -82,18 +82,20 @@ TEST_F(SdlInputTest, KeyEventsGiveTheirKeyCodes) {
 }
 
 // Events that come between two reads (a quick tap, typed text, keys pressed together) are read
-// in order, each change of a key and each new press in a read of its own, so none is lost.
+// in order, each new press in a read of its own with the keys held then, so none is lost.
 TEST_F(SdlInputTest, EventsOfOneFrameApplyInOrderWithoutLosingAPress) {
     struct Case {
         const char* what;
         std::vector<std::pair<SDL_Scancode, bool>> events;
-        std::vector<std::string> reads; // the keys of a, s and d held at each read
+        std::vector<std::string> reads; // the keys of a, s, d and (^) left shift held at each read
     };
-    const SDL_Scancode a = SDL_SCANCODE_A, s = SDL_SCANCODE_S, d = SDL_SCANCODE_D;
+    const SDL_Scancode a = SDL_SCANCODE_A, s = SDL_SCANCODE_S, d = SDL_SCANCODE_D, shift = SDL_SCANCODE_LSHIFT;
     const Case cases[] = {
         {"a tap", {{a, true}, {a, false}}, {"a", ""}},
         {"typed text", {{a, true}, {a, false}, {s, true}, {s, false}, {a, true}, {a, false}}, {"a", "s", "a", ""}},
         {"the same key twice", {{a, true}, {a, false}, {a, true}, {a, false}}, {"a", "", "a", ""}},
+        // The order a capital letter is typed in by a tool that sends it as one chord.
+        {"a shifted letter", {{shift, true}, {a, true}, {shift, false}, {a, false}}, {"^", "a^", ""}},
         {"keys pressed together", {{a, true}, {s, true}, {d, true}}, {"a", "as", "asd"}},
         {"a repeat", {{a, true}}, {"asd"}},
         {"keys let go together", {{a, false}, {s, false}, {d, false}}, {""}},
@@ -107,7 +109,8 @@ TEST_F(SdlInputTest, EventsOfOneFrameApplyInOrderWithoutLosingAPress) {
         for (const std::string& want : c.reads) {
             const KeyboardState st = keys();
             std::string held;
-            for (const auto& [code, name] : {std::pair{key::a, 'a'}, {key::s, 's'}, {key::d, 'd'}})
+            for (const auto& [code, name] :
+                 {std::pair{key::a, 'a'}, {key::s, 's'}, {key::d, 'd'}, {key::left_shift, '^'}})
                 if (st[code] == 0x80) held += name;
             int down = 0;
             for (uint8_t b : st) down += b != 0;
