@@ -46,14 +46,11 @@ void SdlInput::update() {
     int n;
     while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_MULTIGESTURE)) > 0)
         for (int i = 0; i < n; ++i) handle(batch[i]);
-    auto trim = [](std::vector<Pending>& q, auto apply) {
-        if (q.size() <= pending_limit) return;
-        const auto extra = std::ptrdiff_t(q.size() - pending_limit);
-        std::for_each(q.begin(), q.begin() + extra, apply);
-        q.erase(q.begin(), q.begin() + extra);
-    };
-    trim(key_events_, [this](const Pending& p) { apply_key(p); });
-    trim(mouse_events_, [this](const Pending& p) { apply_mouse(p); });
+    if (pending_.size() > pending_limit) {
+        const auto extra = std::ptrdiff_t(pending_.size() - pending_limit);
+        std::for_each(pending_.begin(), pending_.begin() + extra, [this](const Pending& p) { apply(p); });
+        pending_.erase(pending_.begin(), pending_.begin() + extra);
+    }
 }
 
 void SdlInput::handle(const SDL_Event& e) {
@@ -63,7 +60,7 @@ void SdlInput::handle(const SDL_Event& e) {
     case SDL_KEYUP:
         p.code = key_from_sdl_scancode(e.key.keysym.scancode);
         p.down = e.type == SDL_KEYDOWN;
-        if (p.code) key_events_.push_back(p);
+        if (p.code) pending_.push_back(p);
         break;
     case SDL_MOUSEMOTION:
         p.kind = Pending::Kind::motion;
@@ -72,7 +69,7 @@ void SdlInput::handle(const SDL_Event& e) {
         p.x = e.motion.x;
         p.y = e.motion.y;
         p.window = e.motion.windowID;
-        mouse_events_.push_back(p);
+        pending_.push_back(p);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -83,20 +80,21 @@ void SdlInput::handle(const SDL_Event& e) {
         p.x = e.button.x;
         p.y = e.button.y;
         p.window = e.button.windowID;
-        mouse_events_.push_back(p);
+        pending_.push_back(p);
         break;
     }
     case SDL_MOUSEWHEEL:
         p.kind = Pending::Kind::wheel;
         p.dz = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * wheel_delta;
-        mouse_events_.push_back(p);
+        pending_.push_back(p);
         break;
     default: break;
     }
 }
 
-void SdlInput::apply_mouse(const Pending& p) {
+void SdlInput::apply(const Pending& p) {
     switch (p.kind) {
+    case Pending::Kind::key: keys_[p.code] = p.down ? 0x80 : 0; return;
     case Pending::Kind::motion:
         mouse_.dx += p.dx;
         mouse_.dy += p.dy;
@@ -105,43 +103,49 @@ void SdlInput::apply_mouse(const Pending& p) {
     case Pending::Kind::button:
         if (p.code < mouse_.buttons.size()) mouse_.buttons[p.code] = p.down ? 0x80 : 0;
         break;
-    case Pending::Kind::key: return;
     }
     cursor_x_ = p.x;
     cursor_y_ = p.y;
     if (p.window) window_id_ = p.window;
 }
 
-void SdlInput::keyboard(KeyboardState& out) {
-    std::array<bool, 256> changed{};
-    bool pressed = false;
+void SdlInput::drain() {
     size_t n = 0;
-    for (; n < key_events_.size(); ++n) {
-        const Pending& p = key_events_[n];
-        if ((keys_[p.code] != 0) != p.down) {
-            if (pressed || changed[p.code]) break;
-            changed[p.code] = true;
-            pressed = p.down;
+    for (; n < pending_.size(); ++n) {
+        const Pending& p = pending_[n];
+        if (p.kind == Pending::Kind::key && (keys_[p.code] != 0) != p.down) {
+            if (key_pressed_ || key_changed_[p.code]) break;
+            key_changed_[p.code] = true;
+            key_pressed_ = p.down;
+        } else if (p.kind == Pending::Kind::button && p.code < button_changed_.size() &&
+                   (mouse_.buttons[p.code] != 0) != p.down) {
+            if (button_changed_[p.code]) break;
+            button_changed_[p.code] = true;
         }
-        apply_key(p);
+        apply(p);
     }
-    key_events_.erase(key_events_.begin(), key_events_.begin() + std::ptrdiff_t(n));
+    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(n));
+}
+
+void SdlInput::keyboard(KeyboardState& out) {
+    // A mouse that is not being read must not hold the keys back.
+    if (keyboard_reads_since_mouse_++ > 0) button_changed_.fill(false);
+    mouse_reads_since_keyboard_ = 0;
+    drain();
     out = keys_;
+    key_changed_.fill(false);
+    key_pressed_ = false;
 }
 
 void SdlInput::take_mouse(MouseState& out) {
-    std::array<bool, 4> changed{};
-    size_t n = 0;
-    for (; n < mouse_events_.size(); ++n) {
-        const Pending& p = mouse_events_[n];
-        if (p.kind == Pending::Kind::button && p.code < changed.size() && (mouse_.buttons[p.code] != 0) != p.down) {
-            if (changed[p.code]) break;
-            changed[p.code] = true;
-        }
-        apply_mouse(p);
+    if (mouse_reads_since_keyboard_++ > 0) {
+        key_changed_.fill(false);
+        key_pressed_ = false;
     }
-    mouse_events_.erase(mouse_events_.begin(), mouse_events_.begin() + std::ptrdiff_t(n));
+    keyboard_reads_since_mouse_ = 0;
+    drain();
     out = mouse_;
+    button_changed_.fill(false);
     mouse_.dx = mouse_.dy = mouse_.dz = 0;
 }
 

@@ -199,6 +199,33 @@ TEST_F(SdlInputTest, MouseEventsGiveMovementButtonsWheelAndPosition) {
     EXPECT_EQ(ms.buttons[1], 0);
 }
 
+// Typed text and then a click (a name, then OK): frame by frame, as the game reads the keyboard
+// and then the mouse, the click comes no sooner than the last letter.
+TEST_F(SdlInputTest, AClickAfterTypedTextComesAfterTheText) {
+    push_key(SDL_SCANCODE_A, true);
+    push_key(SDL_SCANCODE_A, false);
+    push_key(SDL_SCANCODE_S, true);
+    push_key(SDL_SCANCODE_S, false);
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    struct Frame {
+        uint8_t key; // held, if any
+        bool clicked;
+    };
+    for (const Frame f : {Frame{key::a, false}, Frame{key::s, true}, Frame{0, false}}) {
+        const KeyboardState st = keys();
+        MouseState ms;
+        ASSERT_EQ(mouse->get_state(ms), ir::ok);
+        EXPECT_EQ(st[key::a], f.key == key::a ? 0x80 : 0);
+        EXPECT_EQ(st[key::s], f.key == key::s ? 0x80 : 0);
+        EXPECT_EQ(ms.buttons[0], f.clicked ? 0x80 : 0);
+    }
+}
+
 TEST(SdlMouseButtons, MiddleComesAfterRight) {
     EXPECT_EQ(SdlInput::mouse_button_index(SDL_BUTTON_LEFT), 0);
     EXPECT_EQ(SdlInput::mouse_button_index(SDL_BUTTON_RIGHT), 1);
