@@ -198,7 +198,7 @@ TEST_P(KilledComputer, LeavesTheOthersToPlayOnToTheSameResults) {
         EXPECT_GT(columndetail(shown, k.killed, 200, 270), 300);
         EXPECT_LT(columndetail(shown, k.killed, 330, 590), 10);
         EXPECT_EQ(samelist(*copies[others[0]], c), 0) << "the same ranking with the same statistics";
-        EXPECT_GT(rowdetail(c.picture("results.png"), 2), 100) << "the killed player keeps its row";
+        EXPECT_GT(rowdetail(c.picture("results.png"), 2), 100) << "three players ranked, the killed one too";
         // The result is stored, with every player of the game counted.
         ASSERT_EQ(file.load(c.file("P00000.PLR").c_str()), 0);
         ASSERT_EQ(file.results.size(), 1u);
