@@ -256,6 +256,8 @@ void game_grid::gameover(bool won) {
     if (state == game_gridstate_finished || (state == game_gridstate_paused && savedstate == game_gridstate_finished))
         return;
     for (auto& p : players) p->setstate(game_playerstate_finished);
+    // Who lasted longer counts on equal scores: the places change without a score.
+    session_->recalcranks();
     view_->clearfx();
     setstate(game_gridstate_finished);
     gameoverclock = 0;
@@ -560,6 +562,8 @@ void game_grid::setupscores() {
                 static_cast<int>(i + 1), static_cast<int>(players.size()));
         players[i]->fillresult();
     }
+    // Everyone has a place from the start, also a game that never scores.
+    if (!players.empty()) session_->recalcranks();
 }
 
 void game_grid::applylevel() {
