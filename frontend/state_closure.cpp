@@ -6,6 +6,7 @@
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/net/net_manager.h"
 #include "engine/net/net_message_chat.h"
+#include "engine/net/net_message_createplayerorgroup.h"
 #include "engine/net/net_message_destroyplayerorgroup.h"
 #include "engine/snd/snd_manager.h"
 #include "engine/spr/spr_loadcore.h"
@@ -17,8 +18,10 @@
 #include "frontend/closure_statsexchange.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/net_message_closure_stats.h"
+#include "game/game_grid.h"
 #include "game/game_gridpowerup.h"
 #include "game/game_player.h"
+#include "game/game_team.h"
 #include "game/game_teamlist.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_manager.h"
@@ -34,6 +37,8 @@ void state_closure::fadein(float level) { m_app.fadeinstep(level); }
 
 void state_closure::init() {
     uti_log(6, "\nstate_closure::init():  Entered...");
+    m_keepteams = false;
+    m_held.clear();
     spr_setloadcontext("State Closure");
     spr_manager* sprites = m_app.getsprmanager();
     m_crown = sprites ? sprites->loadsprite(crownfile, 0, &fio_globalarchive()) : nullptr;
@@ -68,7 +73,14 @@ void state_closure::uninit() {
         gui->setdesktop(nullptr);
     }
     m_summary.reset();
-    m_app.getteamlist().clear();
+    net_manager* net = m_app.getnetmanager();
+    if (m_keepteams && net) net->putback(std::move(m_held));
+    m_held.clear();
+    if (m_keepteams)
+        readyagain();
+    else
+        m_app.getteamlist().clear();
+    m_keepteams = false;
     if (m_crown)
         if (spr_manager* sprites = m_app.getsprmanager()) sprites->deletesprite(m_crown);
     m_crown = nullptr;
@@ -81,7 +93,36 @@ void state_closure::toolboxstopping() {
 }
 
 void state_closure::goteamconfig() {
-    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.getteamconfig());
+    fsm_statemachine* states = m_app.getstatemachine();
+    if (!states) return;
+    m_keepteams = true;
+    states->gotostate(&m_app.getteamconfig());
+}
+
+void state_closure::readyagain() {
+    game_teamlist& teams = m_app.getteamlist();
+    for (int t = 0; game_team* team = teams.getteam(t); ++t) team->ready = 0;
+    for (int g = 0; game_grid* grid = teams.getgrid(g); ++g) grid->ready = 0;
+    for (int i = 0; game_player* p = teams.getplayer(i); ++i) {
+        p->ready = 0;
+        p->result.reset();
+        p->reset();
+    }
+}
+
+bool state_closure::hold(std::unique_ptr<net_message>& message) {
+    // The team configuration applies these itself; here they would be lost.
+    const bool forteamconfig = dynamic_cast<const net_message_createplayerorgroup*>(message.get()) ||
+                               dynamic_cast<const net_message_destroyplayerorgroup*>(message.get()) ||
+                               message->getclassname().find("net_message_teamcfg_") == 0;
+    if (!forteamconfig) return false;
+    if (m_held.size() >= heldmost) {
+        uti_log(3, "\nstate_closure: too many messages for the team configuration; %s dropped.",
+                message->getclassname().c_str());
+        return false;
+    }
+    m_held.push_back(std::move(message));
+    return true;
 }
 
 int state_closure::process() {
@@ -91,6 +132,7 @@ int state_closure::process() {
     while (net_message* m = net->takemessage()) {
         std::unique_ptr<net_message> message(m);
         apply(*message);
+        hold(message);
     }
     return 0;
 }
