@@ -4,6 +4,7 @@
 
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
+#include "engine/kjm/kjm_controlset.h"
 #include "engine/net/net_manager.h"
 #include "engine/net/net_message_chat.h"
 #include "engine/net/net_message_createplayerorgroup.h"
@@ -18,9 +19,11 @@
 #include "frontend/closure_statsexchange.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/net_message_closure_stats.h"
+#include "frontend/teamcfg_owner.h"
 #include "game/game_grid.h"
 #include "game/game_gridpowerup.h"
 #include "game/game_player.h"
+#include "game/game_rules.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
 #include "gui/gui_fancylistbox.h"
@@ -99,14 +102,87 @@ void state_closure::goteamconfig() {
     states->gotostate(&m_app.getteamconfig());
 }
 
+namespace {
+
+// What the next configuration keeps of a team, a grid and a player of the game.
+struct keptplayer {
+    uti_string name, playerfile;
+    plat::Guid guid;
+    bool remote;
+};
+struct keptgrid {
+    game_rules rules;
+    plat::Guid guid;
+    bool remote;
+    std::vector<keptplayer> players;
+};
+struct keptteam {
+    uti_string name, skinfile;
+    plat::Guid guid;
+    bool remote;
+    std::vector<std::unique_ptr<keptgrid>> grids;
+};
+
+void addplayer(game_teamlist& teams, game_grid& grid, const keptplayer& k) {
+    auto* p = static_cast<game_player*>(grid.addplayer(std::make_unique<game_player>()));
+    if (!p) return;
+    p->attach(&grid);
+    p->name = k.name;
+    p->playerfile = k.playerfile;
+    p->remote = k.remote;
+    p->guid = k.guid;
+    teams.setownerid(p->guid, teamcfg_ownerof(p->guid));
+    if (k.remote) return;
+    // A local player comes from its file, with the control set selected there.
+    game_playerfile file;
+    if (file.load(k.playerfile) < 0) uti_log(3, "\nstate_closure: cannot load player file %s.", k.playerfile.c_str());
+    const kjm_controlset none;
+    const kjm_controlset* selected = file.profile.getselectedcontrolset();
+    p->init(&grid, k.playerfile, k.name, selected ? *selected : none);
+}
+
+} // namespace
+
 void state_closure::readyagain() {
+    // The next configuration gets fresh teams, grids and players with the same names, skins,
+    // rules and GUIDs (so that every computer still knows them): nothing of the game that was
+    // played stays in them, and nobody is ready.
     game_teamlist& teams = m_app.getteamlist();
-    for (int t = 0; game_team* team = teams.getteam(t); ++t) team->ready = 0;
-    for (int g = 0; game_grid* grid = teams.getgrid(g); ++g) grid->ready = 0;
-    for (int i = 0; game_player* p = teams.getplayer(i); ++i) {
-        p->ready = 0;
-        p->result.reset();
-        p->reset();
+    std::vector<keptteam> kept;
+    for (int t = 0; game_team* team = teams.getteam(t); ++t) {
+        keptteam& k = kept.emplace_back();
+        k.name = team->name, k.skinfile = team->getskinfile(), k.guid = team->guid, k.remote = team->remote;
+        for (const auto& grid : team->getgrids()) {
+            auto g = std::make_unique<keptgrid>();
+            g->rules.copy(grid->rules);
+            g->guid = grid->guid, g->remote = grid->remote;
+            for (const auto& player : grid->players)
+                if (const auto* p = dynamic_cast<const game_player*>(player.get()))
+                    g->players.push_back({p->name, p->playerfile, p->guid, p->remote != 0});
+            k.grids.push_back(std::move(g));
+        }
+    }
+    teams.clear();
+    for (const keptteam& k : kept) {
+        game_team* team = teams.addteam();
+        if (!team) continue;
+        team->name = k.name, team->guid = k.guid, team->remote = k.remote;
+        if ((k.remote ? team->loadskinordefault(k.skinfile) : team->loadskin(k.skinfile)) < 0) {
+            uti_log(3, "\nstate_closure: the skin %s of team \"%s\" does not load; the team is left out.",
+                    k.skinfile.c_str(), k.name.c_str());
+            teams.removeteam(team);
+            continue;
+        }
+        for (const auto& g : k.grids) {
+            game_grid* grid = team->addgrid();
+            if (!grid) continue;
+            grid->rules.copy(g->rules);
+            grid->guid = g->guid;
+            grid->attach(team);
+            grid->remote = g->remote;
+            teams.setownerid(grid->guid, teamcfg_ownerof(grid->guid));
+            for (const keptplayer& p : g->players) addplayer(teams, *grid, p);
+        }
     }
 }
 

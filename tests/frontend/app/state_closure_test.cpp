@@ -1,8 +1,10 @@
 // The results screen of a network game: every player ranked (equal scores, players without a
 // place), this computer's results kept in its player file, the others' statistics filled in as
 // they come, a computer that leaves told in the chat, and the ways on.
+#include <filesystem>
 #include <vector>
 
+#include "app_copies.h"
 #include "closure_fixture.h"
 #include "engine/net/net_manager.h"
 #include "engine/net/net_message_chat.h"
@@ -50,6 +52,7 @@ protected:
                 team->name = s.team;
                 team->remote = s.computer != here;
                 team->guid = teamcfg_makeguid(s.computer);
+                ASSERT_EQ(team->loadskin(skin()), 0);
                 grid = team->addgrid();
                 grid->attach(team);
                 grid->remote = s.computer != here;
@@ -66,6 +69,12 @@ protected:
             teams.setownerid(p->guid, s.computer);
         }
         teams.recalcranks();
+    }
+    // The shipped default skin in the game folder, drawn once for the suite.
+    uti_string skin() {
+        const std::string path = dir + "/default.skn";
+        if (!std::filesystem::exists(path)) std::filesystem::copy_file(app_test::defaultskin(), path);
+        return "default.skn";
     }
     void enter() {
         app->setgametype(game_gametype_network);
