@@ -256,8 +256,6 @@ void game_grid::gameover(bool won) {
     if (state == game_gridstate_finished || (state == game_gridstate_paused && savedstate == game_gridstate_finished))
         return;
     for (auto& p : players) p->setstate(game_playerstate_finished);
-    // Who lasted longer counts on equal scores: the places change without a score.
-    session_->recalcranks();
     view_->clearfx();
     setstate(game_gridstate_finished);
     gameoverclock = 0;
@@ -265,6 +263,9 @@ void game_grid::gameover(bool won) {
     if (session_->islocalgrid(*this))
         session_->playsound(*this, won ? game_soundslot_gamecomplete : game_soundslot_gameover);
     session_->setlevelwon(won);
+    // Who lasted longer counts on equal scores: the places change without a score. Last, once
+    // the grid is finished: the score window's refresh may end games itself.
+    session_->recalcranks();
 }
 
 void game_grid::updategameover(int frametime) {
