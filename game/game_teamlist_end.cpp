@@ -1,4 +1,5 @@
 // Ranking teams and players, and the end of a game.
+#include <algorithm>
 #include <climits>
 #include "engine/uti/uti_log.h"
 #include "game/game_engine.h"
@@ -65,11 +66,14 @@ void game_teamlist::rankplayers() {
     for (game_player* p : players) p->ranked = 0;
     // Each place goes to the best score not yet placed; on equal scores the one who lasted longer
     // wins (one still playing outlasts every finished one), and then the later one in the list.
+    // Only when every game is timed here: another computer's end reaches this one late, and the
+    // computers of a session must agree on the places.
+    const bool timedhere = std::none_of(players.begin(), players.end(), [](const game_player* p) { return p->remote; });
     for (size_t place = 1; place <= players.size(); ++place) {
         long long best = belowall, bestlasted = belowall;
         game_player* chosen = nullptr;
         for (game_player* p : players) {
-            const long long lasted = lastedseconds(*p);
+            const long long lasted = timedhere ? lastedseconds(*p) : 0;
             if (p->ranked || p->result.score < best || (p->result.score == best && lasted < bestlasted)) continue;
             best = p->result.score;
             bestlasted = lasted;

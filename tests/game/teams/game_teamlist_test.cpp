@@ -159,6 +159,13 @@ TEST_F(GameTeamList, OnEqualScoresWhoLastedLongerPlacesBetter) {
         {{60, 50}, {10, playing}, {1, 2}},      // the score comes first
         {{50, 50, 50}, {20, 90, playing}, {3, 2, 1}},
     };
+    // With another computer's player, whose end this one hears of late, the list order decides.
+    build({{1}, {1}});
+    player(0).result.score = player(1).result.score = 50;
+    player(0).clockrunning = 1;
+    player(1).remote = 1;
+    list.recalcranks();
+    EXPECT_EQ(player(1).result.rank, 1);
     for (const auto& c : cases) {
         build(std::vector<std::vector<int>>(c.scores.size(), {1}));
         for (size_t i = 0; i < c.scores.size(); ++i) {
