@@ -210,4 +210,33 @@ TEST_P(KilledComputer, LeavesTheOthersToPlayOnToTheSameResults) {
 INSTANTIATE_TEST_SUITE_P(MultiplayerGame, KilledComputer, ::testing::ValuesIn(killings),
                          [](const ::testing::TestParamInfo<Killing>& p) { return std::string(p.param.name); });
 
+// Team configuration from the results goes on with the session's teams, none of them ready:
+// nobody adds a team again, and once all are ready the next game begins. The joiner is back and
+// ready while the host still shows its results; the host hears of it once it is back as well.
+TEST_F(MultiplayerGame, TeamConfigurationFromTheResultsKeepsTheTeamsForTheNextGame) {
+    const char* const teamconfig = "mouse click 680 480\nsettle 10\n";
+    start(*copies[2], "quit\n");
+    start(*copies[1], tosession(1) + configure(1, staying) + ready + gamestarted + results(1, staying) + teamconfig +
+                          "screenshot again.png\n" + ready + "mark readyagain\n" +
+                          "waitfile ../HOST/playing within 120\nwait 20\nscreenshot game2.png\n" + leave(1, staying));
+    start(*copies[0], tosession(0) + configure(0, staying) + ready + gamestarted + results(0, staying) +
+                          "waitfile ../JOINA/readyagain within 120\n" + teamconfig + "screenshot again.png\n" + ready +
+                          "wait 1800\nscreenshot game2.png\nmark playing\n" + leave(0, staying));
+    ASSERT_TRUE(finish());
+    for (size_t i : staying) {
+        SCOPED_TRACE(names[i]);
+        const Copy& c = *copies[i];
+        const std::string log = c.log();
+        size_t games = 0;
+        for (size_t at = log.find("state_game::init():  Entered..."); at != std::string::npos;
+             at = log.find("state_game::init():  Entered...", at + 1))
+            ++games;
+        EXPECT_EQ(games, 2u) << "a second game from the same teams";
+        // Both teams are listed again, as they were when first added.
+        const int before = rowdetail(c.picture("configured.png"), 0), again = rowdetail(c.picture("again.png"), 0);
+        EXPECT_GT(again, before * 3 / 4) << before;
+        EXPECT_GT(changed(c.picture("results.png"), c.picture("game2.png"), 18, 50, 782, 408), 10000);
+    }
+}
+
 } // namespace
