@@ -206,10 +206,11 @@ void gui_manager::tooltipstep(gui_window* target, int x, int y) {
     m_tooltip.autosize();
     m_tooltip.moveto(x + tooltipoffset, y + tooltipoffset);
     if (m_display) {
-        // Shifted left and up to end inside the screen.
+        // Shifted left and up for its box to end inside the screen.
         const uti_rect& s = m_display->getscreenrect();
-        const uti_rect r = m_tooltip.getrect();
-        m_tooltip.moveto(r.left - std::max(0, r.right - s.right), r.top - std::max(0, r.bottom - s.bottom));
+        const uti_rect r = m_tooltip.getrect().inflate(gui_window_labeltext::boxmargin);
+        m_tooltip.moveto(m_tooltip.getrect().left - std::max(0, r.right - s.right),
+                         m_tooltip.getrect().top - std::max(0, r.bottom - s.bottom));
     }
     m_tooltip.layout();
 }

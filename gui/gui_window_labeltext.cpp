@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int boxmargin = 3;
 constexpr uint32_t boxborder = 0xffffff;
 
 } // namespace

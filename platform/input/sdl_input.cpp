@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 #include "platform/input/sdl_keymap.h"
 
@@ -44,38 +46,107 @@ void SdlInput::update() {
     int n;
     while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_MULTIGESTURE)) > 0)
         for (int i = 0; i < n; ++i) handle(batch[i]);
+    if (pending_.size() > pending_limit) {
+        const auto extra = std::ptrdiff_t(pending_.size() - pending_limit);
+        std::for_each(pending_.begin(), pending_.begin() + extra, [this](const Pending& p) { apply(p); });
+        pending_.erase(pending_.begin(), pending_.begin() + extra);
+    }
 }
 
 void SdlInput::handle(const SDL_Event& e) {
+    Pending p;
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (uint8_t code = key_from_sdl_scancode(e.key.keysym.scancode)) keys_[code] = e.type == SDL_KEYDOWN ? 0x80 : 0;
+        p.code = key_from_sdl_scancode(e.key.keysym.scancode);
+        p.down = e.type == SDL_KEYDOWN;
+        if (p.code) pending_.push_back(p);
         break;
     case SDL_MOUSEMOTION:
-        mouse_.dx += e.motion.xrel;
-        mouse_.dy += e.motion.yrel;
-        cursor_x_ = e.motion.x;
-        cursor_y_ = e.motion.y;
-        if (e.motion.windowID) window_id_ = e.motion.windowID;
+        p.kind = Pending::Kind::motion;
+        p.dx = e.motion.xrel;
+        p.dy = e.motion.yrel;
+        p.x = e.motion.x;
+        p.y = e.motion.y;
+        p.window = e.motion.windowID;
+        pending_.push_back(p);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        int i = mouse_button_index(e.button.button);
-        if (i >= 0) mouse_.buttons[size_t(i)] = e.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
-        cursor_x_ = e.button.x;
-        cursor_y_ = e.button.y;
-        if (e.button.windowID) window_id_ = e.button.windowID;
+        const int i = mouse_button_index(e.button.button);
+        p.kind = Pending::Kind::button;
+        p.code = uint8_t(i < 0 ? 0xff : i);
+        p.down = e.type == SDL_MOUSEBUTTONDOWN;
+        p.x = e.button.x;
+        p.y = e.button.y;
+        p.window = e.button.windowID;
+        pending_.push_back(p);
         break;
     }
-    case SDL_MOUSEWHEEL: {
-        int32_t y = e.wheel.y;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-        mouse_.dz += y * wheel_delta;
+    case SDL_MOUSEWHEEL:
+        p.kind = Pending::Kind::wheel;
+        p.dz = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * wheel_delta;
+        pending_.push_back(p);
         break;
-    }
     default: break;
     }
+}
+
+void SdlInput::apply(const Pending& p) {
+    switch (p.kind) {
+    case Pending::Kind::key: keys_[p.code] = p.down ? 0x80 : 0; return;
+    case Pending::Kind::motion:
+        mouse_.dx += p.dx;
+        mouse_.dy += p.dy;
+        break;
+    case Pending::Kind::wheel: mouse_.dz += p.dz; return;
+    case Pending::Kind::button:
+        if (p.code < mouse_.buttons.size()) mouse_.buttons[p.code] = p.down ? 0x80 : 0;
+        break;
+    }
+    cursor_x_ = p.x;
+    cursor_y_ = p.y;
+    if (p.window) window_id_ = p.window;
+}
+
+void SdlInput::drain() {
+    size_t n = 0;
+    for (; n < pending_.size(); ++n) {
+        const Pending& p = pending_[n];
+        if (p.kind == Pending::Kind::key && (keys_[p.code] != 0) != p.down) {
+            if (key_pressed_ || key_changed_[p.code]) break;
+            key_changed_[p.code] = true;
+            key_pressed_ = p.down;
+        } else if (p.kind == Pending::Kind::button && p.code < button_changed_.size() &&
+                   (mouse_.buttons[p.code] != 0) != p.down) {
+            if (button_changed_[p.code]) break;
+            button_changed_[p.code] = true;
+        }
+        apply(p);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(n));
+}
+
+void SdlInput::keyboard(KeyboardState& out) {
+    // A mouse that is not being read must not hold the keys back.
+    if (keyboard_reads_since_mouse_++ > 0) button_changed_.fill(false);
+    mouse_reads_since_keyboard_ = 0;
+    drain();
+    out = keys_;
+    key_changed_.fill(false);
+    key_pressed_ = false;
+}
+
+void SdlInput::take_mouse(MouseState& out) {
+    if (mouse_reads_since_keyboard_++ > 0) {
+        key_changed_.fill(false);
+        key_pressed_ = false;
+    }
+    keyboard_reads_since_mouse_ = 0;
+    drain();
+    out = mouse_;
+    button_changed_.fill(false);
+    mouse_.dx = mouse_.dy = mouse_.dz = 0;
 }
 
 int SdlInput::mouse_button_index(int sdl_button) {
@@ -86,11 +157,6 @@ int SdlInput::mouse_button_index(int sdl_button) {
     case SDL_BUTTON_X1: return 3;
     default: return -1;
     }
-}
-
-void SdlInput::take_mouse(MouseState& out) {
-    out = mouse_;
-    mouse_.dx = mouse_.dy = mouse_.dz = 0;
 }
 
 void SdlInput::cursor(int32_t& x, int32_t& y) {

@@ -309,7 +309,8 @@ TEST_F(GuiManager, ATooltipNearTheCornerEndsAtTheScreenEdges) {
     desktop().addchild(&w);
     mouse(screenw - 10, screenh - 10);
     frame(52);
-    const uti_rect r = gui->gettooltip().getrect();
+    // Its box, drawn around the text, with the border.
+    const uti_rect r = gui->gettooltip().getrect().inflate(gui_window_labeltext::boxmargin);
     EXPECT_EQ(r.right, screenw);
     EXPECT_EQ(r.bottom, screenh);
 }

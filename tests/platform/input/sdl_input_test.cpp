@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/input/input_context.h"
 #include "platform/input/input_system.h"
@@ -78,16 +81,72 @@ TEST_F(SdlInputTest, KeyEventsGiveTheirKeyCodes) {
     }
 }
 
-TEST_F(SdlInputTest, EventsOfOneFrameApplyInOrder) {
-    push_key(SDL_SCANCODE_A, true);
-    push_key(SDL_SCANCODE_S, true);
-    push_key(SDL_SCANCODE_A, false);
-    push_key(SDL_SCANCODE_UNKNOWN, true);
-    KeyboardState st = keys();
-    EXPECT_EQ(st[key::a], 0);
-    EXPECT_EQ(st[key::s], 0x80);
-    EXPECT_EQ(st[0], 0) << "keys without a code change nothing";
-    push_key(SDL_SCANCODE_S, false);
+// Events that come between two reads (a quick tap, typed text, keys pressed together) are read
+// in order, each new press in a read of its own with the keys held then, so none is lost.
+TEST_F(SdlInputTest, EventsOfOneFrameApplyInOrderWithoutLosingAPress) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<SDL_Scancode, bool>> events;
+        std::vector<std::string> reads; // the keys of a, s, d and (^) left shift held at each read
+    };
+    const SDL_Scancode a = SDL_SCANCODE_A, s = SDL_SCANCODE_S, d = SDL_SCANCODE_D, shift = SDL_SCANCODE_LSHIFT;
+    const Case cases[] = {
+        {"a tap", {{a, true}, {a, false}}, {"a", ""}},
+        {"typed text", {{a, true}, {a, false}, {s, true}, {s, false}, {a, true}, {a, false}}, {"a", "s", "a", ""}},
+        {"the same key twice", {{a, true}, {a, false}, {a, true}, {a, false}}, {"a", "", "a", ""}},
+        // The order a capital letter is typed in by a tool that sends it as one chord.
+        {"a shifted letter", {{shift, true}, {a, true}, {shift, false}, {a, false}}, {"^", "a^", ""}},
+        {"keys pressed together", {{a, true}, {s, true}, {d, true}}, {"a", "as", "asd"}},
+        {"a repeat", {{a, true}}, {"asd"}},
+        {"keys let go together", {{a, false}, {s, false}, {d, false}}, {""}},
+        {"a press, its repeat, a key without a code", {{s, true}, {s, true}, {SDL_SCANCODE_UNKNOWN, true}}, {"s"}},
+        {"a release and another key's press", {{s, false}, {a, true}}, {"a"}},
+        {"a last release", {{a, false}}, {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [sc, down] : c.events) push_key(sc, down);
+        for (const std::string& want : c.reads) {
+            const KeyboardState st = keys();
+            std::string held;
+            for (const auto& [code, name] :
+                 {std::pair{key::a, 'a'}, {key::s, 's'}, {key::d, 'd'}, {key::left_shift, '^'}})
+                if (st[code] == 0x80) held += name;
+            int down = 0;
+            for (uint8_t b : st) down += b != 0;
+            EXPECT_EQ(held, want);
+            EXPECT_EQ(down, int(held.size())) << "keys without a code change nothing";
+        }
+    }
+}
+
+// A click as a fast pointer or a touchpad's tap gives it, down and up before the next read, and
+// a double click within one frame: each press is read as held once, at its own position.
+TEST_F(SdlInputTest, ClicksWithinOneFrameAreEachReadOnce) {
+    for (const uint8_t sdlbutton : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE}) {
+        const size_t index = size_t(SdlInput::mouse_button_index(sdlbutton));
+        SCOPED_TRACE(index);
+        for (const int x : {10, 20})
+            for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                SDL_Event e{};
+                e.type = type;
+                e.button.button = sdlbutton;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.x = x;
+                e.button.y = 5;
+                ASSERT_EQ(SDL_PushEvent(&e), 1);
+            }
+        for (const int x : {10, 0, 20, 0}) {
+            MouseState ms;
+            ASSERT_EQ(mouse->get_state(ms), ir::ok);
+            EXPECT_EQ(ms.buttons[index], x ? 0x80 : 0);
+            int32_t cx = 0, cy = 0;
+            ASSERT_EQ(ctx->cursor_position(cx, cy), ir::ok);
+            if (x) {
+                EXPECT_EQ(cx, x) << "where the press was";
+            }
+        }
+    }
 }
 
 TEST_F(SdlInputTest, MouseEventsGiveMovementButtonsWheelAndPosition) {
@@ -138,6 +197,33 @@ TEST_F(SdlInputTest, MouseEventsGiveMovementButtonsWheelAndPosition) {
     EXPECT_EQ(ms.dx, 0);
     EXPECT_EQ(ms.dz, 0);
     EXPECT_EQ(ms.buttons[1], 0);
+}
+
+// Typed text and then a click (a name, then OK): frame by frame, as the game reads the keyboard
+// and then the mouse, the click comes no sooner than the last letter.
+TEST_F(SdlInputTest, AClickAfterTypedTextComesAfterTheText) {
+    push_key(SDL_SCANCODE_A, true);
+    push_key(SDL_SCANCODE_A, false);
+    push_key(SDL_SCANCODE_S, true);
+    push_key(SDL_SCANCODE_S, false);
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    struct Frame {
+        uint8_t key; // held, if any
+        bool clicked;
+    };
+    for (const Frame f : {Frame{key::a, false}, Frame{key::s, true}, Frame{0, false}}) {
+        const KeyboardState st = keys();
+        MouseState ms;
+        ASSERT_EQ(mouse->get_state(ms), ir::ok);
+        EXPECT_EQ(st[key::a], f.key == key::a ? 0x80 : 0);
+        EXPECT_EQ(st[key::s], f.key == key::s ? 0x80 : 0);
+        EXPECT_EQ(ms.buttons[0], f.clicked ? 0x80 : 0);
+    }
 }
 
 TEST(SdlMouseButtons, MiddleComesAfterRight) {
