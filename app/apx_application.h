@@ -132,6 +132,8 @@ public:
     int getheight() const { return m_height; }
     int getdepth() const { return m_depth; }
     int getflags() const { return m_flags; }
+    // True when "/WINDOW" made this run a window, whatever the settings ask for.
+    bool iswindowforced() const { return m_windowforced; }
     bool isactive() const { return m_active; }
     bool istoolboxinitialised() const { return m_toolboxinitialised; }
     bool getshowcursor() const { return m_showcursor; }
@@ -174,6 +176,7 @@ private:
     int m_width = 640;
     int m_height = 480;
     int m_flags = 0;
+    bool m_windowforced = false;
     int m_depth = 8;
     bool m_active = true;
     bool m_toolboxinitialised = false;

@@ -76,7 +76,8 @@ int apx_application::maketoolbox() {
     m_fsm.reset();
 
     uti_log(6, "\ninittoolbox:  newing vga...");
-    if (m_commandline.find("/WINDOW") >= 0) m_flags &= ~apx_fullscreen;
+    m_windowforced = m_commandline.find("/WINDOW") >= 0;
+    if (m_windowforced) m_flags &= ~apx_fullscreen;
     try {
         m_vga = m_factories.vga(m_width, m_height, m_depth, m_flags + VGA_3DBUFFERS, m_window);
     } catch (...) {

@@ -2,9 +2,12 @@
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_msgbox_interface.h"
 
+class spr_font;
+
 // The front end's skinned message box, from the window file "msgbox.sre" of the title archive:
 // the message in "IDC_LBL_1" and one OK button "IDC_OK". Installed in the GUI manager, it shows
-// every message box of the program; OK answers 1.
+// every message box of the program; OK answers 1. A message wider than the label is shown on
+// several lines.
 class app_msgbox : public gui_fancywindow, public gui_msgbox_interface {
 public:
     static constexpr const char* windowfile = "~\\msgbox.sre";
@@ -16,4 +19,8 @@ public:
     int show(const uti_string& text, int style) override;
     // OK answers 1; every other command is ignored. 0.
     int oncommand(gui_window* sender, int code, int data) override;
+
+    // The text broken into lines (at blanks, and inside a word wider than a line) that each fit
+    // the width in that font; the text as it is without a font or a width.
+    static uti_string wrap(spr_font* font, const uti_string& text, int width);
 };

@@ -4,6 +4,7 @@
 
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
+#include "frontend/app_application.h"
 #include "frontend/app_config.h"
 #include "frontend/app_displaymodes.h"
 #include "frontend/title_dialogs.h"
@@ -70,7 +71,11 @@ const vga_displaydriver* title_configwin::selecteddriver() const {
 void title_configwin::refresh() {
     m_config.loaddisplay();
     fill(true);
-    setchecked(fullscreencheck, m_config.fullscreen);
+    // A run that "/WINDOW" put in a window shows the box as the player sees the game, so it
+    // is never ticked over a window; OK stores what it shows.
+    const app_application* app = app_application::get();
+    const bool forced = app && app->iswindowforced();
+    setchecked(fullscreencheck, m_config.fullscreen && !forced);
     setchecked(detailcheck, m_config.detaillevel == 1);
 }
 

@@ -18,7 +18,8 @@ public:
     // Loads the window file and centres the window. 0, or the loader's negative result.
     int init() override;
     // The stored display values read again (only those: the last player and the high scores
-    // held in memory stay), then every control filled from them.
+    // held in memory stay), then every control filled from them; full screen unticked in a run
+    // that "/WINDOW" put in a window.
     void refresh();
     // With rebuilddrivers, the driver list anew with the stored driver selected; then the
     // selected driver's modes and 3D devices, the stored ones selected when offered.

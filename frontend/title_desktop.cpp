@@ -117,7 +117,9 @@ void title_desktop::showmultiplayerdlg() {
     if (!m_multiplayer.getfont()) m_multiplayer.setfont(nullptr);
     bringtofront(&m_multiplayer);
     title_centredialog(m_multiplayer);
-    m_multiplayer.search();
+    // The search holds up the frames for seconds: it starts once the dialog has come in and
+    // says that it searches, rather than before it shows.
+    m_multiplayer.searchwhenshown();
     m_multiplayer.setdirty(gui_repaintframes);
     m_multiplayer.startanimation(GUI_SLIDE_IN_ANY);
 }

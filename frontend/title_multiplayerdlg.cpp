@@ -2,6 +2,7 @@
 
 #include "engine/net/net_manager.h"
 #include "engine/uti/uti_log.h"
+#include "engine/vga/vga_manager.h"
 #include "frontend/app_application.h"
 #include "frontend/title_dialogs.h"
 #include "gui/gui_fancylistbox.h"
@@ -9,6 +10,8 @@
 #include "gui/gui_manager.h"
 
 namespace {
+
+const char* const captionlabel = "IDC_LBL_LIST";
 
 bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
@@ -22,15 +25,56 @@ net_manager* network() {
 int title_multiplayerdlg::init() {
     gui_fancywindow::init();
     const int rc = title_loaddialog(*this, windowfile, "title_multiplayerdlg");
+    if (gui_window* caption = getchild(captionlabel)) m_foundcaption = caption->gettext();
     m_host.init();
     return rc;
 }
 
+void title_multiplayerdlg::setcaption(const uti_string& text) {
+    gui_window* caption = getchild(captionlabel);
+    if (!caption) return;
+    caption->settext(text);
+    caption->setdirty(gui_repaintframes);
+    setdirty(gui_repaintframes);
+}
+
+void title_multiplayerdlg::showscreennow() {
+    gui_manager* gui = gui_manager::get();
+    vga_manager* vga = getdisplay();
+    if (!gui || !vga || !gui->getdesktop() || getparent() != gui->getdesktop() || getslidecounter() != 0) return;
+    gui->getdesktop()->setdirty(gui_repaintframes);
+    gui->render(0, 0);
+    vga->flip();
+}
+
 void title_multiplayerdlg::search() {
+    m_searchpending = false;
+    setcaption(searching);
+    showscreennow();
     net_manager* net = network();
     if (!net || net->searchforsessions(m_sessions) < 0) m_sessions.clear();
     uti_log(6, "\ntitle_multiplayerdlg::search: %d sessions found.", int(m_sessions.size()));
+    setcaption(m_sessions.empty() ? uti_string(nothingfound) : m_foundcaption);
     filllist();
+}
+
+void title_multiplayerdlg::searchwhenshown() {
+    m_sessions.clear();
+    filllist();
+    setcaption(searching);
+    m_searchpending = true;
+    m_searchdrawn = false;
+}
+
+int title_multiplayerdlg::postdraw() {
+    // Drawn in place, not as a sliding picture: the next frame may hold it up.
+    if (m_searchpending && getslidecounter() == 0) m_searchdrawn = true;
+    return gui_fancywindow::postdraw();
+}
+
+int title_multiplayerdlg::update() {
+    if (m_searchpending && m_searchdrawn && getslidecounter() == 0) search();
+    return gui_fancywindow::update();
 }
 
 void title_multiplayerdlg::filllist() {
@@ -65,6 +109,7 @@ void title_multiplayerdlg::join() {
 
 int title_multiplayerdlg::oncommand(gui_window* sender, int, int) {
     if (is(sender, "IDC_CANCEL")) {
+        m_searchpending = false;
         if (net_manager* net = network()) net->close();
         title_slideout(*this);
     } else if (is(sender, "IDC_HOST")) {

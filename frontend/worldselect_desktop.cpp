@@ -6,6 +6,7 @@
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
+#include "engine/tim/tim_manager.h"
 #include "engine/uti/uti_log.h"
 #include "engine/uti/uti_random.h"
 #include "engine/vga/vga_clipper.h"
@@ -28,7 +29,19 @@ void drawin(spr_sprite* s, gui_window* control, int x, int y, int frame) {
     s->draw(0);
 }
 
+// This frame's milliseconds, 0 without a frame timer.
+int32_t framems() {
+    const app_application* app = app_application::get();
+    const tim_manager* tim = app ? app->gettimmanager() : nullptr;
+    return tim ? tim->getframetime() : 0;
+}
+
 } // namespace
+
+double worldselect_desktop::orbitadvance(int32_t frametime) {
+    // The orbits count frames of the game's pace, 70 a second, whatever the display's rate.
+    return std::max(frametime, 0) / orbitframems;
+}
 
 worldselect_desktop::worldselect_desktop() = default;
 
@@ -120,14 +133,15 @@ int worldselect_desktop::postdraw() {
     for (worldselect_planet& p : m_planets)
         if (p.planet) p.planet->erase();
     if (m_marker) m_marker->erase();
+    const int32_t ms = framems();
     if (m_sun) {
-        m_sun->setcurframe(m_sun->getanimframe(m_suntime, 1, 0, -1, 1));
+        m_sun->setcurframe(m_sun->getanimframe(m_suntime, std::max(ms, 1), 0, -1, 1));
         m_sun->savebackground();
     }
     for (int i = 0; i < 6; ++i) {
         worldselect_planet& p = m_planets[i];
         if (!p.planet || p.planet->getframecount() == 0) continue;
-        p.place(m_centrex, m_centrey);
+        p.place(m_centrex, m_centrey, orbitadvance(ms));
         p.planet->savebackground();
         if (m_marker && completed(i)) {
             m_marker->setrect(p.planet->getrect());

@@ -23,6 +23,8 @@ public:
     // The orbits of the six planets: radius in pixels, drawn frames per animation frame.
     static constexpr int orbitradius[6] = {50, 265, 135, 190, 90, 310};
     static constexpr int orbitstep[6] = {5, 23, 15, 20, 7, 19};
+    // One drawn frame of the orbits, in milliseconds: the game's pace of 70 frames a second.
+    static constexpr double orbitframems = 1000.0 / 70;
 
     worldselect_desktop();
     ~worldselect_desktop() override;
@@ -49,6 +51,8 @@ public:
     // The orbit radii, shrunk alike when the outermost planet, `reach` pixels from its centre to
     // its farthest edge, would leave the area drawn in around (centrex, centrey).
     static void fitorbits(int centrex, int centrey, int reach, int radii[6]);
+    // How far the orbits move in a frame of that many milliseconds, in drawn frames.
+    static double orbitadvance(int32_t frametime);
 
 private:
     void release();

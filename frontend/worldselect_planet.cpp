@@ -1,5 +1,6 @@
 #include "frontend/worldselect_planet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/spr/spr_manager.h"
@@ -38,7 +39,7 @@ int worldselect_planet::orbitlength() const {
     return (frames > 0 ? frames : 1) * (step > 0 ? step : 1);
 }
 
-void worldselect_planet::place(int centrex, int centrey) {
+void worldselect_planet::place(int centrex, int centrey, double advance) {
     if (!planet || planet->getframecount() == 0) return;
     const int frames = planet->getframecount();
     const int s = step > 0 ? step : 1;
@@ -49,6 +50,6 @@ void worldselect_planet::place(int centrex, int centrey) {
     planet->setcurframe(frame);
     const int w = planet->getwidth(), h = planet->getheight();
     planet->setrect(uti_rect(x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h));
-    phase += 1;
-    if (phase >= frames * s) phase = 0;
+    phase += std::max(advance, 0.0);
+    if (phase >= frames * s) phase = std::fmod(phase, double(frames * s));
 }

@@ -22,9 +22,9 @@ public:
     // Drawn frames for one orbit: the planet sprite's frames times the step (at least 1).
     int orbitlength() const;
     // Places the planet on its orbit around the centre for the current phase and picks the
-    // frame it shows; then the phase moves on by one drawn frame, starting again after a
-    // whole orbit.
-    void place(int centrex, int centrey);
+    // frame it shows; then the phase moves on by `advance` (drawn frames at the game's pace of
+    // 70 a second), starting again after a whole orbit.
+    void place(int centrex, int centrey, double advance = 1);
 
     spr_sprite* icon = nullptr;
     spr_sprite* name = nullptr;
@@ -32,7 +32,7 @@ public:
     spr_sprite* planet = nullptr;
     int32_t step = 1;
     int32_t radius = 0;
-    double phase = 0;
+    double phase = 0; // in drawn frames at the game's pace
 
     static constexpr int erasers = 3;
 

@@ -135,6 +135,7 @@ int gui_manager::process(int refresh) {
         // goes away in one of its own handlers is not called again.
         m_module->setcaptured(target);
         tooltipstep(target, x, y);
+        droptooltipof(target);
         if (inputtest(target) && !button) {
             target->mouseover();
             target = m_module->getcaptured();
@@ -152,6 +153,7 @@ int gui_manager::process(int refresh) {
         m_module->setcaptured(button ? target : nullptr);
     } else {
         m_tooltipshown = 0;
+        droptooltipof(nullptr);
         // Held with nothing captured: the pressed window went away. The hold ends with the
         // button, so the next press starts afresh.
         if (m_held && !m_module->getcaptured()) m_held = button;
@@ -199,6 +201,7 @@ void gui_manager::tooltipstep(gui_window* target, int x, int y) {
         m_tooltipshown = 0;
         return;
     }
+    m_module->settooltipowner(target);
     m_tooltip.settext(tip);
     m_tooltip.autosize();
     m_tooltip.moveto(x + tooltipoffset, y + tooltipoffset);
@@ -210,6 +213,17 @@ void gui_manager::tooltipstep(gui_window* target, int x, int y) {
                          m_tooltip.getrect().top - std::max(0, r.bottom - s.bottom));
     }
     m_tooltip.layout();
+}
+
+void gui_manager::droptooltipof(gui_window* target) {
+    // A tooltip belongs to the window it was made for. When another one is under the resting
+    // mouse (its own went away, was hidden or covered), it goes, and that window's tooltip
+    // waits for a rest of its own.
+    if (m_idle < tooltipdelay || target == m_module->gettooltipowner()) return;
+    if (m_tooltipshown && m_desktop) m_desktop->setdirty(gui_repaintframes);
+    m_tooltipshown = 0;
+    m_idle = 0;
+    m_module->settooltipowner(nullptr);
 }
 
 void gui_manager::press(gui_window*& target, int lx, int ly, int x, int y) {
@@ -373,6 +387,7 @@ int gui_manager::setdesktop(std::unique_ptr<gui_window> window) {
     m_module->takedrag().reset();
     m_desktop = std::move(window);
     m_tooltipshown = 0;
+    m_module->settooltipowner(nullptr);
     return 0;
 }
 

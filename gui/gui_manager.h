@@ -106,6 +106,8 @@ private:
     bool inputtest(gui_window* w);
     void keys();
     void tooltipstep(gui_window* target, int x, int y);
+    // Hides a shown or due tooltip that another window than its own is under the mouse.
+    void droptooltipof(gui_window* target);
     void press(gui_window*& target, int lx, int ly, int x, int y);
     void hold(gui_window*& target, int lx, int ly, int x, int y);
     void release(gui_window*& target, int lx, int ly, int x, int y);

@@ -52,6 +52,7 @@ void gui_module::forget(gui_window* w) {
     if (m_modal == w) m_modal = nullptr;
     if (m_captured == w) m_captured = nullptr;
     if (m_clicktarget == w) m_clicktarget = nullptr;
+    if (m_tooltipowner == w) m_tooltipowner = nullptr;
     if (m_caret.owner == w) m_caret.owner = nullptr;
     if (m_drag && m_drag->source == w) m_drag.reset();
     removesliding(w);

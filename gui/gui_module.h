@@ -56,6 +56,9 @@ public:
     // The window whose release is waiting for its click in this input step.
     gui_window* getclicktarget() const { return m_clicktarget; }
     void setclicktarget(gui_window* w) { m_clicktarget = w; }
+    // The window whose text the tooltip shows.
+    gui_window* gettooltipowner() const { return m_tooltipowner; }
+    void settooltipowner(gui_window* w) { m_tooltipowner = w; }
 
     gui_caret& getcaret() { return m_caret; }
 
@@ -108,6 +111,7 @@ private:
     gui_window* m_modal = nullptr;
     gui_window* m_captured = nullptr;
     gui_window* m_clicktarget = nullptr;
+    gui_window* m_tooltipowner = nullptr;
     std::unique_ptr<gui_draganddropdata> m_drag;
     int m_framecounter = 0;
     spr_sprite* m_widgets = nullptr;

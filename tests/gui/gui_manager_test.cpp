@@ -1,4 +1,5 @@
 // The GUI manager driven frame by frame with scripted input on the headless platform.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,39 @@ TEST_F(GuiManager, ATooltipShowsAfterTheDelayAndHidesOnMove) {
     frame(2);
     EXPECT_FALSE(gui->istooltipshown());
     EXPECT_TRUE(gui->gettooltip().isboxed());
+}
+
+TEST_F(GuiManager, ATooltipGoesWithItsWindowAndTheOneBelowWaitsForARestOfItsOwn) {
+    enum class Gone { removed, hidden, deleted };
+    for (const Gone gone : {Gone::removed, Gone::hidden, Gone::deleted}) {
+        SCOPED_TRACE(int(gone));
+        std::vector<std::string> log;
+        recorder below("below", log, 10, 10, 300, 300);
+        below.settooltip("Below");
+        auto w = std::make_unique<recorder>("w", log, 20, 20, 200, 200);
+        w->settooltip("Helpful words");
+        desktop().addchild(&below);
+        desktop().addchild(w.get());
+        mouse(60, 70);
+        frame(53);
+        ASSERT_TRUE(gui->istooltipshown());
+        // The mouse stays where it is while the window goes (a dialog closed by its button).
+        if (gone == Gone::removed) desktop().removechild(w.get());
+        if (gone == Gone::hidden) w->sethidden(true);
+        if (gone == Gone::deleted) w.reset();
+        frame();
+        EXPECT_FALSE(gui->istooltipshown());
+        EXPECT_GT(desktop().getdirty(), 0) << "what it covered is drawn again";
+        frame(50);
+        EXPECT_FALSE(gui->istooltipshown());
+        frame(2);
+        EXPECT_TRUE(gui->istooltipshown());
+        EXPECT_EQ(gui->gettooltip().gettext(), "Below");
+        if (w) desktop().removechild(w.get());
+        desktop().removechild(&below);
+        mouse(0, 0);
+        frame();
+    }
 }
 
 TEST_F(GuiManager, AFancyButtonShowsItsTooltipSooner) {

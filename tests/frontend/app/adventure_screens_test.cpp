@@ -170,6 +170,38 @@ TEST_F(AdventureScreens, EveryPlanetCirclesOnTheScreenAndLeftOfThePanel) {
     }
     for (auto [inner, outer] : {std::pair{0, 4}, std::pair{4, 2}, std::pair{2, 3}, std::pair{3, 1}, std::pair{1, 5}})
         EXPECT_LT(ws->getplanet(inner).radius, ws->getplanet(outer).radius) << inner << " inside " << outer;
+    // Slow enough to be clicked: no planet runs its own width in less than a fifth of a second.
+    for (int i = 0; i < 6; ++i) {
+        const worldselect_planet& p = ws->getplanet(i);
+        const double seconds = p.orbitlength() * worldselect_desktop::orbitframems / 1000;
+        EXPECT_LT(2 * 3.14159 * p.radius / seconds, 5 * p.planet->getwidth()) << "planet " << i << ", pixels a second";
+    }
+}
+
+// The orbits count frames of the game's pace: a display that shows more frames a second (or
+// fewer) moves them by less (or more) each frame, and an orbit takes as long.
+TEST_F(AdventureScreens, AnOrbitTakesAsLongAtAnyFrameRate) {
+    worldselect_planet p;
+    spr_sprite s;
+    for (int i = 0; i < 20; ++i) s.appendframe(std::make_unique<spr_spriteframe>());
+    p.planet = &s;
+    p.step = 5;
+    const double orbitms = p.orbitlength() * worldselect_desktop::orbitframems;
+    for (const int ms : {7, 14, 17, 33, 100}) {
+        SCOPED_TRACE(ms);
+        p.phase = 0;
+        int elapsed = 0;
+        double last = -1;
+        while (p.phase > last && elapsed < 10 * orbitms) {
+            last = p.phase;
+            p.place(300, 300, worldselect_desktop::orbitadvance(ms));
+            elapsed += ms;
+        }
+        EXPECT_GE(elapsed, orbitms);
+        EXPECT_LT(elapsed, orbitms + ms);
+    }
+    EXPECT_EQ(worldselect_desktop::orbitadvance(0), 0);
+    p.planet = nullptr;
 }
 
 TEST_F(AdventureScreens, APlanetCompletesItsOrbitAndStartsAgain) {

@@ -1,9 +1,14 @@
 // The skinned message box of the application, over the screen after the opening titles.
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "app_data.h"
 #include "app_fixture.h"
 #include "engine/cns/cns_console.h"
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
+#include "engine/spr/spr_font.h"
 #include "frontend/app_application.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_module.h"
@@ -87,6 +92,43 @@ TEST_F(AppMsgbox, EachMessageShowsItsOwnTextAndWaitsForItsOwnOk) {
     for (int i = 0; i < 3; ++i) app->doevents();
     EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
     EXPECT_FALSE(app->getconsole()->isquitrequested());
+}
+
+// Every message is shown whole: one that is wider than the label goes on as many lines as it
+// needs, each within the label, broken at blanks (or inside a word longer than a line).
+TEST_F(AppMsgbox, ALongMessageGoesOnSeveralLinesThatAllFitTheLabel) {
+    ASSERT_TRUE(app_test::copygamedata(dir));
+    run();
+    app_msgbox* box = app->getmsgbox();
+    ASSERT_NE(box, nullptr);
+    gui_window* label = box->getchild("IDC_LBL_1");
+    ASSERT_NE(label, nullptr);
+    spr_font* font = label->getfont();
+    ASSERT_NE(font, nullptr);
+    const std::string longword(120, 'W');
+    const char* const texts[] = {
+        "You must have at least 2 players to start a multiplayer game.",
+        "You can only setup rules for teams local to your computer.",
+        "The player file could not be saved. The disk may be full, or the game folder may not be "
+        "writable; the player file as it was before is kept.",
+        longword.c_str(),
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        box->show(text, 0);
+        const std::string shown = label->gettext().c_str();
+        std::vector<std::string> lines;
+        for (std::istringstream in(shown); !in.eof();) lines.emplace_back(), std::getline(in, lines.back());
+        std::string joined;
+        for (const std::string& line : lines) {
+            EXPECT_LE(font->gettextwidth(line.c_str()), label->getwidth()) << line;
+            joined += (joined.empty() || text == longword ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, text) << "every word, in order";
+        EXPECT_LE(int(lines.size()) * font->getlineheight(), label->getheight()) << shown;
+    }
+    box->show("The team needs a name.", 0);
+    EXPECT_EQ(label->gettext(), "The team needs a name.") << "a short one stays one line";
 }
 
 TEST_F(AppMsgbox, TheBoxIsCentredWithItsFrameAndTakesTheInputWhileItWaits) {

@@ -37,8 +37,8 @@ protected:
         close();
         title_test::TitleTest::TearDown();
     }
-    void open() {
-        start();
+    void open(const char* commandline = "") {
+        start(20, commandline);
         window = std::make_unique<title_configwin>(app->getconfig());
         ASSERT_EQ(window->init(), 0);
         ASSERT_EQ(window->show(), 0);
@@ -161,6 +161,23 @@ TEST_F(TitleConfigWin, FullScreenAndDetailAreStoredAsZeroOrOne) {
         reopensettings();
         EXPECT_EQ(store->get_dword(regkey, "FullScreen"), std::optional<uint32_t>(c.fullchecked));
         EXPECT_EQ(store->get_dword(regkey, "DetailLevel"), std::optional<uint32_t>(c.detailchecked));
+        close();
+    }
+}
+
+// "/WINDOW" puts this run in a window whatever is stored: the box is not ticked over a window,
+// and OK stores what it shows.
+TEST_F(TitleConfigWin, InARunThatWindowPutInAWindowFullScreenIsNotTicked) {
+    for (const char* line : {"/WINDOW", "/NOFPS /window", ""}) {
+        SCOPED_TRACE(line);
+        store->set_dword(regkey, "FullScreen", 1);
+        open(line);
+        const bool forced = *line != 0;
+        EXPECT_EQ(app->iswindowforced(), forced);
+        EXPECT_EQ(box("IDC_CHECK").getstate(), forced ? 0 : 1);
+        press("IDC_OK");
+        reopensettings();
+        EXPECT_EQ(store->get_dword(regkey, "FullScreen"), std::optional<uint32_t>(forced ? 0 : 1));
         close();
     }
 }

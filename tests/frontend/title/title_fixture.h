@@ -55,10 +55,12 @@ protected:
         plat::input().headless()->release_keys();
         app_test::AppTest::TearDown();
     }
-    // Start-up into the screen after the titles; each frame then moves the clock on by step ms.
-    void start(uint32_t step = 20) {
+    // Start-up into the screen after the titles, with that command line; each frame then moves
+    // the clock on by step ms.
+    void start(uint32_t step = 20, const char* commandline = "") {
         app = std::make_unique<app_application>();
-        app->preinit("");
+        app->setcommandline(commandline);
+        app->preinit(commandline);
         plat::Window* w = nullptr;
         ASSERT_EQ(app->initwindow(nullptr, 1, w), 0);
         ASSERT_EQ(app->inittoolbox(w, nullptr), apx_ok);

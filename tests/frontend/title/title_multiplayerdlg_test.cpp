@@ -1,6 +1,9 @@
 // The sessions and host dialogs of the title screen over the in-process hub, with a second
 // network manager in the role of another computer.
+#include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "engine/net/net_manager.h"
 #include "frontend/title_hostgamedlg.h"
@@ -8,6 +11,7 @@
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_module.h"
+#include "platform/video/video_system.h"
 #include "title_fixture.h"
 
 namespace {
@@ -72,6 +76,54 @@ TEST_F(TitleMultiplayerDlg, SessionsAreListedWithTheirPlayersAndJoiningOneLeadsT
     EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->getteamconfig());
     EXPECT_FALSE(net->ishost());
     ASSERT_EQ(net->getplayers().size(), 2u) << "the host's player and this computer's";
+}
+
+// A search holds up the frames: the caption over the list says so on the screen meanwhile, then
+// what was found.
+TEST_F(TitleMultiplayerDlg, TheCaptionShowsThatItSearchesAndThenWhatItFound) {
+    gui_window* caption = control("IDC_LBL_LIST");
+    ASSERT_NE(caption, nullptr);
+    const std::string found = caption->gettext().c_str();
+    frames(20);
+    std::vector<std::string> shown;
+    plat::video().set_present_hook([&](const plat::Image&) { shown.emplace_back(caption->gettext().c_str()); });
+    dialog.oncommand(control("IDC_SEARCH"), 0, 0);
+    EXPECT_EQ(shown, std::vector<std::string>{title_multiplayerdlg::searching}) << "on the screen before it searched";
+    EXPECT_STREQ(caption->gettext().c_str(), title_multiplayerdlg::nothingfound);
+    hostelsewhere("Zed's game", 8);
+    dialog.search();
+    EXPECT_EQ(caption->gettext().c_str(), found);
+    EXPECT_EQ(list()->getitemcount(), 1);
+
+    // Opened from the connection dialog: it searches once it has come in and stands still.
+    desktop()->removechild(&dialog);
+    shown.clear();
+    std::vector<int> sliding;
+    plat::video().set_present_hook([&](const plat::Image&) {
+        shown.emplace_back(caption->gettext().c_str());
+        sliding.push_back(dialog.getslidecounter());
+    });
+    desktop()->addchild(&dialog);
+    dialog.searchwhenshown();
+    EXPECT_EQ(list()->getitemcount(), 0) << "nothing from the last search meanwhile";
+    ASSERT_EQ(dialog.startanimation(GUI_SLIDE_IN_ANY), 0);
+    for (int i = 0; i < 200 && dialog.issearchpending(); ++i) {
+        EXPECT_STREQ(caption->gettext().c_str(), title_multiplayerdlg::searching);
+        frames(1);
+    }
+    EXPECT_FALSE(dialog.issearchpending());
+    plat::video().set_present_hook(nullptr);
+    // Sliding in, then standing still (a frame, and the picture the search itself shows), all
+    // saying that it searches; then what it found.
+    const size_t done = size_t(std::find(shown.begin(), shown.end(), found) - shown.begin());
+    ASSERT_GE(done, 3u);
+    ASSERT_LT(done, shown.size());
+    EXPECT_GT(sliding.front(), 0);
+    for (size_t i = 0; i < done; ++i) EXPECT_EQ(shown[i], title_multiplayerdlg::searching) << i;
+    EXPECT_EQ(sliding[done - 1], 0);
+    EXPECT_EQ(sliding[done - 2], 0);
+    EXPECT_EQ(caption->gettext().c_str(), found);
+    EXPECT_EQ(list()->getitemcount(), 1);
 }
 
 TEST_F(TitleMultiplayerDlg, CancelClosesTheSession) {

@@ -362,3 +362,21 @@ TEST(TitleScreenLayouts, EachWindowOfTheTitleScreenHasTheControlsTheProgramLooks
         }
     }
 }
+
+// A dialog names itself in the small caption, a label at its top left, as every other does;
+// big headings belong to the full screens.
+TEST(TitleScreenLayouts, EveryDialogHasItsTitleInTheSmallCaptionNotAHeading) {
+    int dialogs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MT_SOURCE_DIR) + "/data/screens")) {
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Layout layout;
+        std::string error;
+        ASSERT_TRUE(parse_layout(text, entry.path().filename().string(), layout, error)) << error;
+        if (layout.root.style != "dialog.win") continue;
+        ++dialogs;
+        for (const LayoutWindow& w : layout.controls)
+            EXPECT_NE(w.picture.rfind("heading", 0), 0u) << entry.path().filename() << " " << w.id;
+    }
+    EXPECT_GT(dialogs, 0);
+}

@@ -7,8 +7,9 @@ namespace theme {
 // The adventure's six planets (index 0..5, the world "wrld%04d.mcw" numbered index + 1), the
 // sun they circle on the world-select screen, and the six world parts collected on them.
 constexpr int planet_count = 6;
-// Rotation frames of every planet sprite; the world select shows one per orbit step.
-constexpr int planet_frames = 32;
+// Rotation frames of every planet sprite; the world select shows one per orbit step, so they
+// also set how long an orbit takes (the outermost about 17 s, slow enough to click a planet).
+constexpr int planet_frames = 64;
 
 // The planet's name and its one-line description, as the pictures show them.
 const char* planet_title(int i);
