@@ -55,12 +55,16 @@ void apx_scriptdriver::attach(apx_application& app) {
     plat::set_time_seconds(startseconds);
     m_clockinstalled = true;
     app.setframehook([this] { frame(); });
-    plat::video().set_present_hook([this](const plat::Image& f) { recordpicture(f); });
 }
 
 void apx_scriptdriver::frame() {
     ++m_frame;
     m_clock.set(frametime(m_frame));
+    // Only a running record looks at every picture shown; the others are converted on demand.
+    if (m_recording && m_recordleft <= 0) {
+        plat::video().set_present_hook(nullptr);
+        m_recording = nullptr;
+    }
     if (m_failed) return;
     if (m_quitsent) {
         if (++m_afterquit > quitframes) {
@@ -111,6 +115,7 @@ bool apx_scriptdriver::step(const apx_scriptcommand& c) {
         m_recording = &c;
         m_recordleft = c.count;
         m_recorded = 0;
+        plat::video().set_present_hook([this](const plat::Image& f) { recordpicture(f); });
         return true;
     case apx_scriptop::settle: return settle(c);
     case apx_scriptop::mark: mark(c); return true;

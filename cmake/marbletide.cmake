@@ -34,6 +34,34 @@ function(mt_add_all_subdirectories)
   endforeach()
 endfunction()
 
+# A precompiled test framework header for the suites: parsing it (and the standard headers it
+# pulls in) is most of a suite unit's compile time. Loading a precompiled header costs time in
+# proportion to its size, so it holds only what nearly every suite unit includes; the library
+# code gains too little from one to pay for it. A header serves only units with its own flags,
+# so it is built once by a small host target with the suites' flags and reused by every suite.
+function(mt_suite_pch target)
+  if(NOT MT_PCH)
+    return()
+  endif()
+  if(NOT TARGET mt_pch_suite)
+    file(WRITE ${CMAKE_BINARY_DIR}/mt_pch_suite.cpp "")
+    add_library(mt_pch_suite STATIC EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/mt_pch_suite.cpp)
+    mt_suite_flags(mt_pch_suite)
+    target_link_libraries(mt_pch_suite PRIVATE GTest::gtest Threads::Threads)
+    target_precompile_headers(mt_pch_suite PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM mt_pch_suite)
+endfunction()
+
+# The flags of a suite's own units.
+function(mt_suite_flags target)
+  # The code under test keeps its optimisation; the suites themselves build faster without it.
+  target_compile_options(${target} PRIVATE -O0)
+  target_compile_definitions(${target} PRIVATE
+    MT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    MT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
 # mt_library(NAME [SOURCES a.cpp b.cpp] DEPS x y [PRIVATE_DEPS z])
 # One library per folder; without SOURCES it takes every .cpp in the folder itself.
 # The repository root is the include root ("engine/uti/uti_string.h").
@@ -70,12 +98,9 @@ function(mt_gtest name)
     set_property(GLOBAL APPEND PROPERTY MT_TSAN_SUITES ${name})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  # The code under test keeps its optimisation; the suites themselves build faster without it.
-  target_compile_options(${name} PRIVATE -O0)
+  mt_suite_flags(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    MT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-    MT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  mt_suite_pch(${name})
   set(labels ${A_LABELS})
   if(A_TSAN)
     list(APPEND labels tsan)

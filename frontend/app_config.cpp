@@ -142,6 +142,8 @@ void app_config::setsfxvolume(int volume) {
 }
 
 int app_config::placehighscore(const MtdHighScoreEntry& entry) const {
+    // A game that scored nothing (quit at once) is no high score, even on an empty list.
+    if (entry.score <= 0) return 0;
     for (size_t i = 0; i < highscores.size(); ++i)
         if (highscores[i].score < entry.score) return int(i) + 1;
     return int(highscores.size()) < highscorecapacity ? int(highscores.size()) + 1 : 0;

@@ -35,8 +35,8 @@ public:
     void setmusicvolume(int volume);
     void setsfxvolume(int volume);
 
-    // The 1-based place the entry would take in the list, or 0 when it does not qualify. An
-    // equal score never beats an earlier one.
+    // The 1-based place the entry would take in the list, or 0 when it does not qualify (a score
+    // of 0 or less never does). An equal score never beats an earlier one.
     int placehighscore(const MtdHighScoreEntry& entry) const;
     // Inserts a qualifying entry and keeps at most the capacity; the caller saves.
     void addhighscore(const MtdHighScoreEntry& entry);

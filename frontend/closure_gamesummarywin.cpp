@@ -156,6 +156,21 @@ void closure_gamesummarywin::fillstats() {
     for (int i = 0; i < row_count; ++i)
         if (gui_listbox_item* row = list->additem(items[i])) row->setcolumntext(1, values[i]);
     list->layout();
+    wholerows(*list);
+}
+
+void closure_gamesummarywin::wholerows(gui_fancylistbox& list) {
+    // The window file's height rarely holds whole rows of the font: the list gives up the part
+    // of a row that would be cut off at its bottom.
+    gui_listbox_item* first = list.getitem(0);
+    const int row = first ? first->getheight(list.getfont()) + list.getrowspacing() : 0;
+    const int rows = list.getrowsheight();
+    if (row <= 0 || rows <= row || rows % row == 0) return;
+    uti_rect r = list.getrect();
+    r.bottom -= rows % row;
+    list.setrect(r);
+    list.layout();
+    setdirty(gui_repaintframes);
 }
 
 void closure_gamesummarywin::showselection() {

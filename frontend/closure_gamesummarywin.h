@@ -63,6 +63,7 @@ public:
 
 private:
     void fillstats();
+    void wholerows(gui_fancylistbox& list);
     void showselection();
     // The edits go into the result; from file, into the player file and the high scores.
     void store();

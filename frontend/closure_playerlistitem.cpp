@@ -6,8 +6,11 @@
 #include "game/game_gameresult.h"
 
 void closure_playerlistitem::describe(const game_gameresult& r, uti_string lines[statslines]) {
-    // A game without airtime (nothing fell) has no rate rather than an infinite one.
-    const double rate = r.totalairtime > 0 ? double(r.piecesdropped) / double(r.totalairtime) : 0.0;
+    // Pieces over the whole play time: the airtime leaves out the moments between pieces and
+    // every piece's part second, so it made the rate look higher than it was. A game without
+    // play time has no rate rather than an infinite one.
+    const long long seconds = 3600LL * r.hours + 60LL * r.minutes + r.seconds;
+    const double rate = seconds > 0 ? double(r.piecesdropped) / double(seconds) : 0.0;
     lines[0].format("Final Score: %d", r.score);
     lines[1].format("Starting speed level: %d, ending: %d", r.startinglevel, r.highestlevel);
     lines[2].format("Balls/pieces placed: %d/%d, avg: %.2f pieces / sec", r.ballsplaced, r.piecesdropped, rate);

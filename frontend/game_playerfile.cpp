@@ -75,7 +75,7 @@ int game_playerfile::loadportrait(spr_manager& sprites) {
     freeportrait();
     m_portraitmanager = &sprites;
     m_portrait = sprites.loadsprite(portraitfile, SPR_LOAD_SYSMEM, &fio_globalarchive());
-    if (!m_portrait) m_portrait = sprites.loadsprite("port0000.s16", SPR_LOAD_SYSMEM, &fio_globalarchive());
+    if (!m_portrait) m_portrait = sprites.loadsprite(defaultportrait, SPR_LOAD_SYSMEM, &fio_globalarchive());
     return 0;
 }
 

@@ -26,6 +26,8 @@ public:
     static constexpr int magiclength = 41; // stored without a length
     // Larger files are refused rather than read into memory.
     static constexpr int64_t maxfilesize = 64 << 20;
+    // The picture of a player who chose none (or whose choice is not in the title archive).
+    static constexpr const char* defaultportrait = "port0000.s16";
 
     game_playerfile();
     ~game_playerfile();

@@ -4,8 +4,10 @@
 
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
+#include "engine/kjm/kjm_controlset.h"
 #include "engine/net/net_manager.h"
 #include "engine/net/net_message_chat.h"
+#include "engine/net/net_message_createplayerorgroup.h"
 #include "engine/net/net_message_destroyplayerorgroup.h"
 #include "engine/snd/snd_manager.h"
 #include "engine/spr/spr_loadcore.h"
@@ -17,8 +19,12 @@
 #include "frontend/closure_statsexchange.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/net_message_closure_stats.h"
+#include "frontend/teamcfg_owner.h"
+#include "game/game_grid.h"
 #include "game/game_gridpowerup.h"
 #include "game/game_player.h"
+#include "game/game_rules.h"
+#include "game/game_team.h"
 #include "game/game_teamlist.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_manager.h"
@@ -34,6 +40,8 @@ void state_closure::fadein(float level) { m_app.fadeinstep(level); }
 
 void state_closure::init() {
     uti_log(6, "\nstate_closure::init():  Entered...");
+    m_keepteams = false;
+    m_held.clear();
     spr_setloadcontext("State Closure");
     spr_manager* sprites = m_app.getsprmanager();
     m_crown = sprites ? sprites->loadsprite(crownfile, 0, &fio_globalarchive()) : nullptr;
@@ -68,7 +76,14 @@ void state_closure::uninit() {
         gui->setdesktop(nullptr);
     }
     m_summary.reset();
-    m_app.getteamlist().clear();
+    net_manager* net = m_app.getnetmanager();
+    if (m_keepteams && net) net->putback(std::move(m_held));
+    m_held.clear();
+    if (m_keepteams)
+        readyagain();
+    else
+        m_app.getteamlist().clear();
+    m_keepteams = false;
     if (m_crown)
         if (spr_manager* sprites = m_app.getsprmanager()) sprites->deletesprite(m_crown);
     m_crown = nullptr;
@@ -81,7 +96,109 @@ void state_closure::toolboxstopping() {
 }
 
 void state_closure::goteamconfig() {
-    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.getteamconfig());
+    fsm_statemachine* states = m_app.getstatemachine();
+    if (!states) return;
+    m_keepteams = true;
+    states->gotostate(&m_app.getteamconfig());
+}
+
+namespace {
+
+// What the next configuration keeps of a team, a grid and a player of the game.
+struct keptplayer {
+    uti_string name, playerfile;
+    plat::Guid guid;
+    bool remote;
+};
+struct keptgrid {
+    game_rules rules;
+    plat::Guid guid;
+    bool remote;
+    std::vector<keptplayer> players;
+};
+struct keptteam {
+    uti_string name, skinfile;
+    plat::Guid guid;
+    bool remote;
+    std::vector<std::unique_ptr<keptgrid>> grids;
+};
+
+void addplayer(game_teamlist& teams, game_grid& grid, const keptplayer& k) {
+    auto* p = static_cast<game_player*>(grid.addplayer(std::make_unique<game_player>()));
+    if (!p) return;
+    p->attach(&grid);
+    p->name = k.name;
+    p->playerfile = k.playerfile;
+    p->remote = k.remote;
+    p->guid = k.guid;
+    teams.setownerid(p->guid, teamcfg_ownerof(p->guid));
+    if (k.remote) return;
+    // A local player comes from its file, with the control set selected there.
+    game_playerfile file;
+    if (file.load(k.playerfile) < 0) uti_log(3, "\nstate_closure: cannot load player file %s.", k.playerfile.c_str());
+    const kjm_controlset none;
+    const kjm_controlset* selected = file.profile.getselectedcontrolset();
+    p->init(&grid, k.playerfile, k.name, selected ? *selected : none);
+}
+
+} // namespace
+
+void state_closure::readyagain() {
+    // The next configuration gets fresh teams, grids and players with the same names, skins,
+    // rules and GUIDs (so that every computer still knows them): nothing of the game that was
+    // played stays in them, and nobody is ready.
+    game_teamlist& teams = m_app.getteamlist();
+    std::vector<keptteam> kept;
+    for (int t = 0; game_team* team = teams.getteam(t); ++t) {
+        keptteam& k = kept.emplace_back();
+        k.name = team->name, k.skinfile = team->getskinfile(), k.guid = team->guid, k.remote = team->remote;
+        for (const auto& grid : team->getgrids()) {
+            auto g = std::make_unique<keptgrid>();
+            g->rules.copy(grid->rules);
+            g->guid = grid->guid, g->remote = grid->remote;
+            for (const auto& player : grid->players)
+                if (const auto* p = dynamic_cast<const game_player*>(player.get()))
+                    g->players.push_back({p->name, p->playerfile, p->guid, p->remote != 0});
+            k.grids.push_back(std::move(g));
+        }
+    }
+    teams.clear();
+    for (const keptteam& k : kept) {
+        game_team* team = teams.addteam();
+        if (!team) continue;
+        team->name = k.name, team->guid = k.guid, team->remote = k.remote;
+        if ((k.remote ? team->loadskinordefault(k.skinfile) : team->loadskin(k.skinfile)) < 0) {
+            uti_log(3, "\nstate_closure: the skin %s of team \"%s\" does not load; the team is left out.",
+                    k.skinfile.c_str(), k.name.c_str());
+            teams.removeteam(team);
+            continue;
+        }
+        for (const auto& g : k.grids) {
+            game_grid* grid = team->addgrid();
+            if (!grid) continue;
+            grid->rules.copy(g->rules);
+            grid->guid = g->guid;
+            grid->attach(team);
+            grid->remote = g->remote;
+            teams.setownerid(grid->guid, teamcfg_ownerof(grid->guid));
+            for (const keptplayer& p : g->players) addplayer(teams, *grid, p);
+        }
+    }
+}
+
+bool state_closure::hold(std::unique_ptr<net_message>& message) {
+    // The team configuration applies these itself; here they would be lost.
+    const bool forteamconfig = dynamic_cast<const net_message_createplayerorgroup*>(message.get()) ||
+                               dynamic_cast<const net_message_destroyplayerorgroup*>(message.get()) ||
+                               message->getclassname().find("net_message_teamcfg_") == 0;
+    if (!forteamconfig) return false;
+    if (m_held.size() >= heldmost) {
+        uti_log(3, "\nstate_closure: too many messages for the team configuration; %s dropped.",
+                message->getclassname().c_str());
+        return false;
+    }
+    m_held.push_back(std::move(message));
+    return true;
 }
 
 int state_closure::process() {
@@ -91,6 +208,7 @@ int state_closure::process() {
     while (net_message* m = net->takemessage()) {
         std::unique_ptr<net_message> message(m);
         apply(*message);
+        hold(message);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "engine/fsm/fsm_state.h"
 #include "frontend/closure_gamesummarywin.h"
@@ -11,8 +12,9 @@ class spr_sprite;
 
 // The results screen of a network game: every player ranked with its statistics, the
 // statistics of this computer's players sent to the others and theirs filled in as they come,
-// and the chat of the session. From here the players go back to the title screen or the team
-// configuration (with an empty team list), or leave the program.
+// and the chat of the session. From here the players go back to the title screen (with an empty
+// team list) or to the team configuration (with the session's teams, grids and players, none of
+// them ready), or leave the program.
 class state_closure : public fsm_state {
 public:
     static constexpr const char* crownfile = "crown.s16";
@@ -26,7 +28,8 @@ public:
     // The crown, the results desktop with its list (this computer's statistics sent), the
     // summary window, each local player's result into its player file, the end music.
     void init() override;
-    // The team list emptied, the desktop and the crown gone.
+    // The desktop and the crown gone; the team list emptied, unless the players go on to the
+    // team configuration.
     void uninit() override;
     // The GUI's input, then every message that has come in, oldest first. 0.
     int process() override;
@@ -34,7 +37,9 @@ public:
 
     // One message of the session: chat, a computer leaving, another computer's statistics.
     void apply(const net_message& message);
-    // To the team configuration (where the players add their teams again).
+    // To the team configuration with the teams of the game, for another one: the ready flags and
+    // the results start again, and what the others announced meanwhile (teams, ready flags,
+    // computers joining or leaving) reaches it in order.
     void goteamconfig();
 
     // The summary of one player's game, while the screen is up (null otherwise).
@@ -45,12 +50,21 @@ public:
     // The managers are stopping: what points into them goes.
     void toolboxstopping();
 
+    // At most this many messages wait for the team configuration; later ones are dropped.
+    static constexpr size_t heldmost = 1024;
+
 private:
     void applystats(const net_message& message);
+    // Keeps what the team configuration must see of a message; true when kept.
+    bool hold(std::unique_ptr<net_message>& message);
+    // The teams of the game as a new configuration starts with them.
+    void readyagain();
 
     app_application& m_app;
     spr_sprite* m_crown = nullptr;
     // A window: it goes with the screen, and at the latest with the window system.
     std::unique_ptr<closure_gamesummarywin> m_summary;
     closure_mplayerdesktop* m_desktop = nullptr;
+    bool m_keepteams = false;
+    std::vector<std::unique_ptr<net_message>> m_held;
 };

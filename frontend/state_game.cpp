@@ -77,6 +77,8 @@ void state_game::init() {
     m_windows->setopeners([this] { openmenu(); }, [this] { openchat(); });
     for (int t = 0; t < list.countteams(); ++t) list.getteam(t)->applyskintogrids();
     m_windows->position(list);
+    // Ranked once before anyone scores, so the score window lists every player from the start.
+    list.recalcranks();
     m_shown = true;
     musicfinished();
 }

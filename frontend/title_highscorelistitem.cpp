@@ -3,6 +3,7 @@
 #include "engine/fio/fio_file.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_spriteframe.h"
+#include "frontend/game_playerfile.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ void title_highscorelistitem::loadportrait(spr_manager& sprites, const uti_strin
     freeportrait();
     m_sprites = &sprites;
     if (name.getlength() > 0) m_portrait = sprites.loadsprite(name, 0, &fio_globalarchive());
+    // A player without a portrait of its own is shown as everywhere else: with the default one.
+    if (!m_portrait) m_portrait = sprites.loadsprite(game_playerfile::defaultportrait, 0, &fio_globalarchive());
     freecache();
 }
 

@@ -22,8 +22,8 @@ public:
     // across the cell and halfway down it. 0, or -1 for a column it has nothing for.
     int drawcell(spr_manager* sprites, spr_font* font, int column, const uti_rect& cell) override;
 
-    // The portrait of that name from the title archive (none when it does not load) in place
-    // of the one there was.
+    // The portrait of that name from the title archive (the default portrait when it names none
+    // or it does not load) in place of the one there was.
     void loadportrait(spr_manager& sprites, const uti_string& name);
     spr_sprite* getportrait() const { return m_portrait; }
     // The sprite inside the cell, shrunk to fit when the cell is smaller, else centred.

@@ -263,6 +263,9 @@ void game_grid::gameover(bool won) {
     if (session_->islocalgrid(*this))
         session_->playsound(*this, won ? game_soundslot_gamecomplete : game_soundslot_gameover);
     session_->setlevelwon(won);
+    // Who lasted longer counts on equal scores: the places change without a score. Last, once
+    // the grid is finished: the score window's refresh may end games itself.
+    session_->recalcranks();
 }
 
 void game_grid::updategameover(int frametime) {
@@ -560,6 +563,8 @@ void game_grid::setupscores() {
                 static_cast<int>(i + 1), static_cast<int>(players.size()));
         players[i]->fillresult();
     }
+    // Everyone has a place from the start, also a game that never scores.
+    if (!players.empty()) session_->recalcranks();
 }
 
 void game_grid::applylevel() {

@@ -1,7 +1,9 @@
 #include "game/game_nextpiecewindow.h"
 #include <algorithm>
+#include "engine/d3d/d3d_manager.h"
 #include "engine/spr/spr_font.h"
 #include "engine/uti/uti_log.h"
+#include "engine/vga/vga_clipper.h"
 #include "engine/vga/vga_manager.h"
 #include "engine/vga/vga_surface.h"
 #include "game/game_engine.h"
@@ -54,7 +56,10 @@ uti_rect game_nextpiecewindow::getpiecerect() const {
     uti_rect r = body_;
     if (name_.getparent() == this) {
         const spr_font* font = name_.getfont();
-        r.bottom = std::max(r.top, r.bottom - (font ? font->getlineheight() : 0));
+        // The body reaches below the window's rectangle by the frame's border; the name stands
+        // at the rectangle's bottom.
+        const int above = std::min(r.bottom - (font ? font->getlineheight() : 0), body_.top + name_.getrect().top);
+        r.bottom = std::max(r.top, above);
     }
     return r;
 }
@@ -104,16 +109,32 @@ int game_nextpiecewindow::postdraw() {
     vga_surface* back = vga->getbackbuffer();
     vga_surface* previous = vga->getactivesurface();
     vga->setactivesurface(back);
-    const uti_rect within(source_.x, source_.y, source_.x + source_.surface->getwidth(),
-                          source_.y + source_.surface->getheight());
+    // Balls are drawn, and their places saved, only where the background was captured and
+    // clear of the name below: what lies outside could not be put back.
+    const uti_rect piecerect = getpiecerect();
+    const uti_rect within(std::max(source_.x, piecerect.left), std::max(source_.y, piecerect.top),
+                          std::min(source_.x + source_.surface->getwidth(), piecerect.right),
+                          std::min(source_.y + source_.surface->getheight(), piecerect.bottom));
     piece.createerasers();
     piece.markredraw();
     piece.eraseall(&source_);
     piece.turnangle(turnspersecond, true, ms);
-    piece.setrect(getpiecerect());
+    piece.setrect(piecerect);
     piece.layout();
-    piece.savebackgrounds(back, SPR_ERASER_RECTONLY, &within);
+    // Each place is saved with the next eraser in turn, so that the picture this page of the
+    // flip chain showed two frames ago is put back too; saving both at the newest place left
+    // every other place of the turning piece behind.
+    piece.saveall(back, SPR_ERASER_RECTONLY, &within);
+    const bool clipped = vga->getbackclipper().push(within, vga_clipper::CLIP_INTERSECT, 1) == 0;
+    d3d_manager* d3d = game_getengine().d3d;
+    if (d3d && !d3d->isinitialised()) d3d = nullptr;
+    if (d3d) d3d->setviewport(within.left, within.top, within.right, within.bottom);
     piece.drawall(ms);
+    if (d3d) {
+        const uti_rect& s = vga->getscreenrect();
+        d3d->setviewport(s.left, s.top, s.right, s.bottom);
+    }
+    if (clipped) vga->getbackclipper().pop(1);
     vga->setactivesurface(previous);
     return 0;
 }

@@ -68,6 +68,10 @@ void game_player::reset() {
     result.otherused = 0;
     result.pointsspent = 0;
     result.piecesdropped = 0;
+    // Try again is a game of its own: the first one's time does not run on into it.
+    result.totalairtime = 0;
+    result.hours = result.minutes = result.seconds = 0;
+    clockrunning = 0;
     result.ballsplaced = 0;
     result.highestlevel = 0;
     result.startinglevel = 0;

@@ -62,7 +62,8 @@ public:
     int32_t rotatearmed = 0;
     uint8_t clockrunning = 0; // the play time since gamestart is not yet in the result
 
-    // Back to the start of a game; the play time, airtime, game type and player count stay.
+    // Back to the start of a game: the counters, the play time and the airtime start again
+    // (the game type and player count are set again when the game is filled in).
     void reset() override;
     // Onto a grid, with an empty control set bound to the input manager.
     void attach(game_grid* grid);

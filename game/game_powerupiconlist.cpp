@@ -42,6 +42,18 @@ int game_powerupiconlist::kindat(int index) const {
     return game_ballkind_firstpowerup + offer_[static_cast<size_t>(index)];
 }
 
+int game_powerupiconlist::wm_paint(int x, int y) {
+    gui_fancyiconlist::wm_paint(x, y);
+    if (!countmode_ || !grid_ || !offer_.empty()) return 0;
+    spr_font* font = m_sprites ? m_sprites->getdefaultfont() : nullptr;
+    if (!font) return 0;
+    const uti_rect& r = getrect();
+    const int left = x + r.left + (getwidth() - font->gettextwidth(emptytext)) / 2;
+    const int top = y + r.top + (getheight() - font->getlineheight()) / 2;
+    font->print(left, top, emptytext);
+    return 0;
+}
+
 spr_sprite* game_powerupiconlist::imageof(int kind) const { return images_ ? images_->getimage(kind) : nullptr; }
 
 bool game_powerupiconlist::offers(int kind, int gametype) const {

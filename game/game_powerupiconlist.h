@@ -27,6 +27,9 @@ public:
     int begindrag(gui_draganddropdata* data) override;
     int ondrop(gui_draganddropdata*) override { return 0; }
     int drawcell(int index, const uti_rect& cell) override;
+    // An in-game list with nothing left to use says so, rather than stand as a black box.
+    int wm_paint(int x, int y) override;
+    static constexpr const char* emptytext = "No powerups";
 
     // The offer anew from the counts or prices: the number of icons. Nothing (0) in count mode
     // without counts.

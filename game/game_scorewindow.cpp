@@ -1,5 +1,8 @@
 #include "game/game_scorewindow.h"
+#include <algorithm>
+#include <string>
 #include "engine/fio/fio_resnode.h"
+#include "engine/spr/spr_font.h"
 #include "engine/uti/uti_log.h"
 #include "game/game_grid.h"
 #include "game/game_gridsession.h"
@@ -13,15 +16,37 @@
 namespace {
 
 constexpr int captiongap = 5;
+// Where the caption stands in the band above the list.
+constexpr int captionx = 4, captiony = 1;
+// A cell's text starts this far in and stops at the cell's right edge.
+constexpr int cellinset = 3;
+const char* const ellipsis = "...";
 
 fio_resnode* nodeat(fio_resnode* skin, const char* path) {
     fio_resitem* item = skin ? skin->findpath(path) : nullptr;
     return item && item->isnode() ? static_cast<fio_resnode*>(item) : nullptr;
 }
 
+// The text as it fits the width: whole, else cut short with an ellipsis (empty when not even
+// that fits).
+std::string fitted(spr_font& font, const std::string& text, int width) {
+    if (font.gettextwidth(text.c_str()) <= width) return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        cut.pop_back();
+        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+        if (font.gettextwidth((cut + ellipsis).c_str()) <= width) return cut + ellipsis;
+    }
+    return std::string();
+}
+
 } // namespace
 
-game_scorewindow::game_scorewindow() = default;
+game_scorewindow::game_scorewindow() {
+    settext(caption);
+    setcaptionshown(true);
+    setcaptionoffset(uti_point(captionx, captiony));
+}
 
 game_scorewindow::~game_scorewindow() {
     uti_log(4, "game_gridwindow::~game_gridwindow: destroying score window.");
@@ -47,7 +72,7 @@ int game_scorewindow::layout() {
     const int caption = titleheight();
     list_box_.setrect(uti_rect(0, caption + captiongap, getwidth(), caption + captiongap + getheight() - caption - 10));
     list_box_.clear();
-    const int player = getwidth() < narrow ? narrowplayerwidth : getwidth() - playermargin;
+    const int player = playerwidth();
     const struct {
         const char* name;
         int width;
@@ -63,6 +88,29 @@ int game_scorewindow::layout() {
     return 0;
 }
 
+// The player column the window's width asks for, but never so wide that the scores would go
+// behind a horizontal scroll bar.
+int game_scorewindow::playerwidth() {
+    const int asked = getwidth() < narrow ? narrowplayerwidth : getwidth() - playermargin;
+    list_box_.getvertbar().autosize();
+    const int room = list_box_.getwidth() - list_box_.getvertbar().getwidth() - (rankwidth + 1) - (scorewidth + 1) - 1;
+    return std::max(minplayerwidth, std::min(asked, room));
+}
+
+// The player with the team, as the column fits it: else the name alone, else the name cut
+// short.
+uti_string game_scorewindow::playertext(const game_player& player) {
+    const game_team* team = player.grid ? player.grid->team : nullptr;
+    uti_string full;
+    full.format("%s (%s)", player.getname().c_str(), team ? team->getname().c_str() : "");
+    spr_font* font = list_box_.getfont();
+    const gui_listbox_column* column = list_box_.getcolumn(1);
+    if (!font || !column) return full;
+    const int width = column->getwidth() - cellinset;
+    if (font->gettextwidth(full.c_str()) <= width) return full;
+    return uti_string(fitted(*font, player.getname().c_str(), width).c_str());
+}
+
 void game_scorewindow::refresh() {
     list_box_.clear();
     list_box_.layout();
@@ -74,9 +122,7 @@ void game_scorewindow::refresh() {
         text.format("%d", rank);
         gui_listbox_item* row = list_box_.additem(text);
         if (!row) break;
-        const game_team* team = p->grid ? p->grid->team : nullptr;
-        text.format("%s (%s)", p->getname().c_str(), team ? team->getname().c_str() : "");
-        row->setcolumntext(1, text);
+        row->setcolumntext(1, playertext(*p));
         text.format("$%d", p->result.score);
         row->setcolumntext(2, text);
         text.format("%d", p->speedlevel);

@@ -21,6 +21,9 @@ public:
     static constexpr int narrow = 245; // below this width the player column keeps 90 pixels
     static constexpr int narrowplayerwidth = 90;
     static constexpr int playermargin = 155;
+    static constexpr int minplayerwidth = 24;
+    // The band above the list names the window.
+    static constexpr const char* caption = "Scores";
 
     game_scorewindow();
     ~game_scorewindow() override;
@@ -41,6 +44,8 @@ public:
 
 private:
     void updatescorelimit(game_player& player);
+    int playerwidth();
+    uti_string playertext(const game_player& player);
 
     gui_fancylistbox list_box_;
     game_teamlist* list_ = nullptr;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr int captiongap = 5;
 constexpr int bottomgap = 5;
+constexpr int captionx = 4, captiony = 1;
 
 } // namespace
 
@@ -79,7 +80,11 @@ int game_staticonlist::drawcell(int index, const uti_rect& cell) {
 
 // ---- the window ----
 
-game_statwindow::game_statwindow() = default;
+game_statwindow::game_statwindow() {
+    settext(caption);
+    setcaptionshown(true);
+    setcaptionoffset(uti_point(captionx, captiony));
+}
 
 game_statwindow::~game_statwindow() = default;
 
@@ -92,7 +97,9 @@ int game_statwindow::init() {
 }
 
 int game_statwindow::wm_paint(int x, int y) {
-    uti_log(6, "game_statwindow painted...");
+    // Once: the window is painted whenever its counts change, which would flood the log.
+    if (!paintlogged_) uti_log(6, "game_statwindow painted...");
+    paintlogged_ = true;
     return gui_fancywindow::wm_paint(x, y);
 }
 

@@ -43,6 +43,9 @@ private:
 // Every ball and powerup that entered play in the game, counted by kind.
 class game_statwindow : public gui_fancywindow {
 public:
+    // The band above the icons names the window.
+    static constexpr const char* caption = "Statistics";
+
     game_statwindow();
     ~game_statwindow() override;
 
@@ -64,4 +67,5 @@ private:
     game_staticonlist icons_;
     std::vector<std::unique_ptr<game_globalstatentry>> entries_;
     game_teamlist* list_ = nullptr;
+    bool paintlogged_ = false;
 };

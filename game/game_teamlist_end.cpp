@@ -1,4 +1,5 @@
 // Ranking teams and players, and the end of a game.
+#include <algorithm>
 #include <climits>
 #include "engine/uti/uti_log.h"
 #include "game/game_engine.h"
@@ -12,6 +13,13 @@ namespace {
 
 // Below every total a team or player can have, so that negative ones rank too.
 constexpr long long belowall = static_cast<long long>(INT_MIN) - 1;
+
+// How long a player lasted, for equal scores: its play time once its game is over; while it
+// still plays, longer than anyone whose game is over.
+long long lastedseconds(const game_player& p) {
+    if (p.clockrunning) return LLONG_MAX;
+    return 3600LL * p.result.hours + 60LL * p.result.minutes + p.result.seconds;
+}
 
 } // namespace
 
@@ -56,14 +64,21 @@ void game_teamlist::rankplayers() {
             for (const auto& p : g->players)
                 if (game_player* player = dynamic_cast<game_player*>(p.get())) players.push_back(player);
     for (game_player* p : players) p->ranked = 0;
+    // Each place goes to the best score not yet placed; on equal scores the one who lasted longer
+    // wins (one still playing outlasts every finished one), and then the later one in the list.
+    // Only when every game is timed here: another computer's end reaches this one late, and the
+    // computers of a session must agree on the places.
+    const bool timedhere = std::none_of(players.begin(), players.end(), [](const game_player* p) { return p->remote; });
     for (size_t place = 1; place <= players.size(); ++place) {
-        long long best = belowall;
+        long long best = belowall, bestlasted = belowall;
         game_player* chosen = nullptr;
-        for (game_player* p : players)
-            if (!p->ranked && p->result.score >= best) {
-                best = p->result.score;
-                chosen = p;
-            }
+        for (game_player* p : players) {
+            const long long lasted = timedhere ? lastedseconds(*p) : 0;
+            if (p->ranked || p->result.score < best || (p->result.score == best && lasted < bestlasted)) continue;
+            best = p->result.score;
+            bestlasted = lasted;
+            chosen = p;
+        }
         chosen->result.rank = static_cast<int32_t>(place);
         chosen->ranked = 1;
     }

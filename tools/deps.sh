@@ -24,9 +24,10 @@ mt_need_packages() {
 }
 
 # What building the program and its data needs (lame encodes the music, espeak-ng speaks the
-# voice cues; the data build goes on without either, with no music or with tonal cues).
+# voice cues; the data build goes on without either, with no music or with tonal cues; lld
+# links faster, and the build uses the default linker without it).
 MT_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-dejavu-core
-                   libgtest-dev libgmock-dev libbenchmark-dev lame espeak-ng)
+                   libgtest-dev libgmock-dev libbenchmark-dev lame espeak-ng lld)
 # What the test passes need on top: clang's libFuzzer, tools the tests drive.
 MT_TEST_PACKAGES=(clang libclang-rt-14-dev python3 sox lame)
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 namespace plat {
 
@@ -21,75 +22,111 @@ const std::array<uint32_t, 256>& crc_table() {
     return table;
 }
 
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = crc_table()[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+uint32_t crc32(const uint8_t* p, size_t n) {
+    const uint32_t* table = crc_table().data();
+    uint32_t crc = ~0u;
+    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v >> 24));
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
+// Adler-32, taking the remainders only as often as the sums could overflow.
+uint32_t adler32(const uint8_t* p, size_t n) {
+    constexpr uint32_t mod = 65521;
+    constexpr size_t most = 5552; // the longest run whose sums fit 32 bits
+    uint32_t a = 1, b = 0;
+    while (n > 0) {
+        const size_t k = std::min(n, most);
+        for (size_t i = 0; i < k; ++i) {
+            a += p[i];
+            b += a;
+        }
+        a %= mod;
+        b %= mod;
+        p += k;
+        n -= k;
+    }
+    return b << 16 | a;
 }
 
-void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    put32(out, uint32_t(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, crc32(out.data() + start, out.size() - start));
+uint8_t* put32(uint8_t* at, uint32_t v) {
+    at[0] = uint8_t(v >> 24);
+    at[1] = uint8_t(v >> 16);
+    at[2] = uint8_t(v >> 8);
+    at[3] = uint8_t(v);
+    return at + 4;
 }
+
+uint8_t* put(uint8_t* at, const char* bytes, size_t n) {
+    std::memcpy(at, bytes, n);
+    return at + n;
+}
+
+// A chunk whose data was written after its length and type, at `start`: its CRC after it.
+uint8_t* endchunk(uint8_t* start, uint8_t* end) { return put32(end, crc32(start + 4, size_t(end - start - 4))); }
 
 } // namespace
 
+// Every byte is placed once into a buffer of the final size: screenshots are taken in the
+// middle of scripted runs, and the unoptimised test builds feel each byte's cost.
 std::vector<uint8_t> PngWriter::encode(const Image& image) {
     const size_t w = size_t(image.width > 0 ? image.width : 0);
     const size_t h = size_t(image.height > 0 ? image.height : 0);
-    std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-    std::vector<uint8_t> ihdr;
-    put32(ihdr, uint32_t(w));
-    put32(ihdr, uint32_t(h));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter, no interlace
-    chunk(out, "IHDR", ihdr);
-
     // Scanlines: filter byte 0, then R G B per pixel.
-    std::vector<uint8_t> raw;
-    raw.reserve(h * (1 + w * 3));
+    const size_t line = 1 + w * 3;
+    std::vector<uint8_t> raw(h * line);
+    const size_t have = image.argb.size();
+    const uint32_t* argb = image.argb.data();
     for (size_t y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (size_t x = 0; x < w; ++x) {
-            uint32_t p = y * w + x < image.argb.size() ? image.argb[y * w + x] : 0;
-            raw.push_back(uint8_t(p >> 16));
-            raw.push_back(uint8_t(p >> 8));
-            raw.push_back(uint8_t(p));
+        uint8_t* o = raw.data() + y * line;
+        *o++ = 0;
+        for (size_t x = 0, i = y * w; x < w; ++x, ++i, o += 3) {
+            const uint32_t p = i < have ? argb[i] : 0;
+            o[0] = uint8_t(p >> 16);
+            o[1] = uint8_t(p >> 8);
+            o[2] = uint8_t(p);
         }
     }
 
-    // A zlib stream of stored blocks with its Adler-32.
-    std::vector<uint8_t> z{0x78, 0x01};
+    // A zlib stream of stored blocks of at most 65535 bytes (at least one), with its Adler-32.
+    constexpr size_t block = 65535;
+    const size_t blocks = raw.empty() ? 1 : (raw.size() + block - 1) / block;
+    const size_t zsize = 2 + blocks * 5 + raw.size() + 4;
+    std::vector<uint8_t> out(8 + (12 + 13) + (12 + zsize) + 12);
+    uint8_t* o = out.data();
+    o = put(o, "\x89PNG\r\n\x1A\n", 8);
+
+    uint8_t* c = o;
+    o = put32(o, 13);
+    o = put(o, "IHDR", 4);
+    o = put32(o, uint32_t(w));
+    o = put32(o, uint32_t(h));
+    o = put(o, "\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
+    o = endchunk(c, o);
+
+    c = o;
+    o = put32(o, uint32_t(zsize));
+    o = put(o, "IDAT", 4);
+    *o++ = 0x78;
+    *o++ = 0x01;
     size_t pos = 0;
     do {
-        size_t n = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(uint8_t(n));
-        z.push_back(uint8_t(n >> 8));
-        z.push_back(uint8_t(~n));
-        z.push_back(uint8_t(~n >> 8));
-        z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
+        const size_t n = std::min(block, raw.size() - pos);
+        *o++ = pos + n == raw.size() ? 1 : 0;
+        *o++ = uint8_t(n);
+        *o++ = uint8_t(n >> 8);
+        *o++ = uint8_t(~n);
+        *o++ = uint8_t(~n >> 8);
+        if (n) std::memcpy(o, raw.data() + pos, n);
+        o += n;
         pos += n;
     } while (pos < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(z, (b << 16) | a);
-    chunk(out, "IDAT", z);
-    chunk(out, "IEND", {});
+    o = put32(o, adler32(raw.data(), raw.size()));
+    o = endchunk(c, o);
+
+    c = o;
+    o = put32(o, 0);
+    o = put(o, "IEND", 4);
+    endchunk(c, o);
     return out;
 }
 

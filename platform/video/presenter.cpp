@@ -46,33 +46,59 @@ void Presenter::build_tables(const PixelFormat& f, const GammaRamp& ramp) {
 }
 
 void Presenter::present(const Surface& primary, const GammaRamp& ramp) {
-    const PixelFormat& f = primary.format();
-    if (!tables_valid_ || !(f == table_format_) || !(ramp == table_ramp_)) build_tables(f, ramp);
-    const int32_t w = primary.width(), h = primary.height();
+    raw_w_ = primary.width();
+    raw_h_ = primary.height();
+    raw_format_ = primary.format();
+    raw_ramp_ = ramp;
+    const size_t pixels = size_t(raw_w_) * size_t(raw_h_);
+    const bool wide = raw_format_.bpp != 16;
+    uint8_t* to;
+    if (wide) {
+        raw32_.resize(pixels);
+        to = reinterpret_cast<uint8_t*>(raw32_.data());
+    } else {
+        raw16_.resize(pixels);
+        to = reinterpret_cast<uint8_t*>(raw16_.data());
+    }
+    const size_t row = size_t(raw_w_) * (wide ? 4 : 2);
+    const uint8_t* base = primary.pixels();
+    if (int64_t(row) == primary.pitch())
+        std::memcpy(to, base, row * size_t(raw_h_));
+    else
+        for (int32_t y = 0; y < raw_h_; ++y)
+            std::memcpy(to + row * size_t(y), base + int64_t(y) * primary.pitch(), row);
+    converted_ = false;
+    ++presents_;
+    show();
+}
+
+const Image& Presenter::last_frame() {
+    if (!converted_) convert();
+    return frame_;
+}
+
+void Presenter::convert() {
+    converted_ = true;
+    const PixelFormat& f = raw_format_;
+    if (!tables_valid_ || !(f == table_format_) || !(raw_ramp_ == table_ramp_)) build_tables(f, raw_ramp_);
+    const int32_t w = raw_w_, h = raw_h_;
     frame_.width = w;
     frame_.height = h;
     frame_.argb.resize(size_t(w) * size_t(h));
-    const uint8_t* base = primary.pixels();
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* row = base + int64_t(y) * primary.pitch();
-        uint32_t* out = frame_.argb.data() + size_t(y) * size_t(w);
-        if (f.bpp == 16) {
-            for (int32_t x = 0; x < w; ++x) {
-                uint16_t p;
-                std::memcpy(&p, row + 2 * x, 2);
-                out[x] = lut16_[p];
-            }
-        } else {
-            const int rs = std::countr_zero(f.r_mask), gs = std::countr_zero(f.g_mask), bs = std::countr_zero(f.b_mask);
-            for (int32_t x = 0; x < w; ++x) {
-                uint32_t p;
-                std::memcpy(&p, row + 4 * x, 4);
-                out[x] = 0xFF000000u | lut_r_[(p >> rs) & 0xFF] | lut_g_[(p >> gs) & 0xFF] | lut_b_[(p >> bs) & 0xFF];
-            }
+    const size_t n = frame_.argb.size();
+    uint32_t* out = frame_.argb.data();
+    if (f.bpp == 16) {
+        const uint16_t* in = raw16_.data();
+        const uint32_t* lut = lut16_.data();
+        for (size_t i = 0; i < n; ++i) out[i] = lut[in[i]];
+    } else {
+        const int rs = std::countr_zero(f.r_mask), gs = std::countr_zero(f.g_mask), bs = std::countr_zero(f.b_mask);
+        const uint32_t* in = raw32_.data();
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t p = in[i];
+            out[i] = 0xFF000000u | lut_r_[(p >> rs) & 0xFF] | lut_g_[(p >> gs) & 0xFF] | lut_b_[(p >> bs) & 0xFF];
         }
     }
-    ++presents_;
-    show();
 }
 
 } // namespace plat

@@ -34,11 +34,14 @@ public:
     // The display drivers the backend really has; false when it has no list of its own.
     virtual bool list_drivers(std::vector<DriverInfo>&) { return false; }
 
+    // Keeps the primary's pixels and the ramp as they are now, then shows them.
     void present(const Surface& primary, const GammaRamp& ramp);
     int present_count() const { return presents_; }
     // Why the backend could not open or show, when it could not.
     const std::string& last_error() const { return error_; }
-    const Image& last_frame() const { return frame_; }
+    // The last frame shown, converted when first asked for: a headless run that looks at few of
+    // its frames pays for those only.
+    const Image& last_frame();
 
 protected:
     // The frame in frame_ is to be shown.
@@ -47,9 +50,19 @@ protected:
 
 private:
     void build_tables(const PixelFormat& f, const GammaRamp& ramp);
+    void convert();
 
     Image frame_;
+    // frame_ is the kept pixels converted; false from a present until it is asked for.
+    bool converted_ = true;
     int presents_ = 0;
+    // The last present's pixels (rows packed, in the one of the two that fits the format), their
+    // size and format, and the ramp then.
+    std::vector<uint16_t> raw16_;
+    std::vector<uint32_t> raw32_;
+    int32_t raw_w_ = 0, raw_h_ = 0;
+    PixelFormat raw_format_;
+    GammaRamp raw_ramp_;
     // Raw pixel to shown colour, rebuilt when the format or the ramp changes.
     bool tables_valid_ = false;
     PixelFormat table_format_;

@@ -129,7 +129,7 @@ const std::shared_ptr<GammaControl>& VideoDevice::gamma() {
 void VideoDevice::present(const Surface& primary) {
     Presenter& p = video().presenter();
     p.present(primary, gamma()->ramp());
-    video().presented(p.last_frame());
+    video().presented(p);
 }
 
 void VideoDevice::show_again() {

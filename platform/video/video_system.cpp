@@ -129,6 +129,10 @@ int VideoSystem::present_count() { return presenter().present_count(); }
 
 const Image& VideoSystem::last_frame() { return presenter().last_frame(); }
 
+void VideoSystem::presented(Presenter& shown) {
+    if (present_hook_) present_hook_(shown.last_frame());
+}
+
 bool VideoSystem::write_frame_png(const std::string& path) { return PngWriter::write(last_frame(), path); }
 
 VideoSystem& video() {

@@ -80,12 +80,10 @@ public:
     const Image& last_frame();
     bool write_frame_png(const std::string& path);
     // Called with every picture shown, as the player sees it (fades show many within one
-    // frame); reset removes it.
+    // frame); reset removes it. Without a hook a picture is converted only when asked for.
     using PresentHook = std::function<void(const Image& frame)>;
     void set_present_hook(PresentHook hook) { present_hook_ = std::move(hook); }
-    void presented(const Image& frame) {
-        if (present_hook_) present_hook_(frame);
-    }
+    void presented(Presenter& shown);
 
 private:
     struct Injection {

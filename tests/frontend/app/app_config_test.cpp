@@ -131,6 +131,8 @@ TEST_F(AppConfig, ANewScoreTakesItsPlaceBehindEqualOnesAndTheListKeepsTen) {
     };
     const Case cases[] = {
         {"empty list", {}, 5, 1, {5}},
+        {"nothing scored, on an empty list", {}, 0, 0, {}},
+        {"below zero, on a short list", {500}, -20, 0, {500}},
         {"appended", {500, 400, 300}, 200, 4, {500, 400, 300, 200}},
         {"behind the equal score", {500, 400, 300}, 400, 3, {500, 400, 400, 300}},
         {"on top", {500, 400, 300}, 501, 1, {501, 500, 400, 300}},

@@ -2,7 +2,8 @@
 // Several copies of the real program at once, headless, each in its own game folder (also its
 // HOME and its C: drive) with its own script and computer name, meeting over sockets on
 // 127.0.0.1. Each test run takes a port range of its own, so that runs side by side (and other
-// programs' sessions) stay apart. The copies step together through mark, waitfile and waitlog.
+// programs' sessions) stay apart. The copies step together through mark, waitfile and waitlog;
+// a copy can be killed, as a crash would end it, once its log shows a text.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,18 +49,24 @@ struct Copy {
     std::string name; // its computer's name, and its folder's
     std::string dir;
     pid_t pid = -1;
-    int status = -1; // the exit code once ended; -1 killed or not started
+    int status = -1;     // the exit code once ended; -1 killed or not started
+    bool killed = false; // by killwhen, as the test meant
 
     std::string file(const std::string& n) const { return dir + "/" + n; }
     bool exists(const std::string& n) const { return std::filesystem::exists(file(n)); }
-    // The program's log, whatever the letter case of its name.
-    std::string log() const {
-        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    // The program's log file, whatever the letter case of its name; empty while there is none.
+    std::string logpath() const {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
             std::string n = e.path().filename().string();
             for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
-            if (n == "OPAL.LOG") return readfile(e.path().string());
+            if (n == "OPAL.LOG") return e.path().string();
         }
         return std::string();
+    }
+    std::string log() const {
+        const std::string path = logpath();
+        return path.empty() ? std::string() : readfile(path);
     }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
     Picture picture(const std::string& n) const { return readpng(file(n)); }
@@ -144,7 +152,12 @@ protected:
         }
     }
 
-    // Waits for every copy started to end (each within the cap); true when all ended with 0.
+    // Kills the copy with SIGKILL, as a crash would (no farewell, nothing more sent), as soon as
+    // its log shows the text; finish watches for it. A copy killed so has ended as it should.
+    void killwhen(Copy& c, const std::string& text) { kills_.push_back(Kill{&c, text, 0, std::string()}); }
+
+    // Waits for every copy started to end (each within the cap); true when all ended with 0, or
+    // were killed as asked.
     bool finish() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(capseconds);
         bool good = true;
@@ -159,20 +172,52 @@ protected:
                 } else if (r < 0 || std::chrono::steady_clock::now() > end) {
                     stop(c);
                 } else {
+                    watchkills();
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
             }
+            if (c.killed) continue;
             if (c.status != 0) {
                 good = false;
                 ADD_FAILURE() << c.name << " ended with " << c.status << ": " << readfile(c.file("stderr.txt"));
             }
         }
+        for (const Kill& k : kills_)
+            if (!k.copy->killed) {
+                good = false;
+                ADD_FAILURE() << k.copy->name << " was never killed: its log did not show \"" << k.text << "\"";
+            }
         return good;
     }
 
     const std::string& base() const { return base_; }
 
 private:
+    struct Kill {
+        Copy* copy;
+        std::string text;
+        size_t read = 0;  // of its log so far
+        std::string tail; // the end of what was read, where the text may have begun
+    };
+    // Reads on in the logs of the copies to be killed and kills those whose text has come.
+    void watchkills() {
+        for (Kill& k : kills_) {
+            Copy& c = *k.copy;
+            if (c.pid <= 0 || c.killed) continue;
+            const std::string path = c.logpath();
+            std::ifstream f(path, std::ios::binary);
+            if (path.empty() || !f.seekg(std::streamoff(k.read))) continue;
+            std::string more((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            k.read += more.size();
+            k.tail += more;
+            if (k.tail.find(k.text) != std::string::npos) {
+                stop(c);
+                c.killed = true;
+            } else if (k.tail.size() > k.text.size()) {
+                k.tail.erase(0, k.tail.size() - k.text.size());
+            }
+        }
+    }
     static void stop(Copy& c) {
         if (c.pid <= 0) return;
         kill(c.pid, SIGKILL);
@@ -209,6 +254,7 @@ private:
     std::string base_;
     int portbase_ = 0;
     std::vector<std::unique_ptr<Copy>> owned_;
+    std::vector<Kill> kills_;
 };
 
 } // namespace app_test

@@ -66,6 +66,12 @@ TEST_F(GameSummaryWin, TheNewestGameOfAFilePlacesInTheHighScoresAndEntersThemOnc
     EXPECT_STREQ(value(3).c_str(), "1 hrs, 2 mins, 3 secs");
     EXPECT_STREQ(value(5).c_str(), "1500");
     EXPECT_STREQ(value(25).c_str(), "8x12, 5 balls");
+    // Whole rows only: the last one in view is not cut at the list's bottom.
+    gui_fancylistbox& list = *window->getlist();
+    const int row = list.getitem(0)->getheight(list.getfont()) + list.getrowspacing();
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(list.getrowsheight() % row, 0) << list.getrowsheight() << " for rows of " << row;
+    EXPECT_GE(list.getrowsheight() / row, 12);
     click("IDC_GOBACK");
     EXPECT_EQ(window->getparent(), nullptr);
     const app_config& config = app->getconfig();

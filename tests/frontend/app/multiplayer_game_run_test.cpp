@@ -1,8 +1,11 @@
 // Three copies of the real program set up one network game entirely through the screens: each
 // hosts or joins through the dialogs, adds its team, chats and is ready; the host counts down,
 // all play the same game, and each ends on the same ranked results. Computers that leave during
-// the configuration or the game leave the others to go on.
+// the configuration or the game, or whose program is killed in the middle of it, leave the others
+// to go on.
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_copies.h"
@@ -21,10 +24,13 @@ protected:
     const std::vector<std::string> names{"HOST", "JOINA", "JOINB"};
     const std::vector<std::string> players{"Ada", "Brian", "Cleo"};
     const std::vector<size_t> all{0, 1, 2}, staying{0, 1};
+    // The copy whose player's games have no time limit (none when past the last).
+    size_t endless = 3;
 
     void SetUp() override {
         ProgramCopies::SetUp();
-        for (size_t i = 0; i < names.size(); ++i) copies.push_back(&add(names[i], players[i], "", gameseconds));
+        for (size_t i = 0; i < names.size(); ++i)
+            copies.push_back(&add(names[i], players[i], "", i == endless ? 0 : gameseconds));
     }
     // Up to team configuration: the host through the host dialog, the others joining in turn.
     std::string tosession(size_t i) const {
@@ -122,6 +128,115 @@ TEST_F(MultiplayerGame, AComputerLeavingDuringTheGameLeavesTheOthersTheResults) 
     for (size_t i : staying)
         EXPECT_TRUE(copies[i]->logged("state_game: computer \"JOINB\" left; its grids' games end."));
     EXPECT_EQ(samelist(*copies[0], *copies[1]), 0);
+}
+
+// The program of one computer killed in the middle of the game (gone at once, without a word):
+// the others notice the closed connection, end its grids' games and play on to the same results,
+// which keep its row. Its player's games have no time limit, so the others' game can only end by
+// noticing. When the host is killed the computer that joined first hosts on.
+struct Killing {
+    const char* name;
+    size_t killed;
+    // What the copies that stay log of it (copy, line).
+    std::vector<std::pair<size_t, std::string>> noticed;
+};
+
+const Killing killings[] = {
+    {"Joining", 2, {{0, "plat::net: member 3 left: the connection closed"}}},
+    {"Host",
+     0,
+     {{1, "plat::net: lost the host (member 1): the connection closed"},
+      {1, "plat::net: this machine hosts the session now"},
+      {2, "plat::net: lost the host (member 1): the connection closed"},
+      {2, "plat::net: rejoined the session at member 2"}}},
+};
+
+void PrintTo(const Killing& k, std::ostream* os) { *os << k.name; }
+
+class KilledComputer : public MultiplayerGame, public ::testing::WithParamInterface<Killing> {
+protected:
+    void SetUp() override {
+        endless = GetParam().killed;
+        MultiplayerGame::SetUp();
+    }
+    // Bright pixels in a box of a grid's column (grids from the left in team order).
+    static int columndetail(const Picture& p, size_t column, int top, int bottom) {
+        const int left = 12 + 198 * int(column);
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < left + 180; ++x) n += p.brightness(x, y) > 400;
+        return n;
+    }
+};
+
+TEST_P(KilledComputer, LeavesTheOthersToPlayOnToTheSameResults) {
+    const Killing& k = GetParam();
+    std::vector<size_t> others;
+    for (size_t i : all)
+        if (i != k.killed) others.push_back(i);
+    const std::string gone = "state_game: computer \"" + names[k.killed] + "\" left; its grids' games end.";
+    // Killed once another computer has taken its first piece: the others' grids are playing.
+    start(*copies[k.killed],
+          tosession(k.killed) + configure(k.killed, all) + ready + gamestarted + "wait 5000\nquit\n");
+    killwhen(*copies[k.killed], "typeid(message): net_message_game_piecechanged");
+    for (size_t i : others)
+        start(*copies[i], tosession(i) + configure(i, all) + ready + gamestarted + "waitlog " + gone +
+                              " within 60\nwait 170\nscreenshot gone.png\n" + results(i, others) + leave(i, others));
+    ASSERT_TRUE(finish());
+    const Copy& dead = *copies[k.killed];
+    EXPECT_FALSE(dead.logged("state_closure::init")) << "killed before its game ended";
+    game_playerfile file;
+    ASSERT_EQ(file.load(dead.file("P00000.PLR").c_str()), 0);
+    EXPECT_TRUE(file.results.empty());
+    for (const auto& [i, line] : k.noticed) EXPECT_TRUE(copies[i]->logged(line)) << names[i] << ": " << line;
+    for (size_t i : others) {
+        const Copy& c = *copies[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.logged(gone));
+        // Its grid shows its game over; its powerup window has gone.
+        const Picture shown = c.picture("gone.png");
+        EXPECT_GT(columndetail(shown, k.killed, 200, 270), 300);
+        EXPECT_LT(columndetail(shown, k.killed, 330, 590), 10);
+        EXPECT_EQ(samelist(*copies[others[0]], c), 0) << "the same ranking with the same statistics";
+        EXPECT_GT(rowdetail(c.picture("results.png"), 2), 100) << "three players ranked, the killed one too";
+        // The result is stored, with every player of the game counted.
+        ASSERT_EQ(file.load(c.file("P00000.PLR").c_str()), 0);
+        ASSERT_EQ(file.results.size(), 1u);
+        EXPECT_EQ(file.results[0]->gametype, 2);
+        EXPECT_EQ(file.results[0]->totalplayers, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MultiplayerGame, KilledComputer, ::testing::ValuesIn(killings),
+                         [](const ::testing::TestParamInfo<Killing>& p) { return std::string(p.param.name); });
+
+// Team configuration from the results goes on with the session's teams, none of them ready:
+// nobody adds a team again, and once all are ready the next game begins. The joiner is back and
+// ready while the host still shows its results; the host hears of it once it is back as well.
+TEST_F(MultiplayerGame, TeamConfigurationFromTheResultsKeepsTheTeamsForTheNextGame) {
+    const char* const teamconfig = "mouse click 680 480\nsettle 10\n";
+    start(*copies[2], "quit\n");
+    start(*copies[1], tosession(1) + configure(1, staying) + ready + gamestarted + results(1, staying) + teamconfig +
+                          "screenshot again.png\n" + ready + "mark readyagain\n" +
+                          "waitfile ../HOST/playing within 120\nwait 20\nscreenshot game2.png\n" + leave(1, staying));
+    start(*copies[0], tosession(0) + configure(0, staying) + ready + gamestarted + results(0, staying) +
+                          "waitfile ../JOINA/readyagain within 120\n" + teamconfig + "screenshot again.png\n" + ready +
+                          "wait 1800\nscreenshot game2.png\nmark playing\n" + leave(0, staying));
+    ASSERT_TRUE(finish());
+    for (size_t i : staying) {
+        SCOPED_TRACE(names[i]);
+        const Copy& c = *copies[i];
+        const std::string log = c.log();
+        size_t games = 0;
+        for (size_t at = log.find("state_game::init():  Entered..."); at != std::string::npos;
+             at = log.find("state_game::init():  Entered...", at + 1))
+            ++games;
+        EXPECT_EQ(games, 2u) << "a second game from the same teams";
+        // Both teams are listed again, as they were when first added.
+        const int before = rowdetail(c.picture("configured.png"), 0), again = rowdetail(c.picture("again.png"), 0);
+        EXPECT_GT(again, before * 3 / 4) << before;
+        EXPECT_GT(changed(c.picture("results.png"), c.picture("game2.png"), 18, 50, 782, 408), 10000);
+    }
 }
 
 } // namespace

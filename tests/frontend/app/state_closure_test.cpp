@@ -1,9 +1,12 @@
 // The results screen of a network game: every player ranked (equal scores, players without a
 // place), this computer's results kept in its player file, the others' statistics filled in as
 // they come, a computer that leaves told in the chat, and the ways on.
+#include <filesystem>
 #include <vector>
 
+#include "app_copies.h"
 #include "closure_fixture.h"
+#include "engine/net/net_manager.h"
 #include "engine/net/net_message_chat.h"
 #include "engine/net/net_message_destroyplayerorgroup.h"
 #include "frontend/closure_gamesummarywin.h"
@@ -11,6 +14,7 @@
 #include "frontend/closure_playerlistitem.h"
 #include "frontend/net_message_closure_stats.h"
 #include "frontend/state_closure.h"
+#include "frontend/teamcfg_owner.h"
 #include "game/game_engine.h"
 #include "game/game_grid.h"
 #include "game/game_gridpowerup.h"
@@ -41,26 +45,36 @@ protected:
         game_teamlist& teams = app->getteamlist();
         game_team* team = nullptr;
         game_grid* grid = nullptr;
-        int n = 0;
         for (const seat& s : seats) {
+            // Every object in its computer's name, as the team configuration makes them.
             if (!team || team->name != s.team) {
                 team = teams.addteam();
                 team->name = s.team;
+                team->remote = s.computer != here;
+                team->guid = teamcfg_makeguid(s.computer);
+                ASSERT_EQ(team->loadskin(skin()), 0);
                 grid = team->addgrid();
                 grid->attach(team);
                 grid->remote = s.computer != here;
+                grid->guid = teamcfg_makeguid(s.computer);
             }
             auto* p = static_cast<game_player*>(grid->addplayer(std::make_unique<game_player>()));
             p->attach(grid);
             p->name = s.player;
             p->remote = s.computer != here;
             if (!p->remote) p->playerfile = "P00001.PLR";
-            p->guid = plat::Guid{uint32_t(0x1000 + ++n), 0, 0, {}};
+            p->guid = teamcfg_makeguid(s.computer);
             p->result.reset();
             p->result.score = s.score;
             teams.setownerid(p->guid, s.computer);
         }
         teams.recalcranks();
+    }
+    // The shipped default skin in the game folder, drawn once for the suite.
+    uti_string skin() {
+        const std::string path = dir + "/default.skn";
+        if (!std::filesystem::exists(path)) std::filesystem::copy_file(app_test::defaultskin(), path);
+        return "default.skn";
     }
     void enter() {
         app->setgametype(game_gametype_network);
@@ -87,7 +101,8 @@ protected:
         m.player = player(name)->guid;
         m.result.score = score;
         m.result.piecesdropped = 10;
-        m.result.totalairtime = 4;
+        m.result.totalairtime = 3;
+        m.result.seconds = 4;
         m.portraitfile = portrait;
         m.setfrom(from);
         app->getclosure().apply(m);
@@ -162,7 +177,7 @@ TEST_F(StateClosure, AnotherComputersStatisticsFillItsRowOnly) {
     EXPECT_STREQ(lines[2].c_str(), "Balls/pieces placed: 0/10, avg: 2.50 pieces / sec");
 }
 
-TEST_F(StateClosure, TheStatisticsLinesHaveNoRateWithoutAirtime) {
+TEST_F(StateClosure, TheStatisticsLinesShowEveryCounter) {
     game_gameresult r;
     r.reset();
     r.score = 42, r.startinglevel = 2, r.highestlevel = 7, r.ballsplaced = 30, r.piecesdropped = 12;
@@ -174,6 +189,28 @@ TEST_F(StateClosure, TheStatisticsLinesHaveNoRateWithoutAirtime) {
         "Final Score: 42", "Starting speed level: 2, ending: 7", "Balls/pieces placed: 30/12, avg: 0.00 pieces / sec",
         "Powerups used: 6 (1 bene, 2 male, 3 other), total cost: 400", "Total play time: 1 hrs, 2 mins, 3 secs"};
     for (int i = 0; i < closure_playerlistitem::statslines; ++i) EXPECT_STREQ(lines[i].c_str(), want[i]);
+}
+
+TEST_F(StateClosure, ThePieceRateIsOverTheWholePlayTime) {
+    const struct {
+        int pieces, airtime, hours, minutes, seconds;
+        const char* line;
+    } cases[] = {
+        // Ten pieces in a 30 s game, 2 s of each in the air: a third of a piece a second.
+        {10, 20, 0, 0, 30, "Balls/pieces placed: 40/10, avg: 0.33 pieces / sec"},
+        {90, 60, 0, 1, 30, "Balls/pieces placed: 40/90, avg: 1.00 pieces / sec"},
+        {7200, 0, 1, 0, 0, "Balls/pieces placed: 40/7200, avg: 2.00 pieces / sec"},
+        {5, 4, 0, 0, 0, "Balls/pieces placed: 40/5, avg: 0.00 pieces / sec"},
+    };
+    for (const auto& c : cases) {
+        game_gameresult r;
+        r.reset();
+        r.ballsplaced = 40, r.piecesdropped = c.pieces, r.totalairtime = c.airtime;
+        r.hours = c.hours, r.minutes = c.minutes, r.seconds = c.seconds;
+        uti_string lines[closure_playerlistitem::statslines];
+        closure_playerlistitem::describe(r, lines);
+        EXPECT_STREQ(lines[2].c_str(), c.line);
+    }
 }
 
 TEST_F(StateClosure, AComputerLeavingAndChatShowInTheChat) {
@@ -226,23 +263,72 @@ TEST_F(StateClosure, ARowOpensItsSummary) {
     EXPECT_EQ(summary->getparent(), nullptr);
 }
 
-TEST_F(StateClosure, TheWaysOnStartWithAnEmptyTeamList) {
-    for (const char* button : {"IDC_TITLESCREEN", "IDC_TEAMCONFIG"}) {
-        SCOPED_TRACE(button);
+TEST_F(StateClosure, TheTitleScreenStartsAfreshAndTheTeamConfigurationWithTheGamesTeams) {
+    const struct {
+        const char* button;
+        bool teamconfig;
+    } cases[] = {{"IDC_TITLESCREEN", false}, {"IDC_TEAMCONFIG", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        app->getteamlist().clear();
         fill({{"Red", "Ann", here, 500}, {"Green", "Cid", charlie, 900}});
         enter();
-        desktop()->oncommand(desktop()->getchild(button), GUI_CMD_CLICK, 0);
+        desktop()->oncommand(desktop()->getchild(c.button), GUI_CMD_CLICK, 0);
         frames(3);
-        const fsm_state* want = std::string(button) == "IDC_TITLESCREEN"
-                                    ? static_cast<fsm_state*>(&app->gettitlescreen())
-                                    : &app->getteamconfig();
+        const fsm_state* want = c.teamconfig ? static_cast<fsm_state*>(&app->getteamconfig()) : &app->gettitlescreen();
         EXPECT_EQ(app->getstatemachine()->getcurrentstate(), want);
-        EXPECT_EQ(app->getteamlist().countteams(), 0);
+        EXPECT_EQ(app->getteamlist().countteams(), c.teamconfig ? 2 : 0);
         EXPECT_EQ(app->getclosure().getdesktop(), nullptr);
         EXPECT_EQ(app->getclosure().getsummary(), nullptr);
         app->getstatemachine()->gotostate(&app->gettitlescreen());
         frames(3);
     }
+}
+
+TEST_F(StateClosure, TheNextConfigurationHasEveryoneStillInTheSessionNoneReady) {
+    fill({{"Red", "Ann", here, 500},
+          {"Red", "Abe", here, 300},
+          {"Blue", "Bob", bravo, 700},
+          {"Green", "Cid", charlie, 900}});
+    game_teamlist& teams = app->getteamlist();
+    for (int t = 0; t < teams.countteams(); ++t) teams.getteam(t)->ready = 1;
+    for (int g = 0; game_grid* grid = teams.getgrid(g); ++g) grid->ready = 1;
+    for (int i = 0; game_player* p = teams.getplayer(i); ++i) p->ready = 1;
+    enter();
+    // Charlie's computer leaves while the results are up: the team configuration hears of it.
+    net_manager* net = app->getnetmanager();
+    ASSERT_NE(net, nullptr);
+    const auto gone = plat::net::encode_destroy_player({charlie, plat::net::player_type_player, "Charlie", "Charlie"});
+    auto left = std::make_unique<net_message_destroyplayerorgroup>();
+    ASSERT_EQ(left->deserialize(gone.data(), int(gone.size())), 0);
+    std::vector<std::unique_ptr<net_message>> incoming;
+    incoming.push_back(std::move(left));
+    net->putback(std::move(incoming));
+    frames(1);
+    EXPECT_EQ(lastchat(), "Computer \"Charlie\" left!");
+    EXPECT_EQ(teams.countteams(), 3) << "the results still show everyone";
+
+    desktop()->oncommand(desktop()->getchild("IDC_TEAMCONFIG"), GUI_CMD_CLICK, 0);
+    frames(3);
+    ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->getteamconfig());
+    const char* const names[] = {"Ann", "Abe", "Bob"};
+    ASSERT_EQ(teams.countteams(), 2);
+    ASSERT_EQ(teams.countplayers(), 3);
+    EXPECT_STREQ(teams.getteam(0)->name.c_str(), "Red");
+    EXPECT_STREQ(teams.getteam(1)->name.c_str(), "Blue");
+    EXPECT_TRUE(teams.getteam(1)->remote);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const game_player* p = teams.getplayer(i);
+        EXPECT_STREQ(p->name.c_str(), names[i]);
+        EXPECT_EQ(p->remote, i == 2);
+        EXPECT_EQ(p->ready, 0);
+        EXPECT_EQ(p->result.score, 0) << "the next game starts from nothing";
+        EXPECT_EQ(p->result.rank, 0);
+    }
+    EXPECT_FALSE(teams.allready());
+    for (int t = 0; t < 2; ++t) EXPECT_EQ(teams.getteam(t)->ready, 0);
+    for (int g = 0; game_grid* grid = teams.getgrid(g); ++g) EXPECT_EQ(grid->ready, 0);
 }
 
 } // namespace

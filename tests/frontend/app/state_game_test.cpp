@@ -26,6 +26,7 @@
 #include "game/game_gridpowerup.h"
 #include "game/game_gridstate.h"
 #include "game/game_player.h"
+#include "game/game_scorewindow.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
 #include "gui/gui_fancylistbox.h"
@@ -216,6 +217,11 @@ TEST_F(StateGame, APracticeGamePlaysToItsEndShowsItsSummaryAndGoesBackToTheTitle
     std::ofstream(dir + "/track1.mp3") << "x";
     startgame();
     EXPECT_NE(g_opened.find("track1.mp3"), std::string::npos) << "a game track plays";
+    // The scores list the player before anyone has scored.
+    auto* scores = dynamic_cast<game_scorewindow*>(app->getteamlist().getscorewindow());
+    ASSERT_NE(scores, nullptr);
+    ASSERT_EQ(scores->getlist().getitemcount(), 1);
+    EXPECT_STREQ(scores->getlist().getitem(0)->getcolumntext(0).c_str(), "1");
     EXPECT_TRUE(gui_module::get()->getkeepwindoworder());
     // Nobody steers: the pieces pile up until the grid is full.
     auto* summary = dynamic_cast<closure_gamesummarywin*>(app->getteamlist().getsummarywindow());

@@ -66,17 +66,72 @@ public:
     void gotogame() override { ++games; }
 };
 
-// One computer: its network manager on the hub (a host, or joined to the first session), its
-// team list and its team configuration.
-struct computer {
+// A computer's place on the in-process hub: its network manager, hosting when the hub has no
+// session yet and joining the first one otherwise, with its network player named after the
+// computer (networked false: no provider, no session).
+struct hubcomputer {
     std::string name;
     plat::net::HubTransport* transport = nullptr; // while it lives
     std::unique_ptr<net_manager> net;
+    int id = 0;
+    bool dead = false;
+
+    void connect(const std::shared_ptr<plat::net::Hub>& hub, const plat::Guid& application, bool networked = true) {
+        net = std::make_unique<net_manager>([this, hub] {
+            auto t = std::make_unique<plat::net::HubTransport>(hub);
+            transport = t.get();
+            return t;
+        });
+        EXPECT_EQ(net->init(application), 0);
+        if (!networked) return;
+        EXPECT_EQ(net->setserviceprovider(net->getserviceproviders().at(0)), 0);
+        if (hub->session_count() == 0) {
+            EXPECT_EQ(net->host(8, "game"), 0);
+        } else {
+            std::vector<net_session> found;
+            net->searchforsessions(found);
+            EXPECT_FALSE(found.empty());
+            if (!found.empty()) {
+                EXPECT_EQ(net->join(found[0]), 0);
+            }
+        }
+        net_player local{0, name.c_str(), "???.???.???.???", true};
+        EXPECT_EQ(net->addplayer(local), 0);
+        id = local.m_id;
+    }
+    // The computer dies: the others see it leave.
+    void kill() {
+        transport->crash();
+        dead = true;
+    }
+};
+
+// Frames until the condition holds, with time for the receive threads between them; false once
+// the limit has passed.
+inline bool rununtil(const std::function<void()>& frame, const std::function<bool()>& done, int limitms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// Whether every live computer knows every other live one.
+template <class Computer>
+bool allknown(const std::vector<std::unique_ptr<Computer>>& computers) {
+    for (auto& c : computers)
+        for (auto& o : computers)
+            if (!c->dead && !o->dead && c != o && c->net->getplayerindex(o->id) < 0) return false;
+    return true;
+}
+
+// One computer: its place on the hub, its team list and its team configuration.
+struct computer : hubcomputer {
     game_teamlist teams;
     rechooks hooks;
     std::unique_ptr<state_teamconfig> state;
-    int id = 0;
-    bool dead = false;
 
     ~computer() {
         if (state) state->uninit();
@@ -141,53 +196,22 @@ protected:
     // (named after the computer) and its team configuration running.
     computer& join(const std::string& name) {
         auto c = std::make_unique<computer>();
-        computer* me = c.get();
-        me->name = name;
-        me->net = std::make_unique<net_manager>([this, me] {
-            auto t = std::make_unique<plat::net::HubTransport>(hub);
-            me->transport = t.get();
-            return t;
-        });
-        EXPECT_EQ(me->net->init(application), 0);
-        EXPECT_EQ(me->net->setserviceprovider(me->net->getserviceproviders().at(0)), 0);
-        if (hub->session_count() == 0) {
-            EXPECT_EQ(me->net->host(8, "game"), 0);
-        } else {
-            std::vector<net_session> found;
-            me->net->searchforsessions(found);
-            EXPECT_FALSE(found.empty());
-            if (!found.empty()) {
-                EXPECT_EQ(me->net->join(found[0]), 0);
-            }
-        }
-        net_player local{0, name.c_str(), "???.???.???.???", true};
-        EXPECT_EQ(me->net->addplayer(local), 0);
-        me->id = local.m_id;
-        me->state = std::make_unique<state_teamconfig>(me->teams, &me->hooks, me->net.get());
-        me->state->init();
+        c->name = name;
+        c->connect(hub, application);
+        c->state = std::make_unique<state_teamconfig>(c->teams, &c->hooks, c->net.get());
+        c->state->init();
         computers.push_back(std::move(c));
-        return *me;
+        return *computers.back();
     }
-    // The computer dies: the others see it leave.
-    void kill(computer& c) {
-        c.transport->crash();
-        c.dead = true;
-    }
+    void kill(computer& c) { c.kill(); }
 
     // One frame on every live computer.
     void frame() {
         for (auto& c : computers)
             if (!c->dead) c->state->step(frametime);
     }
-    // Frames (with time for the receive threads) until the condition holds; false after 10 s.
     bool rununtil(const std::function<bool()>& done, int limitms = 10000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return teamcfg_test::rununtil([this] { frame(); }, done, limitms);
     }
     // Frames until every chat text sent so far by from has reached every other live computer:
     // whatever it sent before has then been applied (a sender's messages arrive in order).
@@ -207,13 +231,7 @@ protected:
     // Frames until every computer knows every other one (and the host has passed the
     // configuration on), then until everything sent has been applied.
     bool settlejoins() {
-        const bool known = rununtil([&] {
-            for (auto& c : computers)
-                for (auto& o : computers)
-                    if (!c->dead && !o->dead && c != o && c->net->getplayerindex(o->id) < 0) return false;
-            return true;
-        });
-        return known && settleall();
+        return rununtil([&] { return allknown(computers); }) && settleall();
     }
     bool settleall() {
         for (auto& c : computers)

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../teamcfg/teamcfg_fixture.h"
@@ -25,7 +23,6 @@
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_window_textbox.h"
 #include "platform/net/hub.h"
-#include "platform/net/hub_transport.h"
 
 namespace teamscreen_test {
 
@@ -48,15 +45,10 @@ public:
     void gototitle() override { ++titles; }
 };
 
-struct computer {
-    std::string name;
-    plat::net::HubTransport* transport = nullptr;
-    std::unique_ptr<net_manager> net;
+struct computer : teamcfg_test::hubcomputer {
     game_teamlist teams;
     screenhooks hooks;
     std::unique_ptr<state_teamconfig> state;
-    int id = 0;
-    bool dead = false;
 
     ~computer() {
         if (state) state->uninit();
@@ -157,51 +149,20 @@ protected:
     // networked false, a computer on its own.
     computer& join(const std::string& name, bool networked = true) {
         auto c = std::make_unique<computer>();
-        computer* me = c.get();
-        me->name = name;
-        me->net = std::make_unique<net_manager>([this, me] {
-            auto t = std::make_unique<plat::net::HubTransport>(hub);
-            me->transport = t.get();
-            return t;
-        });
-        EXPECT_EQ(me->net->init(application), 0);
-        if (networked) {
-            EXPECT_EQ(me->net->setserviceprovider(me->net->getserviceproviders().at(0)), 0);
-            if (hub->session_count() == 0) {
-                EXPECT_EQ(me->net->host(8, "game"), 0);
-            } else {
-                std::vector<net_session> found;
-                me->net->searchforsessions(found);
-                EXPECT_FALSE(found.empty());
-                if (!found.empty()) {
-                    EXPECT_EQ(me->net->join(found[0]), 0);
-                }
-            }
-            net_player local{0, name.c_str(), "???.???.???.???", true};
-            EXPECT_EQ(me->net->addplayer(local), 0);
-            me->id = local.m_id;
-        }
-        me->state = std::make_unique<state_teamconfig>(me->teams, &me->hooks, me->net.get());
-        me->state->init();
+        c->name = name;
+        c->connect(hub, application, networked);
+        c->state = std::make_unique<state_teamconfig>(c->teams, &c->hooks, c->net.get());
+        c->state->init();
         computers.push_back(std::move(c));
-        return *me;
+        return *computers.back();
     }
-    void kill(computer& c) {
-        c.transport->crash();
-        c.dead = true;
-    }
+    void kill(computer& c) { c.kill(); }
     void step() {
         for (auto& c : computers)
             if (!c->dead) c->state->step(frametime);
     }
     bool rununtil(const std::function<bool()>& done, int limitms = 20000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            step();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return teamcfg_test::rununtil([this] { step(); }, done, limitms);
     }
     // Until every live computer's tree shows the same rows as the first live one's.
     bool sametrees() {
@@ -218,12 +179,7 @@ protected:
     }
     // Until every computer knows every other one.
     bool allknown() {
-        return rununtil([&] {
-            for (auto& c : computers)
-                for (auto& o : computers)
-                    if (!c->dead && !o->dead && c != o && c->net->getplayerindex(o->id) < 0) return false;
-            return true;
-        });
+        return rununtil([&] { return teamcfg_test::allknown(computers); });
     }
     // A team made the way a player makes one: the player file selected, New team, then Create
     // in the dialog with the preset name.

@@ -1,9 +1,12 @@
 // The high-score list: the stored scores in their order with their portraits, as rows of 55
 // pixels; OK closes it.
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "engine/spr/spr_manager.h"
+#include "frontend/game_playerfile.h"
 #include "frontend/title_highscoredlg.h"
 #include "frontend/title_highscorelistitem.h"
 #include "gui/gui_fancylistbox.h"
@@ -42,29 +45,35 @@ protected:
 TEST_F(TitleHighscoreDlg, TheListShowsTheStoredScoresInTheirOrder) {
     store({{9100, "Wren Halloway", "03/14/26", "PORT0003.s16"},
            {7250, "Silas", "02/01/26", "PORT0007.s16"},
-           {4800, "Hattie", "12/24/25", "PORT0099.s16"}});
+           {4800, "Hattie", "12/24/25", "PORT0099.s16"},
+           {900, "Ned", "12/01/25", ""}});
     open();
     ASSERT_EQ(dialog->show(), 0);
     EXPECT_EQ(gui_module::get()->getmodal(), dialog.get());
     gui_fancylistbox& list = *dialog->getlist();
-    ASSERT_EQ(list.getitemcount(), 3);
-    const char* const rows[3][4] = {{"1", "03/14/26", "Wren Halloway", "9100"},
+    ASSERT_EQ(list.getitemcount(), 4);
+    const char* const rows[4][4] = {{"1", "03/14/26", "Wren Halloway", "9100"},
                                     {"2", "02/01/26", "Silas", "7250"},
-                                    {"3", "12/24/25", "Hattie", "4800"}};
-    for (int r = 0; r < 3; ++r) {
+                                    {"3", "12/24/25", "Hattie", "4800"},
+                                    {"4", "12/01/25", "Ned", "900"}};
+    for (int r = 0; r < 4; ++r) {
         auto* row = dynamic_cast<title_highscorelistitem*>(list.getitem(r));
         ASSERT_NE(row, nullptr);
         for (int t = 0; t < 4; ++t) EXPECT_EQ(row->getcolumntext(t), rows[r][t]) << "row " << r << " text " << t;
         EXPECT_EQ(row->getheight(nullptr), title_highscorelistitem::rowheight);
-        // A portrait the title archive does not hold leaves the column empty.
-        EXPECT_EQ(row->getportrait() != nullptr, r < 2) << "row " << r;
+        // A portrait the title archive does not hold, or none, shows the default one.
+        ASSERT_NE(row->getportrait(), nullptr) << "row " << r;
+        std::string file = row->getportrait()->getfilename().c_str();
+        for (char& ch : file) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string want = r == 0 ? "port0003.s16" : r == 1 ? "port0007.s16" : game_playerfile::defaultportrait;
+        EXPECT_EQ(file.substr(file.size() - std::min(file.size(), want.size())), want) << "row " << r;
     }
     frames(30);
     picture("highscores.png");
 
     // Shown again: the rows are made afresh.
     dialog->show();
-    EXPECT_EQ(list.getitemcount(), 3);
+    EXPECT_EQ(list.getitemcount(), 4);
     dialog->oncommand(dialog->getchild("IDC_OK"), GUI_CMD_CLICK, 0);
     frames(40);
     EXPECT_EQ(dialog->getparent(), nullptr);

@@ -1,5 +1,7 @@
 // The team list: teams, grids and players counted and found, the grids started and paused
 // together, teams and players ranked, and the end of a game handed on once.
+#include <algorithm>
+
 #include "engine/snd/snd_soundeffect.h"
 #include "game/game_engine.h"
 #include "game/game_netreceiver.h"
@@ -8,6 +10,7 @@
 #include "game/game_scoreboard.h"
 #include "gui/gui_manager.h"
 #include "game/game_soundslot.h"
+#include "platform/core/clock.h"
 #include "team_fixture.h"
 
 namespace {
@@ -139,6 +142,79 @@ TEST_F(GameTeamList, TeamsAndPlayersRankByScoreAndTheLaterOneWinsATie) {
     EXPECT_EQ(board.refreshes, 5);
     EXPECT_TRUE(logged("\ngame_teamlist::recalcranks: entered function."));
     EXPECT_TRUE(logged("\ngame_teamlist::recalcranks: exited function."));
+}
+
+TEST_F(GameTeamList, OnEqualScoresWhoLastedLongerPlacesBetter) {
+    constexpr int playing = -1;
+    const struct {
+        std::vector<int> scores;
+        std::vector<int> lasted; // seconds of play once over, or still playing
+        std::vector<int> ranks;
+    } cases[] = {
+        {{50, 50}, {45, 30}, {1, 2}},
+        {{50, 50}, {30, playing}, {2, 1}},
+        {{50, 50}, {playing, 3600}, {1, 2}},
+        {{50, 50}, {30, 30}, {2, 1}},           // as long: the later one
+        {{50, 50}, {playing, playing}, {2, 1}}, // both still at it: the later one
+        {{60, 50}, {10, playing}, {1, 2}},      // the score comes first
+        {{50, 50, 50}, {20, 90, playing}, {3, 2, 1}},
+    };
+    // With another computer's player, whose end this one hears of late, the list order decides.
+    build({{1}, {1}});
+    player(0).result.score = player(1).result.score = 50;
+    player(0).clockrunning = 1;
+    player(1).remote = 1;
+    list.recalcranks();
+    EXPECT_EQ(player(1).result.rank, 1);
+    for (const auto& c : cases) {
+        build(std::vector<std::vector<int>>(c.scores.size(), {1}));
+        for (size_t i = 0; i < c.scores.size(); ++i) {
+            game_player& p = player(int(i));
+            p.result.score = c.scores[i];
+            p.clockrunning = c.lasted[i] == playing;
+            const int s = std::max(c.lasted[i], 0);
+            p.result.hours = s / 3600, p.result.minutes = s / 60 % 60, p.result.seconds = s % 60;
+        }
+        list.recalcranks();
+        for (size_t i = 0; i < c.scores.size(); ++i) EXPECT_EQ(player(int(i)).result.rank, c.ranks[i]) << i;
+    }
+}
+
+TEST_F(GameTeamList, TheEndOfAGamePlacesWhoLastedLonger) {
+    plat::FakeClock clock{100000};
+    plat::ScopedClock scoped{clock};
+    build({{1}, {1}});
+    for (int g = 0; g < 2; ++g) list.getgrid(g)->restart();
+    player(0).result.score = player(1).result.score = 50;
+    list.recalcranks();
+    EXPECT_EQ(player(1).result.rank, 1) << "both still playing: the later one";
+    clock.advance(10000);
+    list.getgrid(1)->gameover(false);
+    EXPECT_EQ(player(0).result.rank, 1) << "still playing after the other's end";
+    clock.advance(20000);
+    list.getgrid(0)->gameover(false);
+    EXPECT_EQ(player(0).result.rank, 1);
+    EXPECT_EQ(player(1).result.rank, 2);
+    EXPECT_EQ(player(0).result.seconds, 30);
+}
+
+TEST_F(GameTeamList, TryAgainIsAGameOfItsOwnPlacedFromItsStart) {
+    plat::FakeClock clock{100000};
+    plat::ScopedClock scoped{clock};
+    build({{1}});
+    game_grid& grid = *list.getgrid(0);
+    game_player& p = player(0);
+    for (const int seconds : {30, 5}) {
+        SCOPED_TRACE(seconds);
+        grid.restart();
+        EXPECT_EQ(p.result.rank, 1) << "placed before anything scores";
+        EXPECT_EQ(p.result.totalairtime, 0);
+        EXPECT_EQ(p.result.hours + p.result.minutes + p.result.seconds, 0);
+        p.result.totalairtime = 20;
+        clock.advance(seconds * 1000);
+        grid.gameover(false);
+        EXPECT_EQ(p.result.minutes * 60 + p.result.seconds, seconds);
+    }
 }
 
 TEST_F(GameTeamList, ATeamTotalsItsPlayersUnlessItsScoringModeKeepsTheTotal) {

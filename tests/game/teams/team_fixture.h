@@ -221,12 +221,15 @@ public:
 // The display, sprites and sound device, with the teams' set-up helpers.
 class TeamTest : public DrawTest {
 protected:
+    // How the display opens (vga_manager flags); a suite sets them in its constructor.
+    int displayflags = 0;
+
     void SetUp() override {
         DrawTest::SetUp();
         plat::set_backend(plat::Backend::headless);
         plat::HeadlessAudio::reset();
         plat::HeadlessAudio::set_manual(true);
-        open();
+        open(displayflags);
         snd = std::make_unique<snd_manager>(nullptr);
         game_getengine().snd = snd.get();
         game_setskinprogressmaker([this] { return std::make_unique<recprogress>(progress); });

@@ -61,6 +61,11 @@ TEST_F(PowerupWindow, TheOfferDependsOnTheGameTheRulesPricesAndTheInventory) {
     for (int& n : g.inventory) n = 0;
     shopwindow().setinventorymode(1);
     EXPECT_EQ(icons.geticoncount(), 0);
+    // It says so, rather than stand as a black box.
+    shopwindow().setdirty(gui_repaintframes);
+    frame(2);
+    const uti_rect inside = onscreen(icons);
+    EXPECT_GT(countnot(uti_rect(inside.left + 2, inside.top + 2, inside.right - 2, inside.bottom - 2), 0), 20);
     EXPECT_EQ(shopwindow().getselectedkind(), -1);
     shopwindow().moveselection(1); // nothing to move over
     g.inventory[114 - 100] = 2;

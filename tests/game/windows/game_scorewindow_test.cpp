@@ -1,6 +1,8 @@
 // The score and statistics windows as the first team builds them: the five best players shown
 // as points are paid, the score limit's line and the end it brings once, every kind that
 // enters play counted, the most frequent first.
+#include <string>
+#include "engine/spr/spr_font.h"
 #include "game/game_ballkind.h"
 #include "game/game_desktop.h"
 #include "game/game_gridstate.h"
@@ -52,6 +54,10 @@ TEST_F(ScoreWindow, TheFirstTeamBuildsTheDesktopWithTheScoresAndStatisticsOnIt) 
     EXPECT_EQ(desktop->getwidth(), screenw);
     EXPECT_EQ(desktop->getheight(), screenh);
     EXPECT_EQ(scores().getlist().getcolumncount(), 3);
+    // Both name themselves in the band above their lists.
+    EXPECT_STREQ(scores().gettext().c_str(), "Scores");
+    EXPECT_STREQ(stats().gettext().c_str(), "Statistics");
+    EXPECT_TRUE(scores().iscaptionshown() && stats().iscaptionshown());
 }
 
 TEST_F(ScoreWindow, TheFiveBestPlayersAreListedAsPointsArePaid) {
@@ -68,10 +74,52 @@ TEST_F(ScoreWindow, TheFiveBestPlayersAreListedAsPointsArePaid) {
     // More points change the order at once.
     list.getplayer(5)->addscore(1000, true);
     EXPECT_EQ(row(0)[1], "P21 (Team 2)");
-    // A narrow window keeps a player column of 90.
-    scores().setrect(uti_rect(0, 0, 200, 120));
+    // A narrow window keeps a player column of 90, where the scores still fit beside it.
+    scores().setrect(uti_rect(0, 0, 240, 120));
     scores().layout();
     EXPECT_EQ(scores().getlist().getcolumn(1)->getwidth(), 90);
+}
+
+// Where the player column the window asks for would push the scores behind a horizontal scroll
+// bar it is narrower; a player and team too long for it are shown by the name alone, and a name
+// too long by itself is cut short with an ellipsis.
+TEST_F(ScoreWindow, EveryRowFitsItsColumnsAndNamesThatDoNotFitAreShortened) {
+    build({1});
+    game_player& p = *list.getplayer(0);
+    std::string longteam, longname;
+    for (int i = 0; i < 10; ++i) longteam += "Analytical Engine ", longname += "Augusta Ada ";
+    const struct {
+        int width;
+        std::string name, team;
+        std::string shown; // empty: the name cut short with an ellipsis
+    } rows[] = {
+        {400, "Ada", "New Team", "Ada (New Team)"},
+        {400, "Ada Augusta", longteam, "Ada Augusta"},
+        {240, "Ada", longteam, "Ada"},
+        {200, "Ada", longteam, "Ada"},
+        {200, longname, "New Team", ""},
+    };
+    spr_font* font = scores().getlist().getfont();
+    ASSERT_NE(font, nullptr);
+    for (const auto& r : rows) {
+        p.name = r.name.c_str();
+        list.getteam(0)->name = r.team.c_str();
+        scores().setrect(uti_rect(0, 0, r.width, 120));
+        scores().layout();
+        p.addscore(1, true);
+        gui_fancylistbox& box = scores().getlist();
+        EXPECT_FALSE(box.ishorzbarshown()) << r.width;
+        const std::string shown = row(0).at(1);
+        const int room = box.getcolumn(1)->getwidth();
+        EXPECT_LT(font->gettextwidth(shown.c_str()), room) << shown;
+        if (!r.shown.empty()) {
+            EXPECT_EQ(shown, r.shown) << r.width;
+        } else {
+            ASSERT_GT(shown.size(), 3u);
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+            EXPECT_EQ(r.name.rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+        }
+    }
 }
 
 TEST_F(ScoreWindow, TheScoreLimitLineCountsDownAndEndsTheGridsGameOnce) {
@@ -108,6 +156,20 @@ TEST_F(ScoreWindow, EveryKindThatEntersPlayIsCountedTheMostFrequentFirst) {
     g.restart();
     EXPECT_TRUE(stats().getentries().empty());
     EXPECT_EQ(stats().geticonlist().geticoncount(), 0);
+}
+
+// The window is painted anew whenever its counts change: it says so in the log once.
+TEST_F(ScoreWindow, TheStatisticsWindowLogsItsPaintingOnce) {
+    build({1});
+    logtext().clear();
+    for (int i = 0; i < 5; ++i) {
+        list.countball(*list.getgrid(0), 3);
+        frame();
+    }
+    const std::string log = logtext();
+    const size_t first = log.find("game_statwindow painted...");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("game_statwindow painted...", first + 1), std::string::npos);
 }
 
 } // namespace
