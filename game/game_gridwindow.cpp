@@ -63,6 +63,21 @@ d3d_manager* device() {
     return d3d && d3d->isinitialised() ? d3d : nullptr;
 }
 
+// The in-game menu's rectangle on the screen with its frame, while it is up (modal); false when
+// it is not. A network game goes on under it, and neither the grids' drawing nor their windows'
+// repainting may cover it.
+bool menuarea(const game_grid& grid, uti_rect& outer) {
+    gui_manager* gui = gui_manager::get();
+    game_teamlist* list = listof(grid);
+    gui_window* menu = list ? list->getmenuwindow() : nullptr;
+    if (!gui || !menu || gui->getmodule().getmodal() != menu) return false;
+    const uti_rect m = onscreen(*menu);
+    // A window paints its right and bottom edges too.
+    outer = uti_rect(m.left - menu->getmarginleft(), m.top - menu->getmargintop(), m.right + 1 + menu->getmarginright(),
+                     m.bottom + 1 + menu->getmarginbottom());
+    return true;
+}
+
 } // namespace
 
 game_gridwindow::game_gridwindow(game_grid& grid, vga_manager* vga, spr_manager* spr)
@@ -128,6 +143,13 @@ int game_gridwindow::layout() {
     return 0;
 }
 
+int game_gridwindow::wm_paint(int x, int y) {
+    uti_rect outer;
+    vga_manager* vga = getdisplay() ? getdisplay() : game_getengine().vga;
+    clipscope besidemenu(menuarea(shown_, outer) ? vga : nullptr, outer, vga_clipper::CLIP_EXCLUDE);
+    return gui_fancywindow::wm_paint(x, y);
+}
+
 int game_gridwindow::drawbody(const uti_rect& box) {
     gui_fancywindow::drawbody(box);
     if (!samerect(shown_.getrect(), box)) game_gridpainter::setrect(box);
@@ -144,17 +166,8 @@ int game_gridwindow::postdraw() {
         d3d_manager* d3d = device();
         if (d3d) d3d->setviewport(client.left, client.top, client.right, client.bottom);
         // The grid draws nothing over the in-game menu.
-        gui_manager* gui = gui_manager::get();
-        game_teamlist* list = listof(shown_);
-        gui_window* menu = list ? list->getmenuwindow() : nullptr;
-        const bool menushown = gui && menu && gui->getmodule().getmodal() == menu;
         uti_rect outer;
-        if (menushown) {
-            const uti_rect m = onscreen(*menu);
-            outer = uti_rect(m.left - menu->getmarginleft(), m.top - menu->getmargintop(),
-                             m.right + menu->getmarginright(), m.bottom + menu->getmarginbottom());
-        }
-        clipscope besidemenu(menushown ? vga : nullptr, outer, vga_clipper::CLIP_EXCLUDE);
+        clipscope besidemenu(menuarea(shown_, outer) ? vga : nullptr, outer, vga_clipper::CLIP_EXCLUDE);
         frame(frametime());
         // The title lies over the grid, which puts its background back under moving balls.
         if (title_.getparent() == this && !title_.ishidden()) {

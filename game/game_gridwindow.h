@@ -42,6 +42,7 @@ public:
     // gui_window
     int lbuttonup(int, int) override { return 0; }
     int layout() override;
+    int wm_paint(int x, int y) override;
     int postdraw() override;
     int ondrop(gui_draganddropdata* data) override;
     int drawbody(const uti_rect& box) override;

@@ -1,5 +1,6 @@
 #include "engine/d3d/d3d_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -8,6 +9,7 @@
 #include "engine/uti/uti_log.h"
 #include "engine/uti/uti_string.h"
 #include "engine/vga/vga_manager.h"
+#include "platform/video/clipper.h"
 #include "platform/video/surface.h"
 #include "platform/video/video_device.h"
 
@@ -219,6 +221,41 @@ int d3d_manager::endscene() {
     if (m_device->end_scene() != plat::vr::ok) return -1;
     m_inscene = 0;
     return 0;
+}
+
+plat::VResult d3d_manager::drawquad(const plat::Vertex3D* v, int count) {
+    if (!m_device || !m_viewport3d) return plat::vr::invalid_params;
+    const std::shared_ptr<plat::Surface>& target = m_device->target();
+    const plat::Clipper* clipper = target ? target->clipper().get() : nullptr;
+    m_cliprects.clear();
+    if (!clipper || clipper->window_bound() ||
+        clipper->effective(target->width(), target->height(), m_cliprects) != plat::vr::ok)
+        return m_device->draw_quad_strip(v, count);
+    const plat::ViewportDesc whole =
+        m_viewport3d->is_set() ? m_viewport3d->desc() : viewportdesc(0, 0, target->width(), target->height());
+    const plat::Rect area{whole.x, whole.y, int32_t(std::min<int64_t>(int64_t(whole.x) + whole.width, INT32_MAX)),
+                          int32_t(std::min<int64_t>(int64_t(whole.y) + whole.height, INT32_MAX))};
+    plat::VResult rc = plat::vr::ok;
+    bool narrowed = false;
+    for (const plat::Rect& c : m_cliprects) {
+        const plat::Rect r = plat::Rect::intersect(area, c);
+        if (r.empty()) continue;
+        if (r == area) {
+            if (narrowed && m_viewport3d->set(whole) != plat::vr::ok) continue;
+            narrowed = false;
+        } else {
+            plat::ViewportDesc part = whole;
+            part.x = r.left;
+            part.y = r.top;
+            part.width = int32_t(r.width());
+            part.height = int32_t(r.height());
+            if (m_viewport3d->set(part) != plat::vr::ok) continue;
+            narrowed = true;
+        }
+        if (plat::VResult one = m_device->draw_quad_strip(v, count); one != plat::vr::ok) rc = one;
+    }
+    if (narrowed) m_viewport3d->set(whole);
+    return rc;
 }
 
 void d3d_manager::onreinit(int stage) {

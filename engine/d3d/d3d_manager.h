@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/uti/uti_rect.h"
 #include "platform/video/device3d.h"
@@ -30,6 +31,10 @@ public:
     // 0 (also when already in a scene); -1 without a device or when the device refuses.
     int beginscene();
     int endscene();
+    // A quad strip drawn inside the back buffer's clip list, as blits are: the device itself
+    // keeps only to its viewport, so the viewport is narrowed to each clip rectangle in turn
+    // (and put back). The device's result; a rectangle whose viewport is refused is left out.
+    plat::VResult drawquad(const plat::Vertex3D* v, int count);
     void print3dcaps();
 
     bool isinitialised() const { return m_initialised != 0; }
@@ -44,6 +49,7 @@ private:
     void onreinit(int stage);
 
     uti_rect m_viewport;
+    std::vector<plat::Rect> m_cliprects; // kept between draws
     vga_manager* m_vga = nullptr;
     std::shared_ptr<plat::Direct3D> m_d3d;
     std::shared_ptr<plat::Device3D> m_device;

@@ -117,7 +117,7 @@ int d3d_sprite::draw(int opaque) {
         return 0;
     }
     plat::VResult rc = dev->set_texture(0, f->getsurface()->getsharedsurface());
-    if (rc == plat::vr::ok) rc = dev->draw_quad_strip(v, 4);
+    if (rc == plat::vr::ok) rc = m_d3d->drawquad(v, 4);
     if (rc != plat::vr::ok) {
         uti_log(3, "\nd3d_sprite::draw: drawing frame %d of %s failed, ", m_curframe, m_filename.c_str());
         apx_printreason(3, rc);

@@ -8,6 +8,7 @@
 #include "d3d_fixture.h"
 #include "engine/d3d/d3d_sprite.h"
 #include "engine/spr/spr_manager.h"
+#include "engine/vga/vga_clipper.h"
 #include "support/temp_folder.h"
 #include "tools/lib/sprite_writer.h"
 
@@ -266,6 +267,37 @@ TEST_F(D3dSpriteTest, ViewportClipsAndMissingFramesDrawNothing) {
         EXPECT_EQ(snapshot(), before);
         EXPECT_FALSE(d3d->isinscene());
     }
+}
+
+// As blits do, a quad keeps to the back buffer's clip list: a hole cut in it stays untouched,
+// everything around it is drawn as without the hole, and the viewport is left as it was.
+TEST_F(D3dSpriteTest, QuadsKeepToTheClipList) {
+    start(&plat::device3d_hal_guid);
+    auto* s = static_cast<d3d_sprite*>(load("pat.s16", {pattern(20, 20)}));
+    ASSERT_EQ(d3d->setviewport(2, 2, 60, 40), 0);
+    s->setdrawmode(DRAWMODE_STRETCH);
+    s->setrect(uti_rect(4, 4, 44, 36));
+    background();
+    const auto blank = snapshot();
+    ASSERT_EQ(s->draw(0), 0);
+    const auto whole = snapshot();
+    background();
+    const uti_rect hole(10, 8, 30, 20);
+    vga_clipper& clip = display->getbackclipper();
+    ASSERT_EQ(clip.push(hole, vga_clipper::CLIP_EXCLUDE, 1), 0);
+    ASSERT_EQ(s->draw(0), 0);
+    clip.pop(1);
+    for (int y = 0; y < screenh; ++y)
+        for (int x = 0; x < screenw; ++x) {
+            const bool inhole = x >= hole.left && x < hole.right && y >= hole.top && y < hole.bottom;
+            const size_t i = size_t(y) * screenw + x;
+            ASSERT_EQ(px(x, y), inhole ? blank[i] : whole[i]) << x << "," << y;
+        }
+    const plat::ViewportDesc& vp = d3d->getviewport()->desc();
+    EXPECT_EQ(vp.x, 2);
+    EXPECT_EQ(vp.y, 2);
+    EXPECT_EQ(vp.width, 58);
+    EXPECT_EQ(vp.height, 38);
 }
 
 // A full-screen switch re-creates the display: the device moves to the new back buffer and,

@@ -1,19 +1,103 @@
 // The grid window: a game played in it from the intro to its end, its place kept to the grid,
 // the frame step by state, powerups dropped on it, and the names shown only when several play.
 #include <functional>
+#include "engine/d3d/d3d_manager.h"
 #include "game/game_ball_images.h"
 #include "game/game_ballkind.h"
 #include "game/game_gridsession.h"
 #include "game/game_gridstate.h"
 #include "game/game_powerupdrag.h"
 #include "gui/gui_draganddropdata.h"
+#include "platform/video/device3d.h"
 #include "windows_fixture.h"
 
 namespace {
 
 using namespace windows_test;
 
-class GridWindow : public WindowsTest {};
+class GridWindow : public WindowsTest {
+protected:
+    void TearDown() override {
+        // The team's pictures belong to the sprite manager in use: they go first.
+        gridwindows.clear();
+        list.clear();
+        shopwindows.clear();
+        sprites3d.reset();
+        d3d.reset();
+        WindowsTest::TearDown();
+    }
+    // From now on skins load their ball pictures as sprites of the display's 3D device.
+    void use3d() {
+        d3d = std::make_unique<d3d_manager>();
+        ASSERT_EQ(d3d->init(display.get(), plat::device3d_hal_guid), 0);
+        ASSERT_TRUE(d3d->isinitialised());
+        sprites3d = std::make_unique<spr_manager>(display.get(), d3d.get(), "system.fnt", 0);
+        game_getengine().spr = sprites3d.get();
+        game_getengine().d3d = d3d.get();
+    }
+
+    // A game played on under the in-game menu, the grid window repainted now and then: the first
+    // frame after which some of the menu's picture is gone, or -1.
+    int framecoveringmenu() {
+        list.sethooks(&withmenu);
+        gui->getdesktop()->setrect(uti_rect(0, 0, screenw - 1, screenh - 1)); // its children draw inside it
+        game_team& t = team();
+        addshowngrid(t);
+        EXPECT_EQ(apply(t), 0);
+        int covered = -1;
+        list.createwindows();
+        window(0).setrect(uti_rect(40, 20, 200, 220));
+        frame(5);
+        gui_window* menu = list.getmenuwindow();
+        const uti_rect over(60, 60, 181, 201);
+        if (menu) {
+            menu->setrect(uti_rect(over.left, over.top, over.right - 1, over.bottom - 1));
+            gui->getdesktop()->addchild(menu);
+            menu->setdirty(gui_repaintframes);
+            gui_module::get()->setmodal(menu);
+            frame(gui_repaintframes + 1);
+            const int area = (over.right - over.left) * (over.bottom - over.top);
+            for (int i = 0; i < 120 && covered < 0; ++i) {
+                if (i % 10 == 0) window(0).markdirty();
+                frame();
+                if (count(over, menuwindow::colour) != area) covered = i;
+            }
+            gui_module::get()->setmodal(nullptr);
+            gui->getdesktop()->removechild(menu);
+        } else {
+            ADD_FAILURE() << "no in-game menu";
+        }
+        list.destroywindows();
+        list.sethooks(&hooks);
+        return covered;
+    }
+
+    // An in-game menu of one colour, painted whenever the window system paints it, its right and
+    // bottom edges included as every window paints them.
+    class menuwindow : public gui_window {
+    public:
+        static constexpr uint32_t colour = rgb(255, 0, 255);
+        int wm_paint(int x, int y) override {
+            const uti_rect& r = getrect();
+            if (vga_manager* vga = getdisplay())
+                vga->getbackbuffer()->solidrect(r.left + x, r.top + y, r.right + x, r.bottom + y, colour, nullptr);
+            return 0;
+        }
+    };
+    // The application's hooks with that menu.
+    class menuhooks : public rechooks {
+    public:
+        game_gamewindows makewindows() override {
+            game_gamewindows w;
+            w.menu = std::make_unique<menuwindow>();
+            return w;
+        }
+    };
+
+    menuhooks withmenu;
+    std::unique_ptr<d3d_manager> d3d;
+    std::unique_ptr<spr_manager> sprites3d;
+};
 
 // A window to drag powerups from, for the player it names.
 class dragsource : public gui_window, public game_powerupdragsource {
@@ -145,6 +229,20 @@ TEST_F(GridWindow, ADroppedPowerupIsBoughtForTheColumnUnderTheDropAndARemoteOneI
     for (int col = 0; col < g.getcolumns(); ++col) EXPECT_EQ(g.getcell(col, 0)->kind, 0);
     ASSERT_FALSE(g.messagelines.empty());
     EXPECT_STREQ(g.messagelines.back()->text.c_str(), game_gridwindow::refusal);
+}
+
+// A network game goes on under the in-game menu: neither the falling balls, drawn in 2D or by
+// the 3D device (which by itself keeps only to its viewport), nor the grid window's repainting
+// may cover the menu.
+TEST_F(GridWindow, NothingOfTheGridDrawsOverTheInGameMenu) {
+    for (const bool threed : {false, true}) {
+        SCOPED_TRACE(threed ? "3D" : "2D");
+        gridwindows.clear();
+        list.clear();
+        shopwindows.clear();
+        if (threed) ASSERT_NO_FATAL_FAILURE(use3d());
+        EXPECT_EQ(framecoveringmenu(), -1);
+    }
 }
 
 TEST_F(GridWindow, NamesShowOnlyWhenMoreThanOnePlayerPlays) {
