@@ -8,7 +8,7 @@
 namespace plat {
 
 bool Presenter::read_back(Image& out) {
-    out = frame_;
+    out = last_frame();
     return true;
 }
 

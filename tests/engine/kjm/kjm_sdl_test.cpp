@@ -54,11 +54,15 @@ protected:
     }
 };
 
+// A frame notices one new key, with the shift keys as they were at its press.
 TEST_F(KjmSdl, SyntheticKeyEventReachesTheManagerAsItsCode) {
     open(false);
     ASSERT_NE(kjm->getdirectinput(), nullptr) << logtext();
     push_key(SDL_SCANCODE_LSHIFT, true);
     push_key(SDL_SCANCODE_SEMICOLON, true);
+    kjm->refreshkeys();
+    EXPECT_TRUE(kjm->isshiftdown());
+    EXPECT_EQ(kjm->getkeystate(39), 0) << "the second press waits for the next frame";
     kjm->refreshkeys();
     EXPECT_EQ(kjm->getkeystate(39), 0x80);
     EXPECT_EQ(kjm->getlastnewkey(), 39);
