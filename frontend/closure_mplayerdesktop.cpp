@@ -25,7 +25,7 @@
 
 namespace {
 
-bool named(const gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool mplayerdesktopnamed(const gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 } // namespace
 
@@ -121,15 +121,15 @@ int closure_mplayerdesktop::fillresults(bool send) {
 
 int closure_mplayerdesktop::oncommand(gui_window* sender, int code, int) {
     fsm_statemachine* states = m_app.getstatemachine();
-    if (named(sender, "IDC_TITLESCREEN")) {
+    if (mplayerdesktopnamed(sender, "IDC_TITLESCREEN")) {
         if (states) states->gotostate(&m_app.gettitlescreen());
-    } else if (named(sender, "IDC_TEAMCONFIG")) {
+    } else if (mplayerdesktopnamed(sender, "IDC_TEAMCONFIG")) {
         if (states && getstate()) getstate()->goteamconfig();
-    } else if (named(sender, "IDC_EXIT")) {
+    } else if (mplayerdesktopnamed(sender, "IDC_EXIT")) {
         // Out at once; nothing of the results screen is kept.
         if (cns_console* console = m_app.getconsole()) console->setquitrequested(true);
         m_app.stop(0);
-    } else if (named(sender, "IDC_LIST") && code == GUI_CMD_SELECTEDAGAIN && getstate()) {
+    } else if (mplayerdesktopnamed(sender, "IDC_LIST") && code == GUI_CMD_SELECTEDAGAIN && getstate()) {
         gui_fancylistbox* list = getlist();
         auto* row = list ? dynamic_cast<closure_playerlistitem*>(list->getselecteditem()) : nullptr;
         const game_player* p = row ? row->getplayer() : nullptr;

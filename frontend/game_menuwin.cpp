@@ -20,9 +20,9 @@
 
 namespace {
 
-bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool menuwinis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
-void showchild(gui_window& parent, const char* name, bool shown) {
+void menuwinshowchild(gui_window& parent, const char* name, bool shown) {
     if (gui_window* w = parent.getchild(name)) w->sethidden(!shown);
 }
 
@@ -70,9 +70,9 @@ int game_menuwin::open() {
     }
     if (gui_module* m = gui_module::get()) m->setmodal(this);
     const bool remote = m_list.hasremoteplayers();
-    showchild(*this, "IDC_MULTIPLAYER_ICON", remote);
-    showchild(*this, "IDC_SINGLEPLAYER_ICON", !remote);
-    showchild(*this, "IDC_QUITGAME", m_list.anyrunning(false));
+    menuwinshowchild(*this, "IDC_MULTIPLAYER_ICON", remote);
+    menuwinshowchild(*this, "IDC_SINGLEPLAYER_ICON", !remote);
+    menuwinshowchild(*this, "IDC_QUITGAME", m_list.anyrunning(false));
     for (auto [name, value] :
          {std::pair{"IDC_CDVOL", m_config.musicvolume}, std::pair{"IDC_SFXVOL", m_config.sfxvolume}})
         if (gui_fancyslider* s = slider(*this, name)) {
@@ -85,27 +85,27 @@ int game_menuwin::open() {
 }
 
 int game_menuwin::oncommand(gui_window* sender, int code, int) {
-    if (is(sender, "IDC_CDVOL") || is(sender, "IDC_SFXVOL")) {
+    if (menuwinis(sender, "IDC_CDVOL") || menuwinis(sender, "IDC_SFXVOL")) {
         const int value = static_cast<gui_fancyslider*>(sender)->getposition();
-        if (is(sender, "IDC_CDVOL")) {
+        if (menuwinis(sender, "IDC_CDVOL")) {
             m_config.setmusicvolume(value);
         } else {
             m_config.setsfxvolume(value);
         }
         m_config.save();
         // A sample at the new level.
-        if (is(sender, "IDC_SFXVOL"))
+        if (menuwinis(sender, "IDC_SFXVOL"))
             if (game_team* first = m_list.getteam(0)) first->getsounds().play(game_soundslot_piecedrop);
         return 0;
     }
     if (code != GUI_CMD_CLICK) return 0;
-    if (is(sender, "IDC_CONTROLS")) {
+    if (menuwinis(sender, "IDC_CONTROLS")) {
         m_chooser = std::make_unique<game_changecontrolswin>(m_list);
         if (m_chooser->init() == 0) m_chooser->open();
-    } else if (is(sender, "IDC_QUITGAME")) {
+    } else if (menuwinis(sender, "IDC_QUITGAME")) {
         quitgame();
         resume();
-    } else if (is(sender, "IDC_OK")) {
+    } else if (menuwinis(sender, "IDC_OK")) {
         resume();
     }
     return 0;

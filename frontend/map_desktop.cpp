@@ -20,7 +20,7 @@
 
 namespace {
 
-bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool mapis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 const char* const nodefiles[map_desktop::SPRITES] = {"normnode.s16", "pwrnode.s16", "wtnode.s16", "donenode.s16"};
 
@@ -347,12 +347,12 @@ void map_desktop::play() {
 
 int map_desktop::oncommand(gui_window* sender, int, int) {
     app_application* app = app_application::get();
-    if (is(sender, "IDC_SAVE")) {
+    if (mapis(sender, "IDC_SAVE")) {
         if (app && app->getadventure()) m_savedlg.show(m_player.getfilename());
-    } else if (is(sender, "IDC_BACK") && app) {
+    } else if (mapis(sender, "IDC_BACK") && app) {
         if (fsm_statemachine* states = app->getstatemachine())
             states->gotostate(iscustom() ? &app->gettitlescreen() : static_cast<fsm_state*>(&app->getworldselect()));
-    } else if (is(sender, "IDC_PLAY")) {
+    } else if (mapis(sender, "IDC_PLAY")) {
         play();
     }
     return 0;

@@ -4,7 +4,7 @@
 
 // Beside the message, so that whatever uses the message links its maker too.
 namespace {
-net_message_teamcfg_addteam_maker g_maker;
+net_message_teamcfg_addteam_maker g_addteam_maker;
 } // namespace
 
 int net_message_teamcfg_addteam::serialize(unsigned char*& data, int& length) const {

@@ -4,7 +4,7 @@
 
 // Beside the message, so that whatever uses the message links its maker too.
 namespace {
-net_message_teamcfg_startgame_maker g_maker;
+net_message_teamcfg_startgame_maker g_startgame_maker;
 } // namespace
 
 int net_message_teamcfg_startgame::serialize(unsigned char*& data, int& length) const {

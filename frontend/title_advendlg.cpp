@@ -20,7 +20,7 @@
 
 namespace {
 
-bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool advendlgis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 gui_fancylistbox* listof(const gui_window& w, const char* name) {
     return dynamic_cast<gui_fancylistbox*>(w.getchild(name));
@@ -135,13 +135,13 @@ void title_advendlg::begin() {
 
 int title_advendlg::oncommand(gui_window* sender, int code, int) {
     if (code == GUI_CMD_SELCHANGED) updatebuttons();
-    if (is(sender, "IDC_CUSTOMWORLD") || is(sender, "IDC_CUSTOMLEVEL")) {
+    if (advendlgis(sender, "IDC_CUSTOMWORLD") || advendlgis(sender, "IDC_CUSTOMLEVEL")) {
         startcustom();
-    } else if (is(sender, "IDC_CANCEL")) {
+    } else if (advendlgis(sender, "IDC_CANCEL")) {
         title_slideout(*this);
-    } else if (is(sender, "IDC_LOAD")) {
+    } else if (advendlgis(sender, "IDC_LOAD")) {
         loadsaved();
-    } else if (is(sender, "IDC_NEW")) {
+    } else if (advendlgis(sender, "IDC_NEW")) {
         if (app_application* app = app_application::get()) {
             app->setadventure(std::make_unique<game_advsavegame>());
             begin();

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool buypowerupsdlgis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 void setlabel(gui_window* w, const uti_string& text) {
     if (!w) return;
@@ -112,16 +112,16 @@ void title_buypowerupsdlg::selectforsale() {
 int title_buypowerupsdlg::oncommand(gui_window* sender, int code, int) {
     app_application* app = app_application::get();
     game_advsavegame* adventure = app ? app->getadventure() : nullptr;
-    if (is(sender, "IDC_POWERUPSFORSALE") && code == GUI_CMD_SELCHANGED) {
+    if (buypowerupsdlgis(sender, "IDC_POWERUPSFORSALE") && code == GUI_CMD_SELCHANGED) {
         selectforsale();
-    } else if (is(sender, "IDC_BUY") && m_selected >= 0 && adventure && m_counts) {
+    } else if (buypowerupsdlgis(sender, "IDC_BUY") && m_selected >= 0 && adventure && m_counts) {
         const int price = priceof(m_selected);
         if (price >= 0 && adventure->funds >= price) {
             adventure->funds -= price;
             ++m_counts[m_selected - game_ballkind_firstpowerup];
             refresh();
         }
-    } else if (is(sender, "IDC_SELL") && adventure && m_counts) {
+    } else if (buypowerupsdlgis(sender, "IDC_SELL") && adventure && m_counts) {
         game_powerupiconlist* yours = getyours();
         const int kind = yours ? yours->getselectedkind() : -1;
         if (kind >= 0 && m_counts[kind - game_ballkind_firstpowerup] >= 1) {
@@ -130,7 +130,7 @@ int title_buypowerupsdlg::oncommand(gui_window* sender, int code, int) {
             --m_counts[kind - game_ballkind_firstpowerup];
             refresh();
         }
-    } else if (is(sender, "IDC_OK")) {
+    } else if (buypowerupsdlgis(sender, "IDC_OK")) {
         title_slideout(*this);
     }
     return 0;

@@ -17,7 +17,7 @@
 namespace {
 
 const char* const iconlistname = "IDC_ICONLIST";
-const char* const okbutton = "IDC_OK";
+const char* const chooseportdlgokbutton = "IDC_OK";
 const char* const cancelbutton = "IDC_CANCEL";
 
 bool named(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
@@ -87,7 +87,7 @@ void title_chooseportdlg::freeicons() {
 }
 
 int title_chooseportdlg::oncommand(gui_window* sender, int, int) {
-    const bool ok = named(sender, okbutton), cancel = named(sender, cancelbutton);
+    const bool ok = named(sender, chooseportdlgokbutton), cancel = named(sender, cancelbutton);
     if ((!ok && !cancel) || !m_record) return 0;
     if (cancel) m_record->setportraitfile(m_opening);
     if (ok) {

@@ -21,7 +21,7 @@ const char* const devicelist = "IDC_3DLIST";
 const char* const fullscreencheck = "IDC_CHECK";
 const char* const detailcheck = "IDC_HIGHDETAILCHECK";
 
-bool named(const gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool configwinnamed(const gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 bool sameguid(const uint8_t* a, const plat::VideoGuid& b) { return std::memcmp(a, b.data(), b.size()) == 0; }
 
@@ -175,10 +175,10 @@ int title_configwin::show() {
 }
 
 int title_configwin::oncommand(gui_window* sender, int, int) {
-    if (named(sender, driverlist)) {
+    if (configwinnamed(sender, driverlist)) {
         fill(false);
-    } else if (named(sender, "IDC_OK") || named(sender, "IDC_CANCEL")) {
-        if (named(sender, "IDC_OK")) store();
+    } else if (configwinnamed(sender, "IDC_OK") || configwinnamed(sender, "IDC_CANCEL")) {
+        if (configwinnamed(sender, "IDC_OK")) store();
         title_slideout(*this);
         if (gui_manager* gui = gui_manager::get())
             if (gui_window* desktop = gui->getdesktop()) desktop->setdirty(gui_repaintframes);

@@ -23,7 +23,7 @@ const char* const listname = "IDC_LIST";
 const char* const normalrules = "normal.rul";
 const char* const defaultskin = "default.skn";
 
-bool named(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool desktopnamed(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 } // namespace
 
@@ -171,36 +171,36 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
     const bool hasrow = selected.getlength() > 0;
     app_application* app = app_application::get();
 
-    if (named(sender, listname)) {
+    if (desktopnamed(sender, listname)) {
         if (app && hasrow) app->getconfig().setlastplayer(selected);
         return 0;
     }
-    if (named(sender, "IDC_STATS")) {
+    if (desktopnamed(sender, "IDC_STATS")) {
         if (hasrow) {
             m_stats.setplayerfilename(selected);
             m_stats.show();
         }
-    } else if (named(sender, "IDC_CREDITS")) {
+    } else if (desktopnamed(sender, "IDC_CREDITS")) {
         m_credits.show(false);
-    } else if (named(sender, "IDC_CONFIG")) {
+    } else if (desktopnamed(sender, "IDC_CONFIG")) {
         m_display.show();
-    } else if (named(sender, "IDC_HIGHSCORES")) {
+    } else if (desktopnamed(sender, "IDC_HIGHSCORES")) {
         m_highscores.show();
-    } else if (named(sender, "IDC_STARTQUICKGAME")) {
+    } else if (desktopnamed(sender, "IDC_STARTQUICKGAME")) {
         if (hasrow) m_state->startpractice(selected, true);
-    } else if (named(sender, "IDC_SINGLEPLAYER")) {
+    } else if (desktopnamed(sender, "IDC_SINGLEPLAYER")) {
         if (hasrow) openadventure(selected);
-    } else if (named(sender, "IDC_NEWPLAYERFILE")) {
+    } else if (desktopnamed(sender, "IDC_NEWPLAYERFILE")) {
         newplayer();
-    } else if (named(sender, "IDC_EDITPLAYERFILE")) {
+    } else if (desktopnamed(sender, "IDC_EDITPLAYERFILE")) {
         if (hasrow) editplayer(selected);
-    } else if (named(sender, "IDC_DELETEPLAYERFILE")) {
+    } else if (desktopnamed(sender, "IDC_DELETEPLAYERFILE")) {
         // Without a selected row the question has no file, and its OK deletes nothing.
         m_deletewin.setfilename(hasrow ? selected : uti_string());
         showdialog(m_deletewin);
-    } else if (named(sender, "IDC_MULTIPLAYER")) {
+    } else if (desktopnamed(sender, "IDC_MULTIPLAYER")) {
         if (hasrow) multiplayer(selected);
-    } else if (named(sender, "IDC_EXIT")) {
+    } else if (desktopnamed(sender, "IDC_EXIT")) {
         m_state->exitprogram();
     }
     return 0;

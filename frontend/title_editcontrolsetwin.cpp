@@ -11,7 +11,9 @@
 
 namespace {
 
-bool named(const gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool editcontrolsetwinnamed(const gui_window* w, const char* name) {
+    return w && w->getidname().comparenocase(name) == 0;
+}
 
 } // namespace
 
@@ -52,10 +54,10 @@ void title_editcontrolsetwin::fill() {
 }
 
 int title_editcontrolsetwin::oncommand(gui_window* sender, int code, int) {
-    const bool ok = named(sender, "IDC_OK");
-    if (ok || named(sender, "IDC_CANCEL"))
+    const bool ok = editcontrolsetwinnamed(sender, "IDC_OK");
+    if (ok || editcontrolsetwinnamed(sender, "IDC_CANCEL"))
         close(ok);
-    else if (named(sender, "IDC_CHANGE") || code == GUI_CMD_SELECTEDAGAIN)
+    else if (editcontrolsetwinnamed(sender, "IDC_CHANGE") || code == GUI_CMD_SELECTEDAGAIN)
         change();
     else if (code == GUI_CMD_CHILDFINISHED)
         rebound();

@@ -32,13 +32,13 @@ const title_gamesetupwin::sliderspec title_gamesetupwin::sliders[6] = {
 
 namespace {
 
-const char* const listname = "IDC_LIST";
-const char* const okbutton = "IDC_OK";
-const char* const cancelbutton = "IDC_CANCEL";
+const char* const gamesetupwinlistname = "IDC_LIST";
+const char* const gamesetupwinokbutton = "IDC_OK";
+const char* const gamesetupwincancelbutton = "IDC_CANCEL";
 // The list's column that holds a row's file name.
 const int filecolumn = 1;
 
-bool named(const gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool gamesetupwinnamed(const gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 enum readresult { read_ok = 0, read_unopened = -1, read_failed = -2 };
 
@@ -61,7 +61,7 @@ gui_fancyslider* title_gamesetupwin::slider(const sliderspec& s) const {
 }
 
 gui_fancylistbox* title_gamesetupwin::list() const {
-    gui_window* c = getchild(listname);
+    gui_window* c = getchild(gamesetupwinlistname);
     return c && c->gettype() == GUI_TYPE_FANCYLISTBOX ? static_cast<gui_fancylistbox*>(c) : nullptr;
 }
 
@@ -142,13 +142,13 @@ void title_gamesetupwin::filllist() {
 }
 
 int title_gamesetupwin::oncommand(gui_window* sender, int code, int) {
-    if (code == GUI_CMD_CLICK && named(sender, okbutton) && m_target) {
+    if (code == GUI_CMD_CLICK && gamesetupwinnamed(sender, gamesetupwinokbutton) && m_target) {
         accept();
         close(true);
-    } else if (code == GUI_CMD_CLICK && named(sender, cancelbutton)) {
+    } else if (code == GUI_CMD_CLICK && gamesetupwinnamed(sender, gamesetupwincancelbutton)) {
         close(false);
     }
-    if (named(sender, listname)) choosefile();
+    if (gamesetupwinnamed(sender, gamesetupwinlistname)) choosefile();
     readsliders();
     showvalues();
     return 0;

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool hostgamedlgis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 } // namespace
 
@@ -42,8 +42,8 @@ int title_hostgamedlg::show() {
 }
 
 int title_hostgamedlg::oncommand(gui_window* sender, int, int) {
-    const bool ok = is(sender, "IDC_OK");
-    if (!ok && !is(sender, "IDC_CANCEL")) return 0;
+    const bool ok = hostgamedlgis(sender, "IDC_OK");
+    if (!ok && !hostgamedlgis(sender, "IDC_CANCEL")) return 0;
     gui_window* players = getchild("IDC_PLAYERS");
     gui_window* namebox = getchild("IDC_NAME");
     const int most = readplayers(players ? players->gettext() : uti_string());

@@ -13,7 +13,7 @@ namespace {
 
 const char* const captionlabel = "IDC_LBL_LIST";
 
-bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool multiplayerdlgis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 net_manager* network() {
     app_application* app = app_application::get();
@@ -108,15 +108,15 @@ void title_multiplayerdlg::join() {
 }
 
 int title_multiplayerdlg::oncommand(gui_window* sender, int, int) {
-    if (is(sender, "IDC_CANCEL")) {
+    if (multiplayerdlgis(sender, "IDC_CANCEL")) {
         m_searchpending = false;
         if (net_manager* net = network()) net->close();
         title_slideout(*this);
-    } else if (is(sender, "IDC_HOST")) {
+    } else if (multiplayerdlgis(sender, "IDC_HOST")) {
         m_host.show();
-    } else if (is(sender, "IDC_JOIN")) {
+    } else if (multiplayerdlgis(sender, "IDC_JOIN")) {
         join();
-    } else if (is(sender, "IDC_SEARCH")) {
+    } else if (multiplayerdlgis(sender, "IDC_SEARCH")) {
         search();
     }
     return 0;

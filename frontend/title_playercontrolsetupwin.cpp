@@ -11,7 +11,9 @@
 
 namespace {
 
-bool named(const gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool playercontrolsetupwinnamed(const gui_window* w, const char* name) {
+    return w && w->getidname().comparenocase(name) == 0;
+}
 
 } // namespace
 
@@ -55,13 +57,13 @@ void title_playercontrolsetupwin::fill() {
 
 int title_playercontrolsetupwin::oncommand(gui_window* sender, int code, int) {
     gui_fancylistbox* rows = list();
-    if (named(sender, "IDC_OK")) {
+    if (playercontrolsetupwinnamed(sender, "IDC_OK")) {
         close();
-    } else if (named(sender, "IDC_ADD")) {
+    } else if (playercontrolsetupwinnamed(sender, "IDC_ADD")) {
         add();
-    } else if (named(sender, "IDC_EDIT") || code == GUI_CMD_SELECTEDAGAIN) {
+    } else if (playercontrolsetupwinnamed(sender, "IDC_EDIT") || code == GUI_CMD_SELECTEDAGAIN) {
         edit();
-    } else if (named(sender, "IDC_DEL")) {
+    } else if (playercontrolsetupwinnamed(sender, "IDC_DEL")) {
         remove();
     } else if (rows && sender == rows) {
         if (m_profile && rows->getselectedindex() >= 0) m_profile->selectedcontrolset = rows->getselectedindex();

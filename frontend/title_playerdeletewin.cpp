@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const okbutton = "IDC_OK";
+const char* const playerdeletewinokbutton = "IDC_OK";
 const char* const questionlabel = "IDC_LBL_1";
 
 } // namespace
@@ -48,7 +48,7 @@ bool title_playerdeletewin::isdeletable(const uti_string& name) {
 }
 
 int title_playerdeletewin::oncommand(gui_window* sender, int, int) {
-    if (sender && sender->getidname().comparenocase(okbutton) == 0 && m_filename.getlength() > 0) {
+    if (sender && sender->getidname().comparenocase(playerdeletewinokbutton) == 0 && m_filename.getlength() > 0) {
         if (!isdeletable(m_filename))
             uti_log(3, "\ntitle_playerdeletewin: %s is not a player file of the game folder; kept.",
                     m_filename.c_str());

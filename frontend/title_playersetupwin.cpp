@@ -27,7 +27,7 @@ const char* const skinsname = "IDC_SKINS";
 const char* const thumbnailname = "IDC_FAVSKIN";
 const char* const portraitname = "IDC_PORT";
 
-bool named(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool playersetupwinnamed(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 // The value of a key of the skin's tree: 0; -1 the skin or its tree does not read; -2 no key.
 int readskinkey(const uti_string& skinfile, const char* path, uti_string& value, fio_file& skin) {
@@ -251,31 +251,31 @@ void title_playersetupwin::close(bool ok) {
 int title_playersetupwin::oncommand(gui_window* sender, int code, int) {
     gui_fancylistbox* personality = list(personalityname);
     gui_window* text = getchild(textname);
-    if (named(sender, "IDC_GAMERULES")) {
+    if (playersetupwinnamed(sender, "IDC_GAMERULES")) {
         setdirty(gui_repaintframes);
         // Both tell this window (code 7) when they close.
         if (m_record) m_gamesetup.showforplayer(m_record->getprofile().rules, this);
-    } else if (named(sender, "IDC_CONTROLS")) {
+    } else if (playersetupwinnamed(sender, "IDC_CONTROLS")) {
         setdirty(gui_repaintframes);
         if (m_record) m_controlsets.show(&m_record->getprofile(), this);
-    } else if (named(sender, "IDC_CHANGEPORT")) {
+    } else if (playersetupwinnamed(sender, "IDC_CHANGEPORT")) {
         m_chooser.setrecord(m_record);
         m_chooser.show();
-    } else if (named(sender, "IDC_OK") || named(sender, "IDC_CANCEL")) {
-        close(named(sender, "IDC_OK"));
-    } else if (named(sender, personalityname) && code == GUI_CMD_SELCHANGED) {
+    } else if (playersetupwinnamed(sender, "IDC_OK") || playersetupwinnamed(sender, "IDC_CANCEL")) {
+        close(playersetupwinnamed(sender, "IDC_OK"));
+    } else if (playersetupwinnamed(sender, personalityname) && code == GUI_CMD_SELCHANGED) {
         gui_listbox_item* row = personality ? personality->getselecteditem() : nullptr;
         if (row && text) {
             text->settext(row->getcolumntext(1));
             text->setdirty(gui_repaintframes);
         }
-    } else if (named(sender, skinsname) && code == GUI_CMD_SELCHANGED) {
+    } else if (playersetupwinnamed(sender, skinsname) && code == GUI_CMD_SELCHANGED) {
         fill(true);
         setdirty(gui_repaintframes);
     } else if (code == GUI_CMD_CHILDFINISHED) {
         takeback();
     }
-    if (named(sender, textname) && personality && text) {
+    if (playersetupwinnamed(sender, textname) && personality && text) {
         if (gui_listbox_item* row = personality->getselecteditem()) {
             row->setcolumntext(1, text->gettext());
             personality->setdirty(gui_repaintframes);

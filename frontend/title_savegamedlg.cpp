@@ -14,10 +14,10 @@
 
 namespace {
 
-const char* const listname = "IDC_LIST";
+const char* const savegamedlglistname = "IDC_LIST";
 const char* const descname = "IDC_DESC";
 
-bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool savegamedlgis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 } // namespace
 
@@ -53,7 +53,8 @@ void title_savegamedlg::show(const uti_string& playerfile) {
     m_playerfile = playerfile;
     gui_window* desc = getchild(descname);
     if (desc) desc->settext("");
-    if (auto* list = dynamic_cast<gui_fancylistbox*>(getchild(listname))) title_listadventures(*list, m_player);
+    if (auto* list = dynamic_cast<gui_fancylistbox*>(getchild(savegamedlglistname)))
+        title_listadventures(*list, m_player);
     if (desc) {
         bringtofront(desc);
         desc->lbuttondown(0, 0);
@@ -64,7 +65,7 @@ void title_savegamedlg::show(const uti_string& playerfile) {
 int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
     gui_window* desc = getchild(descname);
     const uti_string text = desc ? desc->gettext() : uti_string();
-    if (is(sender, listname) && code == 3) {
+    if (savegamedlgis(sender, savegamedlglistname) && code == 3) {
         auto* list = dynamic_cast<gui_fancylistbox*>(sender);
         gui_listbox_item* row = list ? list->getselecteditem() : nullptr;
         if (row && desc) {
@@ -73,7 +74,7 @@ int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
         }
     }
     app_application* app = app_application::get();
-    if (is(sender, "IDC_OK") && app && app->getadventure()) {
+    if (savegamedlgis(sender, "IDC_OK") && app && app->getadventure()) {
         game_advsavegame& current = *app->getadventure();
         current.setname(title_today());
         current.setdescription(text);
@@ -92,6 +93,6 @@ int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
         if (m_player.save(m_playerfile) != 0)
             uti_log(3, "\ntitle_savegamedlg: %s could not be written.", m_playerfile.c_str());
     }
-    if (is(sender, "IDC_OK") || is(sender, "IDC_CANCEL")) title_slideout(*this);
+    if (savegamedlgis(sender, "IDC_OK") || savegamedlgis(sender, "IDC_CANCEL")) title_slideout(*this);
     return 0;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool serviceproviderdlgis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 } // namespace
 
@@ -45,8 +45,8 @@ void title_serviceproviderdlg::fill() {
 }
 
 int title_serviceproviderdlg::oncommand(gui_window* sender, int, int) {
-    const bool ok = is(sender, "IDC_OK");
-    if (!ok && !is(sender, "IDC_CANCEL")) return 0;
+    const bool ok = serviceproviderdlgis(sender, "IDC_OK");
+    if (!ok && !serviceproviderdlgis(sender, "IDC_CANCEL")) return 0;
     auto* list = dynamic_cast<gui_fancylistbox*>(getchild("IDC_LIST"));
     const int row = list && list->getselecteditem() ? list->getselectedindex() : -1;
     app_application* app = app_application::get();

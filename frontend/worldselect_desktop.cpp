@@ -17,7 +17,7 @@
 
 namespace {
 
-bool is(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
+bool worldselectis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 // A sprite drawn into a control's rectangle (screen coordinates from the desktop's origin).
 void drawin(spr_sprite* s, gui_window* control, int x, int y, int frame) {
@@ -224,11 +224,11 @@ int worldselect_desktop::wm_paint(int x, int y) {
 
 int worldselect_desktop::oncommand(gui_window* sender, int, int) {
     app_application* app = app_application::get();
-    if (is(sender, "IDC_PLAY") && m_selected >= 0) {
+    if (worldselectis(sender, "IDC_PLAY") && m_selected >= 0) {
         worldselect_playworld(m_selected);
-    } else if (is(sender, "IDC_SAVE")) {
+    } else if (worldselectis(sender, "IDC_SAVE")) {
         if (app && app->getadventure()) m_savedlg.show(state_worldselect::playername());
-    } else if (is(sender, "IDC_QUIT") && app) {
+    } else if (worldselectis(sender, "IDC_QUIT") && app) {
         if (fsm_statemachine* states = app->getstatemachine()) states->gotostate(&app->gettitlescreen());
     }
     return 0;

@@ -36,7 +36,7 @@ long long floordiv(long long a, long long b) { return a / b - (a % b != 0 && (a 
 int32_t clocksecond() { return static_cast<int32_t>(plat::ticks() / 1000); }
 
 // A game without a team list around it.
-game_gridsession& nosession() {
+game_gridsession& playernosession() {
     static game_gridsession session;
     return session;
 }
@@ -350,7 +350,7 @@ void game_player::fillresult() {
 
 // ---- the team list through the grid ----
 
-game_gridsession* game_player::session() const { return grid ? &grid->getsession() : &nosession(); }
+game_gridsession* game_player::session() const { return grid ? &grid->getsession() : &playernosession(); }
 
 game_grid* game_player::findgrid(const plat::Guid& id) const {
     for (game_grid* g : session()->grids())

@@ -2,16 +2,16 @@
 
 namespace {
 
-game_skinprogressmaker& maker() {
+game_skinprogressmaker& skinprogressmaker() {
     static game_skinprogressmaker m;
     return m;
 }
 
 } // namespace
 
-void game_setskinprogressmaker(game_skinprogressmaker m) { maker() = std::move(m); }
+void game_setskinprogressmaker(game_skinprogressmaker m) { skinprogressmaker() = std::move(m); }
 
 std::unique_ptr<game_skinprogress> game_makeskinprogress() {
-    std::unique_ptr<game_skinprogress> progress = maker() ? maker()() : nullptr;
+    std::unique_ptr<game_skinprogress> progress = skinprogressmaker() ? skinprogressmaker()() : nullptr;
     return progress ? std::move(progress) : std::make_unique<game_skinprogress>();
 }

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int captiongap = 5;
+constexpr int statwindowcaptiongap = 5;
 constexpr int bottomgap = 5;
-constexpr int captionx = 4, captiony = 1;
+constexpr int statwindowcaptionx = 4, statwindowcaptiony = 1;
 
 } // namespace
 
@@ -83,7 +83,7 @@ int game_staticonlist::drawcell(int index, const uti_rect& cell) {
 game_statwindow::game_statwindow() {
     settext(caption);
     setcaptionshown(true);
-    setcaptionoffset(uti_point(captionx, captiony));
+    setcaptionoffset(uti_point(statwindowcaptionx, statwindowcaptiony));
 }
 
 game_statwindow::~game_statwindow() = default;
@@ -104,7 +104,7 @@ int game_statwindow::wm_paint(int x, int y) {
 }
 
 int game_statwindow::layout() {
-    const int top = titleheight() + captiongap;
+    const int top = titleheight() + statwindowcaptiongap;
     icons_.setrect(uti_rect(0, top, getwidth(), std::max(top, getheight() - bottomgap)));
     icons_.layout();
     return 0;

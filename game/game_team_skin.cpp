@@ -24,7 +24,7 @@ constexpr int progresspergrid = 5;
 constexpr int shopcellmargin = 20; // around the Bomb's picture
 constexpr int explosiontransparency = 99;
 
-void logstep(const char* text) { uti_log(6, "\ngame_team::applyskintogrids: %s", text); }
+void skinlogstep(const char* text) { uti_log(6, "\ngame_team::applyskintogrids: %s", text); }
 
 fio_resnode* childnode(const fio_resnode* node, const char* name) {
     fio_resitem* item = node ? node->findchild(name) : nullptr;
@@ -78,7 +78,7 @@ int game_team::applyskintogrids() {
 int game_team::applyonce(game_skinprogress& progress, uti_string& text) {
     try {
         unloadskin();
-        logstep("opening skin....");
+        skinlogstep("opening skin....");
         fio_file skin;
         if (!tree_ || skin.open(skinfile_, nullptr) < 0) throw failure("cannot open skin file %s.", skinfile_.c_str());
         packs p;
@@ -89,7 +89,7 @@ int game_team::applyonce(game_skinprogress& progress, uti_string& text) {
         fio_resnode* misc = childnode(tree_.get(), "Misc. Resources");
         loadmisc(misc, skin);
         loadintro(misc, skin, progress);
-        logstep("loading fonts....");
+        skinlogstep("loading fonts....");
         spr_manager* spr = game_getengine().spr;
         font_ = spr ? spr->getdefaultfont() : nullptr;
         progress.step();
@@ -97,7 +97,7 @@ int game_team::applyonce(game_skinprogress& progress, uti_string& text) {
         fio_resnode* scrollbars = childnode(misc, "Vert Scrollbars");
         for (int i = 0; i < countgrids(); ++i)
             setupgrid(*grids_[static_cast<size_t>(i)], i, p, scrollbars, skin, progress);
-        logstep("done!");
+        skinlogstep("done!");
         return 0;
     } catch (const uti_string& what) {
         text.format("\nApplySkinToGrid: caught string exception: %s", what.c_str());
@@ -117,7 +117,7 @@ void game_team::loadpacks(fio_file& skin, packs& out) {
 void game_team::loadballimages(fio_file& skin) {
     fio_resnode* node = childnode(tree_.get(), "Ball Resources");
     if (!node) return;
-    logstep("loading ball images....");
+    skinlogstep("loading ball images....");
     images_ = std::make_unique<game_ball_images>();
     images_->sethighdetail(!list_ || list_->highdetail());
     if (images_->init(game_getengine().spr) < 0 || images_->load(node, &skin, *cache_) < 0)
@@ -127,7 +127,7 @@ void game_team::loadballimages(fio_file& skin) {
 void game_team::loadsounds(fio_file& skin) {
     fio_resnode* node = childnode(tree_.get(), "Sound Effects");
     if (!node) return;
-    logstep("loading sfx....");
+    skinlogstep("loading sfx....");
     snd_manager* snd = game_getengine().snd;
     int volume = list_ ? list_->gethooks().effectvolume() : -1;
     if (volume < 0 && snd) volume = static_cast<int>(snd->getvolume() + 0.5f);
@@ -167,7 +167,7 @@ void game_team::loadmisc(fio_resnode* misc, fio_file& skin) {
 }
 
 void game_team::loadintro(fio_resnode* misc, fio_file& skin, game_skinprogress& progress) {
-    logstep("loading 3,2,1,go sprites....");
+    skinlogstep("loading 3,2,1,go sprites....");
     loadmiscsprite(misc, "Ready", game_skinsprite_ready, SPR_LOAD_3D, skin);
     loadmiscsprite(misc, "Begin", game_skinsprite_begin, SPR_LOAD_3D, skin);
     progress.step();
@@ -206,7 +206,7 @@ void game_team::setupgrid(game_grid& grid, int index, packs& p, fio_resnode* scr
     shopskin.cache = cache_;
     shop.setskin(shopskin);
 
-    logstep("loading grid window....");
+    skinlogstep("loading grid window....");
     game_gridview& view = grid.getview();
     view.loadstyle(&p.main);
     progress.step();
@@ -223,14 +223,14 @@ void game_team::setupgrid(game_grid& grid, int index, packs& p, fio_resnode* scr
         player.getcurrentpiece().images = images_.get();
         player.getnextpiece().images = images_.get();
         if (window) window->setplayer(player.asowner());
-        logstep("done with player.");
+        skinlogstep("done with player.");
     }
     progress.step();
-    logstep("setting up fake/sparkle/explo sprites...");
-    logstep("applying environment...");
+    skinlogstep("setting up fake/sparkle/explo sprites...");
+    skinlogstep("applying environment...");
     grid.applyenvironment(false);
     progress.step();
-    logstep("done with grid.");
+    skinlogstep("done with grid.");
 }
 
 int game_team::unloadskin() {

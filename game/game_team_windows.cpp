@@ -19,7 +19,7 @@
 
 namespace {
 
-fio_resnode* nodeat(fio_resnode* tree, const char* path) {
+fio_resnode* windowsnodeat(fio_resnode* tree, const char* path) {
     fio_resitem* item = tree ? tree->findpath(path) : nullptr;
     return item && item->isnode() ? static_cast<fio_resnode*>(item) : nullptr;
 }
@@ -62,7 +62,7 @@ int game_team::CreateSystemWindows() {
         desktop->setrect(uti_rect(0, 0, screen.right - screen.left, screen.bottom - screen.top));
         desktop->layout();
 
-        if (fio_resnode* bars = nodeat(tree_.get(), "Misc. Resources\\Vert Scrollbars"))
+        if (fio_resnode* bars = windowsnodeat(tree_.get(), "Misc. Resources\\Vert Scrollbars"))
             stat->geticonlist().getscrollbar().loadresource(bars, &skin, *cache_);
 
         if (spr_sprite* background = desktop->getimages().sprite(GUI_PIECE_BODY);

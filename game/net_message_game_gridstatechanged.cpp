@@ -4,7 +4,7 @@
 
 // Beside the message, so that whatever uses the message links its maker too.
 namespace {
-net_message_game_gridstatechanged_maker g_maker;
+net_message_game_gridstatechanged_maker g_gridstatechanged_maker;
 } // namespace
 
 void net_message_game_gridstatechanged::fill(const game_grid& source) {

@@ -5,7 +5,7 @@
 
 // Beside the message, so that whatever uses the message links its maker too.
 namespace {
-net_message_game_piecechanged_maker g_maker;
+net_message_game_piecechanged_maker g_piecechanged_maker;
 
 bool fitsarray(int width, int height) {
     return width >= 0 && width <= game_ballarray::maxcolumns && height >= 0 && height <= game_ballarray::maxrows;

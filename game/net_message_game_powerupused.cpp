@@ -4,7 +4,7 @@
 
 // Beside the message, so that whatever uses the message links its maker too.
 namespace {
-net_message_game_powerupused_maker g_maker;
+net_message_game_powerupused_maker g_powerupused_maker;
 } // namespace
 
 void net_message_game_powerupused::fill(const game_player& buyer, const plat::Guid& targetgrid, int powerupkind,

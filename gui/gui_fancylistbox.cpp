@@ -18,7 +18,7 @@ constexpr int storedcolumnbytes = 8;
 // Room between the scroll bars and what the list draws.
 constexpr int bargap = 2;
 
-int clampint(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int fancylistboxclampint(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 } // namespace
 
@@ -234,7 +234,7 @@ gui_fancylistbox::firstrow gui_fancylistbox::getfirstvisible() {
         while (i < n && t[size_t(i) + 1] <= position) ++i;
     }
     if (i >= n) return firstrow{};
-    return firstrow{i, clampint(std::abs(t[size_t(i)] - position))};
+    return firstrow{i, fancylistboxclampint(std::abs(t[size_t(i)] - position))};
 }
 
 int gui_fancylistbox::layout() {
@@ -257,7 +257,7 @@ int gui_fancylistbox::layout() {
     for (auto& c : m_columns) columns += int64_t(c->getwidth()) + 1;
     if (columns > int64_t(w) - vbw) {
         addchild(&m_horzbar);
-        m_horzbar.getslider()->setrange(0, clampint(vbw + columns - w - 2));
+        m_horzbar.getslider()->setrange(0, fancylistboxclampint(vbw + columns - w - 2));
     } else {
         removechild(&m_horzbar);
         m_vertbar.setsize(vbw, h - 5);
@@ -274,7 +274,7 @@ int gui_fancylistbox::layout() {
         m_horzbar.setsize(m_horzbar.getwidth() + vbw, hbh);
     } else {
         addchild(&m_vertbar);
-        slider.setrange(0, clampint(all - view));
+        slider.setrange(0, fancylistboxclampint(all - view));
     }
     slider.setposition(slider.clampposition(slider.getposition()));
 
@@ -306,7 +306,7 @@ bool gui_fancylistbox::columncell(const uti_rect& r, int column, int64_t left, i
     if (left >= r.right) return false;
     const bool last = column == getcolumncount() - 1;
     const int64_t right = last ? r.right : std::min<int64_t>(left + m_columns[size_t(column)]->getwidth(), r.right);
-    cell = uti_rect(clampint(left), top, clampint(right), bottom);
+    cell = uti_rect(fancylistboxclampint(left), top, fancylistboxclampint(right), bottom);
     return true;
 }
 
@@ -329,7 +329,7 @@ void gui_fancylistbox::paintrows(const uti_rect& r, int left, int headerheight) 
     for (int i = first.index; i < getitemcount() && top <= r.bottom; ++i) {
         gui_listbox_item& item = *m_items[size_t(i)];
         const int64_t h = item.getheight(font);
-        const int t = clampint(top), b = clampint(top + h);
+        const int t = fancylistboxclampint(top), b = fancylistboxclampint(top + h);
         int64_t start = left;
         uti_rect cell;
         for (int c = 0; c < getcolumncount() && h > 0; ++c) {
@@ -349,7 +349,7 @@ int gui_fancylistbox::wm_paint(int x, int y) {
     if (isvertbarshown()) r.right -= m_vertbar.getwidth() + bargap;
     if (ishorzbarshown()) {
         r.bottom -= m_horzbar.getheight() + bargap;
-        left = clampint(int64_t(r.left) - m_horzbar.getslider()->getposition());
+        left = fancylistboxclampint(int64_t(r.left) - m_horzbar.getslider()->getposition());
     }
     vga_clipper& clip = m_display->getbackclipper();
     bool pushed = false;
@@ -359,7 +359,7 @@ int gui_fancylistbox::wm_paint(int x, int y) {
         paintheader(r, left, headerheight);
         if (pushed) clip.pop(1);
         // A row scrolled partly out of view stays below the header.
-        const int rowstop = clampint(int64_t(r.top) + headerheight);
+        const int rowstop = fancylistboxclampint(int64_t(r.top) + headerheight);
         pushed = clip.push(uti_rect(r.left, rowstop, r.right + 1, std::max(rowstop, r.bottom + 1)),
                            vga_clipper::CLIP_INTERSECT, 1) == 0;
         paintrows(r, left, headerheight);

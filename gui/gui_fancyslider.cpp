@@ -13,11 +13,11 @@
 namespace {
 
 // The order of the pictures in the window record.
-constexpr gui_sliderpart recordorder[] = {GUI_SLIDER_BODY, GUI_SLIDER_BOTTOMRIGHT, GUI_SLIDER_MARKER,
-                                          GUI_SLIDER_TOPLEFT};
+constexpr gui_sliderpart fancysliderrecordorder[] = {GUI_SLIDER_BODY, GUI_SLIDER_BOTTOMRIGHT, GUI_SLIDER_MARKER,
+                                                     GUI_SLIDER_TOPLEFT};
 // By part: the files of a control skin pack and the keys of a resource node.
-const char* const packfiles[GUI_SLIDER_PARTS] = {"body.s16", "topleft.s16", "botright.s16", "marker.s16"};
-const char* const resourcekeys[GUI_SLIDER_PARTS] = {"Body", "Top or Left", "Bottom or Right", "Marker"};
+const char* const fancysliderpackfiles[GUI_SLIDER_PARTS] = {"body.s16", "topleft.s16", "botright.s16", "marker.s16"};
+const char* const fancysliderresourcekeys[GUI_SLIDER_PARTS] = {"Body", "Top or Left", "Bottom or Right", "Marker"};
 constexpr gui_sliderpart resourceorder[] = {GUI_SLIDER_BODY, GUI_SLIDER_BOTTOMRIGHT, GUI_SLIDER_TOPLEFT,
                                             GUI_SLIDER_MARKER};
 
@@ -39,7 +39,7 @@ int gui_fancyslider::load(fio_file* file, bool relative) {
     if (!file || gui_window::load(file, relative) < 0) return -1;
     fillmanagers();
     fio_file* pack = file->getcontainer();
-    for (gui_sliderpart p : recordorder)
+    for (gui_sliderpart p : fancysliderrecordorder)
         if (m_images[p].load(*file, m_parts[p], pack, false) < 0) return -1;
     gui_recordreader r(*file);
     const int32_t centred = r.readint(), minimum = r.readint(), maximum = r.readint(), position = r.readint();
@@ -57,7 +57,7 @@ int gui_fancyslider::load(fio_file* file, bool relative) {
 
 int gui_fancyslider::save(fio_writer& out, fio_archivenames* names) {
     if (gui_window::save(out, names) < 0) return -1;
-    for (gui_sliderpart p : recordorder)
+    for (gui_sliderpart p : fancysliderrecordorder)
         if (m_images[p].save(out, names) < 0) return -1;
     gui_recordwriter w(out);
     for (int32_t v : {m_centred, m_minimum, m_maximum, m_position, m_extra.x, m_extra.y}) w.writeint(v);
@@ -65,7 +65,8 @@ int gui_fancyslider::save(fio_writer& out, fio_archivenames* names) {
 }
 
 int gui_fancyslider::loadskin(fio_file* pack) {
-    for (int p = 0; p < GUI_SLIDER_PARTS; ++p) gui_window::loadresource(pack, m_parts[p], packfiles[p], m_images[p]);
+    for (int p = 0; p < GUI_SLIDER_PARTS; ++p)
+        gui_window::loadresource(pack, m_parts[p], fancysliderpackfiles[p], m_images[p]);
     m_images[GUI_SLIDER_BODY].setdrawmode(GUI_IMAGE_TILE);
     return 0;
 }
@@ -76,7 +77,7 @@ int gui_fancyslider::loadresource(fio_resnode* node, fio_file* container, fio_sk
         return -1;
     }
     for (gui_sliderpart p : resourceorder)
-        if (fio_resitem* key = node->findchild(resourcekeys[p]))
+        if (fio_resitem* key = node->findchild(fancysliderresourcekeys[p]))
             gui_window::loadresource(key, container, cache, m_parts[p], m_images[p]);
     m_images[GUI_SLIDER_BODY].setdrawmode(GUI_IMAGE_TILE);
     return 0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int textinset = 2;
+constexpr int itemtextinset = 2;
 
 // Drawing goes to the surface for as long as this lives, whatever the drawing throws.
 class drawinginto {
@@ -33,7 +33,7 @@ private:
 
 // A surface without a clipper refuses blits that reach past its edges; a cell's glyph or
 // picture that hangs over the cell still draws its part inside.
-void cliptoitself(vga_manager& display, vga_surface& surface) {
+void itemcliptoitself(vga_manager& display, vga_surface& surface) {
     std::shared_ptr<plat::Clipper> clipper;
     if (!display.getdirectdraw() || display.getdirectdraw()->create_clipper(clipper) != plat::vr::ok) return;
     clipper->set_clip_list({plat::Rect{0, 0, surface.getwidth(), surface.getheight()}});
@@ -50,7 +50,8 @@ int gui_listbox_item::getheight(spr_font* font) { return font ? font->getlinehei
 int gui_listbox_item::drawcell(spr_manager*, spr_font* font, int column, const uti_rect& cell) {
     if (column < 0 || column >= gettextcount() || !font) return -1;
     const int indent = column == 0 ? m_indent : 0;
-    font->print(cell.left + textinset + indent, cell.top + textinset, m_texts[size_t(column)].c_str(), cell.right);
+    font->print(cell.left + itemtextinset + indent, cell.top + itemtextinset, m_texts[size_t(column)].c_str(),
+                cell.right);
     return 0;
 }
 
@@ -77,7 +78,7 @@ std::unique_ptr<vga_surface> gui_listbox_item::makecache(vga_manager& display, s
     auto s = std::make_unique<vga_surface>();
     if (s->create(display.getdirectdraw(), w, h, 0, "Listbox Column Cache") < 0 || !s->getsurface()) return nullptr;
     s->setcolorkey(cachekey, cachekey);
-    cliptoitself(display, *s);
+    itemcliptoitself(display, *s);
     s->solidrect(0, 0, w - 1, h - 1, cachekey, nullptr);
     drawinginto into(display, *s);
     drawcell(sprites, font, column, uti_rect(0, 0, w - 1, h));

@@ -21,7 +21,7 @@ namespace {
 constexpr int layoutwidth = 800, layoutheight = 600;
 // Relative rects are in 1/10000 of the parent's size.
 constexpr double relativeunit = 0.0001;
-constexpr int reservedbytes = 64;
+constexpr int recordreservedbytes = 64;
 // More windows than any screen has: a file that claims more is damaged.
 constexpr int maxwindowsperfile = 4096;
 
@@ -31,7 +31,7 @@ int32_t toint(double v) {
     return int32_t(v);
 }
 
-int32_t clampint(int64_t v) {
+int32_t recordclampint(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
@@ -44,10 +44,10 @@ int32_t torelative(int32_t pixel, int dimension) {
     if (dimension == 0) return 0;
     const int64_t q = int64_t(pixel) * 10000 / dimension;
     for (int64_t d : {0, 1, -1, 2, -2}) {
-        const int32_t v = clampint(q + d);
+        const int32_t v = recordclampint(q + d);
         if (frommrelative(v, dimension) == pixel) return v;
     }
-    return clampint(q);
+    return recordclampint(q);
 }
 
 // The font's file name without its folders or archives: a record names the font, not where the
@@ -115,7 +115,7 @@ int gui_window::loadbase(fio_file* file, bool relative) {
     b.clientoffsety = r.readint();
     b.clientoffsetx = r.readint();
     b.tooltip = r.readstring();
-    r.skip(reservedbytes);
+    r.skip(recordreservedbytes);
     if (!r.ok()) return -1;
 
     const auto c = [](int32_t v) { return gui_clampcoordinate(v); };
@@ -176,7 +176,7 @@ int gui_window::savebase(fio_writer& out) {
     w.writeint(m_clientoffsety);
     w.writeint(m_clientoffsetx);
     w.writestring(m_tooltip);
-    w.writezeros(reservedbytes);
+    w.writezeros(recordreservedbytes);
     return w.ok() ? 0 : -1;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 typedef float v4 __attribute__((vector_size(16)));
 
-inline v4 load4(const float* p) {
+inline v4 almpxlayer3load4(const float* p) {
     v4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -526,7 +526,7 @@ inline void midside(float* l, float* r, int from, int to) {
     const float s = float(M_SQRT1_2);
     int i = from;
     for (; i + 4 <= to; i += 4) {
-        v4 m = load4(l + i), d = load4(r + i);
+        v4 m = almpxlayer3load4(l + i), d = almpxlayer3load4(r + i);
         store4(l + i, (m + d) * s);
         store4(r + i, (m - d) * s);
     }
@@ -730,13 +730,14 @@ int reorder(float* xr, const int16_t* ss, int first, int lines) {
 
 // Alias reduction across the boundaries below subbands 1 to `bounds`.
 void antialias(float* xr, const float* cs, const float* ca, int bounds) {
-    v4 cs0 = load4(cs), cs1 = load4(cs + 4), ca0 = load4(ca), ca1 = load4(ca + 4);
+    v4 cs0 = almpxlayer3load4(cs), cs1 = almpxlayer3load4(cs + 4), ca0 = almpxlayer3load4(ca),
+       ca1 = almpxlayer3load4(ca + 4);
     for (int sb = 1; sb <= bounds; sb++) {
         float* dn = xr + 18 * sb;
         // The eight lines below the boundary, nearest first.
-        v4 u0 = __builtin_shufflevector(load4(dn - 4), load4(dn - 4), 3, 2, 1, 0);
-        v4 u1 = __builtin_shufflevector(load4(dn - 8), load4(dn - 8), 3, 2, 1, 0);
-        v4 d0 = load4(dn), d1 = load4(dn + 4);
+        v4 u0 = __builtin_shufflevector(almpxlayer3load4(dn - 4), almpxlayer3load4(dn - 4), 3, 2, 1, 0);
+        v4 u1 = __builtin_shufflevector(almpxlayer3load4(dn - 8), almpxlayer3load4(dn - 8), 3, 2, 1, 0);
+        v4 d0 = almpxlayer3load4(dn), d1 = almpxlayer3load4(dn + 4);
         v4 nu0 = u0 * cs0 - d0 * ca0, nu1 = u1 * cs1 - d1 * ca1;
         store4(dn, d0 * cs0 + u0 * ca0);
         store4(dn + 4, d1 * cs1 + u1 * ca1);

@@ -9,12 +9,12 @@ namespace {
 
 typedef float v4 __attribute__((vector_size(16)));
 
-inline v4 load4(const float* p) {
+inline v4 almpxsynthload4(const float* p) {
     v4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void store4(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
+inline void almpxsynthstore4(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
 
 // Butterfly factors 0.5 / cos((2l + 1) pi / (2N)) for N = 2, 4, 8, 16, 32.
 struct dctfactors {
@@ -166,9 +166,10 @@ void alMpxSynth::slot(int channel, const float* in, float* out) {
         const float* de = d + 2 * M * i;
         const float* dd = de + M;
         for (int j = 0; j < V; j++)
-            acc[j] += load4(even + 4 * j) * load4(de + 4 * j) + load4(odd + 4 * j) * load4(dd + 4 * j);
+            acc[j] += almpxsynthload4(even + 4 * j) * almpxsynthload4(de + 4 * j) +
+                      almpxsynthload4(odd + 4 * j) * almpxsynthload4(dd + 4 * j);
     }
-    for (int j = 0; j < V; j++) store4(out + 4 * j, acc[j]);
+    for (int j = 0; j < V; j++) almpxsynthstore4(out + 4 * j, acc[j]);
 }
 
 void alMpxSynth::run(int channel, int downsampling, const float (*in)[32], int slots, float* out) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-int clamppercent(int t) { return t < 0 ? 0 : t > 100 ? 100 : t; }
+int spriteclamppercent(int t) { return t < 0 ? 0 : t > 100 ? 100 : t; }
 
 // The frames first..last that a range call covers out of count: a negative or too large last is
 // the last frame, a negative first the first one. A first past last covers no frame.
@@ -159,7 +159,7 @@ int spr_sprite::draw(int opaque) {
     spr_spriteframe* f = getframe(m_curframe);
     if (!f) return -2;
     f->setrect(m_rect);
-    if (m_transparency != 0) f->settransparency(clamppercent(m_transparency));
+    if (m_transparency != 0) f->settransparency(spriteclamppercent(m_transparency));
     return f->draw(m_vga, m_drawmode, opaque);
 }
 

@@ -15,13 +15,13 @@ using guitest::rgb;
 
 namespace {
 
-constexpr uint32_t kback = rgb(40, 80, 40);
+constexpr uint32_t controlskback = rgb(40, 80, 40);
 
 // The expected picture of a region: what each pixel should hold, built by the same rules the
 // windows follow (fills include their right and bottom pixel).
-class Reference {
+class ControlsReference {
 public:
-    Reference(int w, int h, uint32_t background) : w_(w), h_(h), px_(size_t(w) * size_t(h), background) {}
+    ControlsReference(int w, int h, uint32_t background) : w_(w), h_(h), px_(size_t(w) * size_t(h), background) {}
     void fill(int l, int t, int r, int b, uint32_t c) {
         for (int y = std::max(t, 0); y <= std::min(b, h_ - 1); ++y)
             for (int x = std::max(l, 0); x <= std::min(r, w_ - 1); ++x) px_[size_t(y) * size_t(w_) + size_t(x)] = c;
@@ -66,7 +66,7 @@ public:
 class GuiControls : public GuiTest {
 protected:
     // Every pixel of the screen against the reference; the first difference is reported.
-    void expectscreen(const Reference& ref) {
+    void expectscreen(const ControlsReference& ref) {
         int wrong = 0;
         for (int y = 0; y < ref.height(); ++y)
             for (int x = 0; x < ref.width(); ++x)
@@ -75,7 +75,7 @@ protected:
         EXPECT_EQ(wrong, 0);
     }
     void paint(gui_window& w, int x = 0, int y = 0) {
-        clear(kback);
+        clear(controlskback);
         w.drawtree(x, y, 1);
     }
 };
@@ -94,7 +94,7 @@ TEST_F(GuiControls, APlainWindowHasATitleBarAndAWindowWithoutOneOnlyItsBox) {
     w.settext("Title");
     paint(w, 5, 5);
     const gui_colorset& c = w.getactivecolors();
-    Reference ref(screenw, screenh, kback);
+    ControlsReference ref(screenw, screenh, controlskback);
     const int l = 25, t = 35, r = 145, b = 105, th = guitest::glyphh + 2;
     ref.fill(l, t, r, b, c.get(GUI_COLOR_BORDER));
     ref.fill(l + 1, t + 1, r - 1, b - 1, c.get(GUI_COLOR_BODY));
@@ -109,7 +109,7 @@ TEST_F(GuiControls, APlainWindowHasATitleBarAndAWindowWithoutOneOnlyItsBox) {
     n.setrect(uti_rect(20, 30, 140, 100));
     n.settext("Title");
     paint(n);
-    Reference ref2(screenw, screenh, kback);
+    ControlsReference ref2(screenw, screenh, controlskback);
     ref2.fill(20, 30, 140, 100, c.get(GUI_COLOR_BORDER));
     ref2.fill(21, 31, 139, 99, c.get(GUI_COLOR_BODY));
     expectscreen(ref2);
@@ -121,14 +121,14 @@ TEST_F(GuiControls, ATextLabelPrintsUpToItsRightEdgeAndATooltipIsBoxed) {
     label.setrect(uti_rect(50, 60, 50 + 6 * 3 + 2, 70)); // room for three glyphs
     label.settext("ABCDE");
     paint(label);
-    Reference ref(screenw, screenh, kback);
+    ControlsReference ref(screenw, screenh, controlskback);
     ref.text(50, 60, "ABCDE", 50 + 20);
     expectscreen(ref);
 
     label.setboxed(true);
     label.setdirty(1);
     paint(label);
-    Reference boxed(screenw, screenh, kback);
+    ControlsReference boxed(screenw, screenh, controlskback);
     boxed.fill(47, 57, 73, 73, 0xffffff);
     boxed.fill(48, 58, 72, 72, 0);
     boxed.text(50, 60, "ABCDE", 50 + 20);
@@ -159,7 +159,7 @@ TEST_F(GuiControls, AFrameSetsItsTextIntoTheTopEdge) {
         frame.settext(k.text.c_str());
         paint(frame);
         const uint32_t c = frame.getactivecolors().get(GUI_COLOR_BORDER);
-        Reference ref(screenw, screenh, kback);
+        ControlsReference ref(screenw, screenh, controlskback);
         const int l = 20, t = 40, r = k.right, b = 120, h = guitest::glyphh;
         int width = 0;
         for (char ch : k.text) width += ch == ' ' ? guitest::spacew : guitest::glyphw;
@@ -185,12 +185,12 @@ TEST_F(GuiControls, AButtonSwapsItsEdgesAndShiftsItsCaptionWhilePressed) {
     parent.addchild(&button);
     for (bool pressed : {false, true}) {
         if (pressed) button.lbuttondown(5, 5);
-        clear(kback);
+        clear(controlskback);
         button.drawtree(0, 0, 1);
         const gui_colorset& c = button.getactivecolors();
         const uint32_t e1 = c.get(pressed ? GUI_COLOR_DARK : GUI_COLOR_LIGHT);
         const uint32_t e2 = c.get(pressed ? GUI_COLOR_LIGHT : GUI_COLOR_DARK);
-        Reference ref(screenw, screenh, kback);
+        ControlsReference ref(screenw, screenh, controlskback);
         ref.fill(41, 51, 139, 79, c.get(GUI_COLOR_FACE));
         ref.fill(40, 51, 40, 79, e1);
         ref.fill(41, 50, 139, 50, e1);
@@ -203,9 +203,9 @@ TEST_F(GuiControls, AButtonSwapsItsEdgesAndShiftsItsCaptionWhilePressed) {
     }
     // Not the last child: no focus box, and the inactive colours.
     parent.bringtofront(&other);
-    clear(kback);
+    clear(controlskback);
     button.drawtree(0, 0, 1);
-    EXPECT_TRUE(is(39, 49, kback));
+    EXPECT_TRUE(is(39, 49, controlskback));
     EXPECT_TRUE(is(60, 60, button.getinactivecolors().get(GUI_COLOR_FACE)));
 }
 
@@ -221,7 +221,7 @@ TEST_F(GuiControls, AnIconLabelDrawsItsPictureAtItsCorner) {
     module->setframecounter(1);
     paint(icon);
     EXPECT_EQ(count(30, 30, 35, 33, rgb(40, 40, 200)), 24);
-    EXPECT_TRUE(is(36, 30, kback));
+    EXPECT_TRUE(is(36, 30, controlskback));
     const int before = sprites->getspritecount();
     icon.seticonsprite(nullptr); // the label's sprite goes with it
     EXPECT_EQ(sprites->getspritecount(), before - 1);

@@ -19,7 +19,7 @@ using liststest::Reference;
 
 namespace {
 
-constexpr uint32_t white = 0xffffff;
+constexpr uint32_t fancylistboxwhite = 0xffffff;
 constexpr int header = guitest::glyphh + 4, rowh = guitest::glyphh + 3;
 
 // A row of its own height that counts what it draws, and can refuse to draw.
@@ -358,8 +358,8 @@ TEST_F(GuiFancyListbox, AListPaintsItsHeaderAndTheRowsInView) {
         const int ends[2] = {c.left + c.namewidth, r.right};
         const char* names[2] = {"Name", "Score"};
         for (int k = 0; k < 2; ++k) {
-            clipped(all, starts[k], r.top, starts[k], r.top + header - 1, white);
-            clipped(all, starts[k], r.top + header - 1, ends[k], r.top + header - 1, white);
+            clipped(all, starts[k], r.top, starts[k], r.top + header - 1, fancylistboxwhite);
+            clipped(all, starts[k], r.top + header - 1, ends[k], r.top + header - 1, fancylistboxwhite);
             ref.text(starts[k] + 2, r.top + 2, names[k], ends[k], true, true, all);
         }
         for (int i = c.first, top = c.top; i < c.rows && top <= r.bottom; ++i, top += rowh) {
@@ -382,8 +382,8 @@ TEST_F(GuiFancyListbox, AFailingRowIsLoggedAndTheOutlineStillDrawn) {
     paint(s.list);
     EXPECT_TRUE(logged("gui_fancylistbox::wm_paint: caught exception."));
     EXPECT_EQ(display->getbackclipper().getcount(), clips);
-    EXPECT_TRUE(is(20, 20, white));
-    EXPECT_TRUE(is(220, 120, white));
+    EXPECT_TRUE(is(20, 20, fancylistboxwhite));
+    EXPECT_TRUE(is(220, 120, fancylistboxwhite));
 }
 
 TEST_F(GuiFancyListbox, TheLoaderMakesAListBoxAndItsRecordHoldsBarsAndColumns) {

@@ -11,9 +11,9 @@ using fancytest::statecolour;
 namespace {
 
 // A dialog that records what its controls tell it.
-class listener : public gui_probe {
+class fancymouselistener : public gui_probe {
 public:
-    listener() : gui_probe("dialog") {}
+    fancymouselistener() : gui_probe("dialog") {}
     int oncommand(gui_window* sender, int code, int) override {
         commands.push_back({sender, code});
         if (auto* bar = dynamic_cast<gui_fancyscrollbar*>(sender)) positions.push_back(bar->getslider()->getposition());
@@ -57,7 +57,7 @@ protected:
         return n;
     }
 
-    listener dialog;
+    fancymouselistener dialog;
     gui_probe other{"other"};
 };
 

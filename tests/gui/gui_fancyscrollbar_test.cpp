@@ -15,9 +15,9 @@ using fancytest::statecolour;
 namespace {
 
 // A window that records the positions its scroll bar reports.
-class listener : public gui_probe {
+class fancyscrollbarlistener : public gui_probe {
 public:
-    listener() : gui_probe("list") {}
+    fancyscrollbarlistener() : gui_probe("list") {}
     int oncommand(gui_window* sender, int code, int) override {
         if (code != GUI_CMD_MOVED) return 0;
         auto* bar = dynamic_cast<gui_fancyscrollbar*>(sender);
@@ -57,7 +57,7 @@ protected:
     }
     // A bar in a listener, built as a list box builds its bars.
     struct scene {
-        listener list;
+        fancyscrollbarlistener list;
         std::unique_ptr<gui_fancyscrollbar> bar;
         explicit scene(bool vertical) : bar(makebar(vertical)) {
             list.setrect(uti_rect(0, 0, 300, 220));

@@ -15,9 +15,9 @@ using fancytest::partcolour;
 namespace {
 
 // A dialog that counts what its controls tell it.
-class listener : public gui_probe {
+class fancysliderlistener : public gui_probe {
 public:
-    listener() : gui_probe("dialog") {}
+    fancysliderlistener() : gui_probe("dialog") {}
     int oncommand(gui_window* sender, int code, int) override {
         if (code == GUI_CMD_MOVED) ++moved;
         last = sender;
@@ -41,7 +41,7 @@ protected:
 
     struct scene {
         gui_window_desktop root;
-        listener dialog;
+        fancysliderlistener dialog;
         std::unique_ptr<gui_fancyslider> slider;
         scene(bool vertical, int length, int thickness) : slider(makeslider(vertical)) {
             root.setrect(uti_rect(0, 0, screenw, screenh));

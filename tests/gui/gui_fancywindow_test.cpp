@@ -22,14 +22,14 @@ using mtools::StyleWriter;
 
 namespace {
 
-constexpr uint32_t kback = rgb(40, 80, 40);
+constexpr uint32_t fancywindowkback = rgb(40, 80, 40);
 
 // The expected picture of the screen, painted by the rules of the sprite draw modes: plain at
 // the corner, tiled from the corner and cut at the rect's edges, stretched by nearest pixel
 // from all columns but the last. Key pixels (0) leave what is under them.
-class Reference {
+class FancywindowReference {
 public:
-    Reference(int w, int h, uint32_t background) : w_(w), h_(h), px_(size_t(w) * size_t(h), background) {}
+    FancywindowReference(int w, int h, uint32_t background) : w_(w), h_(h), px_(size_t(w) * size_t(h), background) {}
 
     void clip(const uti_rect& r) { clip_ = r, clipped_ = true; }
     void unclip() { clipped_ = false; }
@@ -73,7 +73,7 @@ private:
 };
 
 // What the test style's window should look like with its rect at r on the screen.
-void paintstyled(Reference& ref, const guitest::TestStyle& s, const uti_rect& r) {
+void paintstyled(FancywindowReference& ref, const guitest::TestStyle& s, const uti_rect& r) {
     const int L = r.left, T = r.top, R = r.right, B = r.bottom;
     const int bl = s.left, bt = s.top, br = s.right, bb = s.bottom;
     ref.plain(s.frame(GUI_PIECE_TOPLEFT), L - bl, T - bt);
@@ -130,7 +130,7 @@ private:
 
 class GuiFancyWindow : public GuiTest {
 protected:
-    void expectscreen(const Reference& ref, const std::string& what) {
+    void expectscreen(const FancywindowReference& ref, const std::string& what) {
         int wrong = 0;
         for (int y = 0; y < ref.height(); ++y)
             for (int x = 0; x < ref.width(); ++x)
@@ -176,9 +176,9 @@ TEST_F(GuiFancyWindow, AStyledWindowDrawsItsPiecesPlainTiledAndStretchedAtEveryS
         w.setcaptionshown(c.caption);
         w.setcaptionoffset(uti_point(2, 1));
         w.setdirty(gui_repaintframes);
-        clear(kback);
+        clear(fancywindowkback);
         w.drawtree(c.x, c.y, 1);
-        Reference ref(screenw, screenh, kback);
+        FancywindowReference ref(screenw, screenh, fancywindowkback);
         uti_rect r = c.rect;
         r.moveto(r.left + c.x, r.top + c.y);
         paintstyled(ref, style, r);
@@ -267,10 +267,10 @@ TEST_F(GuiFancyWindow, AnOrnamentlessStyleDrawsItsFrameAndBodyOnly) {
     gui_fancywindow w;
     ASSERT_EQ(loadfrom(w, "style.win"), 0);
     w.setrect(uti_rect(40, 30, 120, 90));
-    clear(kback);
+    clear(fancywindowkback);
     w.drawtree(0, 0, 1);
     style.dropornaments();
-    Reference ref(screenw, screenh, kback);
+    FancywindowReference ref(screenw, screenh, fancywindowkback);
     paintstyled(ref, style, w.getrect());
     expectscreen(ref, "version 1.1");
 }
@@ -295,9 +295,9 @@ TEST_F(GuiFancyWindow, AMultiFrameSecondSetPieceMarksTheFrameAnimated) {
     EXPECT_EQ(w.getsecondimages().sprite(GUI_PIECE_TOP)->getframecount(), 2);
     // The second set is read but never painted: the window looks as without it.
     w.setrect(uti_rect(40, 30, 120, 90));
-    clear(kback);
+    clear(fancywindowkback);
     w.drawtree(0, 0, 1);
-    Reference ref(screenw, screenh, kback);
+    FancywindowReference ref(screenw, screenh, fancywindowkback);
     paintstyled(ref, style, w.getrect());
     expectscreen(ref, "with a second set");
     w.deleteowned();

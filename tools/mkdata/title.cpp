@@ -20,7 +20,7 @@ using mtools::ArchiveWriter;
 
 namespace {
 
-std::string numbered(const char* pattern, int i) {
+std::string titlenumbered(const char* pattern, int i) {
     char name[64];
     std::snprintf(name, sizeof name, pattern, i);
     return name;
@@ -31,10 +31,10 @@ std::string numbered(const char* pattern, int i) {
 void add_planet_pictures(std::vector<std::pair<std::string, mtools::SpriteWriter>>& out) {
     out.emplace_back("sun.s16", theme::sun_sprite());
     for (int i = 0; i < theme::planet_count; ++i) {
-        out.emplace_back(numbered("planet%d.s16", i), theme::planet_sprite(i));
-        out.emplace_back(numbered("pln%dicon.s16", i), theme::planet_icon(i));
-        out.emplace_back(numbered("planet%d_name.s16", i), theme::planet_name_sprite(i));
-        out.emplace_back(numbered("planet%d_desc.s16", i), theme::planet_description_sprite(i));
+        out.emplace_back(titlenumbered("planet%d.s16", i), theme::planet_sprite(i));
+        out.emplace_back(titlenumbered("pln%dicon.s16", i), theme::planet_icon(i));
+        out.emplace_back(titlenumbered("planet%d_name.s16", i), theme::planet_name_sprite(i));
+        out.emplace_back(titlenumbered("planet%d_desc.s16", i), theme::planet_description_sprite(i));
     }
     out.emplace_back("pln_complete.s16", theme::planet_complete_sprite());
     out.emplace_back("parts.s16", theme::parts_sprite());

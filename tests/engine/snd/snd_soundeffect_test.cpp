@@ -46,7 +46,7 @@ size_t heardframes(const std::vector<int16_t>& out) {
     return 0;
 }
 
-TestSound constant(int value, size_t frames) {
+TestSound soundeffectconstant(int value, size_t frames) {
     TestSound t;
     t.samples.assign(frames, int16_t(value));
     return t;
@@ -202,7 +202,7 @@ TEST_F(SoundEffectTest, EffectsLoadFromArchiveEntriesNestedArchivesAndTheTitleAr
 TEST_F(SoundEffectTest, CopiesPlayRoundRobinAndABufferStillPlayingGoesOn) {
     // 400 frames of 1000, a play every 100 frames: the level heard is the number of buffers
     // sounding. The fourth play comes back to buffer 0 while it still plays, so it goes on.
-    ASSERT_TRUE(soxwave(constant(1000, 400), "c.wav"));
+    ASSERT_TRUE(soxwave(soundeffectconstant(1000, 400), "c.wav"));
     struct Case {
         int copies;
         std::vector<int> levels;      // per 100 frames, one play at the start of each
@@ -232,7 +232,7 @@ TEST_F(SoundEffectTest, CopiesPlayRoundRobinAndABufferStillPlayingGoesOn) {
 }
 
 TEST_F(SoundEffectTest, AnEffectPlaysAtMostOncePerFrame) {
-    ASSERT_TRUE(soxwave(constant(1000, 400), "c.wav"));
+    ASSERT_TRUE(soxwave(soundeffectconstant(1000, 400), "c.wav"));
     snd_manager manager(nullptr);
     snd_soundeffect* e = manager.loadsoundfile("c.wav", nullptr, 3, 0);
     ASSERT_NE(e, nullptr);
@@ -256,7 +256,7 @@ TEST_F(SoundEffectTest, AnEffectPlaysAtMostOncePerFrame) {
 }
 
 TEST_F(SoundEffectTest, CopiesAreLimitedToOneThroughThirtyThree) {
-    ASSERT_TRUE(soxwave(constant(1000, 50), "c.wav"));
+    ASSERT_TRUE(soxwave(soundeffectconstant(1000, 50), "c.wav"));
     snd_manager manager(nullptr);
     const std::pair<int, int> cases[] = {{40, 33}, {33, 33}, {32, 32}, {0, 1}, {-5, 1}};
     for (auto [asked, made] : cases) {
@@ -294,7 +294,7 @@ TEST_F(SoundEffectTest, LoadingAgainReplacesTheBuffers) {
 }
 
 TEST_F(SoundEffectTest, DeviceFailuresGiveTheirResultsAndLogLines) {
-    ASSERT_TRUE(soxwave(constant(1000, 50), "c.wav"));
+    ASSERT_TRUE(soxwave(soundeffectconstant(1000, 50), "c.wav"));
     struct Case {
         const char* what;
         plat::AudioFaults faults;
@@ -349,7 +349,7 @@ TEST_F(SoundEffectTest, DeviceFailuresGiveTheirResultsAndLogLines) {
 }
 
 TEST_F(SoundEffectTest, ALostBufferSilencesTheEffectAndARefusedPlayIsNotMarked) {
-    ASSERT_TRUE(soxwave(constant(1000, 50), "c.wav"));
+    ASSERT_TRUE(soxwave(soundeffectconstant(1000, 50), "c.wav"));
     snd_manager manager(nullptr);
     snd_soundeffect* e = manager.loadsoundfile("c.wav", nullptr, 2, 0);
     ASSERT_NE(e, nullptr);
@@ -380,7 +380,7 @@ TEST_F(SoundEffectTest, ALostBufferSilencesTheEffectAndARefusedPlayIsNotMarked) 
 }
 
 TEST_F(SoundEffectTest, WithoutADeviceNothingLoadsAndTheProgramGoesOn) {
-    ASSERT_TRUE(soxwave(constant(1000, 50), "c.wav"));
+    ASSERT_TRUE(soxwave(soundeffectconstant(1000, 50), "c.wav"));
     struct Case {
         const char* what;
         plat::AudioFaults faults;

@@ -10,7 +10,7 @@ using mtools::SpriteWriter;
 
 namespace {
 
-constexpr int kw = 64, kh = 48;
+constexpr int eraserkw = 64, eraserkh = 48;
 
 class Erasers : public SprTest {
 protected:
@@ -23,11 +23,11 @@ protected:
         open(flags);
         sprite.setvga(display.get());
         // A background in which every pixel differs from its neighbours.
-        bg.assign(size_t(kw) * kh, 0);
-        for (int y = 0; y < kh; ++y)
-            for (int x = 0; x < kw; ++x) bg[size_t(y) * kw + size_t(x)] = colour_at(x, y, 7);
+        bg.assign(size_t(eraserkw) * eraserkh, 0);
+        for (int y = 0; y < eraserkh; ++y)
+            for (int x = 0; x < eraserkw; ++x) bg[size_t(y) * eraserkw + size_t(x)] = colour_at(x, y, 7);
         for (int page = 0; page < 2; ++page) {
-            display->getbackbuffer()->memtosurface(bg.data(), kw, kh, 0x01000000);
+            display->getbackbuffer()->memtosurface(bg.data(), eraserkw, eraserkh, 0x01000000);
             display->flip();
         }
     }
@@ -44,15 +44,15 @@ protected:
         for (int j = 0; j < f.height; ++j)
             for (int i = 0; i < f.width; ++i) {
                 const int sx = x + i, sy = y + j;
-                if (sx < 0 || sy < 0 || sx >= kw || sy >= kh || f.at(i, j) == 0) continue;
-                out[size_t(sy) * kw + size_t(sx)] = raw(f.at(i, j));
+                if (sx < 0 || sy < 0 || sx >= eraserkw || sy >= eraserkh || f.at(i, j) == 0) continue;
+                out[size_t(sy) * eraserkw + size_t(sx)] = raw(f.at(i, j));
             }
         return out;
     }
     int differences(vga_surface* s, const std::vector<uint32_t>& want) {
         int n = 0;
-        for (int y = 0; y < kh; ++y)
-            for (int x = 0; x < kw; ++x) n += px(s, x, y) != want[size_t(y) * kw + size_t(x)];
+        for (int y = 0; y < eraserkh; ++y)
+            for (int x = 0; x < eraserkw; ++x) n += px(s, x, y) != want[size_t(y) * eraserkw + size_t(x)];
         return n;
     }
 
@@ -176,7 +176,7 @@ TEST_F(Erasers, RestoreFromASourceSurfaceTakesItsPictureAtTheOffset) {
     ASSERT_EQ(e.restore(&src), 0);
     for (int y = 13; y < 17; ++y)
         for (int x = 12; x < 18; ++x) EXPECT_EQ(back(x, y), raw(colour_at(x - 10, y - 10, 9))) << x << "," << y;
-    EXPECT_EQ(back(11, 13), raw(bg[13 * kw + 11])) << "outside the rectangle nothing changed";
+    EXPECT_EQ(back(11, 13), raw(bg[13 * eraserkw + 11])) << "outside the rectangle nothing changed";
 
     // A source whose right edge cuts the whole rectangle away answers -1.
     spr_erasersource far{&picture, -8, -8};
@@ -197,11 +197,11 @@ TEST_F(Erasers, LostSurfacesAreMadeAgainWithTheirHistoryInTheName) {
 
     // saveall(0) takes the background again under each saved rectangle.
     display->restore();
-    display->getbackbuffer()->memtosurface(bg.data(), kw, kh, 0x01000000);
+    display->getbackbuffer()->memtosurface(bg.data(), eraserkw, eraserkh, 0x01000000);
     a.saveall(0);
     fillback(0);
     a.restoreall();
-    EXPECT_EQ(back(3, 3), raw(bg[3 * kw + 3]));
+    EXPECT_EQ(back(3, 3), raw(bg[3 * eraserkw + 3]));
     EXPECT_EQ(back(7, 7), 0u);
 }
 

@@ -13,7 +13,7 @@ using mtools::SpriteFrame;
 
 namespace {
 
-constexpr int kw = 160, kh = 64;
+constexpr int fontkw = 160, fontkh = 64;
 
 // A glyph: a solid box of one colour with a transparent right column (as bold needs).
 SpriteFrame box(int w, int h, uint32_t colour, int yoffset = 0) {
@@ -29,7 +29,7 @@ class Fonts : public SprTest {
 protected:
     void SetUp() override {
         SprTest::SetUp();
-        open(0, kw, kh);
+        open(0, fontkw, fontkh);
         font.setvga(display.get());
     }
     void TearDown() override {
@@ -59,12 +59,12 @@ protected:
         save("test.fnt", writer().bytes());
         ASSERT_EQ(font.load("test.fnt", 0), 0);
     }
-    void clearback() { display->getbackbuffer()->solidrect(0, 0, kw - 1, kh - 1, 0x00102030, nullptr); }
+    void clearback() { display->getbackbuffer()->solidrect(0, 0, fontkw - 1, fontkh - 1, 0x00102030, nullptr); }
     // The columns of row y (from x0 on) as one letter per pixel: a b c d (0xF8FC00), '.' background,
     // '?' anything else.
-    std::string row(int y, int x0 = 0, int n = kw) {
+    std::string row(int y, int x0 = 0, int n = fontkw) {
         std::string s;
-        for (int x = x0; x < x0 + n && x < kw; ++x) {
+        for (int x = x0; x < x0 + n && x < fontkw; ++x) {
             const uint32_t p = back(x, y);
             s += p == raw(ka)           ? 'a'
                  : p == raw(kb)         ? 'b'

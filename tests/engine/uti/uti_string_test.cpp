@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string str(const uti_string& s) { return std::string(s.c_str(), static_cast<size_t>(s.getlength())); }
+std::string stringstr(const uti_string& s) { return std::string(s.c_str(), static_cast<size_t>(s.getlength())); }
 
 bool shares(const uti_string& a, const uti_string& b) { return a.c_str() == b.c_str(); }
 
@@ -41,7 +41,7 @@ TEST(UtiString, ConstructorsGiveTheTextWithAnExactBlock) {
         {uti_string('z', 3), "zzz"},
     };
     for (auto& c : cases) {
-        EXPECT_EQ(str(c.s), c.text);
+        EXPECT_EQ(stringstr(c.s), c.text);
         EXPECT_EQ(c.s.getrefcount(), 1);
         EXPECT_EQ(c.s.getcapacity(), c.s.getlength());
     }
@@ -54,8 +54,8 @@ TEST(UtiString, CopySharesUntilTheCopyIsWritten) {
     EXPECT_EQ(a.getrefcount(), 2);
     b.appendsz(" world");
     EXPECT_FALSE(shares(a, b));
-    EXPECT_EQ(str(a), "hello");
-    EXPECT_EQ(str(b), "hello world");
+    EXPECT_EQ(stringstr(a), "hello");
+    EXPECT_EQ(stringstr(b), "hello world");
     EXPECT_EQ(a.getrefcount(), 1);
     EXPECT_EQ(b.getrefcount(), 1);
     EXPECT_EQ(b.getcapacity(), 11); // the unshared block is sized exactly
@@ -87,8 +87,8 @@ TEST(UtiString, EveryModificationUnsharesFirst) {
         uti_string original("abc,def");
         uti_string copy(original);
         c.op(copy);
-        EXPECT_EQ(str(original), "abc,def") << c.name;
-        EXPECT_EQ(str(copy), c.after) << c.name;
+        EXPECT_EQ(stringstr(original), "abc,def") << c.name;
+        EXPECT_EQ(stringstr(copy), c.after) << c.name;
         EXPECT_EQ(original.getrefcount(), 1) << c.name;
     }
 }
@@ -107,15 +107,15 @@ TEST(UtiString, AssignmentSharesReusesOrReleases) {
     const char* block = big.c_str();
     big = "xyz";
     EXPECT_EQ(big.c_str(), block);
-    EXPECT_EQ(str(big), "xyz");
+    EXPECT_EQ(stringstr(big), "xyz");
     b = "shared no more";
-    EXPECT_EQ(str(a), "one");
-    EXPECT_EQ(str(b), "shared no more");
+    EXPECT_EQ(stringstr(a), "one");
+    EXPECT_EQ(stringstr(b), "shared no more");
 
     // Assigning a tail of the string's own text.
     uti_string self("prefix:tail");
     self = self.c_str() + 7;
-    EXPECT_EQ(str(self), "tail");
+    EXPECT_EQ(stringstr(self), "tail");
 
     // Copying the empty block copies its (empty) text.
     uti_string filled("abc");
@@ -124,24 +124,24 @@ TEST(UtiString, AssignmentSharesReusesOrReleases) {
     EXPECT_STREQ(filled.c_str(), "");
 
     uti_string moved(std::move(b));
-    EXPECT_EQ(str(moved), "shared no more");
+    EXPECT_EQ(stringstr(moved), "shared no more");
     EXPECT_EQ(b.getlength(), 0);
 }
 
 TEST(UtiString, AppendingItsOwnTextWhileGrowing) {
     uti_string s("abc");
     s.append(s);
-    EXPECT_EQ(str(s), "abcabc");
+    EXPECT_EQ(stringstr(s), "abcabc");
     s.appendsz(s.c_str() + 3);
-    EXPECT_EQ(str(s), "abcabcabc");
+    EXPECT_EQ(stringstr(s), "abcabcabc");
     uti_string t("12");
     uti_string u(t);
     u.appendsz(u.c_str()); // shared block, own text as the argument
-    EXPECT_EQ(str(u), "1212");
-    EXPECT_EQ(str(t), "12");
+    EXPECT_EQ(stringstr(u), "1212");
+    EXPECT_EQ(stringstr(t), "12");
     uti_string v("%s!");
     v.format(v.c_str(), v.c_str());
-    EXPECT_EQ(str(v), "%s!!");
+    EXPECT_EQ(stringstr(v), "%s!!");
 }
 
 TEST(UtiString, ManyAppendsKeepTextAndCapacityConsistent) {
@@ -152,7 +152,7 @@ TEST(UtiString, ManyAppendsKeepTextAndCapacityConsistent) {
         s.appendchar(c);
         model += c;
     }
-    EXPECT_EQ(str(s), model);
+    EXPECT_EQ(stringstr(s), model);
     EXPECT_GE(s.getcapacity(), s.getlength());
     EXPECT_EQ(s.c_str()[s.getlength()], '\0');
 }
@@ -185,7 +185,7 @@ TEST(UtiString, Comparisons) {
     EXPECT_EQ(uti_string("x").comparenocase(nullptr), 'x');
     EXPECT_TRUE(uti_string("a") == "a");
     EXPECT_TRUE(uti_string("a") != uti_string("b"));
-    EXPECT_EQ(str(uti_string("a") + "b" + uti_string("c")), "abc");
+    EXPECT_EQ(stringstr(uti_string("a") + "b" + uti_string("c")), "abc");
 }
 
 TEST(UtiString, FindAndConcat) {
@@ -195,9 +195,9 @@ TEST(UtiString, FindAndConcat) {
     EXPECT_EQ(s.find("cab!"), -1);
     EXPECT_EQ(s.find(""), 0);
     EXPECT_EQ(uti_string().find("a"), -1);
-    EXPECT_EQ(str(uti_string_concat(uti_string("ab"), uti_string("cd"))), "abcd");
-    EXPECT_EQ(str(uti_string_concatsz(uti_string("ab"), nullptr)), "ab");
-    EXPECT_EQ(str(uti_string_concat(uti_string(), uti_string("cd"))), "cd");
+    EXPECT_EQ(stringstr(uti_string_concat(uti_string("ab"), uti_string("cd"))), "abcd");
+    EXPECT_EQ(stringstr(uti_string_concatsz(uti_string("ab"), nullptr)), "ab");
+    EXPECT_EQ(stringstr(uti_string_concat(uti_string(), uti_string("cd"))), "cd");
 }
 
 TEST(UtiString, EditAndSubstringTable) {
@@ -334,7 +334,7 @@ TEST(UtiString, EditAndSubstringTable) {
     for (const Case& c : cases) {
         uti_string s(c.input);
         int r = c.op(s);
-        EXPECT_EQ(str(s), c.expected) << c.name;
+        EXPECT_EQ(stringstr(s), c.expected) << c.name;
         EXPECT_EQ(r, c.result) << c.name;
         EXPECT_EQ(s.c_str()[s.getlength()], '\0') << c.name;
     }
@@ -356,8 +356,8 @@ TEST(UtiString, PopToken) {
     for (const Case& c : cases) {
         uti_string s(c.input);
         uti_string token = s.poptoken(c.sep);
-        EXPECT_EQ(str(token), c.token) << c.input;
-        EXPECT_EQ(str(s), c.rest) << c.input;
+        EXPECT_EQ(stringstr(token), c.token) << c.input;
+        EXPECT_EQ(stringstr(s), c.rest) << c.input;
     }
 }
 
@@ -381,11 +381,11 @@ TEST(UtiString, CountAndGetTokens) {
         uti_string s(c.input);
         EXPECT_EQ(s.counttokens(c.sep), static_cast<int>(c.tokens.size())) << c.input;
         for (size_t i = 0; i < c.tokens.size(); ++i)
-            EXPECT_EQ(str(s.gettoken(static_cast<int>(i), c.sep)), c.tokens[i]) << c.input << " #" << i;
-        EXPECT_EQ(str(s.gettoken(static_cast<int>(c.tokens.size()), c.sep)), "") << c.input;
-        EXPECT_EQ(str(s.gettoken(-1, c.sep)), "") << c.input;
-        EXPECT_EQ(str(s.gettoken(INT_MAX, c.sep)), "") << c.input;
-        EXPECT_EQ(str(s), c.input); // works on a copy
+            EXPECT_EQ(stringstr(s.gettoken(static_cast<int>(i), c.sep)), c.tokens[i]) << c.input << " #" << i;
+        EXPECT_EQ(stringstr(s.gettoken(static_cast<int>(c.tokens.size()), c.sep)), "") << c.input;
+        EXPECT_EQ(stringstr(s.gettoken(-1, c.sep)), "") << c.input;
+        EXPECT_EQ(stringstr(s.gettoken(INT_MAX, c.sep)), "") << c.input;
+        EXPECT_EQ(stringstr(s), c.input); // works on a copy
     }
 }
 
@@ -404,11 +404,11 @@ TEST(UtiString, TokenQueriesAgreeWithPopping) {
         for (const char* sep : seps) {
             uti_string copy(t.c_str());
             std::vector<std::string> popped;
-            while (copy.getlength() > 0) popped.push_back(str(copy.poptoken(sep)));
+            while (copy.getlength() > 0) popped.push_back(stringstr(copy.poptoken(sep)));
             uti_string s(t.c_str());
             ASSERT_EQ(s.counttokens(sep), static_cast<int>(popped.size())) << t << " " << sep;
             for (size_t i = 0; i < popped.size(); ++i)
-                ASSERT_EQ(str(s.gettoken(static_cast<int>(i), sep)), popped[i]) << t << " " << sep;
+                ASSERT_EQ(stringstr(s.gettoken(static_cast<int>(i), sep)), popped[i]) << t << " " << sep;
         }
     }
 }
@@ -422,15 +422,15 @@ TEST(UtiString, FormatIsExactWhateverTheArguments) {
     std::string longarg(500, 'q');
     uti_string s;
     s.format("[%s]", longarg.c_str());
-    EXPECT_EQ(str(s), "[" + longarg + "]");
+    EXPECT_EQ(stringstr(s), "[" + longarg + "]");
     s.format("%f", 1e300);
-    EXPECT_EQ(str(s), expect("%f", 1e300));
+    EXPECT_EQ(stringstr(s), expect("%f", 1e300));
     EXPECT_GT(s.getlength(), 300);
     s.format("%*d", 1000, 42);
     EXPECT_EQ(s.getlength(), 1000);
-    EXPECT_EQ(str(s), std::string(998, ' ') + "42");
+    EXPECT_EQ(stringstr(s), std::string(998, ' ') + "42");
     s.format("%-6.3s|%c|%#x|%5.1f|%%|%lld", "abcdef", 'z', 255, 2.25, -9000000000LL);
-    EXPECT_EQ(str(s), expect("%-6.3s|%c|%#x|%5.1f|%%|%lld", "abcdef", 'z', 255, 2.25, -9000000000LL));
+    EXPECT_EQ(stringstr(s), expect("%-6.3s|%c|%#x|%5.1f|%%|%lld", "abcdef", 'z', 255, 2.25, -9000000000LL));
     s.format("%s", "");
     EXPECT_EQ(s.getlength(), 0);
     s.format(nullptr);
@@ -445,8 +445,8 @@ TEST(UtiString, GetBufferGivesRoomAndKeepsTheLength) {
     EXPECT_EQ(b.getlength(), 2);
     EXPECT_STREQ(p, "ab");
     p[0] = 'Z';
-    EXPECT_EQ(str(b), "Zb");
-    EXPECT_EQ(str(a), "ab");
+    EXPECT_EQ(stringstr(b), "Zb");
+    EXPECT_EQ(stringstr(a), "ab");
     uti_string e;
     e.getbuffer(0)[0] = 0; // writable even for the empty string
     EXPECT_GE(e.getrefcount(), 1);
@@ -472,7 +472,7 @@ TEST(UtiString, SharedBlocksAcrossThreads) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(bad.load(), 0);
     EXPECT_EQ(shared.getrefcount(), 1);
-    EXPECT_EQ(str(shared), "network player name");
+    EXPECT_EQ(stringstr(shared), "network player name");
 }
 
 } // namespace

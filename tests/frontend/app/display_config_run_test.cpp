@@ -15,7 +15,7 @@ using app_test::Picture;
 using app_test::readpng;
 
 // The paper skin as the game ships it, drawn once for the suite.
-const std::string& paperskin() {
+const std::string& displaypaperskin() {
     static const std::string path = [] {
         const std::string out = app_test::gamedata() + "/paper-display.skn";
         for (const ShippedSkin& s : shipped_skins())
@@ -30,7 +30,8 @@ protected:
     void SetUp() override {
         ProgramRun::SetUp();
         settings_ = dir_ + "/settings";
-        std::filesystem::copy_file(paperskin(), dir_ + "/paper.skn", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(displaypaperskin(), dir_ + "/paper.skn",
+                                   std::filesystem::copy_options::overwrite_existing);
         const std::filesystem::path back = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         game_playerfile p;

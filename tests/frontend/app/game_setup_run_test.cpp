@@ -58,7 +58,7 @@ protected:
 // Where the script reaches things: the title screen's Edit and Practice game, the player setup
 // window's Rules and OK, and in the rules window the first rules file, the right end of the
 // width slider, OK and Cancel.
-const char* const settled = "wait 4\nsettle 10\n";
+const char* const gamesetupsettled = "wait 4\nsettle 10\n";
 const char* const editplayer = "mouse click 680 280\nsettle 10\n";
 const char* const rulesbutton = "mouse click 597 234\nsettle 10\n";
 const char* const firstfile = "mouse click 200 198\n";
@@ -78,8 +78,8 @@ TEST_F(GameSetupRun, TheRulesAdjustedAreThoseOfTheNextPracticeGameAndCancelKeeps
         SCOPED_TRACE(c.button);
         std::filesystem::remove(dir_ + "/OPAL.LOG");
         writeplayer();
-        ASSERT_EQ(run(std::string(settled) + editplayer + "screenshot setup.png\n" + rulesbutton + firstfile + widest +
-                          "settle 10\nscreenshot rules.png\n" + c.button + setupok + practice,
+        ASSERT_EQ(run(std::string(gamesetupsettled) + editplayer + "screenshot setup.png\n" + rulesbutton + firstfile +
+                          widest + "settle 10\nscreenshot rules.png\n" + c.button + setupok + practice,
                       "/DEBUG"),
                   0)
             << log();

@@ -14,10 +14,10 @@ namespace {
 using app_test::Picture;
 using app_test::readpng;
 
-const std::string regkey = "Software\\Kite Foundry\\Marbletide";
+const std::string summaryregkey = "Software\\Kite Foundry\\Marbletide";
 
 // The practice game's skin as the game ships it, drawn once for the suite.
-const std::string& paperskin() {
+const std::string& summarypaperskin() {
     static const std::string path = [] {
         const std::string out = app_test::gamedata() + "/paper.skn";
         for (const ShippedSkin& s : shipped_skins())
@@ -37,7 +37,7 @@ class GameSummaryRun : public app_test::ProgramRun {
 protected:
     void SetUp() override {
         ProgramRun::SetUp();
-        std::filesystem::copy_file(paperskin(), dir_ + "/paper.skn");
+        std::filesystem::copy_file(summarypaperskin(), dir_ + "/paper.skn");
         settings_ = dir_ + "/settings";
         const std::filesystem::path back = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
@@ -64,8 +64,8 @@ protected:
 };
 
 // Where the script reaches things: the title screen's buttons, the summary's Go back.
-const char* const settled = "wait 4\nsettle 10\n";
-const char* const practice = "mouse click 680 64\n";
+const char* const summarysettled = "wait 4\nsettle 10\n";
+const char* const summarypractice = "mouse click 680 64\n";
 const char* const highscores = "mouse click 680 416\nsettle 10\n";
 const char* const closehighscores = "key press Enter\nsettle 10\n";
 const char* const goback = "mouse click 252 512\nsettle 10\n";
@@ -73,8 +73,8 @@ const char* const goback = "mouse click 252 512\nsettle 10\n";
 const char* const gameover = "wait 12000\nsettle 10\n";
 
 TEST_F(GameSummaryRun, APracticeGameEndsOnItsSummaryAndItsHighScoreStaysAfterARestart) {
-    ASSERT_EQ(run(std::string(settled) + highscores + "screenshot before.png\n" + closehighscores + practice +
-                      gameover + "screenshot summary.png\n" + goback + "screenshot title.png\n",
+    ASSERT_EQ(run(std::string(summarysettled) + highscores + "screenshot before.png\n" + closehighscores +
+                      summarypractice + gameover + "screenshot summary.png\n" + goback + "screenshot title.png\n",
                   "/DEBUG"),
               0);
     game_playerfile p;
@@ -86,7 +86,7 @@ TEST_F(GameSummaryRun, APracticeGameEndsOnItsSummaryAndItsHighScoreStaysAfterARe
 
     // The high scores hold the game: one entry, Ada's, with the game's score and her portrait.
     plat::Settings store(settings_);
-    const auto blob = store.get_binary(regkey, "HighScores");
+    const auto blob = store.get_binary(summaryregkey, "HighScores");
     ASSERT_TRUE(blob.has_value());
     ASSERT_GE(blob->size(), 15u);
     EXPECT_EQ(le32(*blob, 0), 1);
@@ -103,7 +103,7 @@ TEST_F(GameSummaryRun, APracticeGameEndsOnItsSummaryAndItsHighScoreStaysAfterARe
     EXPECT_GT(changed(summary, title, 200, 100, 600, 500), 20000);
 
     // After a restart the high-score list shows the game where the empty list showed nothing.
-    ASSERT_EQ(run(std::string(settled) + highscores + "screenshot after.png\n"), 0);
+    ASSERT_EQ(run(std::string(summarysettled) + highscores + "screenshot after.png\n"), 0);
     const Picture after = readpng(dir_ + "/after.png");
     ASSERT_EQ(after.width, 800);
     EXPECT_GT(changed(before, after, 150, 140, 650, 180), 200) << "the first row of the high scores";

@@ -45,16 +45,16 @@ protected:
 
 // Where the script reaches things: the title screen's buttons, and the setup window near the top
 // of the screen (its name box, skin rows, portrait button, OK and Cancel).
-const char* const settled = "wait 4\nsettle 10\n";
+const char* const playersetupsettled = "wait 4\nsettle 10\n";
 const char* const newplayer = "mouse click 680 240\nsettle 10\n";
-const char* const editplayer = "mouse click 680 280\nsettle 10\n";
+const char* const playersetupeditplayer = "mouse click 680 280\nsettle 10\n";
 const char* const namebox = "mouse click 305 162\n";
 const char* const secondskin = "mouse click 180 270\n";
 const char* const changeportrait = "mouse click 597 162\nsettle 10\n";
 // The fourth portrait of the chooser's first row, then the chooser's OK.
 const char* const fourthportrait = "mouse click 450 200\nkey press Enter\nsettle 10\n";
 const char* const controlsbutton = "mouse click 597 266\nsettle 10\n";
-const char* const okbutton = "mouse click 521 370\nsettle 10\n";
+const char* const playersetupokbutton = "mouse click 521 370\nsettle 10\n";
 const char* const cancelbutton = "mouse click 625 370\nsettle 10\n";
 
 std::string erase(int characters) {
@@ -65,9 +65,9 @@ std::string erase(int characters) {
 
 TEST_F(PlayerSetupRun, ANewPlayersNameSkinAndPortraitAreKeptOverARestart) {
     // "New Player" is the name a new player starts with.
-    ASSERT_EQ(run(std::string(settled) + "screenshot before.png\n" + newplayer + "screenshot setup.png\n" + namebox +
-                  erase(10) + "type Zoe Quill\n" + secondskin + "settle 10\nscreenshot skin.png\n" + changeportrait +
-                  fourthportrait + "screenshot chosen.png\n" + okbutton),
+    ASSERT_EQ(run(std::string(playersetupsettled) + "screenshot before.png\n" + newplayer + "screenshot setup.png\n" +
+                  namebox + erase(10) + "type Zoe Quill\n" + secondskin + "settle 10\nscreenshot skin.png\n" +
+                  changeportrait + fourthportrait + "screenshot chosen.png\n" + playersetupokbutton),
               0);
     game_playerfile p;
     ASSERT_TRUE(player("P00001.PLR", p)) << "the next free file";
@@ -78,7 +78,7 @@ TEST_F(PlayerSetupRun, ANewPlayersNameSkinAndPortraitAreKeptOverARestart) {
     // The thumbnail frame: empty for the default skin, which this folder lacks; then Meadow's.
     EXPECT_GT(changed(setup, skin, 374, 224, 502, 320), 10000) << "the chosen skin's thumbnail";
 
-    ASSERT_EQ(run(std::string(settled) + "screenshot restart.png\n"), 0);
+    ASSERT_EQ(run(std::string(playersetupsettled) + "screenshot restart.png\n"), 0);
     ASSERT_TRUE(player("P00001.PLR", p));
     EXPECT_STREQ(p.profile.name.c_str(), "Zoe Quill");
     // The list's second row of 110 pixels holds the new player; the first is as it was.
@@ -88,7 +88,7 @@ TEST_F(PlayerSetupRun, ANewPlayersNameSkinAndPortraitAreKeptOverARestart) {
 }
 
 TEST_F(PlayerSetupRun, CancelMakesNoNewPlayer) {
-    ASSERT_EQ(run(std::string(settled) + newplayer + namebox + "type X\n" + cancelbutton), 0);
+    ASSERT_EQ(run(std::string(playersetupsettled) + newplayer + namebox + "type X\n" + cancelbutton), 0);
     EXPECT_FALSE(exists("P00001.PLR"));
 }
 
@@ -97,11 +97,11 @@ TEST_F(PlayerSetupRun, AnEditsOkRenamesThePlayerAndItsCancelKeepsTheName) {
         const char* button;
         const char* name;
     };
-    for (const Case c : {Case{okbutton, "Ada Byron"}, Case{cancelbutton, "Ada Byron"}}) {
+    for (const Case c : {Case{playersetupokbutton, "Ada Byron"}, Case{cancelbutton, "Ada Byron"}}) {
         SCOPED_TRACE(c.button);
-        ASSERT_EQ(run(std::string(settled) + "screenshot before.png\n" + editplayer + namebox + erase(3) +
-                      (c.button == okbutton ? "type Ada Byron\n" : "type Someone Else\n") + c.button +
-                      "screenshot after.png\n"),
+        ASSERT_EQ(run(std::string(playersetupsettled) + "screenshot before.png\n" + playersetupeditplayer + namebox +
+                      erase(3) + (c.button == playersetupokbutton ? "type Ada Byron\n" : "type Someone Else\n") +
+                      c.button + "screenshot after.png\n"),
                   0);
         game_playerfile p;
         ASSERT_TRUE(player("P00000.PLR", p));
@@ -110,7 +110,7 @@ TEST_F(PlayerSetupRun, AnEditsOkRenamesThePlayerAndItsCancelKeepsTheName) {
         EXPECT_STREQ(p.portraitfile.c_str(), "PORT0001.s16");
         // The name line of the first row shows the change, and only after OK.
         const int namechange = changed(picture("before.png"), picture("after.png"), 130, 80, 550, 96);
-        if (c.button == okbutton)
+        if (c.button == playersetupokbutton)
             EXPECT_GT(namechange, 50);
         else
             EXPECT_EQ(namechange, 0);
@@ -120,12 +120,12 @@ TEST_F(PlayerSetupRun, AnEditsOkRenamesThePlayerAndItsCancelKeepsTheName) {
 TEST_F(PlayerSetupRun, AKeyReboundThroughControlsIsKeptOverARestart) {
     // Controls, Edit on the only set, Move Left, Change, the key A; the editor's OK, the list's,
     // then the setup window's.
-    ASSERT_EQ(run(std::string(settled) + newplayer + controlsbutton + "mouse click 517 257\nsettle 10\n" +
+    ASSERT_EQ(run(std::string(playersetupsettled) + newplayer + controlsbutton + "mouse click 517 257\nsettle 10\n" +
                   "mouse click 250 286\nmouse click 245 449\nsettle 10\nkey press A\nsettle 10\n" +
                   "screenshot rebound.png\nmouse click 453 449\nsettle 10\nmouse click 517 401\nsettle 10\n" +
-                  okbutton),
+                  playersetupokbutton),
               0);
-    ASSERT_EQ(run(std::string(settled)), 0);
+    ASSERT_EQ(run(std::string(playersetupsettled)), 0);
     game_playerfile p;
     ASSERT_TRUE(player("P00001.PLR", p));
     const kjm_controlset* set = p.profile.getselectedcontrolset();

@@ -26,7 +26,7 @@ using app_test::Picture;
 using app_test::readpng;
 
 // Where the script reaches things on the 800 x 600 screens.
-const char* const settled = "wait 4\nsettle 10\n";
+const char* const singleplayersettled = "wait 4\nsettle 10\n";
 const char* const practicebutton = "mouse click 680 64\n";
 const char* const adventurebutton = "mouse click 680 104\n";
 // The single-player dialog: New Adventure, Continue and the first saved adventure.
@@ -34,7 +34,7 @@ const char* const newadventure = "mouse click 144 436\n";
 const char* const continueadventure = "mouse click 292 436\n";
 const char* const firstsaved = "mouse click 200 196\n";
 // The game summary's Go back.
-const char* const goback = "mouse click 252 512\n";
+const char* const singleplayergoback = "mouse click 252 512\n";
 // The title screen's first player row and the skin-load window's bar.
 constexpr int rowbox[4] = {20, 60, 550, 170};
 constexpr int barbox[4] = {448, 512, 752, 560};
@@ -159,7 +159,7 @@ TEST_F(SinglePlayerRun, AFirstStartWelcomesAndMakesANewPlayerWithTheChosenPortra
     // The welcome's Create player (Enter) opens the player setup window with the name ready to
     // edit; its portrait button, the fourth portrait of the chooser and its OK, then the
     // setup window's OK.
-    ASSERT_EQ(run(std::string(settled) + "screenshot welcome.png\nkey press Enter\nsettle 10\n" +
+    ASSERT_EQ(run(std::string(singleplayersettled) + "screenshot welcome.png\nkey press Enter\nsettle 10\n" +
                   "screenshot setup.png\nmouse click 300 162\ntype Grace\nmouse click 597 162\nsettle 10\nscreenshot "
                   "chooser.png\n" +
                   "mouse click 450 200\nkey press Enter\nsettle 10\nmouse click 521 370\nsettle 10\n" +
@@ -193,9 +193,9 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
         r.colours = 7;
         for (int32_t& speed : r.fallspeeds) speed = 30000;
     });
-    ASSERT_EQ(run(std::string(settled) + "screenshot title.png\nrecord 50 load.png\n" + practicebutton +
-                      "wait 700\nscreenshot game.png\nwait 1000\nsettle 100 6000\nscreenshot summary.png\n" + goback +
-                      "mouse move 0 0\nsettle 10\nscreenshot back.png\n",
+    ASSERT_EQ(run(std::string(singleplayersettled) + "screenshot title.png\nrecord 50 load.png\n" + practicebutton +
+                      "wait 700\nscreenshot game.png\nwait 1000\nsettle 100 6000\nscreenshot summary.png\n" +
+                      singleplayergoback + "mouse move 0 0\nsettle 10\nscreenshot back.png\n",
                   "/DEBUG"),
               0)
         << log();
@@ -240,13 +240,14 @@ TEST_F(SinglePlayerRun, AnAdventuresLevelWonIsSavedAndLoadsBackInTheNextRun) {
 
     // The first planet circles close to the sun: clicks beside the sun, inside its orbit where no
     // other planet passes, choose it within one orbit.
-    std::string script = std::string(settled) + adventurebutton + "settle 10\n" + newadventure + "wait 30\n";
+    std::string script =
+        std::string(singleplayersettled) + adventurebutton + "settle 10\n" + newadventure + "wait 30\n";
     for (int i = 0; i < 100; ++i) script += "mouse click " + std::to_string(285 + 30) + " 300\n";
     script += "mouse click 684 464\nwait 40\n";
     // The first level's node, then Play Level!, and once the level is won its summary's Go back
     // to the map.
     script += "mouse click 170 448\nwait 60\nscreenshot walked.png\nmouse click 464 32\nwait 1500\nsettle 10\n";
-    script += std::string(goback) + "wait 40\n";
+    script += std::string(singleplayergoback) + "wait 40\n";
     // Save, with a description.
     script += "mouse click 612 32\nwait 30\nmouse click 392 388\ntype Spark won\nmouse click 420 428\nwait 30\n";
     script += "screenshot saved.png\n";
@@ -264,7 +265,7 @@ TEST_F(SinglePlayerRun, AnAdventuresLevelWonIsSavedAndLoadsBackInTheNextRun) {
     EXPECT_EQ(a.worlds[0].completed, 0);
 
     // The next run: the adventure continued from the single-player dialog.
-    ASSERT_EQ(run(std::string(settled) + adventurebutton + "settle 10\n" + firstsaved + continueadventure +
+    ASSERT_EQ(run(std::string(singleplayersettled) + adventurebutton + "settle 10\n" + firstsaved + continueadventure +
                       "wait 60\nscreenshot loaded.png\n",
                   "/DEBUG"),
               0)

@@ -41,7 +41,7 @@
 namespace {
 
 std::string g_opened;
-std::vector<float> g_gains;
+std::vector<float> g_game_gains;
 // A music library whose every file is a long track; it notes what was opened and the gains.
 const snd_musiclibrary kTracks = {
     [] {},
@@ -61,7 +61,7 @@ const snd_musiclibrary kTracks = {
     [](int, int) { return 1; },
     [](int) { return 3; },
     [](int, float gain) {
-        g_gains.push_back(gain);
+        g_game_gains.push_back(gain);
         return 1;
     },
     [](int) { return 0.0f; },
@@ -79,7 +79,7 @@ protected:
         ASSERT_FALSE(app_test::gamedata().empty()) << "the authoring tool could not make the data";
         app_test::AppTest::SetUp();
         g_opened.clear();
-        g_gains.clear();
+        g_game_gains.clear();
     }
     void TearDown() override {
         app.reset();
@@ -305,7 +305,7 @@ TEST_F(StateGame, TheMenusSlidersSetAndKeepTheVolumes) {
         EXPECT_EQ(s->getmaximum(), 100);
         EXPECT_EQ(s->getposition(), c.configured);
         s->setposition(c.value);
-        g_gains.clear();
+        g_game_gains.clear();
         menu()->oncommand(s, GUI_CMD_MOVED, 0);
     }
     EXPECT_EQ(config.musicvolume, 20);

@@ -49,20 +49,20 @@ protected:
 };
 
 // Where the script reaches things on the 800 x 600 title screen.
-const char* const settled = "wait 4\nsettle 10\n";
+const char* const titlesettled = "wait 4\nsettle 10\n";
 const char* const secondrow = "mouse click 300 240\n";
 const char* const deletebutton = "mouse click 680 320\n";
 const char* const editbutton = "mouse click 680 280\n";
 // The player setup window's OK and its portrait button.
-const char* const setupok = "mouse click 521 370\nsettle 10\n";
-const char* const changeportrait = "mouse click 597 162\nsettle 10\n";
+const char* const titlesetupok = "mouse click 521 370\nsettle 10\n";
+const char* const titlechangeportrait = "mouse click 597 162\nsettle 10\n";
 
 TEST_F(TitleScreenRun, TheTitlesLeadToTheTitleScreenShowingEveryPlayer) {
-    ASSERT_EQ(run(std::string(settled) + "screenshot players.png\n", "/DEBUG"), 0);
+    ASSERT_EQ(run(std::string(titlesettled) + "screenshot players.png\n", "/DEBUG"), 0);
     // Files that are no player files are left out (and, being there, keep the welcome away).
     std::ofstream(dir_ + "/P00000.PLR", std::ios::trunc) << "not a player";
     std::ofstream(dir_ + "/P00001.PLR", std::ios::trunc) << "";
-    ASSERT_EQ(run(std::string(settled) + "screenshot empty.png\n"), 0);
+    ASSERT_EQ(run(std::string(titlesettled) + "screenshot empty.png\n"), 0);
     const Picture players = readpng(dir_ + "/players.png"), empty = readpng(dir_ + "/empty.png");
     ASSERT_EQ(players.width, 800);
     ASSERT_EQ(empty.width, 800);
@@ -76,14 +76,14 @@ TEST_F(TitleScreenRun, TheTitlesLeadToTheTitleScreenShowingEveryPlayer) {
 
 // Exit ends the program at once, so a script with commands left stops early (exit code 3).
 TEST_F(TitleScreenRun, ExitEndsTheProgramBeforeTheScriptIsDone) {
-    EXPECT_EQ(run(std::string(settled) + "mouse click 680 568\nwait 30\nscreenshot late.png\n"), 3);
+    EXPECT_EQ(run(std::string(titlesettled) + "mouse click 680 568\nwait 30\nscreenshot late.png\n"), 3);
     EXPECT_FALSE(exists("late.png"));
 }
 
 // New player opens the player setup window over a record with the defaults; its OK writes the
 // next free player file.
 TEST_F(TitleScreenRun, NewPlayerMakesTheNextFreePlayerFile) {
-    ASSERT_EQ(run(std::string(settled) + "mouse click 680 240\nsettle 10\n" + setupok), 0);
+    ASSERT_EQ(run(std::string(titlesettled) + "mouse click 680 240\nsettle 10\n" + titlesetupok), 0);
     ASSERT_TRUE(exists("P00002.PLR"));
     game_playerfile p;
     const std::filesystem::path back = std::filesystem::current_path();
@@ -97,7 +97,7 @@ TEST_F(TitleScreenRun, NewPlayerMakesTheNextFreePlayerFile) {
 // Adventure opens the single-player dialog for the selected player; its New Adventure leads to
 // the world select screen. Statistics, credits and high scores open their dialogs.
 TEST_F(TitleScreenRun, TheTitleButtonsOpenTheirDialogsAndTheAdventure) {
-    ASSERT_EQ(run(std::string(settled) + "screenshot before.png\nmouse click 680 184\nsettle 10\n" +
+    ASSERT_EQ(run(std::string(titlesettled) + "screenshot before.png\nmouse click 680 184\nsettle 10\n" +
                       "screenshot stats.png\nmouse click 470 369\nsettle 10\nmouse click 680 104\n" +
                       "settle 10\nscreenshot splayer.png\nmouse click 144 436\nwait 30\n",
                   "/DEBUG"),
@@ -117,8 +117,8 @@ TEST_F(TitleScreenRun, DeletingAPlayerAsksFirstAndOnlyYesRemovesItsFile) {
     };
     for (const Case c : {Case{"key press Escape (ESC)\n", false}, Case{"key press Enter\n", true}}) {
         SCOPED_TRACE(c.answer);
-        ASSERT_EQ(run(std::string(settled) + secondrow + deletebutton + "settle 10\nscreenshot ask.png\n" + c.answer +
-                      "settle 10\nscreenshot after.png\n"),
+        ASSERT_EQ(run(std::string(titlesettled) + secondrow + deletebutton + "settle 10\nscreenshot ask.png\n" +
+                      c.answer + "settle 10\nscreenshot after.png\n"),
                   0);
         EXPECT_EQ(exists("P00001.PLR"), !c.removed);
         EXPECT_TRUE(exists("P00000.PLR")) << "only the selected player";
@@ -130,8 +130,9 @@ TEST_F(TitleScreenRun, DeletingAPlayerAsksFirstAndOnlyYesRemovesItsFile) {
 TEST_F(TitleScreenRun, APortraitChosenIsStoredInThePlayerFile) {
     // Through the player setup window: its portrait button, the fourth portrait of the chooser's
     // first row, the chooser's OK, then the setup window's.
-    ASSERT_EQ(run(std::string(settled) + editbutton + "settle 10\n" + changeportrait + "screenshot chooser.png\n" +
-                  "mouse click 450 200\nscreenshot chosen.png\nkey press Enter\nsettle 10\n" + setupok +
+    ASSERT_EQ(run(std::string(titlesettled) + editbutton + "settle 10\n" + titlechangeportrait +
+                  "screenshot chooser.png\n" +
+                  "mouse click 450 200\nscreenshot chosen.png\nkey press Enter\nsettle 10\n" + titlesetupok +
                   "screenshot back.png\n"),
               0);
     game_playerfile p;
@@ -145,7 +146,7 @@ TEST_F(TitleScreenRun, APortraitChosenIsStoredInThePlayerFile) {
 
 TEST_F(TitleScreenRun, APracticeGameThatCannotStartIsToldAndTheTitleScreenStays) {
     // This folder has no skin: the game cannot start.
-    ASSERT_EQ(run(std::string(settled) + "screenshot before.png\nmouse click 680 64\nsettle 10\n" +
+    ASSERT_EQ(run(std::string(titlesettled) + "screenshot before.png\nmouse click 680 64\nsettle 10\n" +
                       "screenshot told.png\nkey press Enter\nsettle 10\nscreenshot stayed.png\n",
                   "/DEBUG"),
               0);
@@ -168,7 +169,7 @@ TEST_F(TitleScreenRun, PracticeOnTheCommandLineTriesTheGameAndABadNameIsRefused)
         SCOPED_TRACE(c.argument);
         removelog();
         // "/DEBUG" writes the log.
-        ASSERT_EQ(run(std::string(settled) + "screenshot practice.png\n", std::string("/DEBUG ") + c.argument), 0);
+        ASSERT_EQ(run(std::string(titlesettled) + "screenshot practice.png\n", std::string("/DEBUG ") + c.argument), 0);
         EXPECT_NE(log().find(c.logged), std::string::npos) << log();
         // With no game to go to, the players are shown.
         EXPECT_NE(log().find("Exited state_titlescreen::init()"), std::string::npos);

@@ -12,7 +12,7 @@
 namespace {
 
 // A window that opened the list, recording what it is told.
-class opener : public gui_window {
+class playercontrolsetupwinopener : public gui_window {
 public:
     int oncommand(gui_window* sender, int code, int) override {
         told.emplace_back(sender, code);
@@ -149,7 +149,7 @@ TEST_F(TitlePlayerControlSetupWin, DeleteKeepsTheCurrentSetOnASetOfTheList) {
 
 TEST_F(TitlePlayerControlSetupWin, ASelectedRowIsTheCurrentSetAndOkTellsTheOpener) {
     addsets({"a", "b", "c"});
-    opener parent;
+    playercontrolsetupwinopener parent;
     open(&parent);
     rows->selectitem(2);
     window->oncommand(rows, GUI_CMD_SELCHANGED, 0);

@@ -7,7 +7,7 @@ namespace {
 
 using namespace grid_test;
 
-std::string text(const game_messageline* line) { return line ? line->text.c_str() : "(none)"; }
+std::string gridtext(const game_messageline* line) { return line ? line->text.c_str() : "(none)"; }
 
 TEST(game_grid, a_new_grid_is_local_and_waits_to_be_set_up) {
     game_grid a, b;
@@ -236,16 +236,16 @@ TEST(game_grid, a_time_limit_counts_play_down_and_ends_the_game_when_it_runs_out
     testgame g;
     g.grid.rules.timelimit = 90;
     g.grid.applyenvironment(false);
-    EXPECT_EQ(text(g.grid.timelimitline), "Time left: 1:30");
+    EXPECT_EQ(gridtext(g.grid.timelimitline), "Time left: 1:30");
     EXPECT_EQ(g.grid.timeleft, 90000);
     g.grid.state = game_gridstate_playing;
 
     g.framems = 10;
     g.frames(3000); // 30 s of play
     EXPECT_EQ(g.grid.timeleft, 60000);
-    EXPECT_EQ(text(g.grid.timelimitline), "Time left: 1:00");
+    EXPECT_EQ(gridtext(g.grid.timelimitline), "Time left: 1:00");
     g.frames(1);
-    EXPECT_EQ(text(g.grid.timelimitline), "Time left: 0:59");
+    EXPECT_EQ(gridtext(g.grid.timelimitline), "Time left: 0:59");
 
     // Paused, the clock stands still.
     g.grid.pause();
@@ -256,7 +256,7 @@ TEST(game_grid, a_time_limit_counts_play_down_and_ends_the_game_when_it_runs_out
     g.frames(5999);
     EXPECT_EQ(g.grid.timeleft, 0);
     EXPECT_EQ(g.grid.state, game_gridstate_playing);
-    EXPECT_EQ(text(g.grid.timelimitline), "Time left: 0:00");
+    EXPECT_EQ(gridtext(g.grid.timelimitline), "Time left: 0:00");
     g.frames(1);
     EXPECT_EQ(g.grid.state, game_gridstate_finished);
     EXPECT_EQ(g.session.levelwon, std::vector<bool>{false});
@@ -271,12 +271,12 @@ TEST(game_grid, a_piece_limit_ends_the_game_at_the_next_piece_after_the_last) {
         testplayer& p = g.addplayer();
         p.choosecolumn = [](int n) { return (n * 3) % 9; }; // spread out: nothing overflows
         g.grid.applyenvironment(false);
-        EXPECT_EQ(text(g.grid.piecelimitline), limit == 1 ? "1 piece remaining." : "3 pieces remaining.");
+        EXPECT_EQ(gridtext(g.grid.piecelimitline), limit == 1 ? "1 piece remaining." : "3 pieces remaining.");
         g.grid.state = game_gridstate_playing;
         std::vector<std::string> texts;
         ASSERT_TRUE(g.rununtil([&] {
-            if (texts.empty() || texts.back() != text(g.grid.piecelimitline))
-                texts.push_back(text(g.grid.piecelimitline));
+            if (texts.empty() || texts.back() != gridtext(g.grid.piecelimitline))
+                texts.push_back(gridtext(g.grid.piecelimitline));
             return g.grid.state == game_gridstate_finished;
         }));
         EXPECT_EQ(g.grid.piecesplaced, limit);
@@ -293,10 +293,10 @@ TEST(game_grid, a_score_limit_line_is_held_alive) {
     testgame g;
     g.grid.rules.scorelimit = 1;
     g.grid.applyenvironment(false);
-    EXPECT_EQ(text(g.grid.scorelimitline), "1 point needed to win!");
+    EXPECT_EQ(gridtext(g.grid.scorelimitline), "1 point needed to win!");
     g.grid.rules.scorelimit = 500;
     g.grid.applyenvironment(false);
-    EXPECT_EQ(text(g.grid.scorelimitline), "500 points needed to win!");
+    EXPECT_EQ(gridtext(g.grid.scorelimitline), "500 points needed to win!");
     g.grid.state = game_gridstate_playing;
     g.frames(1000);
     EXPECT_TRUE(g.grid.hasmessageline(g.grid.scorelimitline));
@@ -354,7 +354,7 @@ TEST(game_grid, in_arcade_mode_the_end_of_the_sequence_restarts_the_demonstratio
     testplayer& p = g.addplayer();
     g.grid.applyenvironment(false);
     EXPECT_EQ(g.grid.state, game_gridstate_attract);
-    EXPECT_EQ(text(g.grid.attractline), "Demo Mode - Press \"OK\" to play!");
+    EXPECT_EQ(gridtext(g.grid.attractline), "Demo Mode - Press \"OK\" to play!");
     g.frames(10);
     EXPECT_EQ(p.computerupdates, 10);
     g.grid.gameover(false);

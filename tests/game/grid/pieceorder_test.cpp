@@ -54,7 +54,7 @@ std::string sequence(game_rule_pieceorder& order, int n, bool nowrap = false) {
     return out;
 }
 
-void settable(game_rules& rules, std::initializer_list<int> values) {
+void pieceordersettable(game_rules& rules, std::initializer_list<int> values) {
     std::fill(std::begin(rules.randomtable), std::end(rules.randomtable), 0);
     int i = 0;
     for (int v : values) rules.randomtable[i++] = v;
@@ -132,7 +132,7 @@ TEST(game_rule_pieceorder, sequences_of_loops_pools_and_random_pieces) {
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        settable(rules, t.table);
+        pieceordersettable(rules, t.table);
         t.build();
         EXPECT_EQ(sequence(order, static_cast<int>(std::string(t.want).size()), t.nowrap), t.want);
     }
@@ -161,7 +161,7 @@ TEST(game_rule_pieceorder, orders_that_cannot_make_a_piece_end_in_bounded_steps)
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        settable(rules, {});
+        pieceordersettable(rules, {});
         t.build();
         EXPECT_EQ(sequence(order, static_cast<int>(std::string(t.wrapped).size())), t.wrapped);
         t.build();
@@ -185,7 +185,7 @@ TEST(game_rule_pieceorder, loop_and_pool_counts_take_one_draw_or_none) {
     for (const auto& t : cases) {
         SCOPED_TRACE(testing::Message() << t.p1 << ".." << t.p2);
         game_rules rules;
-        settable(rules, {t.entry});
+        pieceordersettable(rules, {t.entry});
         auto& order = rules.playerorder;
         fill(order, pool(t.p1, t.p2), piece("A"), endpool(), piece("B"));
         EXPECT_EQ(sequence(order, static_cast<int>(std::string(t.want).size())), t.want);
@@ -218,7 +218,7 @@ TEST(game_rule_pieceorder, a_random_piece_is_a_centre_ball_and_maybe_one_beside_
         game_rules rules;
         rules.colours = t.colours;
         rules.singleballpercent = t.single;
-        settable(rules, t.table);
+        pieceordersettable(rules, t.table);
         CLevelBallGrid g;
         rules.playerorder.randompiece(g);
         ASSERT_EQ(g.width, 3);
@@ -246,7 +246,7 @@ TEST(game_rule_pieceorder, a_random_piece_is_a_centre_ball_and_maybe_one_beside_
 TEST(game_rule_pieceorder, placeholders_are_resolved_when_a_piece_is_taken_not_when_pooled) {
     game_rules rules;
     rules.colours = 4;
-    settable(rules, {0, 0, 0, 2});
+    pieceordersettable(rules, {0, 0, 0, 2});
     auto& order = rules.playerorder;
     fill(order, pool(-1, -1), piece("P", 130), endpool());
     CLevelBallGrid g;
@@ -267,7 +267,7 @@ TEST(game_rule_pieceorder, placeholders_are_resolved_when_a_piece_is_taken_not_w
 
 TEST(game_rule_pieceorder, a_copy_reads_on_from_the_same_place_with_its_own_rules) {
     game_rules a;
-    settable(a, {0, 0, 0, 0, 0, 0, 0, 0});
+    pieceordersettable(a, {0, 0, 0, 0, 0, 0, 0, 0});
     fill(a.playerorder, piece("S"), pool(-1, -1), piece("X"), piece("Y"), endpool());
     EXPECT_EQ(sequence(a.playerorder, 2), "SX");
 

@@ -45,13 +45,13 @@ struct record {
     }
 };
 
-bytes saved(const game_rules& r) {
+bytes rulessaved(const game_rules& r) {
     uti_byteblob blob;
     EXPECT_EQ(r.save(blob), 0);
     return bytes(blob.getdataptr(), blob.getdataptr() + blob.getsize());
 }
 
-int loadbytes(game_rules& r, const bytes& b) {
+int rulesloadbytes(game_rules& r, const bytes& b) {
     uti_byteblob blob;
     blob.setdata(b.data(), static_cast<int>(b.size()));
     return r.load(blob);
@@ -115,7 +115,7 @@ bytes defaultrecord() {
 
 TEST(game_rules, default_record_byte_for_byte) {
     game_rules r;
-    const bytes got = saved(r);
+    const bytes got = rulessaved(r);
     ASSERT_EQ(got.size(), 1268u);
     EXPECT_EQ(got, defaultrecord());
     EXPECT_EQ(std::memcmp(got.data() + 116, "MOPR1.00", 8), 0);
@@ -208,7 +208,7 @@ void makeunusual(game_rules& r) {
 TEST(game_rules, a_record_reads_back_into_equal_rules_and_keeps_the_own_table) {
     game_rules a;
     makeunusual(a);
-    const bytes first = saved(a);
+    const bytes first = rulessaved(a);
     // 1268 - 32 (the default operand) + three operands + two level grids of 3 x 3, the first
     // with texts of 1 + 9 + 8 characters.
     EXPECT_EQ(first.size(), 1268u + 10 + 6 - 32 + 3 * 32 + (228 + 18) + 228);
@@ -218,8 +218,8 @@ TEST(game_rules, a_record_reads_back_into_equal_rules_and_keeps_the_own_table) {
     int table[game_rules::randomsize];
     std::memcpy(table, b.randomtable, sizeof table);
     b.random(5);
-    ASSERT_EQ(loadbytes(b, first), 0);
-    EXPECT_EQ(saved(b), first);
+    ASSERT_EQ(rulesloadbytes(b, first), 0);
+    EXPECT_EQ(rulessaved(b), first);
     EXPECT_EQ(std::memcmp(table, b.randomtable, sizeof table), 0);
     EXPECT_EQ(b.randomindex, 1);
     EXPECT_STREQ(b.name.c_str(), "Tournament");
@@ -268,7 +268,7 @@ TEST(game_rules, every_value_sits_at_its_offset) {
     for (const auto& f : intfields()) {
         game_rules r;
         f.at(r) = 0x5A000000 + f.offset;
-        const bytes b = saved(r);
+        const bytes b = rulessaved(r);
         int32_t v;
         std::memcpy(&v, b.data() + f.offset, 4);
         EXPECT_EQ(v, 0x5A000000 + f.offset) << f.name;
@@ -283,7 +283,7 @@ TEST(game_rules, a_record_cut_short_loads_and_keeps_the_later_values) {
         game_rules r;
         makeunusual(r);
         for (size_t i = 0; i < fields.size(); ++i) fields[i].at(r) = 7000 + static_cast<int>(i);
-        ASSERT_EQ(loadbytes(r, bytes(full.begin(), full.begin() + cut)), 0);
+        ASSERT_EQ(rulesloadbytes(r, bytes(full.begin(), full.begin() + cut)), 0);
         game_rules defaults;
         for (size_t i = 0; i < fields.size(); ++i) {
             const bool inside = fields[i].offset + 4 <= cut;
@@ -301,7 +301,7 @@ TEST(game_rules, a_list_cut_inside_an_item_leaves_its_bytes_to_the_next_field) {
     // The peek at the operand finds 4 bytes only: the list ends there and the width takes them.
     const bytes full = defaultrecord();
     game_rules r;
-    ASSERT_EQ(loadbytes(r, bytes(full.begin(), full.begin() + 120)), 0);
+    ASSERT_EQ(rulesloadbytes(r, bytes(full.begin(), full.begin() + 120)), 0);
     EXPECT_TRUE(r.playerorder.items.empty());
     EXPECT_EQ(r.width, 0x52504F4D); // "MOPR"
     EXPECT_EQ(r.height, 15);
@@ -317,7 +317,7 @@ TEST(game_rules, an_unknown_item_ends_its_list_and_the_bytes_read_on) {
                         .raw("XXXXXXXX", 8)
                         .b;
     game_rules r;
-    ASSERT_EQ(loadbytes(r, b), 0);
+    ASSERT_EQ(rulesloadbytes(r, b), 0);
     ASSERT_EQ(r.droporder.items.size(), 2u);
     EXPECT_EQ(dynamic_cast<operand&>(*r.droporder.items[0]).p2, 4);
     EXPECT_EQ(r.fillpercent, 0x58585858); // the next field takes the unknown bytes
@@ -328,7 +328,7 @@ TEST(game_rules, list_items_are_appended_whatever_their_load_says) {
     // 8 bytes (the following 24 bytes are then the next peek).
     const bytes b = record().i32(10).str("").i32(2).raw("MOPR9.99", 8).add(operandrecord(5)).i32(33).b;
     game_rules r;
-    ASSERT_EQ(loadbytes(r, b), 0);
+    ASSERT_EQ(rulesloadbytes(r, b), 0);
     EXPECT_EQ(r.droporder.items.size(), 2u);
     EXPECT_EQ(dynamic_cast<operand&>(*r.droporder.items[1]).type, 5);
     EXPECT_EQ(r.fillpercent, 33);
@@ -358,14 +358,14 @@ public:
 TEST(game_rules, a_failing_read_resets_to_the_defaults) {
     game_rules src;
     makeunusual(src);
-    const bytes b = saved(src);
+    const bytes b = rulessaved(src);
     for (size_t failat : {size_t{0}, size_t{40}, size_t{300}, b.size() - 10}) {
         SCOPED_TRACE(failat);
         game_rules r;
         makeunusual(r);
         throwingreader reader(b, failat);
         EXPECT_EQ(r.load(reader), -1);
-        EXPECT_EQ(saved(r).size(), 1268u + 10 + 6); // defaults, with the two texts kept
+        EXPECT_EQ(rulessaved(r).size(), 1268u + 10 + 6); // defaults, with the two texts kept
         EXPECT_EQ(r.width, 10);
         ASSERT_EQ(r.playerorder.items.size(), 1u);
         EXPECT_EQ(dynamic_cast<operand&>(*r.playerorder.items[0]).type, 5);
@@ -387,7 +387,7 @@ struct logcapture {
 
 TEST(game_rules, bad_records_are_logged) {
     game_rules src;
-    const bytes full = saved(src);
+    const bytes full = rulessaved(src);
     const bytes unknown = record().i32(10).str("").i32(3).add(operandrecord(1)).raw("XXXXXXXX", 8).b;
     const bytes cut(full.begin(), full.begin() + 600);
     const struct {
@@ -396,10 +396,10 @@ TEST(game_rules, bad_records_are_logged) {
         int rc;
         const char* line; // expected in the log; null: nothing logged
     } cases[] = {
-        {"complete", [&](game_rules& r) { return loadbytes(r, full); }, 0, nullptr},
-        {"cut short", [&](game_rules& r) { return loadbytes(r, cut); }, 0,
+        {"complete", [&](game_rules& r) { return rulesloadbytes(r, full); }, 0, nullptr},
+        {"cut short", [&](game_rules& r) { return rulesloadbytes(r, cut); }, 0,
          "\ngame_rules::load: the record ends early; the fields after its end are unchanged."},
-        {"unknown item", [&](game_rules& r) { return loadbytes(r, unknown); }, 0,
+        {"unknown item", [&](game_rules& r) { return rulesloadbytes(r, unknown); }, 0,
          "\ngame_rule_pieceorder::load: item 2 of 3 is missing or of no known kind; the list ends "
          "there."},
         {"failing reader",
@@ -432,7 +432,7 @@ TEST(game_rules, files_are_read_and_written_through_the_open_handle) {
     ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
     game_rules b;
     EXPECT_EQ(b.loadfromfile(fd), 0);
-    EXPECT_EQ(saved(b), saved(a));
+    EXPECT_EQ(rulessaved(b), rulessaved(a));
     EXPECT_NE(fcntl(fd, F_GETFD), -1); // still open: the caller owns it
     close(fd);
     unlink(path.c_str());
@@ -484,7 +484,7 @@ TEST(game_rules, copies_draw_in_step_and_own_their_orders) {
     auto& shape = dynamic_cast<CLevelBallGrid&>(*src.droporder.items[0]);
     EXPECT_STREQ(dynamic_cast<CLevelBallGrid&>(*a.droporder.items[0]).secondtext.c_str(), "");
     shape.secondtext = "";
-    EXPECT_EQ(saved(a), saved(src));
+    EXPECT_EQ(rulessaved(a), rulessaved(src));
     EXPECT_EQ(a.randomindex, 1);
     for (int i = 0; i < 2500; ++i) ASSERT_EQ(a.random(97), b.random(97)) << i;
     EXPECT_EQ(a.playerorder.rules, &a);
@@ -532,7 +532,7 @@ TEST(game_rules, stored_values_are_brought_into_range_where_they_are_used) {
         EXPECT_EQ(r.getlevelthreshold(t.speed), r.levelthresholds[t.wantspeed]);
         // The stored value is written back as it came.
         game_rules back;
-        ASSERT_EQ(loadbytes(back, saved(r)), 0);
+        ASSERT_EQ(rulesloadbytes(back, rulessaved(r)), 0);
         EXPECT_EQ(back.colours, t.colours);
         EXPECT_EQ(back.startspeedlevel, t.speed);
     }

@@ -17,29 +17,29 @@ namespace {
 
 using namespace net_test;
 
-constexpr int here = 1, there = 2;
+constexpr int netsessionhere = 1, netsessionthere = 2;
 
 // Machine 1's grid with its player and a copy of machine 2's, set up for a network game, with
 // everything the session sends kept as it went out.
-struct table {
-    computer me{here};
+struct netsessiontable {
+    computer me{netsessionhere};
     game_grid& mine;
     game_grid& theirs;
     game_player& myplayer;
     game_player& theirplayer;
 
-    table()
-        : mine(me.addgrid(here, plat::create_guid(), {5, 6, 3, 50})),
-          theirs(me.addgrid(there, plat::create_guid(), {5, 6, 3, 50})),
-          myplayer(me.addplayer(mine, here, plat::create_guid(), "Mine", nullptr)),
-          theirplayer(me.addplayer(theirs, there, plat::create_guid(), "Theirs", nullptr)) {
+    netsessiontable()
+        : mine(me.addgrid(netsessionhere, plat::create_guid(), {5, 6, 3, 50})),
+          theirs(me.addgrid(netsessionthere, plat::create_guid(), {5, 6, 3, 50})),
+          myplayer(me.addplayer(mine, netsessionhere, plat::create_guid(), "Mine", nullptr)),
+          theirplayer(me.addplayer(theirs, netsessionthere, plat::create_guid(), "Theirs", nullptr)) {
         for (auto& g : me.tables) g->applyenvironment(false);
         me.capture = true;
     }
     // The messages sent so far, as a receiver reads them, and forgotten.
     std::vector<std::unique_ptr<net_message>> sent() {
         std::vector<std::unique_ptr<net_message>> out;
-        for (const auto& f : me.frames) out.push_back(rebuild(f, here));
+        for (const auto& f : me.frames) out.push_back(rebuild(f, netsessionhere));
         me.frames.clear();
         return out;
     }
@@ -51,7 +51,7 @@ const T* as(const std::unique_ptr<net_message>& m) {
 }
 
 TEST(GameNetSession, ALocalGridSendsItsCellsAndStates) {
-    table t;
+    netsessiontable t;
     ASSERT_EQ(t.mine.setcell(3, 5, 6), 0);
     auto one = t.sent();
     ASSERT_EQ(one.size(), 1u);
@@ -117,7 +117,7 @@ TEST(GameNetSession, ALocalGridSendsItsCellsAndStates) {
 }
 
 TEST(GameNetSession, ALocalPlayerSendsItsScorePurchasesAndNextPiece) {
-    table t;
+    netsessiontable t;
     t.myplayer.addscore(100000, true);
     auto score = t.sent();
     ASSERT_EQ(score.size(), 1u);
@@ -158,7 +158,7 @@ TEST(GameNetSession, ALocalPlayerSendsItsScorePurchasesAndNextPiece) {
 }
 
 TEST(GameNetSession, CopiesAndGamesOffTheNetworkSendNothing) {
-    table t;
+    netsessiontable t;
     t.theirs.setcell(0, 0, 3);
     t.theirs.setstate(game_gridstate_waiting);
     t.theirs.gameover(false);
@@ -176,7 +176,7 @@ TEST(GameNetSession, CopiesAndGamesOffTheNetworkSendNothing) {
 }
 
 TEST(GameNetSession, AnotherMachinesPlayerIsPaidOnItsOwnMachineOnly) {
-    table t;
+    netsessiontable t;
     const int theirs = t.theirplayer.result.score;
     EXPECT_EQ(t.me.addscore(&t.theirplayer, 250), 250); // the amount shown
     EXPECT_EQ(t.theirplayer.result.score, theirs);

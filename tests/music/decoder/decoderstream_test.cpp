@@ -13,10 +13,10 @@ using namespace mpxtest;
 
 namespace {
 
-std::vector<uint8_t> stream(const char* name) { return loadfile(datapath(std::string(name) + ".bit")); }
+std::vector<uint8_t> decoderstreamstream(const char* name) { return loadfile(datapath(std::string(name) + ".bit")); }
 
 TEST(decoderstream, readsasthedecoderdecodes) {
-    std::vector<uint8_t> d = stream("l3-hecommon");
+    std::vector<uint8_t> d = decoderstreamstream("l3-hecommon");
     decoded ref = decodeall(d);
     for (int flags : {alStream::FLAG_READ | alStream::FLAG_SEEK, int(alStream::FLAG_READ)}) {
         alMemoryStream src;
@@ -53,7 +53,7 @@ TEST(decoderstream, readsasthedecoderdecodes) {
 }
 
 TEST(decoderstream, seeksandcontrols) {
-    std::vector<uint8_t> d = stream("l2-fl11");
+    std::vector<uint8_t> d = decoderstreamstream("l2-fl11");
     decoded ref = decodeall(d);
     alMemoryStream src;
     ASSERT_EQ(src.open(d.data(), d.size(), alStream::FLAG_READ | alStream::FLAG_SEEK), 0);
@@ -94,7 +94,7 @@ TEST(decoderstream, openfailuresandprobe) {
     EXPECT_EQ(dec.open(nullptr, &rate, &stereo, 1, 0, 0), -1);
     EXPECT_EQ(dec.read(&rate, 4), 0);
 
-    std::vector<uint8_t> d = stream("m25-8k-mono");
+    std::vector<uint8_t> d = decoderstreamstream("m25-8k-mono");
     alMemoryStream src;
     ASSERT_EQ(src.open(d.data(), d.size(), alStream::FLAG_READ | alStream::FLAG_SEEK), 0);
     src.seek(100);

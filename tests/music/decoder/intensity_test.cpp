@@ -61,7 +61,7 @@ struct format {
 };
 
 // Six identical frames of one granule each, at 160 kbit/s.
-std::vector<uint8_t> stream(const format& f, int mode, int extension, blockkind kind, const channel (&ch)[2]) {
+std::vector<uint8_t> intensitystream(const format& f, int mode, int extension, blockkind kind, const channel (&ch)[2]) {
     uint32_t head = 0xFFE00000u | uint32_t(f.versionbits) << 19 | 1u << 17 | 1u << 16 | 14u << 12 |
                     uint32_t(f.samplerateindex) << 10 | uint32_t(mode) << 6 | uint32_t(extension) << 4;
     alMpxHeader h;
@@ -238,15 +238,15 @@ TEST(IntensityStereo, AJointStreamDecodesAsItsPlainStereoParts) {
         for (const intensitycase& c : cases) {
             SCOPED_TRACE(std::string(f.name) + ", " + c.what);
             granule g = build(f, c);
-            decoded joint = decodeall(stream(f, 1, 1, c.kind, g.joint), 0, 0, false);
-            decoded own = decodeall(stream(f, 0, 0, c.kind, g.own), 0, 0, false);
+            decoded joint = decodeall(intensitystream(f, 1, 1, c.kind, g.joint), 0, 0, false);
+            decoded own = decodeall(intensitystream(f, 0, 0, c.kind, g.own), 0, 0, false);
             ASSERT_EQ(joint.result, 0);
             ASSERT_EQ(own.result, 0);
             ASSERT_EQ(joint.pcmf.size(), own.pcmf.size());
             std::vector<double> expect(own.pcmf.begin(), own.pcmf.end());
             for (auto& [kk, p] : g.parts) {
                 channel both[2] = {p, p};
-                decoded d = decodeall(stream(f, 0, 0, c.kind, both), 0, 0, false);
+                decoded d = decodeall(intensitystream(f, 0, 0, c.kind, both), 0, 0, false);
                 ASSERT_EQ(d.pcmf.size(), expect.size());
                 for (size_t i = 0; i < expect.size(); i++) expect[i] += d.pcmf[i] * (i % 2 ? kk.second : kk.first);
             }

@@ -13,10 +13,10 @@
 namespace {
 
 // Names the test resolver knows; every look-up is counted.
-std::vector<std::string> g_lookups;
+std::vector<std::string> g_alsocketstream_lookups;
 
-uint32_t fakeresolve(const char* name) {
-    g_lookups.push_back(name);
+uint32_t alsocketstreamfakeresolve(const char* name) {
+    g_alsocketstream_lookups.push_back(name);
     return std::string(name) == "music.test" ? 0x7F000001u : 0;
 }
 
@@ -24,8 +24,8 @@ class SocketStream : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_GE(listener.fd(), 0);
-        g_lookups.clear();
-        alSocketStream::setresolver(&fakeresolve);
+        g_alsocketstream_lookups.clear();
+        alSocketStream::setresolver(&alsocketstreamfakeresolve);
     }
     void TearDown() override { alSocketStream::setresolver(nullptr); }
 
@@ -66,10 +66,10 @@ TEST_F(SocketStream, AddressTextGivesHostAndPort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        g_lookups.clear();
+        g_alsocketstream_lookups.clear();
         alSocketStream s;
         EXPECT_EQ(s.connect(c.address.c_str(), c.defaultport), c.result);
-        EXPECT_EQ(g_lookups, c.lookups);
+        EXPECT_EQ(g_alsocketstream_lookups, c.lookups);
         if (c.result == 0) {
             EXPECT_EQ(s.getflags(), alStream::FLAG_OPEN | alStream::FLAG_READ | alStream::FLAG_WRITE);
             int peer = listener.accept();

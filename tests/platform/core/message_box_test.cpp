@@ -22,14 +22,14 @@ TEST(MessageBox, HeadlessWritesTheBoxToStderr) {
 }
 
 std::vector<std::string> g_log;
-void capture(const char* line) { g_log.push_back(line); }
+void boxcapture(const char* line) { g_log.push_back(line); }
 
 // Without a display the real backend cannot show a box; the text must still reach the user.
 TEST(MessageBox, WithoutADisplayFallsBackToStderr) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     plat::set_backend(plat::Backend::sdl);
-    plat::set_log_function(capture);
+    plat::set_log_function(boxcapture);
     ::testing::internal::CaptureStderr();
     bool shown = plat::message_box("Title", "Error loading configuration file.", plat::MessageKind::error);
     std::string err = ::testing::internal::GetCapturedStderr();

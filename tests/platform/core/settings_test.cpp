@@ -22,8 +22,8 @@ namespace {
 
 const std::string key = "Software\\Kite Foundry\\Marbletide";
 
-std::vector<std::string> g_log;
-void capture(const char* line) { g_log.push_back(line); }
+std::vector<std::string> g_settings_log;
+void settingscapture(const char* line) { g_settings_log.push_back(line); }
 
 struct SettingsTest : ::testing::Test {
     fs::path dir;
@@ -33,8 +33,8 @@ struct SettingsTest : ::testing::Test {
         ASSERT_NE(mkdtemp(t.data()), nullptr);
         dir = t;
         file = (dir / "marbletide" / "settings").string();
-        g_log.clear();
-        plat::set_log_function(capture);
+        g_settings_log.clear();
+        plat::set_log_function(settingscapture);
     }
     void TearDown() override {
         plat::set_log_function(nullptr);
@@ -81,7 +81,7 @@ TEST_F(SettingsTest, EveryTypeRoundTripsThroughTheFile) {
     EXPECT_EQ(again.get_binary(key, "HighScores"), blob);
     EXPECT_EQ(again.get_binary(key, "Nothing"), std::vector<uint8_t>{});
     EXPECT_EQ(again.get_dword("Software\\Other [key]", "=;#[name"), 7u);
-    EXPECT_TRUE(g_log.empty()) << g_log.front();
+    EXPECT_TRUE(g_settings_log.empty()) << g_settings_log.front();
 
     // Readable as text: one line per value, the key as written.
     const std::string stored = slurp(file);
@@ -154,7 +154,7 @@ TEST_F(SettingsTest, MalformedLinesAreSkippedAndLogged) {
     EXPECT_FALSE(s.get_dword("broken", "Hidden"));
 
     std::vector<int> lines;
-    for (const std::string& l : g_log) {
+    for (const std::string& l : g_settings_log) {
         EXPECT_EQ(l.rfind("\nplat::Settings: \"" + file + "\" line ", 0), 0u) << l;
         lines.push_back(std::atoi(l.c_str() + l.find(" line ") + 6));
     }
@@ -202,7 +202,7 @@ TEST_F(SettingsTest, AnUnreadableFileIsNeverOverwritten) {
     EXPECT_FALSE(s.get_dword(key, "x"));
     EXPECT_FALSE(s.set_dword(key, "x", 1));
     EXPECT_TRUE(fs::is_directory(file));
-    EXPECT_FALSE(g_log.empty());
+    EXPECT_FALSE(g_settings_log.empty());
 }
 
 TEST_F(SettingsTest, InMemoryStoreTouchesNoFile) {

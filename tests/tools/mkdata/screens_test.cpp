@@ -24,7 +24,7 @@
 
 namespace {
 
-void quiet(const char*) {}
+void screensquiet(const char*) {}
 
 const char* const sample = R"(# A dialog with one of each simple control.
 [window]
@@ -72,7 +72,7 @@ tabstop = yes
 class ScreenLayouts : public ::testing::Test {
 protected:
     void SetUp() override {
-        uti_setloghook(&quiet);
+        uti_setloghook(&screensquiet);
         plat::video().reset(plat::Backend::headless);
         const char* base = std::getenv("TMPDIR");
         std::string tmpl = std::string(base && *base ? base : "/tmp") + "/mt-screens-XXXXXX";

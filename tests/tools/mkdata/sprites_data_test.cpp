@@ -20,7 +20,7 @@ namespace {
 constexpr int kw = 400, kh = 120;
 constexpr uint32_t kbg = 0x00402010;
 
-void quiet(const char*) {}
+void dataquiet(const char*) {}
 
 class GeneratedSprites : public ::testing::Test {
 protected:
@@ -44,7 +44,7 @@ protected:
     }
 
     void SetUp() override {
-        uti_setloghook(&quiet);
+        uti_setloghook(&dataquiet);
         plat::video().reset(plat::Backend::headless);
         old = std::filesystem::current_path();
         std::filesystem::current_path(dir());

@@ -22,7 +22,7 @@
 
 namespace {
 
-void quiet(const char*) {}
+void stylesquiet(const char*) {}
 
 // What a colour word becomes on 16-bit surfaces.
 uint32_t as565(uint32_t c) { return (c & 0xFF) >> 3 << 11 | (c >> 8 & 0xFF) >> 2 << 5 | (c >> 16 & 0xFF) >> 3; }
@@ -36,7 +36,7 @@ const mtools::SpriteFrame* pieceframe(const mtools::StyleWriter& w, int piece) {
 class WindowStyles : public ::testing::Test {
 protected:
     void SetUp() override {
-        uti_setloghook(&quiet);
+        uti_setloghook(&stylesquiet);
         const char* base = std::getenv("TMPDIR");
         std::string tmpl = std::string(base && *base ? base : "/tmp") + "/mt-styles-XXXXXX";
         dir_ = mkdtemp(tmpl.data());

@@ -12,7 +12,7 @@ namespace mkaudio {
 
 namespace {
 
-constexpr double ktau = 2.0 * std::numbers::pi;
+constexpr double synthktau = 2.0 * std::numbers::pi;
 // Effects' fades: long enough that neither end clicks, short enough to keep transients crisp.
 constexpr double keffectin = 0.003, keffectout = 0.02;
 constexpr double keffectpeak = -3.0;
@@ -74,7 +74,7 @@ Signal fm(int rate, double seconds, const Curve& hz, double ratio, const Curve& 
     double carrier = 0, modulator = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = double(i) / rate, f = hz(t);
-        double p = carrier + index(t) / ktau * SineTable::at(modulator);
+        double p = carrier + index(t) / synthktau * SineTable::at(modulator);
         p -= std::floor(p);
         s[i] = float(amp(t)) * SineTable::at(p);
         carrier = advance(carrier, std::min(f / rate, 0.5));
@@ -96,7 +96,7 @@ Signal modes(int rate, double seconds, std::initializer_list<Mode> partials, dou
         const Curve amp = strike(attack, m.decay);
         for (size_t i = 0; i < s.size(); ++i) {
             const double t = double(i) / rate;
-            s[i] += float(m.level * amp(t) * std::sin(ktau * m.hz * t));
+            s[i] += float(m.level * amp(t) * std::sin(synthktau * m.hz * t));
         }
     }
     return ended(s);

@@ -13,7 +13,7 @@ namespace mkaudio {
 
 namespace {
 
-constexpr int kr = keffectrate;
+constexpr int cueskr = keffectrate;
 constexpr int kcues = int(SkinSoundId::voice_game_complete) - int(SkinSoundId::voice_placed) + 1;
 
 struct Cue {
@@ -53,11 +53,11 @@ double notehz(double base, int semitones) { return base * std::pow(2.0, semitone
 // for the paper one.
 Signal cuenote(SkinStyle style, double hz, double ring) {
     if (style == SkinStyle::glossy) {
-        Signal s = fm(kr, ring + 0.05, constant(hz), 2.0, glide(1.6, 0.3, ring), strike(0.002, ring / 3));
-        s.mix(tone(kr, ring + 0.05, Wave::sine, constant(hz * 2), strike(0.002, ring / 6)), 0, 0.2f);
+        Signal s = fm(cueskr, ring + 0.05, constant(hz), 2.0, glide(1.6, 0.3, ring), strike(0.002, ring / 3));
+        s.mix(tone(cueskr, ring + 0.05, Wave::sine, constant(hz * 2), strike(0.002, ring / 6)), 0, 0.2f);
         return s;
     }
-    return modes(kr, ring + 0.05, {{hz, 1.0, ring / 3}, {hz * 3.99, 0.22, ring / 12}, {hz * 9.9, 0.05, ring / 30}});
+    return modes(cueskr, ring + 0.05, {{hz, 1.0, ring / 3}, {hz * 3.99, 0.22, ring / 12}, {hz * 9.9, 0.05, ring / 30}});
 }
 
 // How each skin's announcer speaks: a crisp, slightly synthetic voice for the glossy skin,
@@ -71,7 +71,7 @@ SpeechLine speechline(SkinStyle style, const Cue& cue) {
 Signal process(SkinStyle style, Signal voice) {
     voice.trim(0.02f * voice.peak(), 0.01);
     if (voice.empty()) return voice;
-    voice = resample(voice, kr);
+    voice = resample(voice, cueskr);
     // Speech peaks far above its body; evened out, the words carry over the music.
     voice.normalise(0);
     compress(voice, -26, 4.0, 0.002, 0.1);
@@ -114,7 +114,7 @@ Signal cue_tones(SkinStyle style, SkinSoundId id) {
     const double base = style == SkinStyle::glossy ? 880.0 : 659.3;
     const size_t notes = cue.motif.size();
     const double ring = 0.35;
-    Signal s = Signal::seconds(kr, cue.step * double(notes - 1) + ring + 0.1);
+    Signal s = Signal::seconds(cueskr, cue.step * double(notes - 1) + ring + 0.1);
     size_t n = 0;
     for (int semitones : cue.motif) {
         const bool last = ++n == notes;

@@ -14,7 +14,7 @@ namespace {
 using D = Canvas::Distance;
 
 // The paper look's colours, as its balls have them.
-constexpr Rgb paper_cream = hex(0xFBF3E2);
+constexpr Rgb controls_paper_cream = hex(0xFBF3E2);
 constexpr Rgb paper_shade = hex(0xE6D9BC);
 constexpr Rgb paper_grey = hex(0xCDC6B6);
 constexpr Rgb paper_ink = hex(0x26315C);
@@ -33,9 +33,9 @@ PlateLook plate_look(ButtonState s, SkinStyle style) {
         const Colour ink = Colour::of(s == ButtonState::inactive ? paper_faint_ink : paper_ink);
         const Rgb fill = s == ButtonState::inactive    ? paper_grey
                          : s == ButtonState::depressed ? paper_shade
-                                                       : paper_cream;
+                                                       : controls_paper_cream;
         p.top = p.bottom = Colour::of(fill);
-        if (s == ButtonState::over) p.top = p.bottom = mix(Colour::of(paper_cream), Colour::of(accent2), 0.3f);
+        if (s == ButtonState::over) p.top = p.bottom = mix(Colour::of(controls_paper_cream), Colour::of(accent2), 0.3f);
         p.rim = ink;
         p.edge = Colour{1, 1, 1, 0.6f};
         p.pressed = s == ButtonState::depressed;

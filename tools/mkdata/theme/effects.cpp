@@ -19,7 +19,7 @@ namespace {
 
 using D = Canvas::Distance;
 
-constexpr float pi = 3.14159265f;
+constexpr float effectspi = 3.14159265f;
 constexpr int explo_size = 32, explo_frames = 10, explo_delay = 35;
 constexpr Rgb cream = hex(0xFBF3E2);
 constexpr Rgb ink = hex(0x2B2D42);
@@ -83,7 +83,7 @@ void glossy_explosion(Canvas& c, int n, float t, int k) {
         break;
     default: // a shower of sparks falling away
         for (int i = 0; i < 14; ++i) {
-            const float a = hash01(uint32_t(i), 3) * 2 * pi, speed = 0.55f + 0.45f * hash01(uint32_t(i), 4);
+            const float a = hash01(uint32_t(i), 3) * 2 * effectspi, speed = 0.55f + 0.45f * hash01(uint32_t(i), 4);
             const float dist = 2 + 13 * ease(t) * speed, sx = cx + dist * std::cos(a),
                         sy = cy + dist * std::sin(a) + 3 * t * t;
             const float tail = 3.5f * (1 - t) + 0.5f;
@@ -103,7 +103,8 @@ void paper_explosion(Canvas& c, int n, float t, int k) {
     switch (n) {
     case 1: // confetti
         for (int i = 0; i < 16; ++i) {
-            const float a = hash01(uint32_t(i), 7) * 2 * pi, d = 2 + 12 * e * (0.5f + 0.5f * hash01(uint32_t(i), 8));
+            const float a = hash01(uint32_t(i), 7) * 2 * effectspi,
+                        d = 2 + 12 * e * (0.5f + 0.5f * hash01(uint32_t(i), 8));
             const float x = cx + d * std::cos(a), y = cy + d * std::sin(a), turn = a + t * 6 + i;
             const float w = 2.2f * fade, h = 1.2f * fade;
             c.shape(
@@ -122,14 +123,14 @@ void paper_explosion(Canvas& c, int n, float t, int k) {
         for (int ring = 0; ring < 2; ++ring) {
             const float r = (2 + 12.5f * e) * (ring ? 0.6f : 1.f);
             for (int i = 0; i < 10; ++i) {
-                const float a0 = i * 2 * pi / 10 + t * (ring ? -1 : 1), a1 = a0 + 0.35f;
+                const float a0 = i * 2 * effectspi / 10 + t * (ring ? -1 : 1), a1 = a0 + 0.35f;
                 c.shape(Canvas::arc(cx, cy, r, a0, a1, 1.1f * fade + 0.2f), ring ? paper_hue(4) : Colour::of(cream));
             }
         }
         break;
     case 4: // petals
         for (int i = 0; i < 6; ++i) {
-            const float a = i * pi / 3 + t * 1.5f, d = 3 + 9 * e;
+            const float a = i * effectspi / 3 + t * 1.5f, d = 3 + 9 * e;
             const float x = cx + d * std::cos(a), y = cy + d * std::sin(a), len = 4.5f * fade + 0.5f;
             c.shape(Canvas::segment(x - len * std::cos(a) * 0.5f, y - len * std::sin(a) * 0.5f,
                                     x + len * std::cos(a) * 0.5f, y + len * std::sin(a) * 0.5f, 1.8f * fade + 0.4f),
@@ -139,7 +140,7 @@ void paper_explosion(Canvas& c, int n, float t, int k) {
         break;
     default: // curling streamers
         for (int i = 0; i < 5; ++i) {
-            const float a = i * 2 * pi / 5 + 0.4f, d = 2 + 10 * e;
+            const float a = i * 2 * effectspi / 5 + 0.4f, d = 2 + 10 * e;
             const float x = cx + d * std::cos(a), y = cy + d * std::sin(a);
             c.shape(Canvas::arc(x, y, 2.8f, a + t * 4, a + t * 4 + 2.6f * fade + 0.3f, 0.9f), paper_hue(i + 2));
         }
@@ -267,7 +268,7 @@ mtools::SpriteWriter powerup_select_sprite(SkinStyle style) {
         c.shape(brackets, Colour::of(accent));
     } else {
         for (int i = 0; i < 12; ++i) {
-            const float a0 = i * 2 * pi / 12;
+            const float a0 = i * 2 * effectspi / 12;
             c.shape(Canvas::arc(15.5f, 15.5f, 14.2f, a0, a0 + 0.32f, 1.6f), Colour::of(ink));
             c.shape(Canvas::arc(15.5f, 15.5f, 14.2f, a0, a0 + 0.32f, 0.8f), Colour::of(accent));
         }

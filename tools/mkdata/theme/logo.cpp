@@ -13,23 +13,23 @@ namespace theme {
 namespace {
 
 using D = Canvas::Distance;
-using Point = std::pair<float, float>;
+using LogoPoint = std::pair<float, float>;
 
 constexpr int kite_room = 196, height = 230;
 
 // The kite: four panels meeting at the cross of its spars, tilted into the wind.
 void kite(Canvas& c, float cx, float cy, float s) {
     const float tilt = -0.22f;
-    const std::vector<Point> corner = turned({{cx, cy - 1.25f * s},
-                                              {cx + 0.85f * s, cy - 0.35f * s},
-                                              {cx, cy + 1.35f * s},
-                                              {cx - 0.85f * s, cy - 0.35f * s}},
-                                             cx, cy, tilt);
-    const Point mid = turned({{cx, cy - 0.35f * s}}, cx, cy, tilt)[0];
+    const std::vector<LogoPoint> corner = turned({{cx, cy - 1.25f * s},
+                                                  {cx + 0.85f * s, cy - 0.35f * s},
+                                                  {cx, cy + 1.35f * s},
+                                                  {cx - 0.85f * s, cy - 0.35f * s}},
+                                                 cx, cy, tilt);
+    const LogoPoint mid = turned({{cx, cy - 0.35f * s}}, cx, cy, tilt)[0];
     const Rgb panels[4] = {accent, warning, accent2, hex(0x3FCF8E)};
     c.shape(grown(Canvas::polygon(corner), 3), Colour::of(hex(0x0A1024)));
     for (int i = 0; i < 4; ++i) {
-        const Point a = corner[size_t(i)], b = corner[size_t((i + 1) % 4)];
+        const LogoPoint a = corner[size_t(i)], b = corner[size_t((i + 1) % 4)];
         const Colour col = Colour::of(panels[i]);
         c.shape(Canvas::polygon({mid, a, b}), [=](float x, float y) {
             const float t = ((x - cx) + (y - cy)) / (3 * s);
@@ -40,24 +40,24 @@ void kite(Canvas& c, float cx, float cy, float s) {
     c.shape(Canvas::segment(corner[0].first, corner[0].second, corner[2].first, corner[2].second, 1.6f), spar);
     c.shape(Canvas::segment(corner[1].first, corner[1].second, corner[3].first, corner[3].second, 1.6f), spar);
     // The tail sways down to the left along a curve, with bows across it.
-    const Point tip = corner[2];
-    const Point ctl[4] = {
+    const LogoPoint tip = corner[2];
+    const LogoPoint ctl[4] = {
         tip, {tip.first + 14, tip.second + 26}, {tip.first - 64, tip.second + 4}, {tip.first - 86, tip.second + 48}};
     auto at = [&](float t) {
         const float u = 1 - t, a = u * u * u, b = 3 * u * u * t, c2 = 3 * u * t * t, d = t * t * t;
-        return Point{a * ctl[0].first + b * ctl[1].first + c2 * ctl[2].first + d * ctl[3].first,
-                     a * ctl[0].second + b * ctl[1].second + c2 * ctl[2].second + d * ctl[3].second};
+        return LogoPoint{a * ctl[0].first + b * ctl[1].first + c2 * ctl[2].first + d * ctl[3].first,
+                         a * ctl[0].second + b * ctl[1].second + c2 * ctl[2].second + d * ctl[3].second};
     };
     std::vector<D> tail;
-    Point prev = tip;
+    LogoPoint prev = tip;
     for (int i = 1; i <= 64; ++i) {
-        const Point p = at(i / 64.f);
+        const LogoPoint p = at(i / 64.f);
         tail.push_back(Canvas::segment(prev.first, prev.second, p.first, p.second, 1.4f));
         prev = p;
     }
     for (int k = 1; k <= 4; ++k) {
         const float t = k / 4.f - 0.06f;
-        const Point p = at(t), q = at(t + 0.01f);
+        const LogoPoint p = at(t), q = at(t + 0.01f);
         const float dx = q.first - p.first, dy = q.second - p.second, len = std::hypot(dx, dy);
         const float nx = -dy / len, ny = dx / len, tx = dx / len, ty = dy / len, size = 11.f - k;
         for (float side : {-1.f, 1.f})

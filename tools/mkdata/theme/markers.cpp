@@ -7,7 +7,7 @@ namespace theme {
 
 namespace {
 
-mtools::SpriteWriter one(const Canvas& c) {
+mtools::SpriteWriter markersone(const Canvas& c) {
     mtools::SpriteWriter w;
     w.add(c.keyed());
     return w;
@@ -27,7 +27,7 @@ mtools::SpriteWriter local_marker() {
         unite({Canvas::rounded_rect(7, 11, 9, 13, 0), Canvas::rounded_rect(4.5f, 12.8f, 11.5f, 14.5f, 0.8f)});
     c.shape(grown(stand, 0.8f), Colour::of(panel_dark));
     c.shape(stand, Colour::of(text_muted));
-    return one(c);
+    return markersone(c);
 }
 
 mtools::SpriteWriter ready_marker() {
@@ -36,7 +36,7 @@ mtools::SpriteWriter ready_marker() {
     c.shape(Canvas::circle(7.5f, 7.5f, 6.2f), Colour::of(hex(0x3FCF8E)));
     c.shape(unite({Canvas::segment(4, 7.8f, 6.6f, 10.4f, 1.1f), Canvas::segment(6.6f, 10.4f, 11.2f, 4.8f, 1.1f)}),
             Colour::of(hex(0xFFFFFF)));
-    return one(c);
+    return markersone(c);
 }
 
 mtools::SpriteWriter crown_sprite() {
@@ -58,7 +58,7 @@ mtools::SpriteWriter crown_sprite() {
         c.shape(regular(x, 27.5f, 2.6f, 4, 0), Colour::of(jewels[i]));
         c.shape(Canvas::circle(x - 0.6f, 26.8f, 0.7f), Colour{1, 1, 1, 0.9f});
     }
-    return one(c);
+    return markersone(c);
 }
 
 } // namespace theme

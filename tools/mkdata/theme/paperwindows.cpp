@@ -51,7 +51,7 @@ Colour grained(const Colour& base, float g, float strength) {
     return t > 0 ? lighten(base, t) : darken(base, -t);
 }
 
-float smooth(float t) {
+float paperwindowssmooth(float t) {
     t = std::clamp(t, 0.f, 1.f);
     return t * t * (3 - 2 * t);
 }
@@ -80,7 +80,7 @@ mtools::SpriteWriter desk() {
     for (int y = 0; y < deskheight; ++y)
         for (int x = 0; x < deskwidth; ++x) {
             const float d = std::hypot((x - cx) / cx, (y - cy) / cy) / std::sqrt(2.f);
-            c.at(x, y) = darken(c.at(x, y), 0.22f * smooth(d));
+            c.at(x, y) = darken(c.at(x, y), 0.22f * paperwindowssmooth(d));
         }
     return style_one(style_stretchable(c.opaque()));
 }

@@ -15,7 +15,7 @@ namespace {
 using D = Canvas::Distance;
 using Points = std::vector<std::pair<float, float>>;
 
-constexpr float pi = 3.14159265f;
+constexpr float pictogramspi = 3.14159265f;
 constexpr Rgb spark_orange = hex(0xFFB340);
 constexpr Rgb spark_yellow = hex(0xFFE27A);
 constexpr Rgb slime = hex(0x8ADB4A);
@@ -68,9 +68,9 @@ struct Pen {
 void bomb(const Pen& p) {
     p.fill(p.circle(-1, 1.5f, 6.2f), p.ink.main);
     p.fill(p.circle(-3.2f, -0.6f, 1.5f), p.ink.ground.with_alpha(0.6f));
-    p.fill(p.poly(turned({{1.2f, -7.2f}, {4.6f, -7.2f}, {4.6f, -4.2f}, {1.2f, -4.2f}}, 2.9f, -5.7f, pi / 4)),
+    p.fill(p.poly(turned({{1.2f, -7.2f}, {4.6f, -7.2f}, {4.6f, -4.2f}, {1.2f, -4.2f}}, 2.9f, -5.7f, pictogramspi / 4)),
            p.ink.main);
-    p.fill(p.arc(7.2f, -4.2f, 3.2f, pi, 1.45f * pi, 0.6f), p.ink.main);
+    p.fill(p.arc(7.2f, -4.2f, 3.2f, pictogramspi, 1.45f * pictogramspi, 0.6f), p.ink.main);
     p.fill(p.starshape(6.8f, -7.6f, 3.4f, 1.3f, 8, 0.2f), Colour::of(spark_orange));
     p.fill(p.circle(6.8f, -7.6f, 1.2f), Colour::of(spark_yellow));
 }
@@ -126,7 +126,7 @@ void laser(const Pen& p) {
     p.fill(p.seg(-9.5f, 0, 9.5f, 0, 1.6f), Colour::of(beam_red));
     p.fill(p.seg(-9.5f, 0, 9.5f, 0, 0.6f), Colour{1, 1, 1, 1});
     p.fill(p.starshape(-6, 0, 4.2f, 1.2f, 4, 0), Colour{1, 1, 1, 1});
-    p.fill(p.starshape(6, 0, 3.2f, 1, 4, pi / 4), Colour::of(spark_yellow));
+    p.fill(p.starshape(6, 0, 3.2f, 1, 4, pictogramspi / 4), Colour::of(spark_yellow));
 }
 
 void pause(const Pen& p, float top, float bottom, float half) {
@@ -173,7 +173,7 @@ void sluggish(const Pen& p) {
 }
 
 void locker(const Pen& p) {
-    p.fill(p.arc(0, -2.6f, 4.4f, pi, 2 * pi, 1.3f), p.ink.main);
+    p.fill(p.arc(0, -2.6f, 4.4f, pictogramspi, 2 * pictogramspi, 1.3f), p.ink.main);
     p.fill(p.seg(-4.4f, -2.6f, -4.4f, 0.5f, 1.3f), p.ink.main);
     p.fill(p.seg(4.4f, -2.6f, 4.4f, 0.5f, 1.3f), p.ink.main);
     p.fill(p.rect(-6.8f, -0.2f, 6.8f, 8.8f, 1.6f), p.ink.main);
@@ -202,7 +202,7 @@ void mutator(const Pen& p) {
 void creator(const Pen& p) {
     p.fill(p.seg(-7.5f, 7.5f, 1.2f, -1.2f, 1.3f), p.ink.main);
     p.fill(p.seg(-7.5f, 7.5f, -5.2f, 5.2f, 1.35f), mix(p.ink.main, p.ink.ground, 0.4f));
-    p.edged(p.starshape(3.4f, -3.4f, 5.4f, 2.3f, 5, -pi / 2), Colour::of(bolt_yellow));
+    p.edged(p.starshape(3.4f, -3.4f, 5.4f, 2.3f, 5, -pictogramspi / 2), Colour::of(bolt_yellow));
     p.fill(p.starshape(-3.5f, -6.5f, 2.4f, 0.6f, 4, 0), p.ink.main);
     p.fill(p.starshape(7.2f, 3.8f, 2, 0.5f, 4, 0), p.ink.main);
 }
@@ -258,9 +258,9 @@ void draw_pictogram(Canvas& c, int kind, float cx, float cy, float unit, const I
                      "2");
         break; // divided by 2
     case 104: arrow(p, 0); break;
-    case 105: arrow(p, pi); break;
-    case 106: arrow(p, -pi / 2); break;
-    case 107: arrow(p, pi / 2); break;
+    case 105: arrow(p, pictogramspi); break;
+    case 106: arrow(p, -pictogramspi / 2); break;
+    case 107: arrow(p, pictogramspi / 2); break;
     case 109: sloth(p); break;
     case 110: laser(p); break;
     case 111: pause(p, -6.5f, 6.5f, 3.6f); break;

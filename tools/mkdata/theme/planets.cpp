@@ -16,7 +16,7 @@ namespace {
 
 using D = Canvas::Distance;
 
-constexpr float pi = 3.14159265f;
+constexpr float planetspi = 3.14159265f;
 
 struct Planet {
     const char* title;
@@ -138,7 +138,7 @@ Canvas planet_canvas(int i, float scale, float turn) {
     return c;
 }
 
-mtools::SpriteWriter one(const Canvas& c) {
+mtools::SpriteWriter planetsone(const Canvas& c) {
     mtools::SpriteWriter w;
     w.add(c.keyed());
     return w;
@@ -153,7 +153,7 @@ D part_shape(int world, float cx, float cy, float s) {
                                 {cx + 0.3f * s, cy + s},
                                 {cx - 0.35f * s, cy + 0.9f * s},
                                 {cx - 0.55f * s, cy}});
-    case 1: return regular(cx, cy + 0.15f * s, s, 3, -pi / 2);
+    case 1: return regular(cx, cy + 0.15f * s, s, 3, -planetspi / 2);
     case 2:
         return unite({intersect(Canvas::circle(cx, cy + 0.35f * s, 1.05f * s), below(cy + 0.35f * s, true)),
                       Canvas::circle(cx, cy + 0.2f * s, 0.5f * s)});
@@ -166,7 +166,7 @@ D part_shape(int world, float cx, float cy, float s) {
     case 4: {
         std::vector<D> teeth = {Canvas::circle(cx, cy, 0.7f * s)};
         for (int k = 0; k < 8; ++k) {
-            const float a = k * pi / 4;
+            const float a = k * planetspi / 4;
             teeth.push_back(
                 Canvas::segment(cx, cy, cx + 0.92f * s * std::cos(a), cy + 0.92f * s * std::sin(a), 0.2f * s));
         }
@@ -175,7 +175,7 @@ D part_shape(int world, float cx, float cy, float s) {
     default: {
         std::vector<D> arms;
         for (int k = 0; k < 6; ++k) {
-            const float a = k * pi / 3 - pi / 2, ex = cx + s * std::cos(a), ey = cy + s * std::sin(a);
+            const float a = k * planetspi / 3 - planetspi / 2, ex = cx + s * std::cos(a), ey = cy + s * std::sin(a);
             arms.push_back(Canvas::segment(cx, cy, ex, ey, 0.13f * s));
             for (float side : {-0.5f, 0.5f})
                 arms.push_back(Canvas::segment(cx + 0.55f * s * std::cos(a), cy + 0.55f * s * std::sin(a),
@@ -202,11 +202,11 @@ mtools::SpriteWriter sun_sprite() {
     mtools::SpriteWriter w;
     for (int k = 0; k < frames; ++k) {
         Canvas c(size, size);
-        const float cx = size / 2.f, cy = size / 2.f, t = k * 2 * pi / frames;
+        const float cx = size / 2.f, cy = size / 2.f, t = k * 2 * planetspi / frames;
         // Flames round the rim, in two layers that turn against each other.
         std::vector<std::pair<float, float>> outer, inner;
         for (int j = 0; j < 48; ++j) {
-            const float a = j * 2 * pi / 48;
+            const float a = j * 2 * planetspi / 48;
             const float wob = 0.5f + 0.5f * std::sin(a * 7 + t) * std::sin(a * 3 - 2 * t);
             const float ro = 27 + 7.5f * wob + (j % 2 ? 0 : 2.5f),
                         ri = 25 + 4 * (0.5f + 0.5f * std::sin(a * 5 - t * 2));
@@ -231,7 +231,7 @@ mtools::SpriteWriter sun_sprite() {
 mtools::SpriteWriter planet_sprite(int i) {
     i = std::clamp(i, 0, planet_count - 1);
     mtools::SpriteWriter w;
-    for (int k = 0; k < planet_frames; ++k) w.add(planet_canvas(i, 1, -2 * pi * k / planet_frames).keyed());
+    for (int k = 0; k < planet_frames; ++k) w.add(planet_canvas(i, 1, -2 * planetspi * k / planet_frames).keyed());
     return w;
 }
 
@@ -241,7 +241,7 @@ mtools::SpriteWriter planet_icon(int i) {
     const Canvas planet = planet_canvas(i, scale, 0.6f);
     Canvas c(80, 80);
     c.draw(planet, (80 - planet.width()) / 2, (80 - planet.height()) / 2);
-    return one(c);
+    return planetsone(c);
 }
 
 mtools::SpriteWriter planet_name_sprite(int i) {
@@ -250,7 +250,7 @@ mtools::SpriteWriter planet_name_sprite(int i) {
     look.size = 26;
     look.top = lighten(Colour::of(planets[i].glow), 0.6f);
     look.bottom = Colour::of(planets[i].glow);
-    return one(heading_canvas(planets[i].title, look));
+    return planetsone(heading_canvas(planets[i].title, look));
 }
 
 mtools::SpriteWriter planet_description_sprite(int i) {
@@ -281,7 +281,7 @@ mtools::SpriteWriter planet_description_sprite(int i) {
     const int line = measure_text("Ag", s).height + 2;
     Canvas c(width, line * int(lines.size()) + s.shadow);
     for (size_t k = 0; k < lines.size(); ++k) draw_text(c, 0, int(k) * line, lines[k], s);
-    return one(c);
+    return planetsone(c);
 }
 
 mtools::SpriteWriter planet_complete_sprite() {
@@ -291,7 +291,7 @@ mtools::SpriteWriter planet_complete_sprite() {
     c.shape(Canvas::circle(9, 9, 6.8f), Colour::of(hex(0x3FCF8E)));
     c.shape(unite({Canvas::segment(5.2f, 9.4f, 8, 12, 1.2f), Canvas::segment(8, 12, 13, 6, 1.2f)}),
             Colour::of(hex(0xFFFFFF)));
-    return one(c);
+    return planetsone(c);
 }
 
 void draw_part(Canvas& c, int world, float cx, float cy, float size, bool collected) {
@@ -373,7 +373,7 @@ mtools::SpriteWriter parts_sprite() {
 mtools::SpriteWriter part_sprite(int world) {
     Canvas c(part_size, part_size);
     draw_part(c, world, part_size / 2.f, part_size / 2.f, part_size - 2, true);
-    return one(c);
+    return planetsone(c);
 }
 
 } // namespace theme

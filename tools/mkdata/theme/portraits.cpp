@@ -13,7 +13,7 @@ namespace {
 
 using D = Canvas::Distance;
 
-constexpr float pi = 3.14159265f;
+constexpr float portraitspi = 3.14159265f;
 constexpr float S = float(portrait_size);
 constexpr Rgb pupil = hex(0x1A1A24);
 constexpr Rgb lips = hex(0x7A2630);
@@ -72,7 +72,7 @@ void hair_back(Canvas& c, const Person& p) {
     case Hair::curly: {
         std::vector<D> puffs;
         for (int i = 0; i < 14; ++i) {
-            const float a = pi * (0.92f + 1.16f * i / 13.f);
+            const float a = portraitspi * (0.92f + 1.16f * i / 13.f);
             puffs.push_back(Canvas::circle(40 + 20.5f * std::cos(a), 34 + 19.5f * std::sin(a), 8.5f));
         }
         puffs.push_back(Canvas::ellipse(40, 30, 22, 18));
@@ -113,7 +113,7 @@ void eyes(Canvas& c, const Person& p) {
         c.shape(Canvas::circle(x + 0.3f, 39.8f, 2.3f), Colour::of(p.iris));
         c.shape(Canvas::circle(x + 0.3f, 39.8f, 1.1f), Colour::of(pupil));
         c.shape(Canvas::circle(x - 0.5f, 38.9f, 0.8f), Colour::of(white));
-        c.shape(Canvas::arc(x, 40, 3.6f, pi + 0.35f, 2 * pi - 0.35f, 0.55f), Colour::of(pupil, 0.8f));
+        c.shape(Canvas::arc(x, 40, 3.6f, portraitspi + 0.35f, 2 * portraitspi - 0.35f, 0.55f), Colour::of(pupil, 0.8f));
         const float mid = x < 40 ? -1.95f : -1.2f;
         c.shape(Canvas::arc(x, 38.5f, 5.6f, mid - 0.45f, mid + 0.45f, 0.85f), darken(Colour::of(p.hair), 0.2f));
     }
@@ -125,7 +125,7 @@ void smile(Canvas& c, const Person& p) {
     const D mouth = intersect(Canvas::circle(40, 45.2f, 5.6f), below(47.4f));
     c.shape(mouth, Colour::of(lips));
     c.shape(intersect(mouth, Canvas::rounded_rect(34, 46, 46, 48.6f, 0.5f)), Colour::of(white));
-    c.shape(Canvas::arc(40, 45.2f, 5.6f, 0.2f, pi - 0.2f, 0.45f), darken(Colour::of(p.skin), 0.35f));
+    c.shape(Canvas::arc(40, 45.2f, 5.6f, 0.2f, portraitspi - 0.2f, 0.45f), darken(Colour::of(p.skin), 0.35f));
 }
 
 void hair_front(Canvas& c, const Person& p) {
@@ -148,7 +148,7 @@ void hair_front(Canvas& c, const Person& p) {
     case Hair::spiky: {
         std::vector<std::pair<float, float>> top = {{21, 34}};
         for (int i = 0; i <= 8; ++i) {
-            const float x = 22 + i * 4.5f, a = pi + pi * (x - 21) / 38;
+            const float x = 22 + i * 4.5f, a = portraitspi + portraitspi * (x - 21) / 38;
             const float edge = 31 + 16 * std::sin(a);
             top.push_back({x, edge - (i % 2 ? 0 : 6.5f)});
         }
@@ -241,7 +241,7 @@ void robot(Canvas& c) {
         c.shape(Canvas::rounded_rect(x - 3.5f, 31, x + 3.5f, 38.5f, 2), Colour::of(hex(0x5BE8FF)));
         c.shape(Canvas::rounded_rect(x - 1.8f, 32.2f, x, 34.2f, 0.6f), Colour::of(white));
     }
-    c.shape(Canvas::arc(40, 39, 6.5f, 0.45f, pi - 0.45f, 1), Colour::of(hex(0x5BE8FF)));
+    c.shape(Canvas::arc(40, 39, 6.5f, 0.45f, portraitspi - 0.45f, 1), Colour::of(hex(0x5BE8FF)));
     for (auto [x, y] : {std::pair{23.5f, 19.5f}, {56.5f, 19.5f}, {23.5f, 54.5f}, {56.5f, 54.5f}})
         c.shape(Canvas::circle(x, y, 1.2f), Colour::of(hex(0x6E7A92)));
 }
@@ -267,8 +267,8 @@ void cat(Canvas& c) {
         c.shape(Canvas::circle(x - 1.3f, 37.4f, 0.9f), Colour::of(white));
     }
     c.shape(Canvas::polygon({{37.6f, 44.5f}, {42.4f, 44.5f}, {40, 47}}), Colour::of(hex(0xE8707E)));
-    c.shape(Canvas::arc(37.8f, 47.6f, 2.2f, 0.2f, pi - 0.3f, 0.55f), Colour::of(pupil, 0.8f));
-    c.shape(Canvas::arc(42.2f, 47.6f, 2.2f, 0.3f, pi - 0.2f, 0.55f), Colour::of(pupil, 0.8f));
+    c.shape(Canvas::arc(37.8f, 47.6f, 2.2f, 0.2f, portraitspi - 0.3f, 0.55f), Colour::of(pupil, 0.8f));
+    c.shape(Canvas::arc(42.2f, 47.6f, 2.2f, 0.3f, portraitspi - 0.2f, 0.55f), Colour::of(pupil, 0.8f));
     for (float sx : {-1.f, 1.f})
         for (float dy : {-1.6f, 1.2f})
             c.shape(Canvas::segment(40 + sx * 9, 47 + dy * 0.5f, 40 + sx * 19, 46 + dy * 1.8f, 0.4f),
@@ -292,7 +292,7 @@ void alien(Canvas& c) {
         c.shape(turned_ellipse(40 + sx * 8.5f, 38, 6.2f, 3.6f, sx * 0.45f), Colour::of(hex(0x14121E)));
         c.shape(Canvas::circle(40 + sx * 8.5f - 1.8f, 36.6f, 1.1f), Colour::of(white));
     }
-    c.shape(Canvas::arc(40, 46, 3.4f, 0.4f, pi - 0.4f, 0.7f), darken(Colour::of(skin), 0.5f));
+    c.shape(Canvas::arc(40, 46, 3.4f, 0.4f, portraitspi - 0.4f, 0.7f), darken(Colour::of(skin), 0.5f));
 }
 
 void owl(Canvas& c) {
@@ -307,7 +307,7 @@ void owl(Canvas& c) {
     c.shape(Canvas::ellipse(40, 59, 11, 12), Colour::of(hex(0xD9BE92)));
     for (int r = 0; r < 3; ++r)
         for (int i = 0; i < 3 - (r == 2); ++i)
-            c.shape(Canvas::arc(34 + i * 6 + (r % 2) * 3, 54 + r * 5, 2, 0.3f, pi - 0.3f, 0.55f),
+            c.shape(Canvas::arc(34 + i * 6 + (r % 2) * 3, 54 + r * 5, 2, 0.3f, portraitspi - 0.3f, 0.55f),
                     Colour::of(hex(0x8A6A42)));
     for (float x : {32.f, 48.f}) {
         c.shape(Canvas::circle(x, 34, 8.6f), Colour::of(hex(0xE8D2B0)));

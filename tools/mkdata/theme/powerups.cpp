@@ -45,7 +45,7 @@ Colour side_colour(Side s) {
 
 constexpr Rgb glossy_body_colour = hex(0x2A3566);
 constexpr Rgb paper_body_colour = hex(0xF4EBD6);
-constexpr Rgb paper_ink = hex(0x2B2D42);
+constexpr Rgb powerups_paper_ink = hex(0x2B2D42);
 
 } // namespace
 
@@ -81,7 +81,7 @@ void draw_powerup(Canvas& c, float cx, float cy, float r, SkinStyle style, int k
     paper_body(
         c, cx, cy, r, [paper](float, float) { return paper; }, darken(ring, 0.7f), kind);
     c.shape(Canvas::outline(paper_edge(cx - 0.04f * r, cy - 0.04f * r, r * 0.76f, kind), 1.3f * unit), ring, box);
-    draw_pictogram(c, kind, cx - 0.04f * r, cy - 0.04f * r, unit * 0.84f, {Colour::of(paper_ink), paper});
+    draw_pictogram(c, kind, cx - 0.04f * r, cy - 0.04f * r, unit * 0.84f, {Colour::of(powerups_paper_ink), paper});
 }
 
 mtools::SpriteWriter powerup_sprite(SkinStyle style, int kind) {

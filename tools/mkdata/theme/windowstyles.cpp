@@ -18,9 +18,9 @@ constexpr int edgelength = style_edge_length;
 constexpr int gradientrows = 256;
 constexpr int minborder = 4;
 // What the frames are seen against: corner pixels the frame half covers are mixed with it.
-const Colour backdrop = mix(Colour::of(background_top), Colour::of(background_bottom), 0.5f);
+const Colour windowstylesbackdrop = mix(Colour::of(background_top), Colour::of(background_bottom), 0.5f);
 
-struct Look {
+struct WindowstylesLook {
     Colour face;        // the body
     Colour rim;         // the outermost line
     Colour lit, shaded; // the line inside the rim: top and left, bottom and right
@@ -31,7 +31,7 @@ struct Look {
 // The band's height; a narrow top border gets a narrower one, so the line under it stays inside.
 constexpr int bandheight = 3;
 
-Look lookof(WindowLook look) {
+WindowstylesLook lookof(WindowLook look) {
     const Colour face = Colour::of(panel), dark = Colour::of(panel_dark), light = Colour::of(panel_light);
     const Colour shaded = mix(face, dark, 0.55f), none{0, 0, 0, 0};
     switch (look) {
@@ -58,7 +58,7 @@ void ring(Canvas& c, float inset, float radius, const Colour& topleft, const Col
 
 // The whole frame once, around a body one edge long; the pieces are cut from it. The band is
 // drawn over the lit line, inside the rim, and follows the rounded corners.
-Canvas drawframe(const Look& k, int b) {
+Canvas drawframe(const WindowstylesLook& k, int b) {
     const int n = 2 * b + edgelength;
     Canvas c(n, n);
     const float r = std::max(2.f, k.radius * b);
@@ -80,7 +80,8 @@ mtools::StyleWriter desktopstyle() {
     Canvas c(1, gradientrows);
     c.vgradient(0, 0, 1, gradientrows, Colour::of(background_top), Colour::of(background_bottom));
     mtools::StyleWriter w;
-    w.set_piece(GUI_PIECE_BODY, "body.s16", style_one(style_stretchable(style_cut(c, 0, 0, 1, gradientrows, backdrop))),
+    w.set_piece(GUI_PIECE_BODY, "body.s16",
+                style_one(style_stretchable(style_cut(c, 0, 0, 1, gradientrows, windowstylesbackdrop))),
                 GUI_IMAGE_STRETCH);
     return w;
 }
@@ -102,13 +103,13 @@ uint8_t channel(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 
 
 } // namespace
 
-mtools::SpriteFrame style_cut(const Canvas& c, int x0, int y0, int w, int h, const Colour& backdrop) {
+mtools::SpriteFrame style_cut(const Canvas& c, int x0, int y0, int w, int h, const Colour& windowstylesbackdrop) {
     mtools::SpriteFrame f(w, h, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Colour& p = c.at(x0 + x, y0 + y);
             if (p.a < 0.5f) continue;
-            const Colour m = mix(backdrop, p.with_alpha(1), p.a);
+            const Colour m = mix(windowstylesbackdrop, p.with_alpha(1), p.a);
             f.at(x, y) = style_clear_of_keys(uint32_t(channel(m.r)) | uint32_t(channel(m.g)) << 8 |
                                              uint32_t(channel(m.b)) << 16);
         }
@@ -130,7 +131,7 @@ mtools::SpriteFrame style_stretchable(mtools::SpriteFrame f) {
     return g;
 }
 
-void style_frame_pieces(mtools::StyleWriter& w, const Canvas& c, int b, const Colour& backdrop) {
+void style_frame_pieces(mtools::StyleWriter& w, const Canvas& c, int b, const Colour& windowstylesbackdrop) {
     const int e = style_edge_length;
     struct Piece {
         int index;
@@ -149,7 +150,7 @@ void style_frame_pieces(mtools::StyleWriter& w, const Canvas& c, int b, const Co
         {GUI_PIECE_RIGHT, "right.s16", b + e, b, b, e, GUI_IMAGE_TILE},
     };
     for (const Piece& p : pieces)
-        w.set_piece(p.index, p.file, style_one(style_cut(c, p.x, p.y, p.w, p.h, backdrop)), p.mode);
+        w.set_piece(p.index, p.file, style_one(style_cut(c, p.x, p.y, p.w, p.h, windowstylesbackdrop)), p.mode);
 }
 
 mtools::StyleWriter window_style(WindowLook look, int border) {
@@ -159,10 +160,11 @@ mtools::StyleWriter window_style(WindowLook look, int border) {
     const int b = std::max(border, minborder), e = edgelength;
     const Canvas c = drawframe(lookof(look), b);
     mtools::StyleWriter w;
-    style_frame_pieces(w, c, b, backdrop);
+    style_frame_pieces(w, c, b, windowstylesbackdrop);
     // The body is the face alone: one stretched blit fills any size.
     w.set_piece(GUI_PIECE_BODY, "body.s16",
-                style_one(style_stretchable(style_cut(c, b + e / 2, b + e / 2, 1, 1, backdrop))), GUI_IMAGE_STRETCH);
+                style_one(style_stretchable(style_cut(c, b + e / 2, b + e / 2, 1, 1, windowstylesbackdrop))),
+                GUI_IMAGE_STRETCH);
     return w;
 }
 

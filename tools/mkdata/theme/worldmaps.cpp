@@ -15,7 +15,7 @@ namespace {
 
 using D = Canvas::Distance;
 
-constexpr float pi = 3.14159265f;
+constexpr float worldmapspi = 3.14159265f;
 constexpr float path_half = 5.f, clearing = 12.f;
 constexpr int node_half = map_node_size / 2;
 
@@ -50,7 +50,7 @@ struct Fields {
     }
 };
 
-struct Look {
+struct WorldmapsLook {
     Colour path, edge, plaza;
 };
 
@@ -129,7 +129,7 @@ Colour ground(int world, float x, float y, float route, float node) {
     }
 }
 
-Look look_of(int world) {
+WorldmapsLook look_of(int world) {
     switch (world) {
     case 0: return {Colour::of(hex(0x8A7868)), Colour::of(hex(0x2E2420)), Colour::of(hex(0x6E5E52))};
     case 1: return {Colour::of(hex(0xCFF6FF)), Colour::of(hex(0x3A8ACF)), Colour::of(hex(0xD8C4F4))};
@@ -142,7 +142,7 @@ Look look_of(int world) {
 
 // A ring pulsing round a node: frame 0 dim, brightest half-way.
 Colour pulse(int k, int frames) {
-    const float t = frames > 1 ? 0.5f - 0.5f * std::cos(2 * pi * k / frames) : 0;
+    const float t = frames > 1 ? 0.5f - 0.5f * std::cos(2 * worldmapspi * k / frames) : 0;
     return mix(Colour::of(panel_dark), Colour::of(hex(0xFFF4D0)), 0.2f + 0.7f * t);
 }
 
@@ -152,7 +152,7 @@ mtools::SpriteWriter world_map(int world, const MapPlan& plan) {
     world = std::clamp(world, 0, 5);
     Canvas c(std::max(plan.width, 1), std::max(plan.height, 1));
     const Fields f(MapPlan{c.width(), c.height(), plan.nodes, plan.links});
-    const Look look = look_of(world);
+    const WorldmapsLook look = look_of(world);
     for (int y = 0; y < c.height(); ++y)
         for (int x = 0; x < c.width(); ++x) {
             const float px = x + 0.5f, py = y + 0.5f;

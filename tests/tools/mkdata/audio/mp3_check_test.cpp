@@ -15,7 +15,7 @@ namespace {
 using namespace mkaudio;
 namespace fs = std::filesystem;
 
-constexpr int kr = 44100;
+constexpr int checkkr = 44100;
 
 // Two bars of bass, chords and drums: enough to tell one sound from another.
 std::vector<int16_t> music() {
@@ -31,7 +31,7 @@ std::vector<int16_t> music() {
     }
     for (int pitch : {64, 67, 71}) pad.notes.push_back({0, 8, pitch, 1});
     song.parts = {bass, hat, pad};
-    const StereoLoop loop = render_song(song, kr);
+    const StereoLoop loop = render_song(song, checkkr);
     return interleave({&loop.left, &loop.right});
 }
 
@@ -54,31 +54,31 @@ TEST_F(Mp3Check, AnEncodedTrackReadsBackAsWhatWasEncoded) {
     const std::vector<int16_t> pcm = music();
     const std::string path = dir + "/short.mp3";
     std::string error;
-    ASSERT_TRUE(encode_mp3(pcm, kr, path, &error)) << error;
+    ASSERT_TRUE(encode_mp3(pcm, checkkr, path, &error)) << error;
     EXPECT_FALSE(fs::exists(path + ".partial"));
-    EXPECT_TRUE(verify_mp3(path, pcm, kr, &error)) << error;
+    EXPECT_TRUE(verify_mp3(path, pcm, checkkr, &error)) << error;
 }
 
 TEST_F(Mp3Check, WhatDiffersFromTheSourceIsRefused) {
     const std::vector<int16_t> pcm = music();
     const std::string path = dir + "/short.mp3";
     std::string error;
-    ASSERT_TRUE(encode_mp3(pcm, kr, path, &error)) << error;
+    ASSERT_TRUE(encode_mp3(pcm, checkkr, path, &error)) << error;
 
     // Other sounds of the same length.
     std::vector<int16_t> other(pcm.rbegin(), pcm.rend());
-    EXPECT_FALSE(verify_mp3(path, other, kr, &error));
+    EXPECT_FALSE(verify_mp3(path, other, checkkr, &error));
     EXPECT_NE(error.find("something else"), std::string::npos) << error;
     // A source twice as long as what the file holds.
     std::vector<int16_t> longer = pcm;
     longer.insert(longer.end(), pcm.begin(), pcm.end());
-    EXPECT_FALSE(verify_mp3(path, longer, kr, &error));
+    EXPECT_FALSE(verify_mp3(path, longer, checkkr, &error));
     // Another rate than the one the frames carry.
     EXPECT_FALSE(verify_mp3(path, pcm, 48000, &error));
     // Not an MP3 file at all, and no file.
     ASSERT_TRUE(mtools::write_file_atomically(dir + "/noise.mp3", mtools::Bytes(4000, 0x55)));
-    EXPECT_FALSE(verify_mp3(dir + "/noise.mp3", pcm, kr, &error));
-    EXPECT_FALSE(verify_mp3(dir + "/missing.mp3", pcm, kr, &error));
+    EXPECT_FALSE(verify_mp3(dir + "/noise.mp3", pcm, checkkr, &error));
+    EXPECT_FALSE(verify_mp3(dir + "/missing.mp3", pcm, checkkr, &error));
 }
 
 TEST_F(Mp3Check, AnEncoderThatCannotRunLeavesNoFileAndSaysWhy) {
@@ -86,7 +86,7 @@ TEST_F(Mp3Check, AnEncoderThatCannotRunLeavesNoFileAndSaysWhy) {
     const std::string saved = old ? old : "";
     setenv("PATH", dir.c_str(), 1); // a folder without lame
     std::string error;
-    const bool ok = encode_mp3(music(), kr, dir + "/none.mp3", &error);
+    const bool ok = encode_mp3(music(), checkkr, dir + "/none.mp3", &error);
     const bool found = encoder_installed();
     setenv("PATH", saved.c_str(), 1);
     EXPECT_FALSE(ok);

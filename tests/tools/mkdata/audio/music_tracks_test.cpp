@@ -15,13 +15,13 @@ namespace {
 
 using namespace mkaudio;
 
-constexpr int kr = 44100;
+constexpr int trackskr = 44100;
 
 // Rendered once for the whole suite.
 const StereoLoop& rendered(TrackId id) {
     static std::map<TrackId, StereoLoop> loops;
     auto it = loops.find(id);
-    if (it == loops.end()) it = loops.emplace(id, render_song(compose(id), kr)).first;
+    if (it == loops.end()) it = loops.emplace(id, render_song(compose(id), trackskr)).first;
     return it->second;
 }
 
