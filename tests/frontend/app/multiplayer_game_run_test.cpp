@@ -143,11 +143,6 @@ struct Killing {
 
 const Killing killings[] = {
     {"Joining", 2, {{0, "plat::net: member 3 left: the connection closed"}}},
-};
-
-// Off until mended: now and then the copy that rejoins the one that hosts on never reaches the
-// results (seen once in a clean run; the other copy then waits for its statistics in vain).
-const Killing hostkillings[] = {
     {"Host",
      0,
      {{1, "plat::net: lost the host (member 1): the connection closed"},
@@ -213,8 +208,6 @@ TEST_P(KilledComputer, LeavesTheOthersToPlayOnToTheSameResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MultiplayerGame, KilledComputer, ::testing::ValuesIn(killings),
-                         [](const ::testing::TestParamInfo<Killing>& p) { return std::string(p.param.name); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_MultiplayerGame, KilledComputer, ::testing::ValuesIn(hostkillings),
                          [](const ::testing::TestParamInfo<Killing>& p) { return std::string(p.param.name); });
 
 // Team configuration from the results goes on with the session's teams, none of them ready:
