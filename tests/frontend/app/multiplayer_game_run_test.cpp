@@ -175,9 +175,10 @@ TEST_P(KilledComputer, LeavesTheOthersToPlayOnToTheSameResults) {
     for (size_t i : all)
         if (i != k.killed) others.push_back(i);
     const std::string gone = "state_game: computer \"" + names[k.killed] + "\" left; its grids' games end.";
-    // Killed once another computer has taken its first piece: the others' grids are playing.
+    // Killed once another computer has taken its first piece: the others' grids are playing. That
+    // may come only as their games end, seconds in; frames run unpaced here, so it waits long.
     start(*copies[k.killed],
-          tosession(k.killed) + configure(k.killed, all) + ready + gamestarted + "wait 5000\nquit\n");
+          tosession(k.killed) + configure(k.killed, all) + ready + gamestarted + "wait 60000\nquit\n");
     killwhen(*copies[k.killed], "typeid(message): net_message_game_piecechanged");
     for (size_t i : others)
         start(*copies[i], tosession(i) + configure(i, all) + ready + gamestarted + "waitlog " + gone +
