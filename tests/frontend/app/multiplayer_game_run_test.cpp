@@ -146,11 +146,6 @@ struct Killing {
 
 const Killing killings[] = {
     {"Joining", 2, {{0, "plat::net: member 3 left: the connection closed"}}},
-};
-
-// Off until mended: now and then the copy that rejoins the one that hosts on never reaches the
-// results (seen once in a clean run; the other copy then waits for its statistics in vain).
-const Killing hostkillings[] = {
     {"Host",
      0,
      {{1, "plat::net: lost the host (member 1): the connection closed"},
@@ -183,9 +178,10 @@ TEST_P(KilledComputer, LeavesTheOthersToPlayOnToTheSameResults) {
     for (size_t i : all)
         if (i != k.killed) others.push_back(i);
     const std::string gone = "state_game: computer \"" + names[k.killed] + "\" left; its grids' games end.";
-    // Killed once another computer has taken its first piece: the others' grids are playing.
+    // Killed once another computer has taken its first piece: the others' grids are playing. That
+    // may come only as their games end, seconds in; frames run unpaced here, so it waits long.
     start(*copies[k.killed],
-          tosession(k.killed) + configure(k.killed, all) + ready + gamestarted + "wait 5000\nquit\n");
+          tosession(k.killed) + configure(k.killed, all) + ready + gamestarted + "wait 60000\nquit\n");
     killwhen(*copies[k.killed], "typeid(message): net_message_game_piecechanged");
     for (size_t i : others)
         start(*copies[i], tosession(i) + configure(i, all) + ready + gamestarted + "waitlog " + gone +
@@ -216,8 +212,6 @@ TEST_P(KilledComputer, LeavesTheOthersToPlayOnToTheSameResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MultiplayerGame, KilledComputer, ::testing::ValuesIn(killings),
-                         [](const ::testing::TestParamInfo<Killing>& p) { return std::string(p.param.name); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_MultiplayerGame, KilledComputer, ::testing::ValuesIn(hostkillings),
                          [](const ::testing::TestParamInfo<Killing>& p) { return std::string(p.param.name); });
 
 // Team configuration from the results goes on with the session's teams, none of them ready:
