@@ -59,7 +59,7 @@ inline std::string hex(uint64_t v) {
     return b;
 }
 
-// A file's path, size, change time and inode: what a rebuild or an edit changes.
+// A file's path, size, modification time and inode: what a rebuild or an edit changes.
 inline std::string identity(const std::filesystem::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return p.string() + " missing\n";
@@ -205,7 +205,10 @@ inline SharedData shared_data(const SharedDataMaker& m) {
         if (std::string error = d::makeinto(slot, name, m); !error.empty()) return {std::string(), error};
     }
     const int held = ::open((done + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (held < 0 || ::flock(held, LOCK_SH) != 0) return {std::string(), "cannot lock " + done};
+    if (held < 0 || ::flock(held, LOCK_SH) != 0) {
+        if (held >= 0) ::close(held);
+        return {std::string(), "cannot lock " + done};
+    }
     d::heldlocks().push_back(held);
     return {done, std::string()};
 }
