@@ -98,13 +98,16 @@ TEST_F(MultiplayerGame, ThreeComputersSetUpOneGameThroughTheScreensAndEndOnTheSa
 }
 
 // A computer leaving while the game is put together takes its team off every screen; the others
-// go on to a game of their own.
+// go on to a game of their own. It leaves once the others have pictured its team, not while they
+// still wait for their screens to settle.
 TEST_F(MultiplayerGame, AComputerLeavingDuringConfigurationIsRemovedAndTheOthersPlay) {
-    start(*copies[2], tosession(2) + configure(2, all) + "quit\n");
+    std::string pictured;
+    for (size_t i : staying) pictured += "waitfile ../" + names[i] + "/configured within 60\n";
+    start(*copies[2], tosession(2) + configure(2, all) + pictured + "quit\n");
     for (size_t i : staying)
-        start(*copies[i], tosession(i) + configure(i, all) + "waitlog Computer \"JOINB\" left! within 60\n" +
-                              "settle 10\nscreenshot left.png\n" + ready + gamestarted + results(i, staying) +
-                              leave(i, staying));
+        start(*copies[i], tosession(i) + configure(i, all) + "mark configured\n" +
+                              "waitlog Computer \"JOINB\" left! within 60\n" + "settle 10\nscreenshot left.png\n" +
+                              ready + gamestarted + results(i, staying) + leave(i, staying));
     ASSERT_TRUE(finish());
     for (size_t i : staying) {
         SCOPED_TRACE(names[i]);
