@@ -1,5 +1,8 @@
 #include "app/apx_scriptdriver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -39,6 +42,7 @@ std::unique_ptr<apx_scriptdriver> apx_scriptdriver::load(const std::string& path
 apx_scriptdriver::apx_scriptdriver(apx_script script) : m_script(std::move(script)) {}
 
 apx_scriptdriver::~apx_scriptdriver() {
+    closelog();
     if (m_app) m_app->setframehook(nullptr);
     if (m_app) plat::video().set_present_hook(nullptr);
     if (m_clockinstalled) {
@@ -222,27 +226,33 @@ bool apx_scriptdriver::waitlog(const apx_scriptcommand& c) {
         m_waitend = std::chrono::steady_clock::now() + std::chrono::seconds(c.count);
         m_logread = 0;
         m_logtail.clear();
+        closelog();
     }
-    // Frames go on meanwhile: what the copy waits for comes in through them.
-    if (FILE* f = std::fopen(uti_getlogfilepath().c_str(), "rb")) {
-        if (std::fseek(f, long(m_logread), SEEK_SET) == 0) {
-            char buffer[4096];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-                m_logread += n;
-                m_logtail.append(buffer, n);
-                if (m_logtail.find(c.text) != std::string::npos) {
-                    std::fclose(f);
-                    return true;
-                }
-                if (m_logtail.size() > c.text.size()) m_logtail.erase(0, m_logtail.size() - c.text.size());
+    // Frames go on meanwhile: what the copy waits for comes in through them. The file stays open
+    // while the command waits: finding and opening it again each frame cost more than the frame.
+    if (m_logfd < 0) m_logfd = ::open(uti_getlogfilepath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_logfd >= 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::pread(m_logfd, buffer, sizeof buffer, off_t(m_logread))) > 0) {
+            m_logread += uint64_t(n);
+            m_logtail.append(buffer, size_t(n));
+            if (m_logtail.find(c.text) != std::string::npos) {
+                closelog();
+                return true;
             }
+            if (m_logtail.size() > c.text.size()) m_logtail.erase(0, m_logtail.size() - c.text.size());
         }
-        std::fclose(f);
     }
     if (std::chrono::steady_clock::now() < m_waitend) return false;
+    closelog();
     fail(c, "the log did not show \"" + c.text + "\" within " + std::to_string(c.count) + " seconds");
     return true;
+}
+
+void apx_scriptdriver::closelog() {
+    if (m_logfd >= 0) ::close(m_logfd);
+    m_logfd = -1;
 }
 
 void apx_scriptdriver::screenshot(const apx_scriptcommand& c) {

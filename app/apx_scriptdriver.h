@@ -59,6 +59,7 @@ private:
     bool settle(const apx_scriptcommand& c);
     bool waitfile(const apx_scriptcommand& c);
     bool waitlog(const apx_scriptcommand& c);
+    void closelog();
     void screenshot(const apx_scriptcommand& c);
     // A picture shown while a record command runs.
     void recordpicture(const plat::Image& frame);
@@ -95,4 +96,5 @@ private:
     std::chrono::steady_clock::time_point m_waitend;
     uint64_t m_logread = 0;
     std::string m_logtail;
+    int m_logfd = -1; // the log file, open while a waitlog waits
 };

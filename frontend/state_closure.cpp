@@ -223,6 +223,11 @@ void state_closure::apply(const net_message& message) {
         line.format("Computer \"%s\" left!", gone->getname().c_str());
         if (chatbox* box = m_desktop->getchat()) box->addtext(line);
         m_desktop->computerleft(gone->getplayerid());
+        // When it was the host, what this computer sent last may have gone with it: the ends of
+        // its grids, for those still playing, and its statistics.
+        game_teamlist& teams = m_app.getteamlist();
+        teams.resend();
+        closure_statsexchange::sendlocalresults(teams, m_app.getnetmanager());
     } else if (dynamic_cast<const net_message_closure_stats*>(&message)) {
         applystats(message);
     }

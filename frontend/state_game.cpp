@@ -174,6 +174,8 @@ void state_game::computerleft(int id, const uti_string& name) {
         if (grid->remote && list.getownerid(*grid) == id) grid->gameover(false);
     // The others may have been waiting only for that computer to start.
     list.checkallwaiting();
+    // When it was the host, what this computer sent last may have gone with it.
+    list.resend();
 }
 
 int state_game::render() { return m_app.commonrender(); }

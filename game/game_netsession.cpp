@@ -2,6 +2,7 @@
 #include "engine/net/net_manager.h"
 #include "game/game_engine.h"
 #include "game/game_grid.h"
+#include "game/game_gridstate.h"
 #include "game/game_player.h"
 #include "game/net_message_game_gridspacechanged.h"
 #include "game/net_message_game_gridstatechanged.h"
@@ -38,6 +39,15 @@ void game_netsession::sendstate(game_grid& grid) {
     net_message_game_gridstatechanged m;
     m.fill(grid);
     transmit(m);
+}
+
+void game_netsession::resend() {
+    for (game_grid* grid : grids()) {
+        if (!grid || !sends(grid->remote)) continue;
+        if (grid->state == game_gridstate_finished || grid->state == game_gridstate_waiting) sendstate(*grid);
+        for (auto& p : grid->players)
+            if (auto* player = dynamic_cast<game_player*>(p.get())) sendscore(*player);
+    }
 }
 
 void game_netsession::sendcells(game_grid& grid, const std::vector<const game_ball*>& cells) {

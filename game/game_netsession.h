@@ -32,6 +32,11 @@ public:
                          int timer) override;
     void sendpiece(game_player& player, const game_piece& piece, int which) override;
 
+    // Tells the others again how this machine's grids ended or wait and what its players scored.
+    // Messages go through the session's host, so what was on its way when the host went is lost;
+    // the others take the repeat as they took the first.
+    void resend();
+
 protected:
     // Every send ends here: from the first local player to everyone, guaranteed. The network
     // manager's result.

@@ -181,6 +181,11 @@ int fio_file::openpath(const uti_string& path) {
 }
 
 void fio_file::readdirectory() {
+    struct smallblocks {
+        int& size;
+        explicit smallblocks(int& s) : size(s) { size = directoryaheadsize; }
+        ~smallblocks() { size = readaheadsize; }
+    } blocks(m_aheadsize);
     m_directory.clear();
     m_index.clear();
     m_pos = 0;
@@ -252,14 +257,14 @@ int fio_file::read(void* buffer, int n) {
     const int want = std::min(n, m_size - m_pos);
     const long long at = m_base + m_pos;
     char* out = static_cast<char*>(buffer);
-    if (want >= readaheadsize) {
+    if (want >= m_aheadsize) {
         const int got = readdisk(out, want, at);
         m_pos += got;
         return got;
     }
     if (m_aheadat < 0 || at < m_aheadat || at + want > m_aheadat + static_cast<long long>(m_ahead.size())) {
         // The block never reaches past this file's end, so an entry reads nothing of the next.
-        m_ahead.resize(static_cast<size_t>(std::min(readaheadsize, m_size - m_pos)));
+        m_ahead.resize(static_cast<size_t>(std::min(m_aheadsize, m_size - m_pos)));
         m_ahead.resize(static_cast<size_t>(readdisk(m_ahead.data(), static_cast<int>(m_ahead.size()), at)));
         m_aheadat = at;
     }

@@ -94,6 +94,10 @@ private:
     // Small reads are served from a block read ahead of them: loaders that read field by field
     // make one system call a block instead of one a field.
     static constexpr int readaheadsize = 4096;
+    // While the directory is read: its entries' headers lie between their data, so a full
+    // block would be read (and mostly skipped) for every entry.
+    static constexpr int directoryaheadsize = 256;
+    int m_aheadsize = readaheadsize;
     std::vector<char> m_ahead;
     long long m_aheadat = -1; // absolute disk offset of m_ahead's first byte
 };

@@ -1,5 +1,9 @@
 #include "engine/uti/uti_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -32,11 +36,19 @@ void resolve_path_locked() {
     *g_path = logpath();
 }
 
+// Opened for each line, so that readers see every line at once and a crash loses none; one
+// write per line, without a stream's buffer to set up each time.
 void appendfile(const char* path, const char* text) {
-    if (FILE* f = std::fopen(path, "a+")) {
-        std::fputs(text, f);
-        std::fclose(f);
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    for (size_t left = std::strlen(text); left > 0;) {
+        const ssize_t n = ::write(fd, text, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text += n;
+        left -= size_t(n);
     }
+    ::close(fd);
 }
 
 void deliver_locked(const char* line) {

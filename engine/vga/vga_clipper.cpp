@@ -40,7 +40,8 @@ int vga_clipper::reset(int apply) {
 int vga_clipper::apply() {
     if (!m_clipper || !m_manager) return -1;
     const entry& base = m_entries[0];
-    plat::Region region(plat::Rect{base.left, base.top, base.right, base.bottom});
+    plat::Region& region = m_region;
+    region.reset(plat::Rect{base.left, base.top, base.right, base.bottom});
     for (int i = 1; i < m_count; ++i) {
         const entry& e = m_entries[i];
         const plat::Rect r{e.left, e.top, e.right, e.bottom};

@@ -4,6 +4,7 @@
 
 #include "engine/uti/uti_rect.h"
 #include "platform/video/clipper.h"
+#include "platform/video/region.h"
 
 class vga_manager;
 
@@ -39,5 +40,6 @@ private:
     std::shared_ptr<plat::Clipper> m_clipper;
     entry m_entries[MAX_RECTS];
     int m_count = 0;
+    plat::Region m_region; // the last list built, its storage reused by the next
     vga_manager* m_manager = nullptr;
 };

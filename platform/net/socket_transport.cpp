@@ -201,7 +201,7 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
     WireReader r(ack.data(), ack.size());
     std::lock_guard<std::mutex> lock(m.mu);
     SessionDesc s;
-    int32_t me, host, next_player, next_member;
+    int32_t me = 0, host = 0, next_player = 0, next_member = 0;
     uint32_t nm, np;
     bool good = r.i32(me) && r.i32(host) && r.guid(s.application) && r.guid(s.instance) && r.i32(s.max_players) &&
                 r.u32(s.flags) && r.str(s.name, max_session_name) && r.i32(next_player) && r.i32(next_member) &&

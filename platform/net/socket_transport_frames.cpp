@@ -285,6 +285,10 @@ void SocketTransport::Impl::read_from(Conn* c, Clock::time_point now) {
         ssize_t n = ::recv(c->fd, chunk, read_chunk, MSG_DONTWAIT);
         if (n > 0) {
             c->in.insert(c->in.end(), chunk, chunk + n);
+            if (c->kind == Conn::rejoin_wait && c->in.size() > cfg.max_queue) {
+                drop(c, "it sent too much before it was taken back");
+                return;
+            }
             total += size_t(n);
             c->last_recv = now;
             continue;
@@ -299,7 +303,9 @@ void SocketTransport::Impl::read_from(Conn* c, Clock::time_point now) {
 
 void SocketTransport::Impl::take_frames(Conn* c) {
     size_t off = 0;
-    while (!c->dead && !c->closing && c->in.size() - off >= 4) {
+    // Behind a rejoin held for later come frames that only the new host may take: they wait in
+    // the buffer until it is taken back (or refused).
+    while (!c->dead && !c->closing && c->kind != Conn::rejoin_wait && c->in.size() - off >= 4) {
         const uint8_t* h = c->in.data() + off;
         uint32_t len = load_le32(h);
         if (len == 0 || len > max_frame()) {

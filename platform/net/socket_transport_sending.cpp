@@ -32,7 +32,11 @@ void SocketTransport::Impl::flush(Conn* c) {
         ssize_t n = ::send(c->fd, f.data() + c->out_front, f.size() - c->out_front, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) drop(c, "the connection broke");
+            // A peer that is gone answers a send as it answers a read: the connection closed.
+            if (errno == EPIPE || errno == ECONNRESET)
+                drop(c, "the connection closed");
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                drop(c, "the connection broke");
             return;
         }
         c->out_front += size_t(n);

@@ -101,6 +101,8 @@ void SocketTransport::Impl::become_host(std::deque<std::vector<uint8_t>> unsent)
             std::vector<uint8_t> body = std::move(c->held_rejoin);
             c->kind = Conn::pending;
             on_rejoin(c.get(), body.data(), body.size());
+            // What it sent behind the rejoin.
+            if (c->kind == Conn::member) take_frames(c.get());
         }
     cv.notify_all();
 }

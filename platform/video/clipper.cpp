@@ -4,9 +4,9 @@
 
 namespace plat {
 
-VResult Clipper::set_clip_list(std::vector<Rect> rects) {
+VResult Clipper::set_clip_list(const std::vector<Rect>& rects) {
     if (VResult rc = video().check(VideoOp::set_clip_list)) return rc;
-    rects_ = std::move(rects);
+    rects_.assign(rects.begin(), rects.end()); // into the storage of the last list
     has_list_ = true;
     return vr::ok;
 }

@@ -10,7 +10,7 @@ namespace plat {
 // whole primary, which is the window's client area here) or to a list of rectangles.
 class Clipper {
 public:
-    VResult set_clip_list(std::vector<Rect> rects);
+    VResult set_clip_list(const std::vector<Rect>& rects);
     // While bound to the window the clip list is ignored.
     VResult bind_window(bool bound);
     bool window_bound() const { return window_bound_; }

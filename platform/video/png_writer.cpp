@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace plat {
 
@@ -73,11 +74,14 @@ std::vector<uint8_t> PngWriter::encode(const Image& image) {
     const size_t h = size_t(image.height > 0 ? image.height : 0);
     // Scanlines: filter byte 0, then R G B per pixel.
     const size_t line = 1 + w * 3;
-    std::vector<uint8_t> raw(h * line);
+    // Every byte of the scanlines is written below: they need no clearing first.
+    const size_t rawsize = h * line;
+    const std::unique_ptr<uint8_t[]> rawbytes(new uint8_t[rawsize ? rawsize : 1]);
+    uint8_t* const raw = rawbytes.get();
     const size_t have = image.argb.size();
     const uint32_t* argb = image.argb.data();
     for (size_t y = 0; y < h; ++y) {
-        uint8_t* o = raw.data() + y * line;
+        uint8_t* o = raw + y * line;
         *o++ = 0;
         for (size_t x = 0, i = y * w; x < w; ++x, ++i, o += 3) {
             const uint32_t p = i < have ? argb[i] : 0;
@@ -89,8 +93,8 @@ std::vector<uint8_t> PngWriter::encode(const Image& image) {
 
     // A zlib stream of stored blocks of at most 65535 bytes (at least one), with its Adler-32.
     constexpr size_t block = 65535;
-    const size_t blocks = raw.empty() ? 1 : (raw.size() + block - 1) / block;
-    const size_t zsize = 2 + blocks * 5 + raw.size() + 4;
+    const size_t blocks = rawsize == 0 ? 1 : (rawsize + block - 1) / block;
+    const size_t zsize = 2 + blocks * 5 + rawsize + 4;
     std::vector<uint8_t> out(8 + (12 + 13) + (12 + zsize) + 12);
     uint8_t* o = out.data();
     o = put(o, "\x89PNG\r\n\x1A\n", 8);
@@ -110,17 +114,17 @@ std::vector<uint8_t> PngWriter::encode(const Image& image) {
     *o++ = 0x01;
     size_t pos = 0;
     do {
-        const size_t n = std::min(block, raw.size() - pos);
-        *o++ = pos + n == raw.size() ? 1 : 0;
+        const size_t n = std::min(block, rawsize - pos);
+        *o++ = pos + n == rawsize ? 1 : 0;
         *o++ = uint8_t(n);
         *o++ = uint8_t(n >> 8);
         *o++ = uint8_t(~n);
         *o++ = uint8_t(~n >> 8);
-        if (n) std::memcpy(o, raw.data() + pos, n);
+        if (n) std::memcpy(o, raw + pos, n);
         o += n;
         pos += n;
-    } while (pos < raw.size());
-    o = put32(o, adler32(raw.data(), raw.size()));
+    } while (pos < rawsize);
+    o = put32(o, adler32(raw, rawsize));
     o = endchunk(c, o);
 
     c = o;

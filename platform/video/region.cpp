@@ -17,16 +17,25 @@ void cut(const Rect& a, const Rect& b, std::vector<Rect>& out) {
     if (i.right < a.right) out.push_back({i.right, i.top, a.right, i.bottom});
 }
 
+// Working lists kept between calls: clip lists are rebuilt on every push and pop of a clip
+// stack, many times a frame.
+thread_local std::vector<Rect> t_pieces, t_next;
+
 } // namespace
 
-Region::Region(const Rect& r) {
+Region::Region(const Rect& r) { reset(r); }
+
+void Region::reset(const Rect& r) {
+    rects_.clear();
     if (!r.empty()) rects_.push_back(r);
 }
 
 void Region::unite(const Rect& r) {
     if (r.empty()) return;
     // Only the parts of r not covered yet are added, which keeps the pieces disjoint.
-    std::vector<Rect> pieces{r}, next;
+    std::vector<Rect>& pieces = t_pieces;
+    std::vector<Rect>& next = t_next;
+    pieces.assign(1, r);
     for (const Rect& have : rects_) {
         next.clear();
         for (const Rect& p : pieces) cut(p, have, next);
@@ -38,19 +47,20 @@ void Region::unite(const Rect& r) {
 
 void Region::subtract(const Rect& r) {
     if (r.empty()) return;
-    std::vector<Rect> out;
+    std::vector<Rect>& out = t_next;
+    out.clear();
     out.reserve(rects_.size() + 4);
     for (const Rect& have : rects_) cut(have, r, out);
     rects_.swap(out);
 }
 
 void Region::intersect(const Rect& r) {
-    std::vector<Rect> out;
+    size_t kept = 0;
     for (const Rect& have : rects_) {
         Rect i = Rect::intersect(have, r);
-        if (!i.empty()) out.push_back(i);
+        if (!i.empty()) rects_[kept++] = i;
     }
-    rects_.swap(out);
+    rects_.resize(kept);
 }
 
 bool Region::contains(int32_t x, int32_t y) const {

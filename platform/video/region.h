@@ -12,6 +12,8 @@ public:
     Region() = default;
     explicit Region(const Rect& r);
 
+    // Becomes r alone (nothing when r is empty), keeping the storage for reuse.
+    void reset(const Rect& r);
     void unite(const Rect& r);
     void subtract(const Rect& r);
     void intersect(const Rect& r);

@@ -32,14 +32,12 @@
 namespace app_test {
 
 // The default skin as the game ships it (with tones for its spoken cues), drawn once per test
-// program beside the data; empty when it cannot be written.
+// pass; empty when it cannot be written.
 inline const std::string& defaultskin() {
     static const std::string path = [] {
-        const std::string out = gamedata() + "/default.skn";
-        for (const ShippedSkin& s : shipped_skins())
-            if (std::string(s.file) == "default.skn" && draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out))
-                return out;
-        return std::string();
+        const std::string dir =
+            madedata("defaultskin", [](const std::string& out) { return drawshipped("default.skn", out); });
+        return dir.empty() ? dir : dir + "/default.skn";
     }();
     return path;
 }

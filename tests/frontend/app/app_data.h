@@ -1,50 +1,58 @@
 #pragma once
-// The program's own data (the default font, the widgets and the title archive), made once per
-// test program by the authoring tool into a folder of its own, and copied into a test's folder.
-#include <stdlib.h>
-
-#include <cstdlib>
+// The program's own data (the default font, the widgets and the title archive), made by the
+// authoring tool once per test pass into a shared folder, and copied into a test's folder.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "engine/fio/fio_resnode.h"
 #include "engine/uti/uti_byteblob.h"
+#include "support/shared_data.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/skins/skins.h"
 
 namespace app_test {
 
+// The folder of the data made by `make` (with the source tree's data/ as its input); empty,
+// with the reason on stderr, when it could not be made.
+inline std::string madedata(const char* name, std::string (*make)(const std::string& folder)) {
+    const std::string data = std::string(MT_SOURCE_DIR) + "/data";
+    const mt_test::SharedData made = mt_test::shared_data({name, std::string(), {data}, std::string(), make});
+    if (!made.error.empty()) std::fprintf(stderr, "%s: %s\n", name, made.error.c_str());
+    return made.folder;
+}
+
 inline const std::string& gamedata() {
-    static const std::string folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mt-appdata-XXXXXX";
-        if (!mkdtemp(tmpl.data())) return std::string();
+    static const std::string folder = madedata("gamedata", [](const std::string& out) {
         MkContext ctx;
         ctx.datadir = std::string(MT_SOURCE_DIR) + "/data";
-        ctx.outdir = tmpl;
+        ctx.outdir = out;
         make_fonts(ctx);
         make_widgets(ctx);
         make_title(ctx);
         mk_releasedisplay();
-        static const std::string made = tmpl;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(made, ec);
-        });
-        return ctx.errors ? std::string() : tmpl;
-    }();
+        return ctx.errors ? std::to_string(ctx.errors) + " errors in the authoring tool" : std::string();
+    });
     return folder;
 }
 
-// The paper skin as the game ships it (the default player's skin, with tones for its spoken
-// cues), drawn once per test program beside the data; empty when it cannot be written.
+// A shipped skin as the game ships it (with tones for its spoken cues), drawn once per test pass
+// into `out`; empty on success.
+inline std::string drawshipped(const std::string& file, const std::string& out) {
+    for (const ShippedSkin& s : shipped_skins())
+        if (file == s.file)
+            return draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out + "/" + file) ? std::string()
+                                                                                            : "cannot write " + file;
+    return "no shipped skin " + file;
+}
+
+// The paper skin as the game ships it (the default player's skin); empty when it cannot be
+// written.
 inline const std::string& paperskin() {
     static const std::string path = [] {
-        const std::string out = gamedata() + "/paper.skn";
-        for (const ShippedSkin& s : shipped_skins())
-            if (std::string(s.file) == "paper.skn" && draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out))
-                return out;
-        return std::string();
+        const std::string dir =
+            madedata("paperskin", [](const std::string& out) { return drawshipped("paper.skn", out); });
+        return dir.empty() ? dir : dir + "/paper.skn";
     }();
     return path;
 }

@@ -23,20 +23,8 @@
 #include "game/game_player.h"
 #include "game/game_teamlist.h"
 #include "platform/input/headless_input.h"
-#include "tools/mkdata/skins/skins.h"
 
 namespace {
-
-// The paper skin as the game ships it, drawn once for the suite.
-const std::string& paperskin() {
-    static const std::string path = [] {
-        const std::string out = app_test::gamedata() + "/paper-console.skn";
-        for (const ShippedSkin& s : shipped_skins())
-            if (std::string(s.file) == "paper.skn") draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out);
-        return out;
-    }();
-    return path;
-}
 
 class ConsoleCommands : public app_test::AppTest {
 protected:
@@ -44,7 +32,8 @@ protected:
         ASSERT_FALSE(app_test::gamedata().empty()) << "the authoring tool could not make the data";
         app_test::AppTest::SetUp();
         ASSERT_TRUE(app_test::copygamedata(dir));
-        std::filesystem::copy_file(paperskin(), dir + "/paper.skn", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(app_test::paperskin(), dir + "/paper.skn",
+                                   std::filesystem::copy_options::overwrite_existing);
         CLevelBallGrid level;
         level.setsize(10, 12);
         level.name = "Practice";

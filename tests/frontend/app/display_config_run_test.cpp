@@ -7,30 +7,18 @@
 
 #include "app_run.h"
 #include "frontend/game_playerfile.h"
-#include "tools/mkdata/skins/skins.h"
 
 namespace {
 
 using app_test::Picture;
 using app_test::readpng;
 
-// The paper skin as the game ships it, drawn once for the suite.
-const std::string& displaypaperskin() {
-    static const std::string path = [] {
-        const std::string out = app_test::gamedata() + "/paper-display.skn";
-        for (const ShippedSkin& s : shipped_skins())
-            if (std::string(s.file) == "paper.skn") draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out);
-        return out;
-    }();
-    return path;
-}
-
 class DisplayConfigRun : public app_test::ProgramRun {
 protected:
     void SetUp() override {
         ProgramRun::SetUp();
         settings_ = dir_ + "/settings";
-        std::filesystem::copy_file(displaypaperskin(), dir_ + "/paper.skn",
+        std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn",
                                    std::filesystem::copy_options::overwrite_existing);
         const std::filesystem::path back = std::filesystem::current_path();
         std::filesystem::current_path(dir_);

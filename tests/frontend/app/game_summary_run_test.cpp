@@ -7,7 +7,6 @@
 #include "app_run.h"
 #include "frontend/game_playerfile.h"
 #include "platform/core/settings.h"
-#include "tools/mkdata/skins/skins.h"
 
 namespace {
 
@@ -15,17 +14,6 @@ using app_test::Picture;
 using app_test::readpng;
 
 const std::string summaryregkey = "Software\\Kite Foundry\\Marbletide";
-
-// The practice game's skin as the game ships it, drawn once for the suite.
-const std::string& summarypaperskin() {
-    static const std::string path = [] {
-        const std::string out = app_test::gamedata() + "/paper.skn";
-        for (const ShippedSkin& s : shipped_skins())
-            if (std::string(s.file) == "paper.skn") draw_skin(s, mkaudio::VoiceSource::tones).archive.save(out);
-        return out;
-    }();
-    return path;
-}
 
 int32_t le32(const std::vector<uint8_t>& b, size_t at) {
     int32_t v = 0;
@@ -37,7 +25,7 @@ class GameSummaryRun : public app_test::ProgramRun {
 protected:
     void SetUp() override {
         ProgramRun::SetUp();
-        std::filesystem::copy_file(summarypaperskin(), dir_ + "/paper.skn");
+        std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn");
         settings_ = dir_ + "/settings";
         const std::filesystem::path back = std::filesystem::current_path();
         std::filesystem::current_path(dir_);

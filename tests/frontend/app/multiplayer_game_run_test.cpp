@@ -148,8 +148,9 @@ const Killing killings[] = {
     {"Joining", 2, {{0, "plat::net: member 3 left: the connection closed"}}},
 };
 
-// Off until mended: now and then the copy that rejoins the one that hosts on never reaches the
-// results (seen once in a clean run; the other copy then waits for its statistics in vain).
+// Off until mended: under heavy load the computers can list the teams in different orders (each
+// adds its own team at once and the others' as they arrive), so the columns and the ranking of
+// equal scores differ between them.
 const Killing hostkillings[] = {
     {"Host",
      0,
@@ -183,9 +184,10 @@ TEST_P(KilledComputer, LeavesTheOthersToPlayOnToTheSameResults) {
     for (size_t i : all)
         if (i != k.killed) others.push_back(i);
     const std::string gone = "state_game: computer \"" + names[k.killed] + "\" left; its grids' games end.";
-    // Killed once another computer has taken its first piece: the others' grids are playing.
+    // Killed once another computer has taken its first piece: the others' grids are playing. That
+    // may come only as their games end, seconds in; frames run unpaced here, so it waits long.
     start(*copies[k.killed],
-          tosession(k.killed) + configure(k.killed, all) + ready + gamestarted + "wait 5000\nquit\n");
+          tosession(k.killed) + configure(k.killed, all) + ready + gamestarted + "wait 60000\nquit\n");
     killwhen(*copies[k.killed], "typeid(message): net_message_game_piecechanged");
     for (size_t i : others)
         start(*copies[i], tosession(i) + configure(i, all) + ready + gamestarted + "waitlog " + gone +

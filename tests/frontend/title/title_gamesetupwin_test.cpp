@@ -22,7 +22,6 @@
 #include "gui/gui_types.h"
 #include "platform/fs/file.h"
 #include "title_fixture.h"
-#include "tools/mkdata/skins/skins.h"
 
 namespace {
 
@@ -239,9 +238,9 @@ TEST_F(TitleGameSetupWin, ACutRulesFileReadsAsFarAsItGoesAndAVanishedOneChangesN
 }
 
 TEST_F(TitleGameSetupWin, RulesAdjustedWithTheSlidersAreTheRulesOfTheNextPracticeGame) {
-    for (const ShippedSkin& s : shipped_skins())
-        if (std::string(s.file) == "paper.skn")
-            draw_skin(s, mkaudio::VoiceSource::tones).archive.save(dir + "/paper.skn");
+    ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
+    std::filesystem::copy_file(app_test::paperskin(), dir + "/paper.skn",
+                               std::filesystem::copy_options::overwrite_existing);
     game_playerfile file;
     file.clear();
     file.profile.name = "Ada";

@@ -157,6 +157,46 @@ TEST(GameNetSession, ALocalPlayerSendsItsScorePurchasesAndNextPiece) {
     EXPECT_EQ(static_cast<int>(next->entries.size()), t.myplayer.nextpiece.countballs());
 }
 
+// Told again after the host went: a grid's end or wait as it was first told, and every local
+// player's score; copies of other machines' grids and players stay quiet.
+TEST(GameNetSession, AResendRepeatsTheLocalEndsWaitsAndScores) {
+    struct Case {
+        const char* what;
+        int state;
+        std::vector<const char*> expected; // class names in order
+    } cases[] = {
+        {"playing", game_gridstate_playing, {"net_message_game_scorechanged"}},
+        {"waiting",
+         game_gridstate_waiting,
+         {"net_message_game_gridspacechanged", "net_message_game_gridstatechanged", "net_message_game_scorechanged"}},
+        {"finished", game_gridstate_finished, {"net_message_game_gridstatechanged", "net_message_game_scorechanged"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        table t;
+        t.myplayer.addscore(250, true);
+        t.theirplayer.addscore(10, true);
+        t.theirs.gameover(false);
+        if (k.state == game_gridstate_finished)
+            t.mine.gameover(false);
+        else
+            t.mine.setstate(k.state);
+        t.sent();
+        t.me.resend();
+        auto again = t.sent();
+        ASSERT_EQ(again.size(), k.expected.size());
+        for (size_t i = 0; i < again.size(); ++i) EXPECT_STREQ(again[i]->getclassname().c_str(), k.expected[i]);
+        if (auto* state = as<net_message_game_gridstatechanged>(again[again.size() > 1 ? again.size() - 2 : 0])) {
+            EXPECT_EQ(state->grid, t.mine.guid);
+            EXPECT_EQ(state->state, k.state);
+        }
+        auto* score = as<net_message_game_scorechanged>(again.back());
+        ASSERT_TRUE(score);
+        EXPECT_EQ(score->player, t.myplayer.guid);
+        EXPECT_EQ(score->score, t.myplayer.result.score);
+    }
+}
+
 TEST(GameNetSession, CopiesAndGamesOffTheNetworkSendNothing) {
     netsessiontable t;
     t.theirs.setcell(0, 0, 3);
@@ -172,6 +212,7 @@ TEST(GameNetSession, CopiesAndGamesOffTheNetworkSendNothing) {
     t.mine.setstate(game_gridstate_waiting);
     t.myplayer.addscore(10, true);
     t.me.sendcells(t.mine, {});
+    t.me.resend();
     EXPECT_TRUE(t.sent().empty());
 }
 

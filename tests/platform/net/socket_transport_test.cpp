@@ -26,7 +26,44 @@ using namespace nettest;
 namespace {
 
 // Frame types of the session protocol, as a hand-written peer needs them.
-enum : uint8_t { join_req = 1, join_ack = 2, create_req = 4, create_ack = 5, data = 10, kick = 17 };
+enum : uint8_t {
+    join_req = 1,
+    join_ack = 2,
+    create_req = 4,
+    create_ack = 5,
+    data = 10,
+    rejoin = 15,
+    rejoin_ack = 16,
+    kick = 17
+};
+
+// What a join's answer tells a member of itself and of another member.
+struct Joined {
+    int32_t me = 0;
+    plat::Guid token;
+    uint16_t port_of_2 = 0; // the listening port of member 2
+};
+
+bool read_join_ack(const std::vector<uint8_t>& ack, Joined& out) {
+    WireReader r(ack.data(), ack.size());
+    int32_t host, max, next_player, next_member;
+    uint32_t flags, members;
+    plat::Guid app, instance;
+    std::string name;
+    if (!r.i32(out.me) || !r.i32(host) || !r.guid(app) || !r.guid(instance) || !r.i32(max) || !r.u32(flags) ||
+        !r.str(name, 1024) || !r.i32(next_player) || !r.i32(next_member) || !r.u32(members))
+        return false;
+    for (uint32_t i = 0; i < members; ++i) {
+        int32_t id;
+        uint32_t addr;
+        uint16_t port;
+        plat::Guid token;
+        if (!r.i32(id) || !r.u32(addr) || !r.u16(port) || !r.guid(token)) return false;
+        if (id == out.me) out.token = token;
+        if (id == 2) out.port_of_2 = port;
+    }
+    return true;
+}
 
 std::vector<uint8_t> frame(uint8_t type, const std::vector<uint8_t>& body) {
     std::vector<uint8_t> f;
@@ -112,7 +149,7 @@ public:
         }
     }
 
-    bool join(const plat::Guid& app, const plat::Guid& instance) {
+    bool join(const plat::Guid& app, const plat::Guid& instance, Joined* joined = nullptr) {
         std::vector<uint8_t> body;
         WireWriter w(body);
         w.u32(0x534E544D);
@@ -121,7 +158,26 @@ public:
         w.guid(instance);
         w.u16(0);
         std::vector<uint8_t> ack;
-        return write(frame(join_req, body)) && wait_for(join_ack, ack);
+        if (!write(frame(join_req, body)) || !wait_for(join_ack, ack)) return false;
+        return !joined || read_join_ack(ack, *joined);
+    }
+
+    // A member's rejoin at a new host, with one player of its own.
+    static std::vector<uint8_t> rejoin_frame(const plat::Guid& app, const plat::Guid& instance, const Joined& as,
+                                             PlayerId player, const std::string& name) {
+        std::vector<uint8_t> body;
+        WireWriter w(body);
+        w.u32(0x534E544D);
+        w.u16(1);
+        w.guid(app);
+        w.guid(instance);
+        w.i32(as.me);
+        w.guid(as.token);
+        w.u32(1);
+        w.i32(player);
+        w.str(name);
+        w.str(name);
+        return frame(rejoin, body);
     }
 
     // Creates a player through the host; its id, or 0.
@@ -487,6 +543,41 @@ TEST(ConnectionData, OnlyWellFormedConnectionsDecode) {
         {"trailing byte", longer},
     };
     for (const Case& k : cases) EXPECT_FALSE(ConnectionData::decode(k.bytes, back)) << k.what;
+}
+
+// A member that sees the host go before the one that hosts next may rejoin and go on sending at
+// once: what it sent behind the rejoin waits until the new host has taken it back.
+TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHost) {
+    start();
+    RawPeer p(config.loopback_address, host_port());
+    Joined as;
+    ASSERT_TRUE(p.join(app, session.instance, &as));
+    ASSERT_GT(as.port_of_2, 0);
+    PlayerId mine = p.create("M");
+    ASSERT_GT(mine, 0);
+    ASSERT_EQ(take(*b, 1).size(), 1u);
+    // B still has its host when the rejoin and two messages come in one piece.
+    RawPeer q(config.loopback_address, as.port_of_2);
+    ASSERT_TRUE(q.connected());
+    std::vector<uint8_t> bytes = RawPeer::rejoin_frame(app, session.instance, as, mine, "M");
+    for (PlayerId to : {b_id, all_players}) {
+        std::vector<uint8_t> f = q.data_frame(mine, to, 12);
+        bytes.insert(bytes.end(), f.begin(), f.end());
+    }
+    ASSERT_TRUE(q.write(bytes));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    world->crash(*a);
+    std::vector<uint8_t> body;
+    EXPECT_TRUE(q.wait_for(rejoin_ack, body, 5000));
+    std::vector<Msg> got = take(*b, 4);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].type(), sys_destroy_player_or_group);
+    EXPECT_EQ(got[1].type(), sys_host);
+    for (size_t i : {2, 3}) {
+        EXPECT_FALSE(got[i].system);
+        EXPECT_EQ(got[i].from, mine);
+        EXPECT_EQ(got[i].bytes.size(), 12u);
+    }
 }
 
 } // namespace

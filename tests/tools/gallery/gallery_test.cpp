@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/mkdata_game.h"
+
 namespace {
 
 std::string readfile(const std::string& path) {
@@ -125,15 +127,12 @@ constexpr uint32_t accent = 0xF5B942, panellight = 0x4A5FA0;
 
 class Gallery : public ::testing::Test {
 protected:
-    // The game data, made once for the suite without music (the gallery plays none).
+    // The game data without music (the gallery plays none), shared by the suites that read it.
     static void SetUpTestSuite() {
-        game() = tempdir("mt-gallery-data");
-        ASSERT_FALSE(game().empty());
-        const std::string cmd = "MT_MKDATA_NO_MUSIC=1 " + std::string(MT_BINARY_DIR) + "/bin/mkdata " + MT_SOURCE_DIR +
-                                "/data " + game() + " > " + game() + "/mkdata.log 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << readfile(game() + "/mkdata.log");
+        const mt_test::SharedData& made = mt_test::mkdata_game_without_music();
+        ASSERT_FALSE(made.folder.empty()) << made.error;
+        game() = made.folder + "/game";
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(game()); }
     static std::string& game() {
         static std::string d;
         return d;

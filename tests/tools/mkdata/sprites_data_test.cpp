@@ -13,7 +13,7 @@
 #include "engine/vga/vga_manager.h"
 #include "engine/vga/vga_surface.h"
 #include "platform/video/video_system.h"
-#include "support/temp_folder.h"
+#include "support/mkdata_game.h"
 
 namespace {
 
@@ -24,19 +24,11 @@ void dataquiet(const char*) {}
 
 class GeneratedSprites : public ::testing::Test {
 protected:
+    // The music takes most of the tool's time, and nothing here listens to it.
     static void SetUpTestSuite() {
-        folder() = std::make_unique<mt_test::TempFolder>("mt-mkdata");
-        ASSERT_FALSE(folder()->path().empty());
-        dir() = folder()->file("game");
-        // The music takes most of the tool's time, and nothing here listens to it.
-        const std::string cmd = mt_test::private_home_env(folder()->path()) + "MT_MKDATA_NO_MUSIC=1 " +
-                                std::string(MT_BINARY_DIR) + "/bin/mkdata " + MT_SOURCE_DIR + "/data " + dir();
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
-    static void TearDownTestSuite() { folder().reset(); }
-    static std::unique_ptr<mt_test::TempFolder>& folder() {
-        static std::unique_ptr<mt_test::TempFolder> f;
-        return f;
+        const mt_test::SharedData& made = mt_test::mkdata_game_without_music();
+        ASSERT_FALSE(made.folder.empty()) << made.error;
+        dir() = made.folder + "/game";
     }
     static std::string& dir() {
         static std::string d;

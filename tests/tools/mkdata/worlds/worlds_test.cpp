@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "game/game_rules.h"
 #include "game/player/player_fixture.h"
 #include "platform/core/rtrandom.h"
+#include "support/shared_data.h"
 #include "tools/mkdata/worlds.h"
 
 namespace {
@@ -38,39 +40,39 @@ constexpr unsigned deals = 3;
 
 void quiet(const char*) {}
 
-std::string tempdir() {
-    const char* t = std::getenv("TMPDIR");
-    std::string pattern = std::string(t && *t ? t : "/tmp") + "/mt-worlds-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
-// The six adventure worlds, made once for the suite and written into its own folder.
+// The six adventure worlds, made once per test pass into a folder the suite's processes share,
+// with their names in "worlds.txt".
 struct adventure {
     std::string dir;
     std::vector<std::string> files; // "wrld0001.mcw" ...
-    int errors = 0;
+    std::string error;              // why they could not be made
 
-    static adventure& get() {
-        static adventure a = make();
+    static const adventure& get() {
+        static const adventure a = make();
         return a;
     }
     static adventure make() {
-        adventure a;
-        a.dir = tempdir();
-        MkContext ctx;
-        ctx.datadir = std::string(MT_SOURCE_DIR) + "/data";
-        ctx.outdir = a.dir;
-        WorldBuild build(ctx);
-        for (const WorldBuild::World& w : build.worlds()) {
-            if (!WorldBuild::isadventure(w.file)) continue;
-            if (!w.archive.save(a.dir + "/" + w.file)) ++ctx.errors;
-            a.files.push_back(w.file);
-        }
-        a.errors = ctx.errors;
+        const std::string data = std::string(MT_SOURCE_DIR) + "/data";
+        const mt_test::SharedData made = mt_test::shared_data(
+            {"worlds", std::string(), {data}, std::string(), [&](const std::string& out) {
+                 MkContext ctx;
+                 ctx.datadir = data;
+                 ctx.outdir = out;
+                 WorldBuild build(ctx);
+                 std::ofstream list(out + "/worlds.txt");
+                 for (const WorldBuild::World& w : build.worlds()) {
+                     if (!WorldBuild::isadventure(w.file)) continue;
+                     if (!w.archive.save(out + "/" + w.file)) ++ctx.errors;
+                     list << w.file << '\n';
+                 }
+                 list.close();
+                 if (!list) ++ctx.errors;
+                 return ctx.errors ? std::to_string(ctx.errors) + " errors making the worlds" : std::string();
+             }});
+        adventure a{made.folder, {}, made.error};
+        std::ifstream list(a.dir + "/worlds.txt");
+        for (std::string f; !a.dir.empty() && std::getline(list, f);) a.files.push_back(f);
         return a;
-    }
-    ~adventure() {
-        if (!dir.empty()) std::filesystem::remove_all(dir);
     }
 };
 
@@ -144,7 +146,7 @@ protected:
     void SetUp() override {
         uti_setloghook(&quiet);
         const adventure& a = adventure::get();
-        ASSERT_EQ(a.errors, 0);
+        ASSERT_TRUE(a.error.empty()) << a.error;
         ASSERT_EQ(a.files.size(), size_t(worldcount));
         char name[32];
         std::snprintf(name, sizeof name, "wrld%04d.mcw", GetParam() + 1);
