@@ -173,7 +173,7 @@ TEST(GameNetSession, AResendRepeatsTheLocalEndsWaitsAndScores) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        table t;
+        netsessiontable t;
         t.myplayer.addscore(250, true);
         t.theirplayer.addscore(10, true);
         t.theirs.gameover(false);
