@@ -57,6 +57,10 @@ endfunction()
 function(mt_suite_flags target)
   # The code under test keeps its optimisation; the suites themselves build faster without it.
   target_compile_options(${target} PRIVATE -O0)
+  # No fuzzer coverage in a suite's own code: it only guides the fuzzers through the libraries.
+  if(MT_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   target_compile_definitions(${target} PRIVATE
     MT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MT_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
     MT_BINARY_DIR="${CMAKE_BINARY_DIR}")
