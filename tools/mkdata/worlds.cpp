@@ -224,9 +224,10 @@ WorldBuild::WorldBuild(MkContext& ctx) : ctx_(ctx) {
         }
         bool ok = true;
         for (const auto& [level, rules] : made.levelrules) {
-            const bool known =
-                src.provided.count(rules) || std::any_of(src.rules.begin(), src.rules.end(),
-                                                         [&](const WorldSource::Rules& r) { return r.entry == rules; });
+            const auto& wanted = rules; // clang before 16 cannot capture a structured binding
+            const bool known = src.provided.count(rules) ||
+                               std::any_of(src.rules.begin(), src.rules.end(),
+                                           [&](const WorldSource::Rules& r) { return r.entry == wanted; });
             if (!known) {
                 ctx.fail("%s: level %s names rules %s the world does not hold", p.c_str(), level.c_str(),
                          rules.c_str());

@@ -67,7 +67,8 @@ std::vector<std::pair<std::string, mtools::Bytes>> entries(const mtools::Bytes& 
 mtools::Bytes patched(const mtools::Bytes& archive, std::vector<std::pair<std::string, mtools::Bytes>> with) {
     mtools::ArchiveWriter out;
     for (auto& [entry, data] : entries(archive)) {
-        auto same = std::find_if(with.begin(), with.end(), [&](const auto& w) { return w.first == entry; });
+        const auto& name = entry; // clang before 16 cannot capture a structured binding
+        auto same = std::find_if(with.begin(), with.end(), [&](const auto& w) { return w.first == name; });
         if (same == with.end()) {
             out.add(entry, data);
             continue;
