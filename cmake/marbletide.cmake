@@ -44,7 +44,8 @@ function(mt_suite_pch target)
     return()
   endif()
   if(NOT TARGET mt_pch_suite)
-    file(WRITE ${CMAKE_BINARY_DIR}/mt_pch_suite.cpp "")
+    # Written only when missing: a new time on it would rebuild the header's host at each configure.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/mt_pch_suite.cpp CONTENT "")
     add_library(mt_pch_suite STATIC EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/mt_pch_suite.cpp)
     mt_suite_flags(mt_pch_suite)
     target_link_libraries(mt_pch_suite PRIVATE GTest::gtest Threads::Threads)
@@ -79,11 +80,15 @@ function(mt_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# mt_gtest(NAME SOURCES ... DEPS ... [TSAN] [LABELS ...])
+# mt_gtest(NAME SOURCES ... DEPS ... [TSAN] [TIMEOUT s] [SHARDS n] [LABELS ...])
 # A GoogleTest suite run by ctest. TSAN marks suites that also run in the ThreadSanitizer pass;
-# only those are built when MT_TSAN is on.
+# only those are built when MT_TSAN is on. ctest runs the program as SHARDS processes (default 1),
+# each with its share of the cases: starting a process costs more than most cases, ten times
+# more under the sanitizers. TIMEOUT bounds one case; a shard has three times that.
+# With MT_CTEST_PER_CASE every case is a ctest test of its own, run in a process of its own.
+option(MT_CTEST_PER_CASE "Register every test case with ctest, each run in its own process" OFF)
 function(mt_gtest name)
-  cmake_parse_arguments(A "TSAN" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "TIMEOUT;SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   # Under ThreadSanitizer only marked suites are built and run; the others stay defined (so
   # their folders may add to them) but out of the build.
   set(skip FALSE)
@@ -109,13 +114,36 @@ function(mt_gtest name)
   if(A_TSAN)
     list(APPEND labels tsan)
   endif()
-  set(props ENVIRONMENT "MARBLETIDE_PLATFORM=headless" TIMEOUT ${A_TIMEOUT})
-  if(labels)
-    list(APPEND props LABELS "${labels}")
+  if(skip)
+    return()
   endif()
-  if(NOT skip)
+  if(MT_CTEST_PER_CASE)
+    set(props ENVIRONMENT "MARBLETIDE_PLATFORM=headless" TIMEOUT ${A_TIMEOUT})
+    if(labels)
+      list(APPEND props LABELS "${labels}")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+    return()
   endif()
+  if(NOT A_SHARDS)
+    set(A_SHARDS 1)
+  endif()
+  math(EXPR timeout "${A_TIMEOUT} * 3")
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    set(test ${name})
+    if(A_SHARDS GREATER 1)
+      math(EXPR n "${i} + 1")
+      set(test ${name}.${n}of${A_SHARDS})
+    endif()
+    add_test(NAME ${test} COMMAND ${name})
+    # The suites with most shards are the longest: they start first, so none is left running alone.
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} COST ${A_SHARDS}
+      ENVIRONMENT "MARBLETIDE_PLATFORM=headless;GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
+    if(labels)
+      set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+    endif()
+  endforeach()
 endfunction()
 
 # mt_fuzzer(NAME SOURCES ... DEPS ...): a libFuzzer target; its committed seed corpus is the
