@@ -54,6 +54,21 @@ function(mt_suite_pch target)
   target_precompile_headers(${target} REUSE_FROM mt_pch_suite)
 endfunction()
 
+# Code that no fuzzer links carries no coverage for them (see MT_FUZZ): without it, it builds
+# faster and its suites run faster. Without a target, for every target of the calling folder.
+function(mt_no_fuzz_coverage)
+  if(NOT MT_FUZZ)
+    return()
+  endif()
+  if(ARGN)
+    foreach(t IN LISTS ARGN)
+      target_compile_options(${t} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endforeach()
+  else()
+    set_property(DIRECTORY APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # The flags of a suite's own units.
 function(mt_suite_flags target)
   # The code under test keeps its optimisation; the suites themselves build faster without it.
