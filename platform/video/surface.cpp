@@ -54,6 +54,13 @@ void key_row(uint8_t* dst, const uint8_t* src, int32_t n, T lo, T span) {
     }
 }
 
+// One source row stretched: pixel i comes from column xmap[i] (relative to `src`).
+template <typename T>
+void stretch_row(uint8_t* dst, const uint8_t* src, const int32_t* xmap, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        std::memcpy(dst + size_t(i) * sizeof(T), src + size_t(xmap[i]) * sizeof(T), sizeof(T));
+}
+
 // Where source pixels come from: a surface's memory or a private copy of a rectangle.
 struct SourceView {
     const uint8_t* base = nullptr; // pixel (0, 0) of the view
@@ -228,15 +235,46 @@ VResult Surface::blt(const Rect* dst_rect, Surface* src, const Rect* src_rect, u
             }
             continue;
         }
+        const int sbytes = v.format.bytes_per_pixel();
+        if (same_format) {
+            // Each source row is stretched once; every destination row made from it is then a
+            // whole-row copy, or a keyed copy in blocks, of that line.
+            for (int32_t& x : xmap) x -= v.origin_x;
+            std::vector<uint8_t>& line = scratch_stretched_;
+            line.resize(size_t(cw) * bytes);
+            // A key beyond the format's pixels keys only the pixels it can reach.
+            const uint32_t top = bytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+            const bool keyed = v.keyed && v.lo <= top;
+            const uint32_t hi = std::min(v.hi, top);
+            int32_t line_sy = -1;
+            for (int32_t y = c.top; y < c.bottom; ++y) {
+                const int32_t sy = int32_t(s.top + (y - int64_t(d.top)) * sh / dh);
+                uint8_t* drow = pixels_.data() + int64_t(y) * pitch_ + int64_t(c.left) * bytes;
+                if (sy != line_sy) {
+                    const uint8_t* srow = v.at(v.origin_x, sy);
+                    if (bytes == 2)
+                        stretch_row<uint16_t>(line.data(), srow, xmap.data(), cw);
+                    else
+                        stretch_row<uint32_t>(line.data(), srow, xmap.data(), cw);
+                    line_sy = sy;
+                }
+                if (!keyed)
+                    std::memcpy(drow, line.data(), line.size());
+                else if (bytes == 2)
+                    key_row<uint16_t>(drow, line.data(), cw, uint16_t(v.lo), uint16_t(hi - v.lo));
+                else
+                    key_row<uint32_t>(drow, line.data(), cw, v.lo, hi - v.lo);
+            }
+            continue;
+        }
         for (int32_t y = c.top; y < c.bottom; ++y) {
             const int32_t sy = int32_t(s.top + (y - int64_t(d.top)) * sh / dh);
             uint8_t* drow = pixels_.data() + int64_t(y) * pitch_ + int64_t(c.left) * bytes;
-            const int sbytes = v.format.bytes_per_pixel();
             const uint8_t* srow = v.at(v.origin_x, sy);
             for (int32_t i = 0; i < cw; ++i) {
                 uint32_t p = load(srow + int64_t(xmap[size_t(i)] - v.origin_x) * sbytes, sbytes);
                 if (v.keyed && p >= v.lo && p <= v.hi) continue;
-                store(drow + int64_t(i) * bytes, bytes, same_format ? p : v.format.convert_to(format_, p));
+                store(drow + int64_t(i) * bytes, bytes, v.format.convert_to(format_, p));
             }
         }
     }

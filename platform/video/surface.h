@@ -128,6 +128,7 @@ private:
     std::vector<Rect> scratch_clips_;
     std::vector<int32_t> scratch_xmap_;
     std::vector<uint8_t> scratch_line_;
+    std::vector<uint8_t> scratch_stretched_; // one source row stretched to the destination's width
     uint32_t line_fill_ = 0;
     int line_bytes_ = 0;
     size_t line_count_ = 0;

@@ -145,25 +145,26 @@ TEST_P(BlitTest, MatchesPerPixelReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, BlitTest,
-                         ::testing::Combine(::testing::Values(Form{"opaque", false, false, false, false, false},
-                                                              Form{"keyed", false, true, false, false, false},
-                                                              Form{"stretched", true, false, false, false, false},
-                                                              Form{"stretched keyed", true, true, false, false, false},
-                                                              Form{"fill", false, false, true, false, false},
-                                                              Form{"clipped opaque", false, false, false, true, false},
-                                                              Form{"clipped keyed", false, true, false, true, false},
-                                                              Form{"clipped stretched keyed", true, true, false, true,
-                                                                   false},
-                                                              Form{"clipped fill", false, false, true, true, false},
-                                                              Form{"other format", true, true, false, false, true}),
-                                            ::testing::Values(565, 555, 8888)),
-                         [](const auto& info) {
-                             std::string n = std::get<0>(info.param).name;
-                             for (char& c : n)
-                                 if (c == ' ') c = '_';
-                             return n + "_" + std::to_string(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BlitTest,
+    ::testing::Combine(::testing::Values(Form{"opaque", false, false, false, false, false},
+                                         Form{"keyed", false, true, false, false, false},
+                                         Form{"stretched", true, false, false, false, false},
+                                         Form{"stretched keyed", true, true, false, false, false},
+                                         Form{"fill", false, false, true, false, false},
+                                         Form{"clipped opaque", false, false, false, true, false},
+                                         Form{"clipped keyed", false, true, false, true, false},
+                                         Form{"clipped stretched", true, false, false, true, false},
+                                         Form{"clipped stretched keyed", true, true, false, true, false},
+                                         Form{"clipped fill", false, false, true, true, false},
+                                         Form{"other format", true, true, false, false, true}),
+                       ::testing::Values(565, 555, 8888)),
+    [](const auto& info) {
+        std::string n = std::get<0>(info.param).name;
+        for (char& c : n)
+            if (c == ' ') c = '_';
+        return n + "_" + std::to_string(std::get<1>(info.param));
+    });
 
 TEST_F(VideoTest, RejectsRectanglesOutsideWithoutClipper) {
     auto dst = offscreen(20, 10), src = offscreen(8, 8);
