@@ -98,9 +98,10 @@ protected:
     }
 
     // A copy with the game's data, the default skin and one player file (P00000.PLR): the
-    // player's name and team, and rules whose games end after that many seconds (0: no limit).
+    // player's name and team, and rules whose games end after that many seconds (0: no limit)
+    // and begin on that score.
     Copy& add(const std::string& name, const std::string& player, const std::string& team = std::string(),
-              int seconds = 0) {
+              int seconds = 0, int startscore = 0) {
         auto c = std::make_unique<Copy>();
         c->name = name;
         c->dir = base_ + "/" + name;
@@ -117,6 +118,7 @@ protected:
         p.profile.teamname = (team.empty() ? player + "'s team" : team).c_str();
         p.profile.skinfile = "default.skn";
         p.profile.rules.timelimit = seconds;
+        p.profile.rules.startscore = startscore;
         p.profile.adddefaultcontrolset();
         p.portraitfile = "PORT0001.s16";
         EXPECT_EQ(p.save("P00000.PLR"), 0);
