@@ -1,7 +1,8 @@
-// 16-bit blits of sprite-sized and screen-sized rectangles, opaque and colour-keyed, and a
-// full-screen fill, each beside memcpy of the same number of bytes. Rates are in megapixels
-// per second ("Mpix/s"); memcpy's are counted in 16-bit pixels too. Sprites are compared with
-// one contiguous memcpy of their bytes and with memcpy of their rows to where the blits put them.
+// 16-bit blits of sprite-sized and screen-sized rectangles and of a sprite stretched to a
+// window's body, opaque and colour-keyed, and a full-screen fill, each beside memcpy of the same
+// number of bytes. Rates are in megapixels per second ("Mpix/s") of the destination; memcpy's
+// are counted in 16-bit pixels too. Sprites are compared with one contiguous memcpy of their
+// bytes and with memcpy of their rows to where the blits put them.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -73,6 +74,18 @@ void blit(benchmark::State& state, plat::Surface& src, uint32_t flags) {
     rate(state, int64_t(w) * h);
 }
 
+// A sprite stretched to the size of a grid's window body (180 x 400), as a window's body is drawn.
+void stretched(benchmark::State& state, uint32_t flags) {
+    Scene& s = scene();
+    int x = 0;
+    for (auto _ : state) {
+        plat::Rect d{x, 100, x + 180, 500};
+        benchmark::DoNotOptimize(s.screen->blt(&d, s.sprite.get(), nullptr, flags | plat::blt::wait));
+        x = (x + 37) % (800 - 180);
+    }
+    rate(state, 180 * 400);
+}
+
 void memcpy_of(benchmark::State& state, int64_t pixels) {
     std::vector<uint8_t> a(size_t(pixels) * 2, 1), b(size_t(pixels) * 2);
     for (auto _ : state) {
@@ -107,6 +120,8 @@ void BM_OpaqueSprite32(benchmark::State& st) { blit(st, *scene().sprite, 0); }
 void BM_KeyedSprite32(benchmark::State& st) { blit(st, *scene().sprite, plat::blt::key_src); }
 void BM_MemcpySprite32(benchmark::State& st) { memcpy_of(st, 32 * 32); }
 void BM_MemcpyRowsSprite32(benchmark::State& st) { memcpy_rows(st, 32, 32); }
+void BM_OpaqueStretched32To180x400(benchmark::State& st) { stretched(st, 0); }
+void BM_KeyedStretched32To180x400(benchmark::State& st) { stretched(st, plat::blt::key_src); }
 void BM_OpaqueScreen800x600(benchmark::State& st) { blit(st, *scene().picture, 0); }
 void BM_KeyedScreen800x600(benchmark::State& st) { blit(st, *scene().picture, plat::blt::key_src); }
 void BM_MemcpyScreen800x600(benchmark::State& st) { memcpy_of(st, 800 * 600); }
@@ -122,6 +137,8 @@ BENCHMARK(BM_OpaqueSprite32);
 BENCHMARK(BM_KeyedSprite32);
 BENCHMARK(BM_MemcpySprite32);
 BENCHMARK(BM_MemcpyRowsSprite32);
+BENCHMARK(BM_OpaqueStretched32To180x400);
+BENCHMARK(BM_KeyedStretched32To180x400);
 BENCHMARK(BM_OpaqueScreen800x600);
 BENCHMARK(BM_KeyedScreen800x600);
 BENCHMARK(BM_MemcpyScreen800x600);
