@@ -111,6 +111,21 @@ bool reaches(int from, int to) {
     return false;
 }
 
+// The lowest open handle that no open handle links to, or 0.
+int unlinkedhandle() {
+    bool linked[kSlots] = {};
+    for (int h = 1; h < kSlots; ++h) {
+        if (!valid(h)) continue;
+        for (int l : lib().slots[h].link) {
+            if (l > 0 && l < kSlots) linked[l] = true;
+        }
+    }
+    for (int h = 1; h < kSlots; ++h) {
+        if (valid(h) && !linked[h]) return h;
+    }
+    return 0;
+}
+
 // Points link `which` of `holder` at `target`, keeping the target open while it is linked.
 // Clearing (target 0) succeeds; an invalid target, or one whose links lead back to the holder,
 // fails and leaves the link cleared. Setting the link it already has changes nothing.
@@ -226,9 +241,14 @@ void alEndLibrary(void) {
             std::lock_guard<std::mutex> timerguard(L.timermutex);
             if (L.timer) continue; // enabled again meanwhile
         }
-        // A handle that is still a link's target goes with its holder: links never loop.
-        for (int h = 0; h < kSlots; ++h) {
-            if (L.slots[h].type != TYPE_FREE) alClose(h);
+        // A handle goes only once nothing links to it, with every reference it has left, and
+        // what it links to is released with it. One close per slot in slot order would drop a
+        // link's own reference where the caller had closed the target already: a decoder's
+        // source would go before the decoder, which seeks it on its way out. Links never loop,
+        // so while any handle is open one of them is linked by none.
+        for (int h; (h = unlinkedhandle()) != 0;) {
+            L.slots[h].count = 1;
+            release(h);
         }
         L.initialised.store(false);
         return;

@@ -13,7 +13,8 @@ extern "C" {
 
 // Once; a no-op while initialised.
 void alInitLibrary(void);
-// Stops the pump (waiting for a running pass), closes every handle still open.
+// Stops the pump (waiting for a running pass), closes every handle still open, each after the
+// handles that link to it.
 void alEndLibrary(void);
 
 // New handles, or 0.

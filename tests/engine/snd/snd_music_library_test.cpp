@@ -25,13 +25,14 @@ bool makemp3(const std::string& name, int rate, double seconds) {
     return ok;
 }
 
-// Renders the output until `done` holds, bounded, so that the pump on its own thread goes on.
+// Renders `frames` at a time until `done` holds, bounded, so that the pump on its own thread goes
+// on (0: only waits).
 template <class F>
-bool render_until(F done) {
+bool render_until(F done, int frames = 256) {
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
-        HeadlessAudio::render(256);
+        HeadlessAudio::render(frames);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
@@ -175,6 +176,30 @@ TEST_F(MusicLibraryTest, AFileWithoutAFrameHeaderKeepsThePlayerAndOpensNone) {
     // The old track's decoder and its input are closed; nothing else is left open.
     EXPECT_EQ(freehandles("loop.mp3"), baseline + 2);
     EXPECT_FALSE(manager.checkmusicloop());
+}
+
+// The pump left the decoder at the end of a block, where deleting it seeks its source: the end
+// of the library must not have let the source go first (the manager's track closed its input
+// handle, which is below the decoder's).
+TEST_F(MusicLibraryTest, TheEndAfterTheTrackStoppedOnABlockBoundaryIsClean) {
+    ASSERT_TRUE(makemp3("long.mp3", 22050, 2.0));
+    {
+        snd_manager manager(nullptr);
+        manager.playmusic("long.mp3");
+        int decoder = 0;
+        for (int h = 1; h < 64 && !decoder; ++h)
+            if (alDecGetLen(h) > 0) decoder = h;
+        ASSERT_NE(decoder, 0);
+        auto position = [&] { return std::lround(double(alDecGetPos(decoder)) * 4 * 22050); };
+        // The player holds 3 blocks of 4,096 bytes and the pump fills it 2,048 bytes at a time;
+        // each rendered block lets it move 4,096 more. 36,864 bytes are 8 blocks of 4,608.
+        ASSERT_TRUE(render_until([&] { return position() == 12288; }, 0));
+        for (long want = 16384; want <= 36864; want += 4096) {
+            HeadlessAudio::render(1024);
+            ASSERT_TRUE(render_until([&] { return position() == want; }, 0)) << want;
+        }
+    }
+    EXPECT_EQ(HeadlessAudio::live_streams(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "player_fixture.h"
@@ -182,6 +183,41 @@ TEST_F(LibraryHandlesTest, ExportsCheckTheKindOfHandle) {
     char buf[4];
     EXPECT_EQ(alRead(f, buf, 4), 4);
     EXPECT_EQ(alRead(p, buf, 4), 0); // a player cannot be read
+}
+
+// The end deletes every decoder before the source it reads, whatever handles they hold and
+// whether the caller still holds the source: a decoder that stands at the end of a block seeks
+// its source when it is deleted.
+TEST_F(LibraryHandlesTest, TheEndDeletesDecodersBeforeTheirSources) {
+    const std::string stream = std::string(MT_TEST_DATA) + "/mpeg-audio/l2-fl11.bit"; // 44,100 Hz stereo
+    // The roles of handles 1, 2 and 3: player, input, decoder.
+    for (const char* order : {"pid", "pdi", "ipd", "idp", "dpi", "dip"}) {
+        for (bool keepinput : {false, true}) {
+            SCOPED_TRACE(testing::Message() << order << (keepinput ? ", input kept" : ", input closed"));
+            alInitLibrary();
+            for (int h = 1; h <= 3; ++h) ASSERT_EQ(input(pattern(4)), h);
+            // Each role takes the placeholder freed for it.
+            auto slot = [&](char role) {
+                int h = int(std::strchr(order, role) - order) + 1;
+                alClose(h);
+                return h;
+            };
+            const int p = slot('p');
+            ASSERT_EQ(alOpenPlayer(-1, 44100, 1, 0.05f), p);
+            const int in = slot('i');
+            ASSERT_EQ(alOpenInputFile(stream.c_str()), in);
+            const int d = slot('d');
+            ASSERT_EQ(alOpenDecoder(in), d);
+            if (!keepinput) alClose(in);
+            ASSERT_EQ(alSetRedirection(d, p), 1);
+            // Two whole blocks of 1,152 stereo samples.
+            std::vector<unsigned char> pcm(2 * 4608);
+            ASSERT_EQ(alRead(d, pcm.data(), int(pcm.size())), int(pcm.size()));
+            alEndLibrary();
+            EXPECT_EQ(HeadlessAudio::live_streams(), 0);
+            EXPECT_FALSE(HeadlessAudio::output_open());
+        }
+    }
 }
 
 TEST_F(LibraryHandlesTest, NothingWorksBeforeInitialisationOrAfterTheEnd) {

@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "audio_fixture.h"
 #include "platform/audio/sound_device.h"
 #include "platform/audio/wave_out.h"
+#include "platform/core/log.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -57,6 +61,52 @@ TEST(SdlOutputTest, PlaysTheMixThroughSdl) {
     // The device may have started with silence; the samples follow unchanged.
     auto at = std::search(written.begin(), written.end(), data.begin(), data.end());
     EXPECT_NE(at, written.end()) << written.size() << " bytes written";
+}
+
+std::vector<std::string> g_lines;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Without a device the sound library's own complaints stay off stderr, and the log says once
+// that sound is off, however often an output is asked for, until one opens again.
+TEST(SdlOutputTest, WithoutADeviceStderrStaysQuietAndTheLogSaysOnceThatSoundIsOff) {
+    mt_test::TempFolder dir("mt-sdl-nosound");
+    ASSERT_FALSE(dir.path().empty());
+    plat::set_log_function([](const char* line) { g_lines.push_back(line); });
+    plat::set_backend(plat::Backend::sdl);
+    // An output that opens: what follows is said anew.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", dir.file("out.raw").c_str(), 1);
+    bool opened = plat::SoundDevice::create() != nullptr;
+
+    // ALSA with a configuration that has no default device, whatever this machine has.
+    { std::ofstream(dir.file("asound.conf")) << "# no devices\n"; }
+    setenv("ALSA_CONFIG_PATH", dir.file("asound.conf").c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    g_lines.clear();
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int capture = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(capture, 2);
+    bool none = !plat::SoundDevice::create() && !plat::SoundDevice::create();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(capture);
+    unsetenv("ALSA_CONFIG_PATH");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    plat::set_backend(plat::Backend::headless);
+    plat::set_log_function(nullptr);
+    if (!opened) GTEST_SKIP() << "this SDL build has no file-writing audio driver";
+
+    EXPECT_TRUE(none);
+    EXPECT_EQ(slurp(dir.file("stderr")), "");
+    ASSERT_EQ(g_lines.size(), 1u);
+    EXPECT_NE(g_lines[0].find("sound is off"), std::string::npos) << g_lines[0];
 }
 
 } // namespace
