@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "engine/uti/uti_rect.h"
@@ -15,6 +16,8 @@ public:
     static constexpr int rowheight = 110;
     // The portrait keeps this far off every side of its cell.
     static constexpr int portraitinset = 3;
+    // The colour key placeportrait records for a portrait's first frame (0x00BBGGRR).
+    static constexpr uint32_t portraitkey = 0x00FF00;
 
     int getheight(spr_font*) override { return rowheight; }
 

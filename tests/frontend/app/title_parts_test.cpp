@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/spr/spr_sprite.h"
 #include "engine/spr/spr_spriteframe.h"
 #include "frontend/state_titlescreen.h"
 #include "frontend/title_desktopplayerlistitem.h"
@@ -76,6 +77,22 @@ TEST(TitlePlayerRow, APortraitIsCentredWhereItFitsAndStretchedWhereItDoesNot) {
         EXPECT_EQ(title_playerlistitem::portraitmode(uti_rect(10, 20, 10 + c.cellwidth, 20 + c.cellheight), 100, 100),
                   c.mode);
     }
+}
+
+TEST(TitlePlayerRow, APlacedPortraitKeysItsFirstFrameOnPureGreen) {
+    spr_sprite portrait;
+    for (int i = 0; i < 2; ++i) {
+        auto frame = std::make_unique<spr_spriteframe>();
+        frame->init(100, 100, 0, 0xFF00FF, -1, -1);
+        portrait.appendframe(std::move(frame));
+    }
+    portrait.calcbounds();
+    title_desktopplayerlistitem row;
+    row.placeportrait(uti_rect(0, 0, 96, 110), &portrait);
+    EXPECT_EQ(portrait.getframe(0)->getcolourkey(), 0x00FF00u);
+    EXPECT_EQ(portrait.getframe(1)->getcolourkey(), 0xFF00FFu);
+    spr_sprite empty; // no frame to key
+    row.placeportrait(uti_rect(0, 0, 96, 110), &empty);
 }
 
 TEST(TitlePlayerRow, TheFiveLinesNameThePlayerTheDateTheGamesTheRulesAndTheComment) {
