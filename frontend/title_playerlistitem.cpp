@@ -20,6 +20,10 @@ int title_playerlistitem::portraitmode(const uti_rect& cell, int width, int heig
 
 void title_playerlistitem::placeportrait(const uti_rect& cell, spr_sprite* sprite) {
     if (!sprite && m_record) sprite = m_record->getportrait();
+    drawportrait(cell, sprite);
+}
+
+void title_playerlistitem::drawportrait(const uti_rect& cell, spr_sprite* sprite) {
     if (!sprite) return;
     sprite->setrect(uti_rect(cell.left + portraitinset, cell.top + portraitinset, cell.right - portraitinset,
                              cell.bottom - portraitinset));

@@ -31,6 +31,8 @@ public:
     // The portrait (the record's when sprite is null) inside the cell less the inset: centred
     // when it fits the cell, stretched when it does not. Nothing without a portrait.
     void placeportrait(const uti_rect& cell, spr_sprite* sprite);
+    // The same for a sprite given (nothing without one), for rows of other lists too.
+    static void drawportrait(const uti_rect& cell, spr_sprite* sprite);
     // The draw mode placeportrait gives a sprite of that size in the cell.
     static int portraitmode(const uti_rect& cell, int width, int height);
 
