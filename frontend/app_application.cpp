@@ -30,10 +30,10 @@ constexpr int menuwidth = 800, menuheight = 600, menudepth = 16;
 } // namespace
 
 app_application::app_application()
-    : m_openingtitles(*this), m_titlescreen(*this), m_credits(*this), m_worldselect(*this), m_mapstate(*this),
-      m_game(*this), m_closure(*this), m_gamestate(&m_game), m_gamehooks(*this),
-      m_teamlist(std::make_unique<game_teamlist>()), m_teamcfghooks(*this),
-      m_teamconfig(std::make_unique<state_teamconfig>(*m_teamlist, &m_teamcfghooks)), m_config(*this) {
+    : m_openingtitles(*this), m_titlescreen(*this), m_worldselect(*this), m_mapstate(*this), m_game(*this),
+      m_closure(*this), m_gamestate(&m_game), m_gamehooks(*this), m_teamlist(std::make_unique<game_teamlist>()),
+      m_teamcfghooks(*this), m_teamconfig(std::make_unique<state_teamconfig>(*m_teamlist, &m_teamcfghooks)),
+      m_config(*this) {
     m_openingtitles.setnext(&m_titlescreen);
     m_teamlist->sethooks(&m_gamehooks);
     settoolboxlistener([this](apx_application&, bool started) { ontoolbox(started); });
@@ -152,7 +152,6 @@ void app_application::ontoolbox(bool started) {
         m_closure.toolboxstopping();
         m_teamlist->clear();
         m_titlescreen.toolboxstopping();
-        m_credits.release();
         m_skincache.clear();
         m_controlpack.reset();
         if (gui_manager* gui = getguimanager(); gui && m_msgbox && gui->getmsgbox() == m_msgbox.get())

@@ -11,7 +11,6 @@
 #include "frontend/app_teamcfghooks.h"
 #include "frontend/game_advsavegame.h"
 #include "frontend/state_closure.h"
-#include "frontend/state_credits.h"
 #include "frontend/state_game.h"
 #include "frontend/state_map.h"
 #include "frontend/state_opening_titles.h"
@@ -78,8 +77,6 @@ public:
     state_opening_titles& getopeningtitles() { return m_openingtitles; }
     // Where the opening titles go: the title screen.
     state_titlescreen& gettitlescreen() { return m_titlescreen; }
-    // The credits rolling on a screen of their own; they lead back to the title screen.
-    state_credits& getcredits() { return m_credits; }
     // The adventure's screens: the planets of world select and a world's map.
     state_worldselect& getworldselect() { return m_worldselect; }
     state_map& getmapstate() { return m_mapstate; }
@@ -132,7 +129,6 @@ private:
 
     state_opening_titles m_openingtitles;
     state_titlescreen m_titlescreen;
-    state_credits m_credits;
     state_worldselect m_worldselect;
     state_map m_mapstate;
     fio_skincache m_skincache;

@@ -69,6 +69,7 @@ void state_game::init() {
     if (vga_manager* vga = m_app.getvgamanager())
         if (vga->setmode(config.screenwidth, config.screenheight, config.colordepth) < 0) m_app.gamemodefailed();
     if (spr_manager* sprites = m_app.getsprmanager()) sprites->restoreall(1);
+    if (tim_manager* timer = m_app.gettimmanager()) timer->reset();
     spr_setloadcontext("Game");
 
     list.createwindows();

@@ -79,7 +79,7 @@ int title_creditsdlg::closeoncommand(gui_fancywindow& dialog, gui_window* sender
     if (!sender) return 0;
     const uti_string& id = sender->getidname();
     if (id.comparenocase("IDC_OK") != 0 && id.comparenocase("IDC_CANCEL") != 0) return 0;
-    // Over the adventure map this leads to world select instead, once that screen exists.
+    // Over the adventure map, the map sees the dialog gone and goes on to world select.
     title_slideout(dialog);
     return 0;
 }

@@ -2,8 +2,8 @@
 
 #include "engine/fio/fio_file.h"
 #include "engine/spr/spr_manager.h"
-#include "engine/spr/spr_spriteframe.h"
 #include "frontend/game_playerfile.h"
+#include "frontend/title_playerlistitem.h"
 
 namespace {
 
@@ -30,14 +30,7 @@ void title_highscorelistitem::loadportrait(spr_manager& sprites, const uti_strin
 }
 
 void title_highscorelistitem::placeportrait(const uti_rect& cell, spr_sprite* sprite) {
-    if (!sprite) return;
-    const uti_rect inside(cell.left + portraitinset, cell.top + portraitinset, cell.right - portraitinset,
-                          cell.bottom - portraitinset);
-    const bool fits = cell.right - cell.left >= sprite->getwidth() && cell.bottom - cell.top >= sprite->getheight();
-    sprite->setrect(inside);
-    sprite->setdrawmode(fits ? DRAWMODE_CENTER : DRAWMODE_STRETCH);
-    sprite->setcurframe(0);
-    sprite->draw(0);
+    title_playerlistitem::drawportrait(cell, sprite);
 }
 
 int title_highscorelistitem::drawcell(spr_manager*, spr_font* font, int col, const uti_rect& cell) {

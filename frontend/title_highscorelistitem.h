@@ -11,8 +11,6 @@ class spr_sprite;
 class title_highscorelistitem : public gui_listbox_item {
 public:
     static constexpr int rowheight = 55;
-    // The space a portrait leaves to its cell's edges.
-    static constexpr int portraitinset = 3;
 
     title_highscorelistitem() = default;
     ~title_highscorelistitem() override;
@@ -26,7 +24,7 @@ public:
     // or it does not load) in place of the one there was.
     void loadportrait(spr_manager& sprites, const uti_string& name);
     spr_sprite* getportrait() const { return m_portrait; }
-    // The sprite inside the cell, shrunk to fit when the cell is smaller, else centred.
+    // The sprite placed as a player row places its portrait.
     static void placeportrait(const uti_rect& cell, spr_sprite* sprite);
 
 private:

@@ -20,10 +20,16 @@ int title_playerlistitem::portraitmode(const uti_rect& cell, int width, int heig
 
 void title_playerlistitem::placeportrait(const uti_rect& cell, spr_sprite* sprite) {
     if (!sprite && m_record) sprite = m_record->getportrait();
+    drawportrait(cell, sprite);
+}
+
+void title_playerlistitem::drawportrait(const uti_rect& cell, spr_sprite* sprite) {
     if (!sprite) return;
     sprite->setrect(uti_rect(cell.left + portraitinset, cell.top + portraitinset, cell.right - portraitinset,
                              cell.bottom - portraitinset));
     sprite->setdrawmode(portraitmode(cell, sprite->getwidth(), sprite->getheight()));
+    // A portrait stretched or copied later is keyed on pure green.
+    if (spr_spriteframe* first = sprite->getframe(0)) first->setcolourkey(portraitkey);
     sprite->setcurframe(0);
     sprite->draw(0);
 }

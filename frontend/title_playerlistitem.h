@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "engine/uti/uti_rect.h"
@@ -15,6 +16,8 @@ public:
     static constexpr int rowheight = 110;
     // The portrait keeps this far off every side of its cell.
     static constexpr int portraitinset = 3;
+    // The colour key placeportrait records for a portrait's first frame (0x00BBGGRR).
+    static constexpr uint32_t portraitkey = 0x00FF00;
 
     int getheight(spr_font*) override { return rowheight; }
 
@@ -28,6 +31,8 @@ public:
     // The portrait (the record's when sprite is null) inside the cell less the inset: centred
     // when it fits the cell, stretched when it does not. Nothing without a portrait.
     void placeportrait(const uti_rect& cell, spr_sprite* sprite);
+    // The same for a sprite given (nothing without one), for rows of other lists too.
+    static void drawportrait(const uti_rect& cell, spr_sprite* sprite);
     // The draw mode placeportrait gives a sprite of that size in the cell.
     static int portraitmode(const uti_rect& cell, int width, int height);
 

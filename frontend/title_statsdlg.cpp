@@ -37,20 +37,13 @@ int title_statsdlg::show() {
     // A file that does not load leaves the record empty: no games.
     m_record.load(m_filename);
     const title_playerstats s = compute(m_record);
-    // Without a game that set it there is no date to tell: the sentence ends at the figure.
     uti_string text;
-    if (s.highscoredate.getlength() > 0)
-        text.format("Your personal high score is %d, achieved on %s.", s.highscore, s.highscoredate.c_str());
-    else
-        text.format("Your personal high score is %d.", s.highscore);
+    text.format("Your personal high score is %d, achieved on %s.", s.highscore, s.highscoredate.c_str());
     setlabel("IDC_LBL_HIGHSCORE", text);
     text.format("Your average score is %0.0f.", double(s.average));
     setlabel("IDC_LBL_AVGSCORE", text);
-    if (s.longestdate.getlength() > 0)
-        text.format("The longest game you played was %d hours, %d mins, %d secs, on %s.", s.hours, s.minutes, s.seconds,
-                    s.longestdate.c_str());
-    else
-        text.format("The longest game you played was %d hours, %d mins, %d secs.", s.hours, s.minutes, s.seconds);
+    text.format("The longest game you played was %d hours, %d mins, %d secs, on %s.", s.hours, s.minutes, s.seconds,
+                s.longestdate.c_str());
     setlabel("IDC_LBL_LONGESTGAME", text);
     text.format("You have played a total of %d game(s).", s.games);
     setlabel("IDC_LBL_TOTALGAMES", text);

@@ -85,9 +85,6 @@ void game_powerupwindow::setpage(int page) {
         addchild(&captions_[cap_description]);
         addchild(&frame_);
     } else {
-        uti_string text;
-        text.format("%s options:", prepared_->getname());
-        captions_[cap_options].settext(text);
         captions_[cap_timer].settext(captiontexts[cap_timer]);
         if (prepared_->getembedmode() != game_powerup::embed_placed) placement_ = game_embedmode_top;
         icons_.sethidden(true);
@@ -96,6 +93,12 @@ void game_powerupwindow::setpage(int page) {
         addchild(&frame_);
     }
     layout();
+    // Named after the layout, which puts the plain caption back.
+    if (page_ == page_options) {
+        uti_string text;
+        text.format("%s options:", prepared_->getname());
+        captions_[cap_options].settext(text);
+    }
     refresh();
 }
 
@@ -250,6 +253,7 @@ void game_powerupwindow::releaseskin() {
     if (gui_window* parent = getparent()) parent->removechild(this);
     getimages().releasesprites();
     getsecondimages().releasesprites();
+    icons_.getscrollbar().releasesprites();
     icons_.setimages(nullptr);
 }
 

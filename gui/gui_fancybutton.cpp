@@ -25,14 +25,17 @@ const char* const resourcekeys[GUI_FANCY_STATES] = {"Normal Image", "Depressed I
 // Sprites held for as long as a button shows them, released through the sprite manager.
 struct gui_fancybutton::spriteset {
     spr_sprite* slot[GUI_FANCY_STATES] = {};
-    spr_manager* manager = nullptr;
 
     spriteset() = default;
     spriteset(const spriteset&) = delete;
     spriteset& operator=(const spriteset&) = delete;
     ~spriteset() {
+        // Through the window system's sprite manager: once the window system is gone, so may be
+        // the sprite manager, which deletes its sprites itself.
+        gui_module* m = gui_module::get();
+        spr_manager* sprites = m ? m->getsprites() : nullptr;
         for (spr_sprite*& s : slot)
-            if (s && manager) manager->deletesprite(s);
+            if (s && sprites) sprites->deletesprite(s);
     }
 };
 
@@ -52,11 +55,13 @@ gui_fancybutton::spriteset& gui_fancybutton::ownsprites() {
         for (gui_image& i : m_images) i.setsprite(nullptr);
     }
     m_shared = 0;
-    if (!m_pictures->manager) {
-        gui_module* m = gui_module::get();
-        m_pictures->manager = m && m->getsprites() ? m->getsprites() : m_sprites;
-    }
     return *m_pictures;
+}
+
+void gui_fancybutton::releasesprites() {
+    m_pictures.reset();
+    m_shared = 0;
+    for (gui_image& i : m_images) i.setsprite(nullptr);
 }
 
 int gui_fancybutton::autosize() {
@@ -78,11 +83,11 @@ int gui_fancybutton::load(fio_file* file, bool relative) {
     for (gui_fancystate s : recordorder)
         if (m_images[s].load(*file, set.slot[s], pack, false) < 0) return -1;
     // A picture the file leaves out shows the normal one.
-    if (set.slot[GUI_FANCY_NORMAL] && set.manager) {
+    if (set.slot[GUI_FANCY_NORMAL] && m_sprites) {
         const gui_image& normal = m_images[GUI_FANCY_NORMAL];
         for (gui_fancystate s : {GUI_FANCY_INACTIVE, GUI_FANCY_DEPRESSED, GUI_FANCY_OVER}) {
             if (set.slot[s]) continue;
-            set.slot[s] = set.manager->loadsprite(normal.getfilename(), SPR_LOAD_SYSMEM, pack);
+            set.slot[s] = m_sprites->loadsprite(normal.getfilename(), SPR_LOAD_SYSMEM, pack);
             m_images[s].setsprite(set.slot[s]);
             if (!set.slot[s]) continue;
             set.slot[s]->setdrawmode(set.slot[GUI_FANCY_NORMAL]->getdrawmode());

@@ -45,6 +45,8 @@ public:
     int wm_paint(int x, int y) override;
     // Shows the other button's pictures, sharing its sprites.
     virtual int copyimages(gui_fancybutton& other);
+    // Shows no pictures; they are released unless another button still shows them.
+    void releasesprites();
 
     using gui_window::loadresource;
     // The four sprite files of a control skin pack, then autosize. 0.

@@ -92,3 +92,9 @@ int gui_fancyscrollbar::loadresource(fio_resnode* node, fio_file* container, fio
     layout();
     return 0;
 }
+
+void gui_fancyscrollbar::releasesprites() {
+    m_topleft.releasesprites();
+    m_bottomright.releasesprites();
+    m_slider.releasesprites();
+}

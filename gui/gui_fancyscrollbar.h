@@ -32,6 +32,8 @@ public:
     using gui_window::loadresource;
     // 0; -1 the bottom/right button's node fails, -2 the top/left button's, -3 the slider's.
     int loadresource(fio_resnode* node, fio_file* container, fio_skincache& cache);
+    // The buttons and the slider release their pictures.
+    void releasesprites();
 
     int getstep() const { return m_step; }
     void setstep(int step) { m_step = step; }

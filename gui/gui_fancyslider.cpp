@@ -23,11 +23,13 @@ constexpr gui_sliderpart resourceorder[] = {GUI_SLIDER_BODY, GUI_SLIDER_BOTTOMRI
 
 } // namespace
 
-gui_fancyslider::~gui_fancyslider() { releaseparts(); }
+gui_fancyslider::~gui_fancyslider() { releasesprites(); }
 
-void gui_fancyslider::releaseparts() {
+void gui_fancyslider::releasesprites() {
+    // Through the window system's sprite manager: once the window system is gone, so may be the
+    // sprite manager, which deletes its sprites itself.
     gui_module* m = gui_module::get();
-    spr_manager* sprites = m && m->getsprites() ? m->getsprites() : m_sprites;
+    spr_manager* sprites = m ? m->getsprites() : nullptr;
     for (int p = 0; p < GUI_SLIDER_PARTS; ++p) {
         if (m_parts[p] && sprites) sprites->deletesprite(m_parts[p]);
         m_parts[p] = nullptr;

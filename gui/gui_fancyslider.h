@@ -48,6 +48,8 @@ public:
     // Each of the four keys found under the node loads its picture; the body tiles. -1
     // without a node, else 0.
     int loadresource(fio_resnode* node, fio_file* container, fio_skincache& cache);
+    // Releases the four pictures; the slider then draws nothing.
+    void releasesprites();
 
     // The position a point at this distance along the slider (own coordinates) stands for.
     int positionat(int along) const;
@@ -82,7 +84,6 @@ private:
     // max - min, and 2 more when the marker is kept inside the slider.
     int64_t range() const;
     void drawpart(gui_sliderpart p, const uti_rect& r);
-    void releaseparts();
 
     uti_rect m_track;
     int32_t m_centred = 1;

@@ -44,8 +44,6 @@ int kjm_bindkeydlg::show(gui_manager* gui, kjm_manager* input, kjm_control* targ
     setdirty(gui_repaintframes);
     desktop->bringtofront(this);
     if (gui_module* module = gui_module::get()) module->setmodal(this);
-    const kjm_mousestate& mouse = input->getmousestate();
-    for (int b = 0; b < mousebuttons; ++b) m_mousearmed[b] = !(mouse.buttons[b] & down);
     m_target = target;
     return 0;
 }
@@ -69,9 +67,9 @@ int kjm_bindkeydlg::postdraw() {
         return 0;
     }
     kjm_control& target = *m_target;
-    // Every kind is tested, so that of several inputs the last one tested stays.
+    // Both kinds are tested, so that of several inputs the last one tested stays. The mouse is
+    // left alone: a stray click must not bind an action to it.
     bool found = takekeys(target);
-    found = takemousebuttons(target) || found;
     found = takejoysticks(target) || found;
     if (found) close();
     return 0;
@@ -84,20 +82,6 @@ bool kjm_bindkeydlg::takekeys(kjm_control& target) {
             bind(target, KJM_KEYBOARD, 0, code);
             found = true;
         }
-    return found;
-}
-
-bool kjm_bindkeydlg::takemousebuttons(kjm_control& target) {
-    const kjm_mousestate& mouse = m_input->getmousestate();
-    bool found = false;
-    for (int b = 0; b < mousebuttons; ++b) {
-        if (!(mouse.buttons[b] & down)) {
-            m_mousearmed[b] = true;
-        } else if (m_mousearmed[b]) {
-            bind(target, KJM_MOUSE, 0, b);
-            found = true;
-        }
-    }
     return found;
 }
 

@@ -11,22 +11,19 @@ class kjm_manager;
 // The small modal dialog that asks for the input of one binding. A control-set editor shows it
 // for the selected binding; from then on the dialog watches the devices once a frame (after it
 // has been painted, so not while it slides in) and writes the first input it sees into the
-// binding: a key as (keyboard, 0, button, key code), a mouse button as (mouse, 0, button, 0..3)
-// and a joystick as (joystick, slot, button, 0..31 or the direction 100 Up, 101 Down, 102 Left,
-// 103 Right). It then leaves the desktop and tells the editor (oncommand, code 7). Escape closes
-// it the same way without touching the binding, so Escape itself is never bound.
+// binding: a key as (keyboard, 0, button, key code) and a joystick as (joystick, slot, button,
+// 0..31 or the direction 100 Up, 101 Down, 102 Left, 103 Right). It then leaves the desktop and
+// tells the editor (oncommand, code 7). Escape closes it the same way without touching the
+// binding, so Escape itself is never bound. The mouse is never bound.
 //
 // Of several inputs down in one frame the last one tested stays: keys in ascending order, then
-// the mouse buttons, then each initialised joystick's Left, Right, Up, Down and buttons. A mouse
-// button binds only once pressed while the dialog is up, so the click that opened it does not.
+// each initialised joystick's Left, Right, Up, Down and buttons.
 //
 // The layout is a window file in a pack ("bind.sre" in "title.brx"), read on the first show
 // only; the dialog looks up no control by name. The binding and the editor must outlive the
 // shown dialog (an editor keeps it as a member); the dialog forgets the binding when it closes.
 class kjm_bindkeydlg : public gui_fancywindow {
 public:
-    static constexpr int mousebuttons = 4;
-
     kjm_bindkeydlg();
     ~kjm_bindkeydlg() override;
 
@@ -46,7 +43,6 @@ private:
     void load(const uti_string& pack, const uti_string& windowfile);
     // Writes every input that is down into the binding; true when there was one.
     bool takekeys(kjm_control& target);
-    bool takemousebuttons(kjm_control& target);
     bool takejoysticks(kjm_control& target);
     // Leaves the desktop (which ends the modality), forgets the binding and tells the editor.
     void close();
@@ -55,6 +51,4 @@ private:
     gui_window* m_notify = nullptr;
     kjm_manager* m_input = nullptr;
     uint8_t m_loaded = 0;
-    // A mouse button counts once it has been seen up while the dialog waits.
-    bool m_mousearmed[mousebuttons] = {};
 };

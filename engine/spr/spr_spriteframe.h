@@ -77,6 +77,8 @@ public:
 
     void setoffsets(int x, int y) { m_xoffset = x, m_yoffset = y; }
     void setdelay(int d) { m_delay = d; }
+    // The key the frame records for a later stretch or copy; the surface's own key stays.
+    void setcolourkey(uint32_t key) { m_colourkey = key; }
     void settransparency(int t) { m_transparency = t < 0 ? 0 : t > 100 ? 100 : t; }
     void setfilerect(const int32_t r[4]) {
         for (int i = 0; i < 4; ++i) m_filerect[i] = r[i];

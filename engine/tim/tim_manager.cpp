@@ -44,3 +44,12 @@ void tim_manager::countframe() {
     m_framesthissecond = inc(m_framesthissecond);
     if (++m_totalframes > maxtotalframes) m_totalframes = 0;
 }
+
+void tim_manager::reset() {
+    m_frametime = 0;
+    m_previoustick = m_currenttick = 0;
+    m_averagefps = 0.0f;
+    m_framesthissecond = m_fps = 0;
+    m_totalframes = 0;
+    m_secondscounted = 0;
+}

@@ -25,6 +25,9 @@ public:
     void onsecond();
     // Once a frame in which the application was active and ran its state or console.
     void countframe();
+    // Every counter back to 0, as before the first tick (which then gives a frame time of 0);
+    // the timer and the target stay.
+    void reset();
 
     // Milliseconds between the last two ticks: 0 at the first tick, never more than 100.
     int32_t getframetime() const { return m_frametime; }

@@ -303,3 +303,37 @@ TEST_F(GuiFancyButton, SharedPicturesStayUntilTheLastButtonShowingThemGoes) {
     }
     EXPECT_EQ(sprites->getspritecount(), before);
 }
+
+TEST_F(GuiFancyButton, AButtonThatOutlivesTheWindowSystemAndItsSpritesGoesSafely) {
+    // A member window of an object that lives past the window system: the module and the sprite
+    // manager (which deletes its sprites itself) go first.
+    auto button = std::make_unique<gui_fancybutton>();
+    loadskin(*button, fancytest::buttonpack(40, 16), "button.brx");
+    auto sharer = std::make_unique<gui_fancybutton>();
+    sharer->copyimages(*button);
+    ASSERT_NE(button->getsprite(GUI_FANCY_NORMAL), nullptr);
+    module.reset();
+    sprites.reset();
+    button.reset();
+    sharer.reset();
+}
+
+TEST_F(GuiFancyButton, ReleasedPicturesGoBackUnlessAnotherButtonStillShowsThem) {
+    const int before = sprites->getspritecount();
+    gui_fancybutton source, sharer;
+    loadskin(source, fancytest::buttonpack(40, 16), "button.brx");
+    sharer.copyimages(source);
+    source.releasesprites();
+    for (int st = 0; st < GUI_FANCY_STATES; ++st) {
+        EXPECT_EQ(source.getsprite(gui_fancystate(st)), nullptr) << st;
+        EXPECT_EQ(source.getimage(gui_fancystate(st)).getsprite(), nullptr) << st;
+    }
+    EXPECT_EQ(sprites->getspritecount(), before + 4);
+    EXPECT_EQ(fancytest::firstpixel(sharer.getsprite(GUI_FANCY_OVER)), statecolour[GUI_FANCY_OVER]);
+    sharer.releasesprites();
+    EXPECT_FALSE(sharer.isshared());
+    EXPECT_EQ(sprites->getspritecount(), before);
+    // Pictures load again after a release.
+    loadskin(source, fancytest::buttonpack(40, 16), "button.brx");
+    EXPECT_EQ(sprites->getspritecount(), before + 4);
+}

@@ -259,3 +259,14 @@ TEST_F(GuiFancySlider, PartsComeFromAResourceNodeAndTheBodyTiles) {
     EXPECT_EQ(s.getimage(GUI_SLIDER_BODY).getdrawmode(), GUI_IMAGE_TILE);
     EXPECT_EQ(s.getimage(GUI_SLIDER_MARKER).getdrawmode(), GUI_IMAGE_PLAIN);
 }
+
+TEST_F(GuiFancySlider, ASliderThatOutlivesTheWindowSystemAndItsSpritesGoesSafely) {
+    // The module and the sprite manager (which deletes its sprites itself) go first.
+    auto slider = makeslider(false);
+    slider->init();
+    loadskin(*slider, {});
+    ASSERT_NE(slider->getsprite(GUI_SLIDER_MARKER), nullptr);
+    module.reset();
+    sprites.reset();
+    slider.reset();
+}

@@ -1,6 +1,6 @@
 // The key-binding dialog over the window system, with the headless keyboard, mouse and three
 // joysticks: what each input binds and how it is named, Escape, several inputs at once, the
-// slide-in, and the window file read once.
+// mouse left unbound, the slide-in, and the window file read once.
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,8 +142,6 @@ TEST_F(KjmBindKeyDlg, EachInputIsBoundAndNamedAsControlSetsNameItAndThenDrivesTh
         {"numeric pad 7", [] { src().set_key(keynumpad7, true); }, KJM_KEYBOARD, 0, keynumpad7,
          "\"Numeric Pad 7\" on Keyboard", held},
         {"Enter", [] { src().set_key(keyenter, true); }, KJM_KEYBOARD, 0, keyenter, "\"Enter\" on Keyboard", held},
-        {"left mouse button", [] { src().set_mouse_button(0, true); }, KJM_MOUSE, 0, 0, " on Mouse", held},
-        {"right mouse button", [] { src().set_mouse_button(1, true); }, KJM_MOUSE, 0, 1, " on Mouse", held},
         {"joystick 2 to the left", [] { src().set_joystick_axes(2, axismin, 0); }, KJM_JOYSTICK, 2, KJM_JOYLEFT,
          "Left on Stick 2 (Pad)", tilted},
         {"joystick 0 to the right", [] { src().set_joystick_axes(0, axismax, 0); }, KJM_JOYSTICK, 0, KJM_JOYRIGHT,
@@ -213,8 +211,8 @@ TEST_F(KjmBindKeyDlg, OfSeveralInputsTheLastOneTestedStaysAndTheEditorIsToldOnce
     };
     const Case cases[] = {
         {"A and S", [] { src().set_key(keya, true), src().set_key(keys, true); }, KJM_KEYBOARD, 0, keys},
-        {"a key and a mouse button", [] { src().set_key(keya, true), src().set_mouse_button(2, true); }, KJM_MOUSE, 0,
-         2},
+        {"a key and a mouse button", [] { src().set_key(keya, true), src().set_mouse_button(2, true); }, KJM_KEYBOARD,
+         0, keya},
         {"a key, a mouse button and a joystick button",
          [] { src().set_key(keya, true), src().set_mouse_button(0, true), src().set_joystick_button(1, 4, true); },
          KJM_JOYSTICK, 1, 4},
@@ -260,20 +258,23 @@ TEST_F(KjmBindKeyDlg, NothingIsTakenWhileItSlidesIn) {
     EXPECT_TRUE(closedonce());
 }
 
-TEST_F(KjmBindKeyDlg, AMouseButtonHeldWhenItOpensIsNotBoundUntilPressedAgain) {
-    src().set_mouse_button(0, true);
-    step();
+TEST_F(KjmBindKeyDlg, NoMouseButtonIsBoundAndTheDialogWaitsOn) {
     open();
-    step(3);
+    for (int b = 0; b < 4; ++b) {
+        src().set_mouse_button(b, true);
+        step();
+        src().set_mouse_button(b, false);
+        step();
+    }
     EXPECT_TRUE(shown());
+    EXPECT_TRUE(parent->calls.empty());
     EXPECT_EQ(binding.getdevicetype(), KJM_KEYBOARD);
-    src().set_mouse_button(0, false);
+    EXPECT_EQ(binding.getcode(), keyleftarrow);
+    // A key still binds after the clicks.
+    src().set_key(keys, true);
     step();
-    EXPECT_TRUE(shown());
-    src().set_mouse_button(0, true);
-    step();
-    EXPECT_EQ(binding.getdevicetype(), KJM_MOUSE);
-    EXPECT_EQ(binding.getcode(), 0);
+    EXPECT_EQ(binding.getdevicetype(), KJM_KEYBOARD);
+    EXPECT_EQ(binding.getcode(), keys);
     EXPECT_TRUE(closedonce());
 }
 

@@ -171,15 +171,12 @@ void gallery_window::slide() {
 }
 
 void gallery_window::bound() {
-    // A mouse button's description names no button; the line says which.
-    uti_string button;
-    if (m_binding.getdevicetype() == KJM_MOUSE) button.format("Button %d", m_binding.getcode() + 1);
     const kjm_control& b = m_binding;
     const bool kept = b.getdevicetype() == m_before.getdevicetype() &&
                       b.getdeviceindex() == m_before.getdeviceindex() && b.getsubtype() == m_before.getsubtype() &&
                       b.getcode() == m_before.getcode();
     uti_string text;
-    text.format("%s %s%s.", kept ? "Still bound to" : "Bound to", button.c_str(), b.getdescription(m_input).c_str());
+    text.format("%s %s.", kept ? "Still bound to" : "Bound to", b.getdescription(m_input).c_str());
     status(text);
 }
 

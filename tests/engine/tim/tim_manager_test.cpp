@@ -53,6 +53,33 @@ TEST(TimManager, TotalFramesRestartAfterTwoMillion) {
     EXPECT_EQ(t.getframesthissecond(), 2000002);
 }
 
+TEST(TimManager, AResetClearsEveryCounterAndTheNextTickCountsAsTheFirst) {
+    plat::FakeClock clock(1000);
+    plat::ScopedClock scope(clock);
+    tim_manager t(nullptr, 14.285714f);
+    t.tick();
+    clock.set(1050);
+    t.tick();
+    for (int i = 0; i < 3; ++i) t.countframe();
+    t.onsecond();
+    t.countframe();
+    t.reset();
+    EXPECT_EQ(t.getframetime(), 0);
+    EXPECT_EQ(t.gettotalframes(), 0u);
+    EXPECT_EQ(t.getframesthissecond(), 0);
+    EXPECT_EQ(t.getfps(), 0);
+    EXPECT_EQ(t.getsecondscounted(), 0);
+    EXPECT_FLOAT_EQ(t.getaveragefps(), 0.0f);
+    EXPECT_FLOAT_EQ(t.gettargetframetime(), 14.285714f);
+    // The time since the last tick before the reset (a load) is not a frame.
+    clock.set(1400);
+    t.tick();
+    EXPECT_EQ(t.getframetime(), 0);
+    clock.set(1416);
+    t.tick();
+    EXPECT_EQ(t.getframetime(), 16);
+}
+
 TEST(TimManager, OnSecondCountsFramesPerSecondAndTheAverage) {
     tim_manager t(nullptr, 14.285714f);
     EXPECT_FLOAT_EQ(t.gettargetframetime(), 14.285714f);

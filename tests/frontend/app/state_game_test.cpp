@@ -10,6 +10,7 @@
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/snd/snd_manager.h"
 #include "engine/snd/snd_musiclibrary.h"
+#include "engine/tim/tim_manager.h"
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/app_application.h"
 #include "frontend/closure_gamesummarywin.h"
@@ -468,6 +469,23 @@ TEST_F(StateGame, TwoPlayersOnOneComputerEachSteerTheirOwnGridAndChangeTheirOwnK
     summary->oncommand(summary->getchild("IDC_GOBACK"), GUI_CMD_CLICK, 0);
     playuntilleft(200);
     EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+}
+
+TEST_F(StateGame, TheFrameTimerCountsAfreshFromTheGamesStart) {
+    run();
+    frames(40);
+    tim_manager* timer = app->gettimmanager();
+    ASSERT_NE(timer, nullptr);
+    ASSERT_GE(timer->gettotalframes(), 40u);
+    ASSERT_TRUE(app->startlevel("P00001.PLR", "practice.med", nullptr, nullptr)) << logtext();
+    for (int i = 0; i < 200 && app->getstatemachine()->getcurrentstate() != &app->getgame(); ++i) app->doevents();
+    ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->getgame()) << logtext();
+    EXPECT_EQ(timer->gettotalframes(), 0u);
+    EXPECT_EQ(timer->getframesthissecond(), 0);
+    // The time the game took to load is no frame of the game.
+    app->doevents();
+    EXPECT_EQ(timer->getframetime(), 0);
+    EXPECT_EQ(timer->gettotalframes(), 1u);
 }
 
 TEST_F(StateGame, TheGameTracksAreTheFoldersOtherMp3Files) {

@@ -1,11 +1,14 @@
 // The title screen's pieces that need no screen: the command line's switches, which names a
 // deletion may touch, how a portrait is placed in its cell and the lines of a player row.
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/spr/spr_sprite.h"
 #include "engine/spr/spr_spriteframe.h"
 #include "frontend/state_titlescreen.h"
 #include "frontend/title_desktopplayerlistitem.h"
+#include "frontend/title_highscorelistitem.h"
 #include "frontend/title_playerdeletewin.h"
 #include "frontend/title_skinloadwin.h"
 #include "gui/gui_window_labeltext.h"
@@ -75,6 +78,29 @@ TEST(TitlePlayerRow, APortraitIsCentredWhereItFitsAndStretchedWhereItDoesNot) {
         SCOPED_TRACE(testing::Message() << c.cellwidth << " x " << c.cellheight);
         EXPECT_EQ(title_playerlistitem::portraitmode(uti_rect(10, 20, 10 + c.cellwidth, 20 + c.cellheight), 100, 100),
                   c.mode);
+    }
+}
+
+TEST(TitlePlayerRow, APlacedPortraitKeysItsFirstFrameOnPureGreen) {
+    // A row of the title screen's player list and one of the high-score list.
+    title_desktopplayerlistitem row;
+    const std::function<void(const uti_rect&, spr_sprite*)> placements[] = {
+        [&row](const uti_rect& cell, spr_sprite* s) { row.placeportrait(cell, s); },
+        title_highscorelistitem::placeportrait};
+    for (const auto& place : placements) {
+        spr_sprite portrait;
+        for (int i = 0; i < 2; ++i) {
+            auto frame = std::make_unique<spr_spriteframe>();
+            frame->init(100, 100, 0, 0xFF00FF, -1, -1);
+            portrait.appendframe(std::move(frame));
+        }
+        portrait.calcbounds();
+        place(uti_rect(0, 0, 96, 110), &portrait);
+        EXPECT_EQ(portrait.getframe(0)->getcolourkey(), 0x00FF00u);
+        EXPECT_EQ(portrait.getframe(1)->getcolourkey(), 0xFF00FFu);
+        EXPECT_EQ(portrait.getdrawmode(), DRAWMODE_STRETCH);
+        spr_sprite empty; // no frame to key
+        place(uti_rect(0, 0, 96, 110), &empty);
     }
 }
 

@@ -77,17 +77,17 @@ TEST_F(TitleStatsDlg, TheFiguresFollowTheGamesTheFileHolds) {
          "Your average score is 50.",
          "The longest game you played was 1 hours, 2 mins, 3 secs, on 02/03/26.",
          "You have played a total of 3 game(s)."},
-        {"no score above 0 has no date to tell",
+        {"no score above 0 leaves the date empty",
          {{0, 0, 0, 0, "03/01/26"}, {0, 0, 0, 0, "03/02/26"}},
-         "Your personal high score is 0.",
+         "Your personal high score is 0, achieved on .",
          "Your average score is 0.",
          "The longest game you played was 0 hours, 0 mins, 0 secs, on 03/02/26.",
          "You have played a total of 2 game(s)."},
         {"no games",
          {},
-         "Your personal high score is 0.",
+         "Your personal high score is 0, achieved on .",
          "Your average score is 0.",
-         "The longest game you played was 0 hours, 0 mins, 0 secs.",
+         "The longest game you played was 0 hours, 0 mins, 0 secs, on .",
          "You have played a total of 0 game(s)."},
     };
     open();
@@ -114,8 +114,9 @@ TEST_F(TitleStatsDlg, AFileThatCannotBeReadCountsAsNoGames) {
         if (std::string(name) == "broken.plr") std::ofstream(dir + "/" + name) << "not a player file";
         dialog->setplayerfilename(name);
         ASSERT_EQ(dialog->show(), 0);
-        EXPECT_EQ(label("IDC_LBL_HIGHSCORE"), "Your personal high score is 0.") << name;
-        EXPECT_EQ(label("IDC_LBL_LONGESTGAME"), "The longest game you played was 0 hours, 0 mins, 0 secs.") << name;
+        EXPECT_EQ(label("IDC_LBL_HIGHSCORE"), "Your personal high score is 0, achieved on .") << name;
+        EXPECT_EQ(label("IDC_LBL_LONGESTGAME"), "The longest game you played was 0 hours, 0 mins, 0 secs, on .")
+            << name;
         EXPECT_EQ(label("IDC_LBL_TOTALGAMES"), "You have played a total of 0 game(s).") << name;
     }
 }

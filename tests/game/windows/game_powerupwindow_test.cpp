@@ -1,5 +1,6 @@
 // The shop: what it offers in each kind of game, the options of a purchase and their ends, a
-// purchase armed on the grid chosen, and an icon dragged onto a grid window with the mouse.
+// purchase armed on the grid chosen, an icon dragged onto a grid window with the mouse, and the
+// skin given back.
 #include <set>
 #include "game/game_ball.h"
 #include "game/game_ballkind.h"
@@ -7,6 +8,7 @@
 #include "game/game_powerup.h"
 #include "game/game_powerupfactory.h"
 #include "game/game_powerupnames.h"
+#include "gui/gui_fancyscrollbar.h"
 #include "windows_fixture.h"
 
 namespace {
@@ -83,6 +85,8 @@ TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
     w.choose(bomb);
     ASSERT_EQ(w.getpage(), game_powerupshop::page_options);
     ASSERT_NE(w.getprepared(), nullptr);
+    EXPECT_EQ(text(w.getcaption(game_powerupwindow::cap_options)), std::string(game_powerupname(bomb)) + " options:");
+    EXPECT_EQ(w.getcaption(game_powerupwindow::cap_options).getparent(), &w);
     // Target: 0 back to 3 and 3 on to 0.
     w.decrease();
     EXPECT_EQ(w.gettarget(), 3);
@@ -135,7 +139,40 @@ TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
     w.dropprepared();
     w.choose(onpiece);
     EXPECT_EQ(w.getplacement(), 0);
-    EXPECT_EQ(text(w.getcaption(game_powerupwindow::cap_options)), "Options:");
+    EXPECT_EQ(text(w.getcaption(game_powerupwindow::cap_options)),
+              std::string(game_powerupname(onpiece)) + " options:");
+}
+
+TEST_F(PowerupWindow, UnloadingTheSkinGivesBackTheIconListsScrollBarPicturesToo) {
+    // A skin whose scroll bar has every picture.
+    skinbuilder skin;
+    fullskin(skin, "bars");
+    const std::string bars = "Misc. Resources\\Vert Scrollbars\\";
+    int n = 0;
+    for (const char* button : {"Bot/Right Button", "Top/Left Button"})
+        for (const char* key : {"Normal Image", "Depressed Image", "Inactive Image", "MouseOver Image"})
+            skin.picture(bars + button, key, "bar" + std::to_string(n++) + ".s16", solid(11, 11, {rgb(8, 8, 200)}));
+    for (const char* key : {"Bottom or Right", "Top or Left", "Marker"})
+        skin.picture(bars + "Slider", key, "bar" + std::to_string(n++) + ".s16", solid(11, 11, {rgb(8, 8, 200)}));
+    ASSERT_TRUE(skin.save("bars.skn"));
+    game_team& t = team("Team", "bars");
+    addshowngrid(t);
+    const int before = spr->getspritecount();
+    gui_fancyscrollbar& bar = shopwindow().geticonlist().getscrollbar();
+    const auto pictures = [&bar] {
+        int n = 0;
+        for (gui_fancybutton* b : {&bar.gettopleft(), &bar.getbottomright()})
+            for (int s = 0; s < GUI_FANCY_STATES; ++s) n += b->getsprite(gui_fancystate(s)) != nullptr;
+        for (int p = 0; p < GUI_SLIDER_PARTS; ++p) n += bar.getslider()->getsprite(gui_sliderpart(p)) != nullptr;
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(apply(t), 0);
+        EXPECT_EQ(pictures(), 2 * GUI_FANCY_STATES + GUI_SLIDER_PARTS) << round;
+        EXPECT_EQ(t.unloadskin(), 0);
+        EXPECT_EQ(pictures(), 0) << round;
+        EXPECT_EQ(spr->getspritecount(), before) << round;
+    }
 }
 
 TEST_F(PowerupWindow, ATargetAndATimerChosenArmThePowerupOnThatGrid) {

@@ -163,9 +163,9 @@ TEST_F(Gallery, ATourClicksEveryControlAndEachPictureShowsWhatTheClickChanged) {
     std::filesystem::copy_file(std::string(MT_SOURCE_DIR) + "/tests/tools/gallery/tour.txt", dir + "/tour.txt");
     ASSERT_EQ(run("tour.txt", game()), 0) << err;
 
-    const char* const names[] = {"01-start.png",    "02-message.png",     "03-answered.png", "04-sliding.png",
-                                 "05-slid-out.png", "06-slid-in.png",     "07-bind.png",     "08-bound.png",
-                                 "09-kept.png",     "10-bound-mouse.png", "11-used.png",     "12-tooltip.png",
+    const char* const names[] = {"01-start.png",    "02-message.png",       "03-answered.png", "04-sliding.png",
+                                 "05-slid-out.png", "06-slid-in.png",       "07-bind.png",     "08-bound.png",
+                                 "09-kept.png",     "10-mouse-ignored.png", "11-used.png",     "12-tooltip.png",
                                  "13-typed.png"};
     std::vector<picture> p;
     for (const char* n : names) {
@@ -189,13 +189,14 @@ TEST_F(Gallery, ATourClicksEveryControlAndEachPictureShowsWhatTheClickChanged) {
         {"the sliding window", slidout, slidin, slidingwindow},
         {"the key-binding dialog, a key", bind, bound, binddialog},
         {"the key-binding dialog, Escape", bind, kept, binddialog},
-        {"the key-binding dialog, a mouse button", bind, mouse, binddialog},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         EXPECT_GT(differing(start, s.up, s.where), (s.where.right - s.where.left) * (s.where.bottom - s.where.top) / 4);
         EXPECT_EQ(differing(start, s.after, s.where), 0);
     }
+    // A mouse button binds nothing: the dialog still waits as it was.
+    EXPECT_EQ(differing(bind, mouse, binddialog), 0);
     // Part of the way out, it has left its place and shows somewhere else.
     EXPECT_GT(differing(start, sliding, slidingwindow), 0);
     EXPECT_GT(differing(slidout, sliding, {0, 60, 800, 560}), 5000);
