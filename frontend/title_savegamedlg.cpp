@@ -67,7 +67,7 @@ void title_savegamedlg::show(const uti_string& playerfile) {
     title_opendialog(*this);
 }
 
-bool title_savegamedlg::save(const uti_string& text) {
+bool title_savegamedlg::storeadventure(const uti_string& text) {
     app_application* app = app_application::get();
     if (!app || !app->getadventure()) return true;
     game_advsavegame& current = *app->getadventure();
@@ -109,7 +109,7 @@ int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
             desc->setdirty(gui_repaintframes);
         }
     }
-    if (savegamedlgis(sender, "IDC_OK") && !save(text)) {
+    if (savegamedlgis(sender, "IDC_OK") && !storeadventure(text)) {
         // The dialog stays with its description: the player may free the disk and try again.
         if (gui_manager* gui = gui_manager::get()) gui->messagebox(savegamedlgnotsaved, 0);
         takeback();

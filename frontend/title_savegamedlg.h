@@ -23,7 +23,7 @@ public:
 private:
     // The current adventure into the record under that description, and the record into the
     // player file. False when the file could not be written; the record is then as the file.
-    bool save(const uti_string& text);
+    bool storeadventure(const uti_string& text);
     // The dialog on top and modal again, after a message box.
     void takeback();
 

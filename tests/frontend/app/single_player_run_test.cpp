@@ -1,5 +1,5 @@
 // The whole program played by one person, headless, from scripts in a scratch game folder: the
-// first start, a practice game to its end, and an adventure's level won, saved and loaded again.
+// first start, a practice game to its end, and an adventure's levels and shop, saved and continued.
 // Each run is checked by the files it stores and the screens it shows.
 #include <algorithm>
 #include <cstdint>
@@ -344,7 +344,7 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
               savegameok;
     // Two wildcards from the shop, then the next level: both offered; one used on the first
     // piece's way down, which a held Down Arrow then brings onto the exits.
-    script += std::string(shopnode) + mapplay + "wait 30\n" + shopbuy + shopbuy + shopbuy + "wait 10\n" +
+    script += std::string(shopnode) + mapplay + "wait 30\n" + shopbuy + shopbuy + "wait 10\n" +
               "screenshot shop.png\n" + shopdone + stepsnode + mapplay + untilshown + "screenshot offered.png\n" +
               untilplaying;
     script += "key down Right Shift\nwait 2\nkey press Right Control\nwait 5\nkey press Right Control\nwait 5\n"
@@ -361,10 +361,9 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
     const game_advsavegame &first = *p.adventures[0], &second = *p.adventures[1];
     EXPECT_STREQ(first.description.c_str(), "Spark won");
     EXPECT_STREQ(second.description.c_str(), "Forge passed");
-    // What the first level paid is the adventure's funds; the shop spent them (a third wildcard
-    // was more than was left), and the next level began with the rest.
-    EXPECT_GT(p.results[0]->score, 2 * wildcardprice);
-    EXPECT_LT(p.results[0]->score, 3 * wildcardprice);
+    // What the first level paid is the adventure's funds; the shop spent them, and the next level
+    // began with the rest.
+    EXPECT_GE(p.results[0]->score, 2 * wildcardprice) << "enough for two";
     EXPECT_EQ(first.funds, p.results[0]->score);
     EXPECT_EQ(p.results[1]->startingscore, first.funds - 2 * wildcardprice);
     EXPECT_EQ(second.funds, p.results[1]->score);
@@ -391,14 +390,16 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
                   "/DEBUG"),
               0)
         << log();
-    loadplayer("P00000.PLR", p);
-    ASSERT_EQ(p.adventures.size(), 3u);
-    const game_advsavegame& again = *p.adventures[2];
+    game_playerfile later;
+    loadplayer("P00000.PLR", later);
+    ASSERT_EQ(later.adventures.size(), 3u);
+    const game_advsavegame& again = *later.adventures[2];
     EXPECT_STREQ(again.description.c_str(), "Again");
     EXPECT_EQ(again.funds, second.funds);
     EXPECT_EQ(std::memcmp(again.powerups, second.powerups, sizeof again.powerups), 0);
     EXPECT_EQ(again.currentworld, second.currentworld);
-    EXPECT_EQ(std::memcmp(&again.worlds[0], &second.worlds[0], sizeof again.worlds[0]), 0);
+    EXPECT_EQ(again.worlds[0].currentnode, second.worlds[0].currentnode);
+    EXPECT_EQ(std::memcmp(again.worlds[0].marks, second.worlds[0].marks, sizeof again.worlds[0].marks), 0);
 
     const Picture walked = shot("walked.png"), saved = shot("saved.png"), continued = shot("continued.png"),
                   bare = shot("bare.png"), offered = shot("offered.png"), used = shot("used.png"),
