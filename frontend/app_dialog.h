@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class gui_fancywindow;
 
@@ -6,3 +7,5 @@ class gui_fancywindow;
 bool app_isdialogopen(const gui_fancywindow& dialog);
 // True while a modal window (a dialog or a message box) takes the input.
 bool app_modalshown();
+// This frame's milliseconds, 0 without a frame timer: what the screens' animations advance by.
+int32_t app_framems();

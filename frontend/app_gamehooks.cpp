@@ -9,6 +9,7 @@
 #include "frontend/game_playerfile.h"
 #include "frontend/game_popupchatwin.h"
 #include "frontend/state_game.h"
+#include "game/game_gameresult.h"
 #include "game/game_gridpowerup.h"
 #include "game/game_teamlist.h"
 
@@ -41,6 +42,16 @@ game_gamewindows app_gamehooks::makewindows() {
 void app_gamehooks::appendresult(const uti_string& playerfile, const game_gameresult& result) {
     if (game_playerfile::appendresult(playerfile, result) != 0)
         uti_log(3, "\napp_gamehooks: the result cannot be added to %s.", playerfile.c_str());
+}
+
+void app_gamehooks::storeadventure(const int32_t (&counts)[64], int funds) {
+    game_advsavegame* adventure = m_app.getadventure();
+    if (!adventure) {
+        uti_log(3, "\napp_gamehooks: there is no adventure to keep the level's powerups and funds.");
+        return;
+    }
+    game_copyinventory(adventure->powerups, counts);
+    adventure->funds = funds;
 }
 
 void app_gamehooks::back(const char* why) {

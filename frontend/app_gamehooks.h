@@ -5,7 +5,8 @@ class app_application;
 
 // What the application gives the team list during a game: its flags and volumes, the menu and
 // chat windows, and where the end of the game leads: the results screen after a network game,
-// else the game summary (back to the screen the game came from when it cannot be shown).
+// else the game summary (back to the screen the game came from when it cannot be shown); an
+// adventure's level hands what the player earned and used back to the adventure.
 class app_gamehooks : public game_teamlisthooks {
 public:
     explicit app_gamehooks(app_application& app) : m_app(app) {}
@@ -16,6 +17,8 @@ public:
     void setlevelwon(bool won) override;
     game_gamewindows makewindows() override;
     void showresults() override;
+    // The current adventure takes the counts as its powerups and the funds.
+    void storeadventure(const int32_t (&counts)[64], int funds) override;
     void showsummary(gui_window* summary, const uti_string& name, const uti_string& playerfile,
                      const game_gameresult& result, bool local) override;
     void appendresult(const uti_string& playerfile, const game_gameresult& result) override;

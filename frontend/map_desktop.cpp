@@ -214,6 +214,8 @@ void map_desktop::drawnodes(const uti_point& map) {
     }();
     spr_sprite* part = &m_graph.getpartsprite();
     const int ww = framewidth(m_nodesprites[SPRITE_WAITING]), wh = frameheight(m_nodesprites[SPRITE_WAITING]);
+    // The nodes pulse at their own pace whatever the display's rate.
+    const int step = std::max(app_framems(), 1);
     for (int i = 0; i < m_graph.getnodecount(); ++i) {
         map_worldmap::node& n = m_graph.getnode(i);
         spr_sprite* s = nullptr;
@@ -227,7 +229,7 @@ void map_desktop::drawnodes(const uti_point& map) {
             s = m_nodesprites[n.kind];
         }
         if (!s || s->getframecount() == 0) continue;
-        const int frame = n.reachable ? s->getanimframe(n.animstate, 1, 0, -1, 1) : 0;
+        const int frame = n.reachable ? s->getanimframe(n.animstate, step, 0, -1, 1) : 0;
         s->setcurframe(frame);
         s->setrect(uti_rect(x, y, x + s->getwidth(), y + s->getheight()));
         s->setdrawmode(1);

@@ -10,12 +10,17 @@
 #include "frontend/title_dialogs.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_module.h"
 #include "platform/core/localdate.h"
 
 namespace {
 
 const char* const savegamedlglistname = "IDC_LIST";
 const char* const descname = "IDC_DESC";
+const char* const savegamedlgnotsaved =
+    "The adventure could not be saved: the player file cannot be written. The disk may be "
+    "full, or the file read-only or damaged; it is kept as it was.";
 
 bool savegamedlgis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
@@ -62,6 +67,37 @@ void title_savegamedlg::show(const uti_string& playerfile) {
     title_opendialog(*this);
 }
 
+bool title_savegamedlg::storeadventure(const uti_string& text) {
+    app_application* app = app_application::get();
+    if (!app || !app->getadventure()) return true;
+    game_advsavegame& current = *app->getadventure();
+    current.setname(title_today());
+    current.setdescription(text);
+    game_advsavegame* slot = nullptr;
+    for (auto& a : m_player.adventures)
+        if (a->description.getlength() == text.getlength() &&
+            std::string_view(a->description.c_str()) == text.c_str()) {
+            slot = a.get();
+            break;
+        }
+    if (!slot) {
+        m_player.adventures.push_back(std::make_unique<game_advsavegame>());
+        slot = m_player.adventures.back().get();
+    }
+    slot->copyfrom(current);
+    if (m_player.save(m_playerfile) == 0) return true;
+    uti_log(3, "\ntitle_savegamedlg: %s could not be written.", m_playerfile.c_str());
+    // The record goes back to what the file holds, so that another try stores this adventure once.
+    m_player.load(m_playerfile);
+    return false;
+}
+
+void title_savegamedlg::takeback() {
+    if (gui_window* parent = getparent()) parent->bringtofront(this);
+    if (gui_module* m = gui_module::get()) m->setmodal(this);
+    setdirty(gui_repaintframes);
+}
+
 int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
     gui_window* desc = getchild(descname);
     const uti_string text = desc ? desc->gettext() : uti_string();
@@ -73,25 +109,11 @@ int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
             desc->setdirty(gui_repaintframes);
         }
     }
-    app_application* app = app_application::get();
-    if (savegamedlgis(sender, "IDC_OK") && app && app->getadventure()) {
-        game_advsavegame& current = *app->getadventure();
-        current.setname(title_today());
-        current.setdescription(text);
-        game_advsavegame* slot = nullptr;
-        for (auto& a : m_player.adventures)
-            if (a->description.getlength() == text.getlength() &&
-                std::string_view(a->description.c_str()) == text.c_str()) {
-                slot = a.get();
-                break;
-            }
-        if (!slot) {
-            m_player.adventures.push_back(std::make_unique<game_advsavegame>());
-            slot = m_player.adventures.back().get();
-        }
-        slot->copyfrom(current);
-        if (m_player.save(m_playerfile) != 0)
-            uti_log(3, "\ntitle_savegamedlg: %s could not be written.", m_playerfile.c_str());
+    if (savegamedlgis(sender, "IDC_OK") && !storeadventure(text)) {
+        // The dialog stays with its description: the player may free the disk and try again.
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(savegamedlgnotsaved, 0);
+        takeback();
+        return 0;
     }
     if (savegamedlgis(sender, "IDC_OK") || savegamedlgis(sender, "IDC_CANCEL")) title_slideout(*this);
     return 0;

@@ -5,7 +5,8 @@
 
 // The save-game dialog ("savegame.sre"): the player's saved adventures in IDC_LIST, newest
 // first, and a description in IDC_DESC. OK stores the current adventure under that
-// description (replacing a saved one of the same description) in the player file.
+// description (replacing a saved one of the same description) in the player file; when the
+// file cannot be written, a message says so and the dialog stays.
 class title_savegamedlg : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\savegame.sre";
@@ -20,6 +21,12 @@ public:
     game_playerfile& getplayer() { return m_player; }
 
 private:
+    // The current adventure into the record under that description, and the record into the
+    // player file. False when the file could not be written; the record is then as the file.
+    bool storeadventure(const uti_string& text);
+    // The dialog on top and modal again, after a message box.
+    void takeback();
+
     game_playerfile m_player;
     uti_string m_playerfile;
 };

@@ -6,7 +6,6 @@
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
-#include "engine/tim/tim_manager.h"
 #include "engine/uti/uti_log.h"
 #include "engine/uti/uti_random.h"
 #include "engine/vga/vga_clipper.h"
@@ -27,13 +26,6 @@ void drawin(spr_sprite* s, gui_window* control, int x, int y, int frame) {
     s->setcurframe(frame);
     s->setdrawmode(1);
     s->draw(0);
-}
-
-// This frame's milliseconds, 0 without a frame timer.
-int32_t framems() {
-    const app_application* app = app_application::get();
-    const tim_manager* tim = app ? app->gettimmanager() : nullptr;
-    return tim ? tim->getframetime() : 0;
 }
 
 } // namespace
@@ -133,7 +125,7 @@ int worldselect_desktop::postdraw() {
     for (worldselect_planet& p : m_planets)
         if (p.planet) p.planet->erase();
     if (m_marker) m_marker->erase();
-    const int32_t ms = framems();
+    const int32_t ms = app_framems();
     if (m_sun) {
         m_sun->setcurframe(m_sun->getanimframe(m_suntime, std::max(ms, 1), 0, -1, 1));
         m_sun->savebackground();

@@ -1,14 +1,22 @@
 // The adventure's screens in the running application: world select, a world's map, its shop,
 // and saving and loading an adventure through the two dialogs.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "app_data.h"
 #include "app_fixture.h"
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
+#include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
 #include "frontend/app_application.h"
 #include "frontend/app_dialog.h"
@@ -23,6 +31,7 @@
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_module.h"
 #include "platform/core/localdate.h"
 #include "platform/input/headless_input.h"
 #include "platform/input/key_codes.h"
@@ -263,6 +272,40 @@ TEST_F(AdventureScreens, TheMapWalksToAReachableLevelAndStaysWhenItCannotStart) 
     EXPECT_EQ(app->getadventure()->worlds[0].currentnode, level);
 }
 
+// The reachable nodes pulse at the pace of their sprite's delays whatever the display's rate: each
+// frame moves a node's animation on by that frame's milliseconds.
+TEST_F(AdventureScreens, TheMapsNodesPulseByTheFramesMilliseconds) {
+    map_desktop* m = map(0);
+    ASSERT_NE(m, nullptr);
+    map_worldmap& g = m->getgraph();
+    int reachable = -1, unreachable = -1;
+    for (int i = 0; i < g.getnodecount(); ++i) {
+        const map_worldmap::node& n = g.getnode(i);
+        if (n.kind != map_worldmap::kind_level || (n.flags & map_worldmap::flag_final)) continue;
+        if (n.reachable && reachable < 0) reachable = i;
+        if (!n.reachable && unreachable < 0) unreachable = i;
+    }
+    ASSERT_GE(reachable, 0);
+    ASSERT_GE(unreachable, 0);
+    fio_file world;
+    ASSERT_GE(world.open(app->getmapstate().getworldfile(), &fio_globalarchive()), 0);
+    spr_sprite* sprite = app->getsprmanager()->loadsprite("normnode.s16", 0, &world);
+    ASSERT_NE(sprite, nullptr);
+    const int length = sprite->getanimlength(0, -1);
+    app->getsprmanager()->deletesprite(sprite);
+    ASSERT_GT(length, 100);
+    for (const uint32_t ms : {7u, 33u}) {
+        SCOPED_TRACE(ms);
+        for (int i = 0; i < 40; ++i) {
+            const int before = g.getnode(reachable).animstate;
+            clock.advance(ms);
+            app->doevents();
+            ASSERT_EQ(g.getnode(reachable).animstate, before % length + int(ms)) << "frame " << i;
+        }
+    }
+    EXPECT_EQ(g.getnode(unreachable).animstate, 0) << "a node out of reach stays still";
+}
+
 // Back on the map after the level started on a node: won, lost, or entered again with no level
 // just ended (a saved adventure continued; a game that ended before the title screen).
 TEST_F(AdventureScreens, ALevelJustWonIsDoneALostOneWalksBackAndOtherEntriesStayOnTheNode) {
@@ -421,6 +464,103 @@ TEST_F(AdventureScreens, ASavedAdventureLoadsBackOnItsNodeWithItsFundsAndPowerup
     EXPECT_EQ(back.currentworld, 1);
     EXPECT_EQ(app->getgametype(), game_gametype_adventure);
     EXPECT_EQ(app->getmapstate().getdesktop()->getcurrentnode(), node);
+}
+
+// A player file that cannot be written: read-only, damaged (and so kept as it is), or on a full
+// disk. OK says so in a box and the dialog stays, with the file as it was; once the cause is
+// gone the adventure is saved, once.
+TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
+    const std::string notsaved = "The adventure could not be saved: the player file cannot be written. The disk may be "
+                                 "full, or the file read-only or damaged; it is kept as it was.";
+    std::ifstream in(player.c_str(), std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(good.empty());
+    auto readplayer = [&] {
+        std::ifstream f(player.c_str(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    auto oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct Case {
+        const char* what;
+        std::function<void()> before; // before the dialog opens
+        bool fulldisk;                // only while OK writes
+        std::function<void()> mend;
+        bool retrysaves; // OK again in the same dialog, once mended
+    };
+    const Case cases[] = {
+        {"read-only", [&] { ::chmod(player.c_str(), 0444); }, false, [&] { ::chmod(player.c_str(), 0644); }, false},
+        {"damaged", [&] { std::ofstream(player.c_str(), std::ios::binary) << good.substr(0, good.size() - 10); }, false,
+         [&] { std::ofstream(player.c_str(), std::ios::binary) << good; }, false},
+        {"full disk", [] {}, true, [] {}, true},
+    };
+    map_desktop* m = map(1);
+    ASSERT_NE(m, nullptr);
+    app->getadventure()->funds = 12;
+    title_savegamedlg& save = m->getsavedialog();
+    // OK, with the file size limited while it writes for a full disk; the text of the box it
+    // brought up (answered with Enter), empty when there was none.
+    auto ok = [&](bool fulldisk) {
+        std::string shown;
+        int frames = 0;
+        rlimit small = unlimited;
+        small.rlim_cur = 4096;
+        if (fulldisk) setrlimit(RLIMIT_FSIZE, &small);
+        app->setframehook([&] {
+            if (++frames == 1) setrlimit(RLIMIT_FSIZE, &unlimited);
+            if (frames == 2)
+                if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
+            plat::input().headless()->set_key(plat::key::enter, frames == 4);
+            if (frames > 100) app->stop(9);
+        });
+        save.oncommand(save.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+        app->setframehook(nullptr);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        plat::input().headless()->set_key(plat::key::enter, false);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        return shown;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(player.c_str(), std::ios::binary) << good;
+        c.before();
+        const std::string before = readplayer();
+        m->oncommand(m->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
+        frames(20);
+        ASSERT_TRUE(app_isdialogopen(save));
+        save.getchild("IDC_DESC")->settext("Trip");
+        EXPECT_EQ(ok(c.fulldisk), notsaved);
+        frames(20);
+        EXPECT_TRUE(app_isdialogopen(save)) << "the dialog stays";
+        EXPECT_EQ(gui_module::get()->getmodal(), &save);
+        EXPECT_STREQ(save.getchild("IDC_DESC")->gettext().c_str(), "Trip");
+        EXPECT_EQ(readplayer(), before) << "the file as it was";
+
+        // Another description for the next try: the failed one is not kept beside it.
+        c.mend();
+        save.getchild("IDC_DESC")->settext("Trip, again");
+        if (c.retrysaves) {
+            EXPECT_EQ(ok(false), "");
+        } else {
+            // The dialog never read this file: it saves only once it has.
+            EXPECT_EQ(ok(false), notsaved);
+            save.oncommand(save.getchild("IDC_CANCEL"), GUI_CMD_CLICK, 0);
+            frames(20);
+            m->oncommand(m->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
+            frames(20);
+            save.getchild("IDC_DESC")->settext("Trip, again");
+            EXPECT_EQ(ok(false), "");
+        }
+        frames(20);
+        EXPECT_FALSE(app_isdialogopen(save));
+        game_playerfile stored;
+        ASSERT_EQ(stored.load(player), 0);
+        ASSERT_EQ(stored.adventures.size(), 1u);
+        EXPECT_STREQ(stored.adventures[0]->description.c_str(), "Trip, again");
+        EXPECT_EQ(stored.adventures[0]->funds, 12);
+    }
+    std::signal(SIGXFSZ, oldhandler);
 }
 
 TEST_F(AdventureScreens, ANewAdventureAndOneSavedBeforeAnyPlanetBeginOnWorldSelect) {

@@ -165,7 +165,9 @@ TEST_F(GameSummaryWin, TheButtonsFollowTheKindOfGame) {
         EXPECT_EQ(shown("IDC_OK"), c.okonly);
         EXPECT_EQ(shown("IDC_GOBACK"), !c.okonly);
         EXPECT_EQ(shown("IDC_TRYAGAIN"), !c.okonly && !c.levelwon);
-        if (c.tooltip) EXPECT_STREQ(window->getchild("IDC_GOBACK")->gettooltip().c_str(), c.tooltip);
+        if (c.tooltip) {
+            EXPECT_STREQ(window->getchild("IDC_GOBACK")->gettooltip().c_str(), c.tooltip);
+        }
         click(c.okonly ? "IDC_OK" : "IDC_TRYAGAIN");
     }
 }

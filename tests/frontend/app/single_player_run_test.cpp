@@ -1,5 +1,5 @@
 // The whole program played by one person, headless, from scripts in a scratch game folder: the
-// first start, a practice game to its end, and an adventure's level won, saved and loaded again.
+// first start, a practice game to its end, and an adventure's levels and shop, saved and continued.
 // Each run is checked by the files it stores and the screens it shows.
 #include <algorithm>
 #include <cstdint>
@@ -11,13 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "app_copies.h"
 #include "app_run.h"
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/game_playerfile.h"
+#include "frontend/map_worldmap.h"
+#include "frontend/worldselect_desktop.h"
 #include "game/CLevelBallGrid.h"
 #include "game/game_rules.h"
 #include "tools/lib/archive_writer.h"
+#include "tools/lib/world_writer.h"
 #include "tools/mkdata/gametext.h"
+#include "tools/mkdata/theme/planets.h"
 
 namespace {
 
@@ -33,8 +38,32 @@ const char* const adventurebutton = "mouse click 680 104\n";
 const char* const newadventure = "mouse click 144 436\n";
 const char* const continueadventure = "mouse click 292 436\n";
 const char* const firstsaved = "mouse click 200 196\n";
+// The frames of the first planet's orbit: clicks beside the sun, inside that orbit where no other
+// planet passes, choose it within one orbit, a click every two frames.
+constexpr int firstorbit = theme::planet_frames * worldselect_desktop::orbitstep[0];
 // The game summary's Go back.
 const char* const singleplayergoback = "mouse click 252 512\n";
+// The map: Play Level! (or Buy Powerups) and Save above the map, and the save-game dialog's
+// description and OK.
+const char* const mapplay = "mouse click 464 32\n";
+const char* const mapsave = "mouse click 612 32\nwait 30\nmouse click 392 388\n";
+const char* const savegameok = "mouse click 420 428\nwait 30\n";
+// The shop's Buy and Done.
+const char* const shopbuy = "mouse click 198 473\nwait 2\n";
+const char* const shopdone = "mouse click 597 473\nwait 30\n";
+// The nodes of the first world's map on the screen: its first level, the shop after it, the
+// level after the shop (both made so by journeyworld), and the level past the fork.
+const char* const sparknode = "mouse click 170 448\nwait 60\n";
+const char* const shopnode = "mouse click 260 388\nwait 60\n";
+const char* const stepsnode = "mouse click 290 488\nwait 60\n";
+const char* const ashnode = "mouse click 480 398\nwait 120\n";
+// A level's game: its windows are up within 200 frames of Play, the intro runs 6 s (420 frames)
+// from then, and the game-over sequence as long once the level is decided.
+const char* const untilshown = "wait 200\n";
+const char* const untilplaying = "wait 260\n";
+const char* const aftergameover = "wait 500\nsettle 10\n";
+// The inner box of the game's powerup window.
+constexpr int powerupbox[4] = {40, 40, 300, 98};
 // The title screen's first player row and the skin-load window's bar.
 constexpr int rowbox[4] = {20, 60, 550, 170};
 constexpr int barbox[4] = {448, 512, 752, 560};
@@ -93,21 +122,82 @@ mtools::Bytes compiled(const std::string& path, const std::string& source, bool 
     return mtools::Bytes(b.getdataptr(), b.getdataptr() + b.getsize());
 }
 
-// The first world with its first level won at once: the bottom row is all exits, so the first
-// piece, falling fast, wins it as it lands.
-mtools::Bytes quickworld(const std::string& folder, const mtools::Bytes& world) {
+std::string backspaces(int characters) {
+    std::string keys;
+    for (int i = 0; i < characters; ++i) keys += "key press Backspace\n";
+    return keys;
+}
+
+// A level whose bottom row is all exits: the first piece to land wins it.
+std::string exitsboard(const std::string& name, const std::string& rules) {
     std::string board;
     for (int row = 0; row < 11; ++row) board += ". . . . . . . .\n";
-    const mtools::Bytes level = compiled<CLevelBallGrid>(
-        folder + "/quick.level",
-        "name First Spark\nrules quick.rul\nboard\n" + board + "X! X! X! X! X! X! X! X!\nend board\n", &read_level);
-    const mtools::Bytes rules = compiled<game_rules>(
-        folder + "/quick.rules",
-        "name Quick\ncolours 3\nfallspeeds 20000 20000 20000 20000 20000 20000 20000 20000 20000 20000\n"
-        "thresholds 0 20 40 60 90 120 160 210 280 400\nplayer order\nrandom\nend order\n",
-        &read_rules);
-    if (level.empty() || rules.empty() || entries(world).empty()) return {};
-    return patched(world, {{"spark.med", level}, {"quick.rul", rules}});
+    return "name " + name + "\nrules " + rules + "\nboard\n" + board + "X! X! X! X! X! X! X! X!\nend board\n";
+}
+
+std::string paced(const std::string& name, int fallspeed) {
+    std::string speeds;
+    for (int i = 0; i < 10; ++i) speeds += " " + std::to_string(fallspeed);
+    return "name " + name + "\ncolours 3\nfallspeeds" + speeds +
+           "\nthresholds 0 20 40 60 90 120 160 210 280 400\nplayer order\nrandom\nend order\n";
+}
+
+// The world's graph with two nodes' kinds and level files exchanged; empty when the graph does
+// not read.
+mtools::Bytes swappednodes(const mtools::Bytes& graph, const std::string& one, const std::string& other) {
+    uti_byteblob in;
+    in.setdata(graph.data(), int(graph.size()));
+    map_worldmap read;
+    if (read.load(in, int64_t(graph.size())) != 0) return {};
+    mtools::WorldWriter out;
+    for (int i = 0; i < read.getnodecount(); ++i) {
+        const map_worldmap::node& n = read.getnode(i);
+        out.add_node({n.x, n.y, n.label.c_str(), n.levelfile.c_str(), n.kind, n.flags});
+    }
+    for (int i = 0; i < read.getlinkcount(); ++i) out.add_link(read.getlink(i).a, read.getlink(i).b);
+    for (int t = 0; t < 6; ++t) out.texts[t] = read.gettext(t + 1).c_str();
+    auto find = [&](const std::string& label) {
+        for (auto& n : out.nodes)
+            if (n.label == label) return &n;
+        return static_cast<mtools::WorldWriter::Node*>(nullptr);
+    };
+    mtools::WorldWriter::Node *a = find(one), *b = find(other);
+    if (!a || !b) return {};
+    std::swap(a->kind, b->kind);
+    std::swap(a->levelfile, b->levelfile);
+    return out.graph_bytes();
+}
+
+// The one powerup the first world's shop sells, and its price.
+constexpr int wildcard = 108, wildcardprice = 4;
+
+// The first world made quick to journey through: its first level is won as the first piece,
+// falling fast, lands; its shop comes next and sells the wildcard for a little of what that
+// level pays; the level behind the shop lets a piece fall slowly enough to use a powerup on the
+// way down.
+mtools::Bytes journeyworld(const std::string& folder, const mtools::Bytes& world) {
+    const mtools::Bytes first =
+        compiled<CLevelBallGrid>(folder + "/first.level", exitsboard("First Spark", "quick.rul"), &read_level);
+    const mtools::Bytes quick = compiled<game_rules>(folder + "/quick.rules", paced("Quick", 20000), &read_rules);
+    const mtools::Bytes second =
+        compiled<CLevelBallGrid>(folder + "/second.level", exitsboard("Cinder Steps", "steady.rul"), &read_level);
+    const mtools::Bytes steady = compiled<game_rules>(folder + "/steady.rules", paced("Steady", 150), &read_rules);
+    const std::string price = std::to_string(wildcardprice);
+    const mtools::Bytes shop =
+        compiled<game_rules>(folder + "/shop.rules",
+                             "name Forge Market\nprices none\nprice " + std::to_string(wildcard) + " " + price + " " +
+                                 price + " " + price + " 0\nplayer order\nrandom\nend order\n",
+                             &read_rules);
+    mtools::Bytes graph;
+    for (const auto& [entry, data] : entries(world))
+        if (entry == "medit.tmp") graph = swappednodes(data, "steps", "forge");
+    if (first.empty() || quick.empty() || second.empty() || steady.empty() || shop.empty() || graph.empty()) return {};
+    return patched(world, {{"medit.tmp", graph},
+                           {"spark.med", first},
+                           {"quick.rul", quick},
+                           {"steps.med", second},
+                           {"steady.rul", steady},
+                           {"forge.rul", shop}});
 }
 
 class SinglePlayerRun : public app_test::ProgramRun {
@@ -224,59 +314,105 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
     EXPECT_NE(log().find("startpractice: P00000.PLR"), std::string::npos) << log();
 }
 
-// An adventure from its start: world select, the first planet, its first level won (made quick
-// by its data), the adventure saved on the map and the program quit; a new run continues it
-// and stands on the same node with the level done.
-TEST_F(SinglePlayerRun, AnAdventuresLevelWonIsSavedAndLoadsBackInTheNextRun) {
+// An adventure from a first start: a new player, world select, the first planet and its first
+// level won (made quick by the world's data), saved; the shop buys with what the level paid,
+// the next level offers what was bought and one is used on the way; saved again and the program
+// quit. A new run continues it on the same node with the same funds and powerups, and the level
+// after starts with the powerups left.
+TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndAContinue) {
     copyskin();
-    writeplayer("P00000.PLR", "Ada");
+    ASSERT_FALSE(app_test::defaultskin().empty()) << "the default skin could not be drawn";
+    std::filesystem::copy_file(app_test::defaultskin(), dir_ + "/default.skn");
     mtools::Bytes title;
     ASSERT_TRUE(mtools::read_file(dir_ + "/title.brx", title));
     mtools::Bytes world;
     for (const auto& [entry, data] : entries(title))
-        if (entry == "wrld0001.mcw") world = quickworld(dir_, data);
+        if (entry == "wrld0001.mcw") world = journeyworld(dir_, data);
     ASSERT_FALSE(world.empty()) << "the first world could not be changed";
     title = patched(title, {{"wrld0001.mcw", world}});
     ASSERT_TRUE(mtools::write_file_atomically(dir_ + "/title.brx", title));
 
-    // The first planet circles close to the sun: clicks beside the sun, inside its orbit where no
-    // other planet passes, choose it within one orbit.
-    std::string script =
-        std::string(singleplayersettled) + adventurebutton + "settle 10\n" + newadventure + "wait 30\n";
-    for (int i = 0; i < 100; ++i) script += "mouse click " + std::to_string(285 + 30) + " 300\n";
+    // The welcome's Create player, a name in place of the one offered, OK.
+    std::string script = std::string(singleplayersettled) + "key press Enter\nsettle 10\nmouse click 300 162\n" +
+                         backspaces(10) + "type Grace\nmouse click 521 370\nsettle 10\n" + adventurebutton +
+                         "settle 10\n" + newadventure + "wait 30\n";
+    for (int i = 0; i <= firstorbit / 2; ++i) script += "mouse click 315 300\n";
     script += "mouse click 684 464\nwait 40\n";
-    // The first level's node, then Play Level!, and once the level is won its summary's Go back
-    // to the map.
-    script += "mouse click 170 448\nwait 60\nscreenshot walked.png\nmouse click 464 32\nwait 1500\nsettle 10\n";
-    script += std::string(singleplayergoback) + "wait 40\n";
-    // Save, with a description.
-    script += "mouse click 612 32\nwait 30\nmouse click 392 388\ntype Spark won\nmouse click 420 428\nwait 30\n";
-    script += "screenshot saved.png\n";
+    // The first level, won; back on the map, saved.
+    script += std::string(sparknode) + "screenshot walked.png\n" + mapplay + untilshown + "screenshot bare.png\n" +
+              untilplaying + aftergameover + singleplayergoback + "wait 40\n" + mapsave + "type Spark won\n" +
+              savegameok;
+    // Two wildcards from the shop, then the next level: both offered; one used on the first
+    // piece's way down, which a held Down Arrow then brings onto the exits.
+    script += std::string(shopnode) + mapplay + "wait 30\n" + shopbuy + shopbuy + "wait 10\n" +
+              "screenshot shop.png\n" + shopdone + stepsnode + mapplay + untilshown + "screenshot offered.png\n" +
+              untilplaying;
+    script += "key down Right Shift\nwait 2\nkey press Right Control\nwait 5\nkey press Right Control\nwait 5\n"
+              "key up Right Shift\nscreenshot used.png\nkey down Down Arrow\nwait 100\nkey up Down Arrow\n";
+    script += std::string(aftergameover) + singleplayergoback + "wait 40\n" + mapsave + "type Forge passed\n" +
+              savegameok + "screenshot saved.png\n";
     ASSERT_EQ(run(script, "/DEBUG"), 0) << log();
+
     game_playerfile p;
     loadplayer("P00000.PLR", p);
-    ASSERT_EQ(p.adventures.size(), 1u);
-    const game_advsavegame& a = *p.adventures[0];
-    EXPECT_STREQ(a.description.c_str(), "Spark won");
-    EXPECT_EQ(a.currentworld, 0);
-    // The landing is node 0, the first level node 1: done, and the walker stands on it.
-    EXPECT_EQ(a.worlds[0].currentnode, 1);
-    EXPECT_EQ(a.worlds[0].marks[1], 1);
-    EXPECT_EQ(a.worlds[0].marks[2], 0);
-    EXPECT_EQ(a.worlds[0].completed, 0);
+    EXPECT_STREQ(p.profile.name.c_str(), "Grace");
+    ASSERT_EQ(p.results.size(), 2u);
+    ASSERT_EQ(p.adventures.size(), 2u);
+    const game_advsavegame &first = *p.adventures[0], &second = *p.adventures[1];
+    EXPECT_STREQ(first.description.c_str(), "Spark won");
+    EXPECT_STREQ(second.description.c_str(), "Forge passed");
+    // What the first level paid is the adventure's funds; the shop spent them, and the next level
+    // began with the rest.
+    EXPECT_GE(p.results[0]->score, 2 * wildcardprice) << "enough for two";
+    EXPECT_EQ(first.funds, p.results[0]->score);
+    EXPECT_EQ(p.results[1]->startingscore, first.funds - 2 * wildcardprice);
+    EXPECT_EQ(second.funds, p.results[1]->score);
+    EXPECT_GT(second.funds, p.results[1]->startingscore) << "the second level paid too";
+    // Two bought, one used.
+    for (int i = 0; i < game_advsavegame::powerupkinds; ++i) {
+        EXPECT_EQ(first.powerups[i], 0) << i + 100;
+        EXPECT_EQ(second.powerups[i], i + 100 == wildcard ? 1 : 0) << i + 100;
+    }
+    // The landing is node 0, the first level node 1, the level after the shop node 3: done, and
+    // the walker stands on it.
+    EXPECT_EQ(second.currentworld, 0);
+    EXPECT_EQ(second.worlds[0].currentnode, 3);
+    EXPECT_EQ(second.worlds[0].marks[1], 1);
+    EXPECT_EQ(second.worlds[0].marks[3], 1);
+    EXPECT_EQ(second.worlds[0].completed, 0);
 
-    // The next run: the adventure continued from the single-player dialog.
+    // The next run continues the newest saved adventure and saves it again as it came; then the
+    // shop, and the level past the fork up to its start.
     ASSERT_EQ(run(std::string(singleplayersettled) + adventurebutton + "settle 10\n" + firstsaved + continueadventure +
-                      "wait 60\nscreenshot loaded.png\n",
+                      "wait 60\nscreenshot continued.png\n" + mapsave + "type Again\n" + savegameok + shopnode +
+                      mapplay + "wait 30\nscreenshot shopagain.png\n" + shopdone + ashnode + mapplay + untilshown +
+                      "screenshot next.png\n",
                   "/DEBUG"),
               0)
         << log();
-    const Picture saved = shot("saved.png"), loaded = shot("loaded.png"), walked = shot("walked.png");
-    ASSERT_EQ(loaded.width, 800);
-    // On the first level's node as saved: the portrait and the done node under it.
-    EXPECT_EQ(changed(saved, loaded, 140, 418, 200, 478), 0);
-    EXPECT_GT(changed(walked, loaded, 140, 418, 200, 478), 0) << "not yet done when walked to";
-    EXPECT_EQ(changed(saved, loaded, 40, 440, 120, 520), 0) << "not at the landing";
+    game_playerfile later;
+    loadplayer("P00000.PLR", later);
+    ASSERT_EQ(later.adventures.size(), 3u);
+    const game_advsavegame& again = *later.adventures[2];
+    EXPECT_STREQ(again.description.c_str(), "Again");
+    EXPECT_EQ(again.funds, second.funds);
+    EXPECT_EQ(std::memcmp(again.powerups, second.powerups, sizeof again.powerups), 0);
+    EXPECT_EQ(again.currentworld, second.currentworld);
+    EXPECT_EQ(again.worlds[0].currentnode, second.worlds[0].currentnode);
+    EXPECT_EQ(std::memcmp(again.worlds[0].marks, second.worlds[0].marks, sizeof again.worlds[0].marks), 0);
+
+    const Picture walked = shot("walked.png"), saved = shot("saved.png"), continued = shot("continued.png"),
+                  bare = shot("bare.png"), offered = shot("offered.png"), used = shot("used.png"),
+                  next = shot("next.png");
+    ASSERT_EQ(continued.width, 800);
+    // The portrait on the level's node as saved, not where the journey began.
+    EXPECT_EQ(changed(saved, continued, 262, 460, 322, 520), 0);
+    EXPECT_GT(changed(walked, continued, 262, 460, 322, 520), 0);
+    // The powerup window: empty in the first level, the two wildcards in the next, one after
+    // its use, and the one left at the start of the level after.
+    EXPECT_GT(changedin(bare, offered, powerupbox), 200) << "the wildcards offered";
+    EXPECT_GT(changedin(offered, used, powerupbox), 0) << "one fewer";
+    EXPECT_EQ(changedin(used, next, powerupbox), 0) << "the level after starts with the one left";
 }
 
 } // namespace
