@@ -73,6 +73,11 @@ endfunction()
 function(mt_suite_flags target)
   # The code under test keeps its optimisation; the suites themselves build faster without it.
   target_compile_options(${target} PRIVATE -O0)
+  # A unity batch includes the suites' units, so gcc takes each unit's anonymous-namespace
+  # fixture for one in a header and warns at every test of it; the fixtures are unit-local.
+  if(MT_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   # No fuzzer coverage in a suite's own code: it only guides the fuzzers through the libraries.
   if(MT_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)

@@ -174,8 +174,9 @@ TEST_F(GuiFancyButton, AWindowFileWithOnlyTheNormalPictureShowsItInEveryState) {
     auto* b = static_cast<gui_fancybutton*>(s.dialog.getchild("IDC_GO"));
     ASSERT_NE(b, nullptr);
     for (int st = 0; st < GUI_FANCY_STATES; ++st) {
-        if (st != GUI_FANCY_NORMAL)
+        if (st != GUI_FANCY_NORMAL) {
             EXPECT_NE(b->getsprite(gui_fancystate(st)), b->getsprite(GUI_FANCY_NORMAL)) << "a copy of its own, " << st;
+        }
         EXPECT_EQ(fancytest::firstpixel(b->getsprite(gui_fancystate(st))), statecolour[GUI_FANCY_NORMAL]) << st;
     }
     EXPECT_EQ(paint(s), GUI_FANCY_NORMAL);

@@ -128,8 +128,12 @@ TEST_F(GuiFancySlider, AMarkerPaintedForAPositionMapsBackToItWithoutDrift) {
                 const auto [first, end] = markerspan(s);
                 ASSERT_EQ(end - first, marker - 1) << "the marker frame, at " << p;
                 // Flush with the ends at the ends of the range.
-                if (p == r.minimum) EXPECT_EQ(first, 0) << r.minimum << ".." << r.maximum;
-                if (p == r.maximum && span > 0) EXPECT_EQ(first + marker, length) << r.minimum << ".." << r.maximum;
+                if (p == r.minimum) {
+                    EXPECT_EQ(first, 0) << r.minimum << ".." << r.maximum;
+                }
+                if (p == r.maximum && span > 0) {
+                    EXPECT_EQ(first + marker, length) << r.minimum << ".." << r.maximum;
+                }
                 // A press just past the marker's middle keeps the marker where it is.
                 const int at = first + marker / 2 + 1;
                 if (vertical)
@@ -137,7 +141,9 @@ TEST_F(GuiFancySlider, AMarkerPaintedForAPositionMapsBackToItWithoutDrift) {
                 else
                     s.slider->lbuttondown(at, 6);
                 const int back = s.slider->getposition();
-                if (span <= travel) EXPECT_EQ(back, p) << r.minimum << ".." << r.maximum << " at " << p;
+                if (span <= travel) {
+                    EXPECT_EQ(back, p) << r.minimum << ".." << r.maximum << " at " << p;
+                }
                 paint(s);
                 EXPECT_EQ(markerspan(s).first, first) << r.minimum << ".." << r.maximum << " at " << p;
                 // Pressed again at the same point: the same position, no creeping.

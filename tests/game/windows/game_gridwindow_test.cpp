@@ -240,7 +240,9 @@ TEST_F(GridWindow, NothingOfTheGridDrawsOverTheInGameMenu) {
         gridwindows.clear();
         list.clear();
         shopwindows.clear();
-        if (threed) ASSERT_NO_FATAL_FAILURE(use3d());
+        if (threed) {
+            ASSERT_NO_FATAL_FAILURE(use3d());
+        }
         EXPECT_EQ(framecoveringmenu(), -1);
     }
 }
