@@ -1,5 +1,7 @@
 #include "frontend/closure_gamesummarywin.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "engine/fsm/fsm_statemachine.h"
@@ -91,8 +93,10 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
         m_result = &m_given;
     }
     if (!m_result) return -1;
-    m_entry = MtdHighScoreEntry(m_result->score - m_result->startingscore, name, plat::local_date().c_str(),
-                                m_fromfile ? m_file->getportraitfile() : uti_string());
+    // Wide: a stored or received result may hold scores at both ends of their range.
+    const long long gained = static_cast<long long>(m_result->score) - m_result->startingscore;
+    m_entry = MtdHighScoreEntry(static_cast<int32_t>(std::clamp<long long>(gained, INT32_MIN, INT32_MAX)), name,
+                                plat::local_date().c_str(), m_fromfile ? m_file->getportraitfile() : uti_string());
     const bool entered = m_fromfile && enteredgames().count(gamekey()) > 0;
     m_place = m_fromfile && !entered ? m_app.getconfig().placehighscore(m_entry) : 0;
     for (const char* c : {"IDC_HAPPYFACE", "IDC_HAPPYFACE2", "IDC_LBL_HIGHSCORE", "IDC_LBL_PLACED"})

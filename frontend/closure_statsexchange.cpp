@@ -51,6 +51,8 @@ int closure_statsexchange::apply(game_teamlist& teams, const net_message_closure
     if (!p->remote) return drop(m, "the player is one of this computer's");
     if (teams.getownerid(*p) != m.getfrom()) return drop(m, "the player is not the sender's");
     if (!isportraitname(m.portraitfile)) return drop(m, "a portrait that is not the bare name of a sprite");
+    for (const int32_t score : {m.result.score, m.result.startingscore})
+        if (score < -game_player::maxscore || score > game_player::maxscore) return drop(m, "a score out of range");
     p->result.copy(m.result);
     if (portrait) *portrait = m.portraitfile;
     uti_log(6, "\nclosure_statsexchange::apply: the statistics of \"%s\" came in.", p->name.c_str());

@@ -19,7 +19,8 @@ public:
 
     // The result of a copy of another computer's player becomes the one its computer sent (the
     // scenario name stays as it was), and the portrait the message names is handed out. The
-    // player must be a copy of a player of the sending computer, and the portrait the bare name
-    // of a sprite; otherwise nothing changes and the message is dropped with a log line.
+    // player must be a copy of a player of the sending computer, the portrait the bare name of a
+    // sprite, and its scores ones a player can have; otherwise nothing changes and the message
+    // is dropped with a log line.
     static int apply(game_teamlist& teams, const net_message_closure_stats& message, uti_string* portrait = nullptr);
 };

@@ -53,6 +53,8 @@ public:
     // What one computer may have in the list at once, and players on one grid.
     static constexpr int maxperowner = 16;
     static constexpr int maxplayerspergrid = 4;
+    // Players in all a game starts with: no computer adds one past them.
+    static constexpr int maxplayers = 4;
 
     // Without hooks the quiet defaults; without a network manager the engine's.
     explicit state_teamconfig(game_teamlist& teams, teamcfg_hooks* hooks = nullptr, net_manager* network = nullptr);
@@ -86,7 +88,7 @@ public:
     // Null without a team or rules.
     game_grid* addgrid(game_team* team, const game_rules* rules, const plat::Guid& guid, bool remote);
     // A local player is set up from its player file. Null without a grid, or for a local player
-    // on a grid that has four.
+    // on a grid that has four or in a game that has four.
     game_player* addplayer(game_grid* grid, const uti_string& name, const uti_string& playerfile,
                            const plat::Guid& guid, bool remote);
     // The screen's removal of one of this computer's teams (with its grids and players): 0; -1

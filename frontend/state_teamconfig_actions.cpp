@@ -87,6 +87,11 @@ game_player* state_teamconfig::addplayer(game_grid* grid, const uti_string& name
         uti_log(3, "\nstate_teamconfig::addplayer: the grid has %d players already.", maxplayerspergrid);
         return nullptr;
     }
+    // The others would refuse it, and no game starts with it.
+    if (!remote && m_teams.countplayers() >= maxplayers) {
+        uti_log(3, "\nstate_teamconfig::addplayer: the game has %d players already.", maxplayers);
+        return nullptr;
+    }
     auto* player = static_cast<game_player*>(grid->addplayer(std::make_unique<game_player>()));
     if (!player) return nullptr;
     const uti_string bounded = boundedname(name);

@@ -154,6 +154,8 @@ int state_teamconfig::apply(const net_message_teamcfg_addplayer& m) {
     if (!grid) return drop(m, "no grid has the GUID");
     if (const char* why = refusenew(m, m.player, kind_player)) return drop(m, why);
     if (static_cast<int>(grid->players.size()) >= maxplayerspergrid) return drop(m, "the grid is full");
+    // Nobody could remove it here, and the game would not start with it.
+    if (m_teams.countplayers() >= maxplayers) return drop(m, "the game has 4 players already");
     logmessage(m);
     addplayer(grid, m.name, uti_string(), m.player, true);
     m_screen->refreshlists();

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "frontend/chatbox.h"
+#include "frontend/state_teamconfig.h"
 #include "frontend/teamcfg_gamebeginwin.h"
 #include "frontend/teamcfg_newteamwin.h"
 #include "frontend/teamcfg_screen.h"
@@ -12,7 +13,6 @@
 class game_grid;
 class game_team;
 class gui_fancylistbox;
-class state_teamconfig;
 class teamcfg_hooks;
 class teamcfg_teamlistitem;
 
@@ -27,7 +27,7 @@ public:
     static constexpr const char* windowfile = "~\\teamcfg.sre";
     static constexpr const char* teamlistname = "IDC_TEAMLIST";
     static constexpr const char* playerlistname = "IDC_PLAYERLIST";
-    static constexpr int maxplayers = 4;
+    static constexpr int maxplayers = state_teamconfig::maxplayers;
     static constexpr int maxlocalgrids = 4;
     static constexpr int minplayers = 2;
 
@@ -86,6 +86,8 @@ private:
     void creategrid();
     // Loads the selected player file and puts its player on the grid.
     void addselectedplayer(game_grid* grid);
+    // The game has room for another player; else a box says it has its four.
+    bool roomforplayer();
     // The clipboard into every grid of the team, announced when the team is this computer's.
     void pasteinto(game_team& team);
     void filltree();

@@ -184,18 +184,25 @@ void teamcfg_desktop::addplayer() {
     if (!grid || getselectedfile().getlength() == 0) return;
     if (static_cast<int>(grid->players.size()) >= state_teamconfig::maxplayerspergrid)
         return messagebox("You can't have more than 4 players on a grid.");
+    if (!roomforplayer()) return;
     addselectedplayer(grid);
+}
+
+bool teamcfg_desktop::roomforplayer() {
+    if (m_state.getteams().countplayers() < maxplayers) return true;
+    messagebox("You cannot have more than 4 players.");
+    return false;
 }
 
 void teamcfg_desktop::createteam() {
     const uti_string file = getselectedfile();
-    if (file.getlength() > 0) m_newteam.showforplayer(*this, file);
+    if (file.getlength() > 0 && roomforplayer()) m_newteam.showforplayer(*this, file);
 }
 
 void teamcfg_desktop::creategrid() {
     const teamcfg_teamlistitem* row = getselectedrow();
     game_team* team = row ? row->getteam() : nullptr;
-    if (!team || getselectedfile().getlength() == 0) return;
+    if (!team || getselectedfile().getlength() == 0 || !roomforplayer()) return;
     // The new grid plays by the team's rules; it is this computer's, whoever's the team is.
     game_rules rules;
     if (team->countgrids() > 0) rules.copy(team->getgrids().front()->rules);

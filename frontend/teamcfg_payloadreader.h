@@ -11,7 +11,8 @@ class game_rules;
 // Reads the fields of a received team-configuration or statistics payload in order, each
 // checked against the bytes left: the first field that does not fit (or a text longer than any
 // name the program makes) fails the reader, and the fields after it are not touched. Records
-// (rules, game results) go through their own load, bounded by the payload.
+// (rules, game results) go through their own load, bounded by the payload; rules are then
+// brought into what this computer's own could hold.
 class teamcfg_payloadreader {
 public:
     // Names, skin and portrait file names.

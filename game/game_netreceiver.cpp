@@ -139,6 +139,7 @@ int game_netreceiver::apply(const net_message_game_gridspacechanged& m) {
 int game_netreceiver::apply(const net_message_game_scorechanged& m) {
     game_player* p = sendersplayer(m, m.player);
     if (!p) return dropped;
+    if (!within(m.score, -game_player::maxscore, game_player::maxscore)) return drop(m, "a score out of range");
     p->setscore(m.score, true);
     return applied;
 }
@@ -147,12 +148,19 @@ int game_netreceiver::apply(const net_message_game_gridstatechanged& m) {
     game_grid* grid = sendersgrid(m, m.grid);
     if (!grid) return dropped;
     if (!isknownstate(m.state)) return drop(m, "a grid state that does not exist");
+    // A grid's own computer tells that it waits, once before its game, and that its game is over.
     if (m.state == game_gridstate_finished) {
         grid->gameover(false);
-        return applied;
+    } else if (m.state == game_gridstate_waiting) {
+        const int now = grid->state == game_gridstate_paused ? grid->savedstate : grid->state;
+        if (now != game_gridstate_netsetup && now != game_gridstate_waiting)
+            return drop(m, "a grid that no longer waits to begin");
+        grid->setstate(m.state);
+    } else {
+        return drop(m, "a grid state its computer does not send");
     }
-    grid->setstate(m.state);
-    if (m.state == game_gridstate_waiting) lookup_.checkallwaiting();
+    // Either may be what the others waited for.
+    lookup_.checkallwaiting();
     return applied;
 }
 

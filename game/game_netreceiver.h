@@ -17,8 +17,8 @@ struct Guid;
 // players, on the main thread. Messages come from other computers, so every field is checked
 // before anything is changed: the grids and players named must exist and, where the message
 // changes them, be copies of objects of the sending machine; cells lie inside the grid, kinds
-// and states exist and counts stay within bounds. A message that fails is dropped as a whole,
-// with a log line, and the game goes on.
+// exist, states are those a grid's own computer sends, and scores and counts stay within
+// bounds. A message that fails is dropped as a whole, with a log line, and the game goes on.
 class game_netreceiver {
 public:
     enum result {

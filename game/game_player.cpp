@@ -28,6 +28,9 @@ const char* const actionnames[game_controlaction_count] = {"Move Up",   "Move Le
                                                            "OK/Rotate", "Cancel",    "Pwrup Sel"};
 
 int32_t saturate(long long v) { return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
+int32_t boundscore(long long v) {
+    return static_cast<int32_t>(std::clamp<long long>(v, -game_player::maxscore, game_player::maxscore));
+}
 
 // Rounds towards minus infinity, so that a remainder is never negative.
 long long floordiv(long long a, long long b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
@@ -304,14 +307,14 @@ int game_player::addscore(int points, bool rerank) {
         if (grid->haspowerup(game_ballkind_scoredown)) p /= 2;
     }
     const int32_t added = saturate(p);
-    result.score = saturate(static_cast<long long>(result.score) + added);
+    result.score = boundscore(static_cast<long long>(result.score) + added);
     if (rerank) session()->recalcranks();
     if (!remote && session()->gametype() == game_gametype_network) session()->sendscore(*this);
     return added;
 }
 
 void game_player::setscore(int score, bool rerank) {
-    result.score = score;
+    result.score = boundscore(score);
     if (rerank) session()->recalcranks();
 }
 
@@ -401,7 +404,7 @@ void game_player::usepowerup(game_powerup& powerup, const plat::Guid& target, in
                     shopedges[edge_ok] = 0;
                     return;
                 }
-                addscore(-price, true);
+                addscore(saturate(-static_cast<long long>(price)), true);
                 grid->adjustprice(kind, price, 0);
             } else if (!inrange || grid->inventory[slot] <= 0) {
                 shopedges[edge_ok] = 0; // none left to use

@@ -34,6 +34,10 @@ const char* game_controlactionname(int action);
 // other machines are remote copies changed only by their messages.
 class game_player : public game_gridplayer {
 public:
+    // The largest score either way: scores, and the totals and differences made of them, stay
+    // far inside what their fields hold; another computer's score beyond it is a lie.
+    static constexpr int32_t maxscore = 999999999;
+
     game_player();
     ~game_player() override;
     game_player(const game_player&) = delete;
@@ -73,7 +77,8 @@ public:
 
     // One frame: -1 without a grid, else 0.
     int update(bool computer, int frametime) override;
-    // Bonuser and Docker on the player's grid double and halve; the amount actually added.
+    // Bonuser and Docker on the player's grid double and halve; the amount actually added. The
+    // score stops at the largest either way, as does one set.
     int addscore(int points, bool rerank) override;
     void setscore(int score, bool rerank) override;
     // Buys a powerup for the target grid. The object only describes the purchase (kind and

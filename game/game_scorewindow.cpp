@@ -135,8 +135,9 @@ void game_scorewindow::refresh() {
 void game_scorewindow::updatescorelimit(game_player& player) {
     game_grid* grid = player.grid;
     if (!grid || !grid->scorelimitline || !grid->team) return;
-    const int needed = grid->rules.scorelimit - grid->team->total;
-    grid->scorelimitline->text.format("%d %s needed to win!", needed, needed == 1 ? "point" : "points");
+    // Wide: a limit and a total near the ends of their range are apart by more than an int holds.
+    const long long needed = static_cast<long long>(grid->rules.scorelimit) - grid->team->total;
+    grid->scorelimitline->text.format("%lld %s needed to win!", needed, needed == 1 ? "point" : "points");
     // Once, on the machine that owns the grid: the owner tells the others of its end.
     if (needed <= 0 && grid->state != game_gridstate_finished && !grid->remote) grid->gameover(false);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-// Below every total a team or player can have, so that negative ones rank too.
+// Below every score a player can have, so that negative ones rank too.
 constexpr long long belowall = static_cast<long long>(INT_MIN) - 1;
 
 // How long a player lasted, for equal scores: its play time once its game is over; while it
@@ -32,25 +32,29 @@ void game_teamlist::recalcranks() {
 }
 
 void game_teamlist::rankteams() {
+    // Summed wide and ranked by the sums: the team's field keeps the nearest value it holds.
+    std::vector<long long> totals;
     for (const auto& t : teams_) {
+        long long total = t->total;
         if (t->scoringmode == 1) {
-            int total = 0;
+            total = 0;
             for (const auto& g : t->getgrids())
                 for (const auto& p : g->players)
                     if (const game_player* player = dynamic_cast<const game_player*>(p.get()))
                         total += player->result.score;
-            t->total = total;
+            t->total = static_cast<int32_t>(std::clamp<long long>(total, INT32_MIN, INT32_MAX));
         }
+        totals.push_back(total);
         t->ranked = 0;
     }
     // Each place goes to the best team not yet placed; on equal totals the later one wins.
     for (int place = 1; place <= countteams(); ++place) {
-        long long best = belowall;
+        long long best = LLONG_MIN;
         game_team* chosen = nullptr;
-        for (const auto& t : teams_)
-            if (!t->ranked && t->total >= best) {
-                best = t->total;
-                chosen = t.get();
+        for (size_t i = 0; i < teams_.size(); ++i)
+            if (!teams_[i]->ranked && totals[i] >= best) {
+                best = totals[i];
+                chosen = teams_[i].get();
             }
         chosen->rank = place;
         chosen->ranked = 1;

@@ -191,6 +191,18 @@ protected:
     }
 
     const std::string& base() const { return base_; }
+    // The first port of the session search the copies are given.
+    int portbase() const { return portbase_; }
+    // Whether the copy still runs; one that has ended is reaped with its exit code, as finish
+    // would.
+    static bool running(Copy& c) {
+        if (c.pid <= 0) return false;
+        int st = 0;
+        if (waitpid(c.pid, &st, WNOHANG) != c.pid) return true;
+        c.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        c.pid = -1;
+        return false;
+    }
 
 private:
     struct Kill {

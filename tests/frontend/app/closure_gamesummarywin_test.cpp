@@ -1,5 +1,7 @@
 // The game summary window: the statistics of one game, the high-score place (entered once),
 // the game's name and comment edited into its player file, and the buttons for each kind of game.
+#include <climits>
+
 #include "closure_fixture.h"
 #include "frontend/closure_gamesummarywin.h"
 #include "game/game_engine.h"
@@ -89,6 +91,20 @@ TEST_F(GameSummaryWin, TheNewestGameOfAFilePlacesInTheHighScoresAndEntersThemOnc
     EXPECT_FALSE(shown("IDC_LBL_PLACED"));
     click("IDC_GOBACK");
     EXPECT_EQ(app->getconfig().highscores.size(), 1u);
+}
+
+// What a game gained is counted wide: a result at both ends of the score range places with the
+// most a high score holds, not with a wrapped loss.
+TEST_F(GameSummaryWin, AGainAcrossTheWholeScoreRangePlacesWithTheMostAHighScoreHolds) {
+    game.score = INT_MAX;
+    game.startingscore = -1;
+    writeplayer("P00001.PLR", "Ann", "PORT0004.s16", {&older, &game});
+    ASSERT_EQ(window->setup(false), 0);
+    ASSERT_EQ(window->setgame("Ann", "P00001.PLR", nullptr, true), 0);
+    EXPECT_EQ(window->getplace(), 1);
+    EXPECT_STREQ(window->getchild("IDC_LBL_PLACED")->gettext().c_str(),
+                 "You have placed 1, with a score of 2147483647!");
+    click("IDC_GOBACK");
 }
 
 TEST_F(GameSummaryWin, AGameNotFromAFileIsOnlyShown) {

@@ -1,5 +1,6 @@
 // After a network game every computer sends its players' results and ends with every player's.
 #include <gtest/gtest.h>
+#include <climits>
 #include <map>
 #include "engine/net/log_capture.h"
 #include "frontend/closure_statsexchange.h"
@@ -120,19 +121,24 @@ TEST_F(ClosureStatsExchange, StatisticsForAPlayerThatIsNotTheSendersAreDropped) 
         int from;
         const char* portrait;
         const char* line;
+        int score = 99, startingscore = 0;
     } cases[] = {
         {"a player of no one", teamcfg_makeguid(b.id), b.id, "", "no player has the GUID"},
         {"this computer's player", ann->guid, b.id, "", "the player is one of this computer's"},
         {"from another computer", bobcopy->guid, a.id + b.id + 1, "", "the player is not the sender's"},
         {"a portrait path", bobcopy->guid, b.id, "../port.s16", "a portrait that is not the bare name of a sprite"},
         {"a portrait of another kind", bobcopy->guid, b.id, "PORT0001.skn", "not the bare name of a sprite"},
+        {"a score no player makes", bobcopy->guid, b.id, "", "a score out of range", INT_MAX},
+        {"a score below any", bobcopy->guid, b.id, "", "a score out of range", -game_player::maxscore - 1},
+        {"a start no player has", bobcopy->guid, b.id, "", "a score out of range", 99, INT_MIN},
     };
     for (const Case& c : cases) {
         log_capture log;
         net_message_closure_stats m;
         m.player = c.player;
         m.portraitfile = c.portrait;
-        m.result.score = 99;
+        m.result.score = c.score;
+        m.result.startingscore = c.startingscore;
         m.setfrom(c.from);
         uti_string portrait = "unchanged";
         EXPECT_EQ(closure_statsexchange::apply(a.teams, m, &portrait), closure_statsexchange::dropped) << c.what;

@@ -1,6 +1,7 @@
 // The nine team-configuration messages and the closure statistics on the wire: their bytes field
 // by field, their makers, and the payloads a receiver refuses.
 #include <gtest/gtest.h>
+#include <climits>
 #include <functional>
 #include <string>
 #include "engine/net/log_capture.h"
@@ -16,6 +17,7 @@
 #include "frontend/net_message_teamcfg_startgame.h"
 #include "frontend/teamcfg/message_bytes.h"
 #include "frontend/teamcfg_payloadreader.h"
+#include "game/game_player.h"
 
 namespace {
 
@@ -148,6 +150,58 @@ TEST(TeamConfigMessages, ReadingFillsEveryField) {
     auto s = receivedas<net_message_teamcfg_startgame>(4105, payload(start));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->msleft, 1);
+}
+
+// Rules from another computer hold what this computer's own could: the dialog's values in its
+// ranges, no limit below zero, and no start score, score limit or price past the largest score a
+// player can have. What lies inside stays as it came.
+TEST(TeamConfigMessages, ReceivedRulesHoldOnlyWhatThisComputersCould) {
+    constexpr int most = game_player::maxscore;
+    const struct {
+        int32_t game_rules::*field;
+        int32_t sent, kept;
+    } cases[] = {
+        {&game_rules::width, 1000, 60},
+        {&game_rules::width, 1, 2},
+        {&game_rules::width, 7, 7},
+        {&game_rules::height, INT_MIN, 2},
+        {&game_rules::colours, 0, 2},
+        {&game_rules::colours, 9, 7},
+        {&game_rules::singleballpercent, 101, 100},
+        {&game_rules::fillpercent, -1, 0},
+        {&game_rules::startspeedlevel, 10, 9},
+        {&game_rules::startscore, INT_MIN, -most},
+        {&game_rules::startscore, INT_MAX, most},
+        {&game_rules::startscore, -1, -1},
+        {&game_rules::scorelimit, INT_MAX, most},
+        {&game_rules::scorelimit, -5, 0},
+        {&game_rules::scorelimit, 5000, 5000},
+        {&game_rules::piecelimit, -3, 0},
+        {&game_rules::piecelimit, INT_MAX, INT_MAX},
+        {&game_rules::timelimit, INT_MIN, 0},
+        {&game_rules::timelimit, 90, 90},
+    };
+    for (const auto& c : cases) {
+        net_message_teamcfg_addgrid addgrid;
+        addgrid.rules.*c.field = c.sent;
+        auto g = receivedas<net_message_teamcfg_addgrid>(4098, payload(addgrid));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->rules.*c.field, c.kept) << c.sent;
+        net_message_teamcfg_setteamrules setrules;
+        setrules.rules.*c.field = c.sent;
+        auto r = receivedas<net_message_teamcfg_setteamrules>(4103, payload(setrules));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->rules.*c.field, c.kept) << c.sent;
+    }
+    net_message_teamcfg_addgrid prices;
+    prices.rules.baseprices[0] = INT_MIN;
+    prices.rules.baseprices[1] = 700;
+    prices.rules.baseprices[63] = INT_MAX;
+    auto g = receivedas<net_message_teamcfg_addgrid>(4098, payload(prices));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->rules.baseprices[0], 0);
+    EXPECT_EQ(g->rules.baseprices[1], 700);
+    EXPECT_EQ(g->rules.baseprices[63], most);
 }
 
 TEST(TeamConfigMessages, TheReadyFlagIsTheLowestByte) {

@@ -97,8 +97,11 @@ TEST_F(TeamConfigChecks, ForgedAndDamagedMessagesChangeNothing) {
     intruder& m = makeintruder(false);
     ASSERT_TRUE(settlejoins());
     ASSERT_TRUE(rununtil([&] { return a.net->getplayerindex(m.id) >= 0 && b.net->getplayerindex(m.id) >= 0; }));
-    game_team* blue = newteam(b, "Blue", "P00005.PLR", "Bob");
+    // Alpha's four are all the players a game takes: Bravo's grid has none.
+    game_team* blue = b.state->addteam("Blue", "paper.skn", {}, false);
     ASSERT_TRUE(blue);
+    const game_rules bluerules;
+    ASSERT_TRUE(b.state->addgrid(blue, &bluerules, {}, false));
     ASSERT_TRUE(settleall());
     const picture before = pictureof(a.teams);
     ASSERT_EQ(pictureof(b.teams), before);
@@ -253,6 +256,38 @@ TEST_F(TeamConfigChecks, OneComputerHasAtMostSixteenOfAKind) {
     EXPECT_EQ(log.count("too many objects of one computer"), 1);
     EXPECT_EQ(a.screen().countlines("Team \"Team 0\" added by Mallory."), 1);
     EXPECT_EQ(a.screen().countlines("Team \"Team 16\" added by Mallory."), 0);
+}
+
+// A game starts with at most four players: another computer's players past that, on its own
+// grid or on another's, are refused.
+TEST_F(TeamConfigChecks, PlayersPastTheFourAGameStartsWithAreRefused) {
+    computer& a = join("Alpha");
+    game_team* red = newteam(a, "Red", "P00001.PLR", "Ann");
+    ASSERT_TRUE(red);
+    intruder& m = makeintruder(false);
+    ASSERT_TRUE(rununtil([&] { return a.net->getplayerindex(m.id) >= 0; }));
+    net_message_teamcfg_addteam team;
+    team.team = teamcfg_makeguid(m.id);
+    team.name = "Many";
+    team.skinfile = "paper.skn";
+    m.send(team);
+    net_message_teamcfg_addgrid grid;
+    grid.grid = teamcfg_makeguid(m.id);
+    grid.team = team.team;
+    m.send(grid);
+    log_capture log;
+    for (const plat::Guid& on : {grid.grid, grid.grid, grid.grid, grid.grid, red->getgrid(0)->guid}) {
+        net_message_teamcfg_addplayer player;
+        player.player = teamcfg_makeguid(m.id);
+        player.grid = on;
+        player.name = "Extra";
+        m.send(player);
+    }
+    ASSERT_TRUE(arrived(m));
+    EXPECT_EQ(a.teams.countplayers(), state_teamconfig::maxplayers);
+    EXPECT_EQ(log.count("the game has 4 players already"), 2);
+    EXPECT_EQ(red->getgrid(0)->players.size(), 1u);
+    EXPECT_EQ(a.screen().countlines("Player \"Extra\" added to team \"Many\" by Mallory."), 3);
 }
 
 // Only the host's countdown counts, within the times a countdown has.

@@ -136,16 +136,19 @@ TEST_F(TeamConfigLocal, ThisComputerMakesNoMoreThanTheOthersTake) {
     EXPECT_TRUE(state.addteam("Theirs", "paper.skn", teamcfg_makeguid(5), true)); // others' are checked apart
     game_grid* grid = state.addgrid(first, &rules, {}, false);
     const std::string file = playerfile("P00001.PLR", "Ann");
-    for (int i = 0; i < state_teamconfig::maxplayerspergrid; ++i)
+    // A name is cut to what the others take.
+    const std::string longname(teamcfg_payloadreader::maxtext + 20, 'n');
+    game_player* p = state.addplayer(grid, longname.c_str(), file.c_str(), {}, false);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->name.getlength(), teamcfg_payloadreader::maxtext);
+    for (int i = 1; i < state_teamconfig::maxplayerspergrid; ++i)
         EXPECT_TRUE(state.addplayer(grid, "Ann", file.c_str(), {}, false)) << i;
     EXPECT_FALSE(state.addplayer(grid, "Fifth", file.c_str(), {}, false));
     EXPECT_EQ(grid->players.size(), size_t(state_teamconfig::maxplayerspergrid));
-    // A name is cut to what the others take.
-    const std::string longname(teamcfg_payloadreader::maxtext + 20, 'n');
+    // Those four are all a game starts with, on any grid.
     game_grid* other = state.addgrid(first, &rules, {}, false);
-    game_player* p = state.addplayer(other, longname.c_str(), file.c_str(), {}, false);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->name.getlength(), teamcfg_payloadreader::maxtext);
+    EXPECT_FALSE(state.addplayer(other, "Fifth", file.c_str(), {}, false));
+    EXPECT_TRUE(other->players.empty());
 }
 
 TEST_F(TeamConfigLocal, TeamRulesGoIntoEveryGrid) {

@@ -245,7 +245,11 @@ TEST_F(TeamConfigNetwork, AComputerThatLeavesIsRemovedEverywhereAndTheOthersGoOn
     game_team* blue = newteam(b, "Blue", "P00002.PLR", "Bob");
     ASSERT_TRUE(blue);
     ASSERT_TRUE(settleall());
-    ASSERT_TRUE(newteam(c, "Gold", "P00003.PLR", "Cid"));
+    // Charlie's own team, its grid empty: four players are all a game takes.
+    game_team* gold = c.state->addteam("Gold", "paper.skn", {}, false);
+    ASSERT_TRUE(gold);
+    const game_rules goldrules;
+    ASSERT_TRUE(c.state->addgrid(gold, &goldrules, {}, false));
     ASSERT_TRUE(settleall());
     // Charlie's player on Alpha's grid, and Charlie's grid (with Bravo's player) on Bravo's team.
     game_grid* alphas = c.teams.findgridbyguid(red->getgrid(0)->guid);
@@ -256,7 +260,7 @@ TEST_F(TeamConfigNetwork, AComputerThatLeavesIsRemovedEverywhereAndTheOthersGoOn
     ASSERT_TRUE(settleall());
     b.state->addplayer(b.teams.findgridbyguid(charlies->guid), "Bo", playerfile("P00005.PLR", "Bo").c_str(), {}, false);
     ASSERT_TRUE(settleall());
-    ASSERT_EQ(a.teams.countplayers(), 5);
+    ASSERT_EQ(a.teams.countplayers(), 4);
 
     kill(c);
     ASSERT_TRUE(rununtil([&] { return a.teams.countteams() == 2 && b.teams.countteams() == 2; }));

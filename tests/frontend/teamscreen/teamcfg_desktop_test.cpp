@@ -187,8 +187,14 @@ TEST_F(TeamScreen, OkRunsEveryStartCheckAndStartsAGameOnOneComputerAtOnce) {
         {"one player",
          [&](state_teamconfig& s) { team(s, 1, 1); },
          {"You must have at least 2 players to start a multiplayer game."}},
+        // Only another computer's player that crossed this computer's fourth on its way.
         {"five players",
-         [&](state_teamconfig& s) { team(s, 1, 4), team(s, 1, 1); },
+         [&](state_teamconfig& s) {
+             team(s, 1, 4);
+             game_rules rules;
+             game_grid* theirs = s.addgrid(s.getteams().getteam(0), &rules, teamcfg_makeguid(777), true);
+             s.addplayer(theirs, "Rem", "", elsewhere, true);
+         },
          {"You cannot have more than 4 players."}},
         {"no grid",
          [&](state_teamconfig& s) { s.addteam("Red", "paper.skn", {}, false); },
@@ -219,6 +225,33 @@ TEST_F(TeamScreen, OkRunsEveryStartCheckAndStartsAGameOnOneComputerAtOnce) {
     solo.click("IDC_CANCEL");
     EXPECT_EQ(solo.teams.countteams(), 0);
     EXPECT_EQ(solo.hooks.titles, 1);
+}
+
+// Four players are all a game starts with: each way of adding a fifth says so and adds nothing.
+TEST_F(TeamScreen, AFifthPlayerIsRefusedAsItIsAdded) {
+    computer& solo = join("Solo", false);
+    game_team* red = solo.state->addteam("Red", "paper.skn", {}, false);
+    game_rules rules;
+    for (int g = 0; g < 2; ++g) {
+        game_grid* grid = solo.state->addgrid(red, &rules, {}, false);
+        for (int p = 0; p < 2; ++p) ASSERT_TRUE(solo.state->addplayer(grid, "Ann", "P00001.PLR", {}, false));
+    }
+    const struct {
+        const char* row;
+        const char* button;
+    } cases[] = {{"Grid 1", "IDC_ADDPLAYER"}, {"Red", "IDC_CREATEGRID"}, {"Red", "IDC_CREATETEAM"}};
+    for (const auto& k : cases) {
+        solo.hooks.boxes.clear();
+        solo.desktop().refreshlists();
+        ASSERT_TRUE(solo.selectplayerfile("P00002.PLR"));
+        ASSERT_TRUE(solo.selectrow(k.row)) << k.row;
+        EXPECT_EQ(solo.click(k.button), 0) << k.button;
+        EXPECT_EQ(solo.hooks.boxes, std::vector<std::string>{"You cannot have more than 4 players."}) << k.button;
+        EXPECT_EQ(solo.desktop().getnewteamwin().getparent(), nullptr) << k.button;
+        EXPECT_EQ(solo.teams.countplayers(), 4) << k.button;
+        EXPECT_EQ(red->countgrids(), 2) << k.button;
+        EXPECT_EQ(solo.teams.countteams(), 1) << k.button;
+    }
 }
 
 TEST_F(TeamScreen, TheRowButtonsAreThoseOfTheSelectedRowsKind) {

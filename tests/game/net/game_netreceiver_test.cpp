@@ -2,6 +2,7 @@
 // every kind of damaged or forged message dropped whole, with a log line, leaving the game as
 // it was.
 #include <gtest/gtest.h>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -198,11 +199,6 @@ TEST(GameNetReceiver, ScoresStatesAndPiecesReachTheCopies) {
     EXPECT_EQ(piecepicture(t.theirplayer.currentpiece), (std::vector<int>{3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(t.theirplayer.nextpiece.getcolumns(), 2);
 
-    net_message_game_gridstatechanged paused;
-    paused.grid = t.theirs.guid;
-    paused.state = game_gridstate_paused;
-    ASSERT_EQ(t.apply(std::move(paused), there), game_netreceiver::applied);
-    EXPECT_EQ(t.theirs.state, game_gridstate_paused);
     net_message_game_gridstatechanged over;
     over.grid = t.theirs.guid;
     over.state = game_gridstate_finished;
@@ -211,6 +207,15 @@ TEST(GameNetReceiver, ScoresStatesAndPiecesReachTheCopies) {
     EXPECT_EQ(t.theirplayer.state, game_playerstate_finished);
     EXPECT_EQ(t.theirs.gameoverclock, 0);
     EXPECT_TRUE(t.me.frames.empty()); // a copy's end is not announced
+
+    // Scores up to the largest a player can have, either way.
+    for (const int s : {game_player::maxscore, -game_player::maxscore}) {
+        net_message_game_scorechanged edge;
+        edge.player = t.theirplayer.guid;
+        edge.score = s;
+        ASSERT_EQ(t.apply(std::move(edge), there), game_netreceiver::applied);
+        EXPECT_EQ(t.theirplayer.result.score, s);
+    }
 }
 
 TEST(GameNetReceiver, TheLastGridToWaitStartsTheIntroEverywhereAtOnce) {
@@ -225,6 +230,42 @@ TEST(GameNetReceiver, TheLastGridToWaitStartsTheIntroEverywhereAtOnce) {
     ASSERT_EQ(t.apply(std::move(waiting), there), game_netreceiver::applied);
     EXPECT_EQ(t.me.waitingchecks, checks + 1);
     for (auto& g : t.me.tables) EXPECT_EQ(g->state, game_gridstate_intro);
+}
+
+// A grid's own computer tells only that it waits, once, before its game, and that its game is
+// over; either can be what the others waited for.
+TEST(GameNetReceiver, AGridWaitsOnlyBeforeItsGameAndEveryStateItTellsLooksAgainWhetherAllWait) {
+    table t;
+    t.mine.setstate(game_gridstate_waiting);
+    t.theirs.state = game_gridstate_netsetup;
+    t.third.state = game_gridstate_netsetup;
+    const auto state = [&](game_grid& g, int s, int from) {
+        net_message_game_gridstatechanged m;
+        m.grid = g.guid;
+        m.state = s;
+        return t.apply(std::move(m), from);
+    };
+    const int checks = t.me.waitingchecks;
+    ASSERT_EQ(state(t.theirs, game_gridstate_waiting, there), game_netreceiver::applied);
+    EXPECT_EQ(t.me.waitingchecks, checks + 1);
+    EXPECT_EQ(t.theirs.state, game_gridstate_waiting);
+    // The third's game ends before it began: nobody waits for it.
+    ASSERT_EQ(state(t.third, game_gridstate_finished, elsewhere), game_netreceiver::applied);
+    EXPECT_EQ(t.me.waitingchecks, checks + 2);
+    EXPECT_EQ(t.third.state, game_gridstate_finished);
+    EXPECT_EQ(t.mine.state, game_gridstate_intro);
+    EXPECT_EQ(t.theirs.state, game_gridstate_intro);
+    // Neither a grid that began nor one whose game is over waits again.
+    const grid_test::logcapture log;
+    EXPECT_EQ(state(t.theirs, game_gridstate_waiting, there), game_netreceiver::dropped);
+    EXPECT_EQ(state(t.third, game_gridstate_waiting, elsewhere), game_netreceiver::dropped);
+    EXPECT_EQ(t.theirs.state, game_gridstate_intro);
+    EXPECT_EQ(t.third.state, game_gridstate_finished);
+    const std::string& text = grid_test::logcapture::text();
+    const std::string why = "a grid that no longer waits to begin";
+    const size_t first = text.find(why);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(why, first + 1), std::string::npos) << text;
 }
 
 TEST(GameNetReceiver, APurchaseIsAppliedForTheBuyersCopyWithoutChargingIt) {
@@ -281,6 +322,14 @@ TEST(GameNetReceiver, DamagedAndForgedMessagesAreDroppedWholeWithALogLine) {
             auto m = std::make_unique<net_message_game_scorechanged>();
             m->player = p(t).guid;
             m->score = 99999;
+            return m;
+        };
+    };
+    auto scoreof = [](playerof p, int s) -> make {
+        return [p, s](table& t) {
+            auto m = std::make_unique<net_message_game_scorechanged>();
+            m->player = p(t).guid;
+            m->score = s;
             return m;
         };
     };
@@ -354,8 +403,18 @@ TEST(GameNetReceiver, DamagedAndForgedMessagesAreDroppedWholeWithALogLine) {
         {"a score of this machine's player", score(myplayer), there, "one of this machine's"},
         {"a score of machine 3's player from machine 2", score(thirdplayer), there, "not the sender's"},
         {"a score of machine 2's player from machine 3", score(theirplayer), elsewhere, "not the sender's"},
+        {"a score past the largest", scoreof(theirplayer, game_player::maxscore + 1), there, "a score out of range"},
+        {"a score below the least", scoreof(theirplayer, -game_player::maxscore - 1), there, "a score out of range"},
+        {"the highest score", scoreof(theirplayer, INT_MAX), there, "a score out of range"},
+        {"the lowest score", scoreof(theirplayer, INT_MIN), there, "a score out of range"},
         {"state 3", state(theirs, 3), there, "state that does not exist"},
         {"state 9", state(theirs, 9), there, "state that does not exist"},
+        {"playing", state(theirs, game_gridstate_playing), there, "a grid state its computer does not send"},
+        {"intro", state(theirs, game_gridstate_intro), there, "a grid state its computer does not send"},
+        {"paused", state(theirs, game_gridstate_paused), there, "a grid state its computer does not send"},
+        {"attract", state(theirs, game_gridstate_attract), there, "a grid state its computer does not send"},
+        {"set up", state(theirs, game_gridstate_netsetup), there, "a grid state its computer does not send"},
+        {"waiting while it plays", state(theirs, game_gridstate_waiting), there, "no longer waits to begin"},
         {"the end of this machine's grid", state(mine, game_gridstate_finished), there, "one of this machine's"},
         {"the end of machine 2's grid from machine 3", state(theirs, game_gridstate_finished), elsewhere,
          "not the sender's"},

@@ -276,11 +276,13 @@ public:
                 if (auto* pl = static_cast<game_player*>(p.get()); pl->guid == guid) return pl;
         return nullptr;
     }
+    // As the team list: a grid whose game ended before the start holds nobody back.
     void checkallwaiting() override {
         ++waitingchecks;
         for (auto& g : tables)
-            if (g->state != game_gridstate_waiting) return;
-        for (auto& g : tables) g->setstate(game_gridstate_intro);
+            if (g->state != game_gridstate_waiting && g->state != game_gridstate_finished) return;
+        for (auto& g : tables)
+            if (g->state == game_gridstate_waiting) g->setstate(game_gridstate_intro);
     }
     int getownerid(const game_grid& g) override { return ownerof(&g); }
     int getownerid(const game_player& p) override { return ownerof(&p); }

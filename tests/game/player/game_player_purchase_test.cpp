@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <climits>
 #include <string>
 #include <vector>
 #include "game/game_ballkind.h"
@@ -119,6 +120,15 @@ TEST(GamePlayerPurchase, WithoutTheMoneyNothingIsBought) {
     EXPECT_TRUE(g.grid(1).getcell(3, 0)->isempty());
     EXPECT_TRUE(g.session.sentpurchases.empty());
     EXPECT_EQ(g.a->result.benevolentused, 0);
+}
+
+// The price is taken off wide: one at the bottom of its range neither wraps nor overflows.
+TEST(GamePlayerPurchase, APriceAtTheEndOfItsRangeIsTakenOffWithoutWrapping) {
+    shopgame g;
+    g.grid(0).prices[game_ballkind_bomb - game_ballkind_firstpowerup].currentprice = INT_MIN;
+    g.buy(game_ballkind_bomb, 1, game_embedmode_top, 3);
+    EXPECT_EQ(g.a->result.score, game_player::maxscore);
+    EXPECT_EQ(g.grid(1).getcell(3, 0)->kind, game_ballkind_bomb);
 }
 
 TEST(GamePlayerPurchase, APiecePowerupActsOnTheTargetGridsFirstPlayerAtOnce) {

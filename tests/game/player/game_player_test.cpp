@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <climits>
 #include <string>
 #include <vector>
 #include "game/game_ballkind.h"
@@ -386,6 +387,27 @@ TEST(GamePlayer, ALocalPlayerOfANetworkGameTellsItsScoreAndNextPiece) {
     p.setscore(3, true);
     EXPECT_EQ(p.result.score, 3);
     EXPECT_EQ(g.session.sentscores.size(), scores + 1);
+}
+
+// However it comes, a score stops at the largest a player can have, either way.
+TEST(GamePlayer, AScoreStopsAtTheLargestEitherWay) {
+    constexpr int most = game_player::maxscore;
+    const struct {
+        int start, points, score;
+    } cases[] = {
+        {0, INT_MAX, most}, {most, 1, most},        {0, INT_MIN, -most},
+        {-most, -1, -most}, {most, INT_MIN, -most}, {5, -3, 2},
+    };
+    game_player p;
+    for (const auto& c : cases) {
+        p.setscore(c.start, false);
+        EXPECT_EQ(p.addscore(c.points, false), c.points);
+        EXPECT_EQ(p.result.score, c.score) << c.start << " + " << c.points;
+    }
+    p.setscore(INT_MAX, false);
+    EXPECT_EQ(p.result.score, most);
+    p.setscore(INT_MIN, false);
+    EXPECT_EQ(p.result.score, -most);
 }
 
 TEST(GamePlayer, WithoutAGridThereIsNothingToPlay) {

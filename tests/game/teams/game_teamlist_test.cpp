@@ -1,6 +1,7 @@
 // The team list: teams, grids and players counted and found, the grids started and paused
 // together, teams and players ranked, and the end of a game handed on once.
 #include <algorithm>
+#include <climits>
 
 #include "engine/snd/snd_soundeffect.h"
 #include "game/game_engine.h"
@@ -239,6 +240,32 @@ TEST_F(GameTeamList, ATeamTotalsItsPlayersUnlessItsScoringModeKeepsTheTotal) {
     player(3).result.score = 30;
     list.recalcranks();
     EXPECT_EQ(list.getteam(1)->rank, 1);
+}
+
+// A total is summed wide: scores at the ends of their range neither wrap nor tie by chance; the
+// team's own field keeps the nearest value it can hold.
+TEST_F(GameTeamList, TotalsAtTheEndsOfTheScoreRangeNeitherWrapNorMisrank) {
+    const struct {
+        std::vector<int> first, second; // the scores of two teams' players
+        int total;                      // the first team's, as it keeps it
+        int rank;                       // the first team's
+    } cases[] = {
+        {{INT_MAX, 1}, {5}, INT_MAX, 1},
+        {{INT_MIN, -1}, {-5}, INT_MIN, 2},
+        {{INT_MAX, INT_MIN}, {0}, -1, 2},
+        {{2000000000, 2000000000}, {INT_MAX}, INT_MAX, 1},
+        {{-2000000000, -2000000000}, {INT_MIN}, INT_MIN, 2},
+    };
+    for (const auto& c : cases) {
+        build({{int(c.first.size())}, {int(c.second.size())}});
+        int i = 0;
+        for (int s : c.first) player(i++).result.score = s;
+        for (int s : c.second) player(i++).result.score = s;
+        list.recalcranks();
+        EXPECT_EQ(list.getteam(0)->total, c.total) << c.first[0];
+        EXPECT_EQ(list.getteam(0)->rank, c.rank) << c.first[0];
+        EXPECT_EQ(list.getteam(1)->rank, 3 - c.rank) << c.first[0];
+    }
 }
 
 TEST_F(GameTeamList, GridsWaitForEachOtherAndBeginTogether) {

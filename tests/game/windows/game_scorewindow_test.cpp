@@ -1,6 +1,7 @@
 // The score and statistics windows as the first team builds them: the five best players shown
 // as points are paid, the score limit's line and the end it brings once, every kind that
 // enters play counted, the most frequent first.
+#include <climits>
 #include <string>
 #include "engine/spr/spr_font.h"
 #include "game/game_ballkind.h"
@@ -140,6 +141,36 @@ TEST_F(ScoreWindow, TheScoreLimitLineCountsDownAndEndsTheGridsGameOnce) {
     list.getplayer(1)->addscore(5, true);
     p.addscore(5, true);
     EXPECT_EQ(g.gameoverclock, 1500);
+}
+
+// The points needed are counted wide: a limit at the top of its range over a total below zero
+// neither wraps nor ends the game; a total past the limit ends it.
+TEST_F(ScoreWindow, ThePointsNeededAtTheEndsOfTheRangeAreCountedWithoutWrapping) {
+    build({1, 1}, 100);
+    game_grid& g = *list.getgrid(0);
+    for (int i = 0; i < 2; ++i) list.getgrid(i)->state = game_gridstate_playing;
+    ASSERT_NE(g.scorelimitline, nullptr);
+    game_player& p = *list.getplayer(0);
+    const struct {
+        int limit, score;
+        const char* text;
+    } cases[] = {
+        {INT_MAX, -1, "2147483648 points needed to win!"},
+        {INT_MAX, INT_MIN, "4294967295 points needed to win!"},
+        {INT_MAX, 0, "2147483647 points needed to win!"},
+    };
+    for (const auto& c : cases) {
+        g.rules.scorelimit = c.limit;
+        p.result.score = c.score;
+        list.recalcranks();
+        EXPECT_STREQ(g.scorelimitline->text.c_str(), c.text);
+        EXPECT_EQ(g.state, game_gridstate_playing) << c.text;
+    }
+    g.rules.scorelimit = 1;
+    p.result.score = INT_MAX;
+    list.recalcranks();
+    EXPECT_STREQ(g.scorelimitline->text.c_str(), "-2147483646 points needed to win!");
+    EXPECT_EQ(g.state, game_gridstate_finished);
 }
 
 TEST_F(ScoreWindow, EveryKindThatEntersPlayIsCountedTheMostFrequentFirst) {
