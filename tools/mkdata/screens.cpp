@@ -17,6 +17,7 @@
 #include "gui/gui_module.h"
 #include "gui/gui_window.h"
 #include "gui/gui_window_labelicon.h"
+#include "gui/gui_window_textbox.h"
 #include "tools/mkdata/controlpictures.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/styles.h"
@@ -157,6 +158,16 @@ bool same(gui_window& a, gui_window& b, std::string& why) {
     return true;
 }
 
+// A text box tall enough for a line of the font inside its border.
+bool fieldfits(const gui_window& box, spr_font* font, std::string& why) {
+    if (!font) return true;
+    const int need = gui_window_textbox::textinset + font->getmaxheight() + 1;
+    if (box.getheight() >= need) return true;
+    why = "its line of text needs " + std::to_string(need) + " pixels of height, the box is " +
+          std::to_string(box.getheight());
+    return false;
+}
+
 } // namespace
 
 ScreenWorkshop::ScreenWorkshop(vga_manager* display, const std::string& fontpath) {
@@ -200,6 +211,8 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
         if (!dress_control(*w, *sprites_, scratch_, names, why)) return fail(want, why);
         if (!screen_readable(*w, module_->getcaret().colour, why)) return fail(want, want.id + ": " + why);
         if (auto* list = dynamic_cast<gui_fancylistbox*>(w); list && !columnsfit(*list, defaultfont(), why))
+            return fail(want, want.id + ": " + why);
+        if (w->gettype() == GUI_TYPE_TEXTBOX && !fieldfits(*w, defaultfont(), why))
             return fail(want, want.id + ": " + why);
         if (want.picture.empty()) continue;
         mtools::SpriteWriter picture;

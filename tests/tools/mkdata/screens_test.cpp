@@ -383,7 +383,7 @@ TEST(TitleScreenLayouts, EveryDialogHasItsTitleInTheSmallCaptionNotAHeading) {
     EXPECT_GT(dialogs, 0);
 }
 
-TEST_F(ScreenLayouts, TextMustReadOnWhatAControlFillsBehindItAndTheCaretOnAField) {
+TEST(ScreenReadable, TextMustReadOnWhatAControlFillsBehindItAndTheCaretOnAField) {
     const uint32_t white = 0xffffff, dark = 0x202020;
     const struct {
         int type;
@@ -411,26 +411,27 @@ TEST_F(ScreenLayouts, TextMustReadOnWhatAControlFillsBehindItAndTheCaretOnAField
     }
 }
 
-TEST_F(GeneratedScreens, AListsHeadingsMustFitTheirColumnsAndItsColumnsTheList) {
+TEST_F(GeneratedScreens, ListsAndTextBoxesMustHoldTheirTextInTheDefaultFont) {
     ScreenWorkshop measured(display.get(), game() + "/system.fnt");
     const struct {
-        const char* list;  // rect and columns
-        const char* error; // empty: it builds
+        const char* control; // type, rect and columns
+        const char* error;   // empty: it builds
     } cases[] = {
-        {"rect = 0, 0, 300, 100\ncolumns = Name:100, Score:80\n", ""},
-        {"rect = 0, 0, 300, 100\ncolumns = Name:100, Statistics:30\n",
+        {"type = listbox\nrect = 0, 0, 300, 100\ncolumns = Name:100, Score:80\n", ""},
+        {"type = listbox\nrect = 0, 0, 300, 100\ncolumns = Name:100, Statistics:30\n",
          "x:4: L: the heading \"Statistics\" needs 61 pixels, its column is 30"},
-        {"rect = 0, 0, 200, 100\ncolumns = Name:100, Score:100\n",
+        {"type = listbox\nrect = 0, 0, 200, 100\ncolumns = Name:100, Score:100\n",
          "x:4: L: its columns take 202 pixels, 182 fit beside its scroll bar"},
+        {"type = textbox\nrect = 0, 0, 200, 24\n", ""},
+        {"type = textbox\nrect = 0, 0, 200, 16\n", "x:4: L: its line of text needs 18 pixels of height, the box is 16"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.list);
+        SCOPED_TRACE(c.control);
         Layout layout;
         std::string error;
-        ASSERT_TRUE(parse_layout(std::string("[window]\ntype = window\nrect = 0, 0, 400, 300\n[control L]\n"
-                                             "type = listbox\n") +
-                                     c.list,
-                                 "x", layout, error))
+        ASSERT_TRUE(
+            parse_layout(std::string("[window]\ntype = window\nrect = 0, 0, 400, 300\n[control L]\n") + c.control, "x",
+                         layout, error))
             << error;
         fio_archivenames names;
         const std::unique_ptr<gui_window> tree = measured.build(layout, names, error);
