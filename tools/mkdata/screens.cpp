@@ -109,6 +109,16 @@ bool columnsfit(gui_fancylistbox& list, spr_font* font, std::string& why) {
     return true;
 }
 
+// A text box tall enough for a line of the font inside its border.
+bool fieldfits(const gui_window& box, spr_font* font, std::string& why) {
+    if (!font) return true;
+    const int need = gui_window_textbox::textinset + font->getmaxheight() + 1;
+    if (box.getheight() >= need) return true;
+    why = "its line of text needs " + std::to_string(need) + " pixels of height, the box is " +
+          std::to_string(box.getheight());
+    return false;
+}
+
 // Field by field, the tree read back against the tree written.
 bool same(gui_window& a, gui_window& b, std::string& why) {
     const std::string name = a.getidname().getlength() ? a.getidname().c_str() : "the window";
@@ -156,16 +166,6 @@ bool same(gui_window& a, gui_window& b, std::string& why) {
     for (int i = 0; i < a.getchildcount(); ++i)
         if (!same(*a.getchildren()[size_t(i)], *b.getchildren()[size_t(i)], why)) return false;
     return true;
-}
-
-// A text box tall enough for a line of the font inside its border.
-bool fieldfits(const gui_window& box, spr_font* font, std::string& why) {
-    if (!font) return true;
-    const int need = gui_window_textbox::textinset + font->getmaxheight() + 1;
-    if (box.getheight() >= need) return true;
-    why = "its line of text needs " + std::to_string(need) + " pixels of height, the box is " +
-          std::to_string(box.getheight());
-    return false;
 }
 
 } // namespace

@@ -198,14 +198,15 @@ private:
         scores(table);
     }
 
-    // The score window as a game places it by the table: every heading whole in its column, and
-    // the font's ink readable on the selected row.
+    // The score window as a game places it by the table (an adventure level has a place of its
+    // own, as wide): every heading whole in its column, and the font's ink readable on the
+    // selected row.
     void scores(const SkinLayout& table) {
         const SkinWindowPlace* place = nullptr;
         for (const SkinWindowPlace& w : table.windows)
             if (w.node == "Scores") place = &w;
-        spr_font* font = sprites_->isdefaultfontloaded() ? sprites_->getdefaultfont() : nullptr;
         if (!place) return;
+        spr_font* font = sprites_->isdefaultfontloaded() ? sprites_->getdefaultfont() : nullptr;
         if (!font) {
             fail("%s: no font to measure the score window's headings with", table.name.c_str());
             return;
