@@ -237,6 +237,9 @@ void game_powerupwindow::setinventorymode(int mode) {
 
 int game_powerupwindow::loadstyle(fio_file* pack) {
     const int rc = gui_fancywindow::loadstyle(pack);
+    // The shop's outline in the colours of the style.
+    icons_.getactivecolors() = getactivecolors();
+    icons_.getinactivecolors() = getinactivecolors();
     layout();
     return rc;
 }

@@ -18,8 +18,6 @@ namespace {
 constexpr int captiongap = 5;
 // Where the caption stands in the band above the list.
 constexpr int captionx = 4, captiony = 1;
-// A cell's text starts this far in and stops at the cell's right edge.
-constexpr int cellinset = 3;
 const char* const ellipsis = "...";
 
 fio_resnode* nodeat(fio_resnode* skin, const char* path) {
@@ -60,6 +58,9 @@ int game_scorewindow::loadskin(fio_file* container, fio_resnode* skin, fio_skinc
         if (fio_resnode* horz = nodeat(skin, "Misc. Resources\\Horz Scrollbars"))
             list_box_.gethorzbar().loadresource(horz, container, cache);
         list_box_.init();
+        // The list paints its selected row and outline in the colours of the window's style.
+        list_box_.getactivecolors() = getactivecolors();
+        list_box_.getinactivecolors() = getinactivecolors();
         addchild(&list_box_);
         layout();
         return 0;

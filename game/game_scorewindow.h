@@ -22,6 +22,8 @@ public:
     static constexpr int narrowplayerwidth = 90;
     static constexpr int playermargin = 155;
     static constexpr int minplayerwidth = 24;
+    // A cell's text starts this far in and stops at the cell's right edge.
+    static constexpr int cellinset = 3;
     // The band above the list names the window.
     static constexpr const char* caption = "Scores";
 

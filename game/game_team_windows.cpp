@@ -54,6 +54,9 @@ int game_team::CreateSystemWindows() {
         stat->clear();
         stat->init();
         stat->loadstyle(&statpack);
+        // The icons' outline in the colours of the window's style.
+        stat->geticonlist().getactivecolors() = stat->getactivecolors();
+        stat->geticonlist().getinactivecolors() = stat->getinactivecolors();
 
         auto desktop = std::make_unique<game_desktop>(list_);
         desktop->init();

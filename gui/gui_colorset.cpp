@@ -1,5 +1,8 @@
 #include "gui/gui_colorset.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/fio/fio_reader.h"
@@ -41,9 +44,34 @@ int gui_colorset::save(fio_writer& out) const {
 int gui_colorset::load(fio_reader& in) {
     unsigned char bytes[storedsize];
     if (!readall(in, bytes, storedsize)) return -1;
-    // The stored colours are read and dropped: every loaded set holds the active defaults.
-    setdefaults(true);
+    // Little-endian words, kept whole so that a set saves again to the same bytes.
+    for (int i = 0; i < GUI_COLOR_COUNT; ++i) {
+        const unsigned char* b = bytes + 4 * i;
+        m_colors[storedorder[i]] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
     return 0;
+}
+
+bool gui_colorset::parse(const char* text) {
+    if (!text) return false;
+    uint32_t words[GUI_COLOR_COUNT];
+    int n = 0;
+    const char* p = text;
+    for (;;) {
+        while (*p == ' ' || *p == ',' || *p == '\t') ++p;
+        if (!*p) break;
+        if (n == GUI_COLOR_COUNT || !std::isxdigit(static_cast<unsigned char>(*p))) return false;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long v = std::strtoul(p, &end, 16);
+        if (end == p || errno == ERANGE || v > 0xffffffu) return false;
+        words[n++] = uint32_t(v);
+        p = end;
+        if (*p && *p != ' ' && *p != ',' && *p != '\t') return false;
+    }
+    if (n != GUI_COLOR_COUNT) return false;
+    std::memcpy(m_colors, words, sizeof m_colors);
+    return true;
 }
 
 bool gui_colorset::operator==(const gui_colorset& other) const {

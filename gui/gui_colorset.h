@@ -8,8 +8,8 @@ class fio_writer;
 
 // The six colours (0x00BBGGRR) of plain painting, indexed by gui_colorrole.
 //
-// Stored form, 64 bytes: colours 2, 0, 3, 5, 4, 1 as int32, then 40 zero bytes. Loading reads
-// them and then puts the active defaults in place, so window files never change the colours.
+// Stored form, 64 bytes: colours 2, 0, 3, 5, 4, 1 as int32, then 40 zero bytes. A window file
+// keeps the colours it was saved with: a window saved with the defaults loads with them.
 class gui_colorset {
 public:
     static constexpr int storedsize = 64;
@@ -30,6 +30,9 @@ public:
     int save(fio_writer& out) const;
     // 0, or -1 when the 64 bytes are not all there (the colours are unchanged then).
     int load(fio_reader& in);
+    // Six hexadecimal colour words (0x00BBGGRR, the "0x" optional) in role order, separated by
+    // spaces or commas: true when there are exactly six, else false with the set unchanged.
+    bool parse(const char* text);
 
     bool operator==(const gui_colorset& other) const;
 

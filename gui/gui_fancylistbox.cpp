@@ -15,8 +15,6 @@ namespace {
 
 // The smallest stored column: an empty name and a width.
 constexpr int storedcolumnbytes = 8;
-// Room between the scroll bars and what the list draws.
-constexpr int bargap = 2;
 
 int fancylistboxclampint(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 

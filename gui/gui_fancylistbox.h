@@ -28,6 +28,8 @@
 class gui_fancylistbox : public gui_window {
 public:
     static constexpr int scrollstep = 5;
+    // Room between the scroll bars and what the list draws.
+    static constexpr int bargap = 2;
 
     // The first row in view and how many of its pixels lie above the list.
     struct firstrow {

@@ -55,7 +55,9 @@ struct gui_frameborders {
 // properties), "Kite Foundry Window File 1.1" (properties, 9 pieces) or "Kite Foundry Window
 // File 1.2" (properties, 12 pieces); the properties are an int32 count and that many pairs of
 // strings; each piece is two style image records (gui_image): the second set's, then the
-// painted set's. The property "trans" is the opacity in percent (100 when absent).
+// painted set's. The property "trans" is the opacity in percent (100 when absent); "colors",
+// six colour words in role order (gui_colorset::parse), gives both of the window's colour sets,
+// which it keeps when the style has none.
 //
 // The frame is drawn around the rect: the left and top pieces end at its left and top edges,
 // while the body reaches one right border past the right edge and one bottom border past the
@@ -66,6 +68,7 @@ public:
     static constexpr int framepieces = 9; // the body and the eight frame pieces
     static constexpr int stylepieces = 12;
     static constexpr int opaque = 100;
+    static constexpr const char* colorsproperty = "colors";
     // Bounds a style entry is held to: larger values are damage, not pictures.
     static constexpr int maxproperties = 256;
     static constexpr int maxpiecesize = 4096;

@@ -132,6 +132,14 @@ int gui_fancywindow::readstyle(fio_file& file, fio_file* container) {
             m_properties[name] = value;
         }
         if (auto it = m_properties.find("trans"); it != m_properties.end()) trans = percentof(it->second);
+        if (auto it = m_properties.find(colorsproperty); it != m_properties.end()) {
+            gui_colorset colours;
+            if (colours.parse(it->second.c_str()))
+                getactivecolors() = getinactivecolors() = colours;
+            else
+                uti_log(3, "\ngui_fancywindow::readstyle: %s: \"%s\" are not six colours; the window keeps its own.",
+                        file.getname().c_str(), it->second.c_str());
+        }
     }
 
     const bool translucent = trans != opaque;

@@ -34,6 +34,11 @@ int gui_listbox_column::load(fio_file* file) {
 
 int gui_listbox_column::getheight(spr_font* font) { return (font ? font->getlineheight() : 0) + headerpadding; }
 
+int gui_listbox_column::getheadingwidth(spr_font* font) const {
+    // Bold draws every glyph a second time one pixel to the right.
+    return font ? textinset + font->gettextwidth(m_name.c_str()) + 1 : 0;
+}
+
 int gui_listbox_column::drawheader(spr_manager* sprites, spr_font* font, const uti_rect& cell) {
     vga_manager* display = sprites ? sprites->getvgamanager() : nullptr;
     if (display) {

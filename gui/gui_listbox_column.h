@@ -29,6 +29,8 @@ public:
     virtual int drawheader(spr_manager* sprites, spr_font* font, const uti_rect& cell);
     // The font's line height + 4.
     virtual int getheight(spr_font* font);
+    // The cell width the name needs to be drawn whole: the inset, the text and the bold stroke.
+    int getheadingwidth(spr_font* font) const;
 
     const uti_string& getname() const { return m_name; }
     void setname(const uti_string& name) { m_name = name; }

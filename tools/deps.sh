@@ -1,15 +1,22 @@
 # Sourced by ./play and ./test: installs what the build needs when it is missing.
 # Usage: mt_need_packages pkg...   (Debian package names; checks first, apt-get update once)
+# mt_installed is 1 once it has installed something.
 
 mt_apt_updated=0
+mt_installed=0
 mt_sudo() {
   if [ "$(id -u)" = 0 ]; then "$@"; elif command -v sudo >/dev/null 2>&1; then sudo "$@"; else
     echo "error: need root (or sudo) to install: $*" >&2; return 1; fi
 }
 mt_need_packages() {
-  local missing=() p
+  local missing=() p status
+  local -A installed=()
+  # One query for all of them: starting a process costs more than the query.
+  while IFS=' ' read -r p status; do
+    [ "$status" = "install ok installed" ] && installed[$p]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null || true)
   for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    [ -n "${installed[$p]:-}" ] || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if ! command -v apt-get >/dev/null 2>&1; then
@@ -21,6 +28,7 @@ mt_need_packages() {
     mt_apt_updated=1
   fi
   mt_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
+  mt_installed=1
 }
 
 # What building the program and its data needs (lame encodes the music, espeak-ng speaks the

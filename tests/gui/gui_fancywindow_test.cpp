@@ -261,6 +261,37 @@ TEST_F(GuiFancyWindow, EachMagicInAnyCaseGivesItsPiecesAndTheOpacityMakesSprites
     }
 }
 
+TEST_F(GuiFancyWindow, AStylesColoursGiveTheWindowBothSetsAndAnyOtherValueLeavesItsOwn) {
+    gui_colorset given;
+    ASSERT_TRUE(given.parse("0x10 0x20 0x30 0x40 0x50 0x60"));
+    gui_window fresh; // the sets a window starts with
+    fresh.init();
+    const struct {
+        const char* colours; // null: no property
+        bool taken;
+        bool logged;
+    } cases[] = {
+        {"0x10 0x20 0x30 0x40 0x50 0x60", true, false},
+        {nullptr, false, false},
+        {"0x10 0x20 0x30", false, true},
+        {"navy", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colours ? c.colours : "no colours");
+        lines().clear();
+        guitest::TestStyle style;
+        StyleWriter writer = style.writer();
+        if (c.colours) writer.set_property(gui_fancywindow::colorsproperty, c.colours);
+        ASSERT_TRUE(writer.pack().save("style.win"));
+        gui_fancywindow w;
+        w.init();
+        ASSERT_EQ(loadfrom(w, "style.win"), 0);
+        EXPECT_EQ(w.getactivecolors(), c.taken ? given : fresh.getactivecolors());
+        EXPECT_EQ(w.getinactivecolors(), c.taken ? given : fresh.getinactivecolors());
+        EXPECT_EQ(loggedpart("are not six colours"), c.logged);
+    }
+}
+
 TEST_F(GuiFancyWindow, AnOrnamentlessStyleDrawsItsFrameAndBodyOnly) {
     guitest::TestStyle style;
     ASSERT_TRUE(style.writer(StyleVersion::v1_1).pack().save("style.win"));

@@ -210,7 +210,7 @@ TEST_F(GuiImage, AStyleRecordWithAGlobalNameLoadsFromTheTitleArchive) {
 
 using GuiColorset = GuiTest;
 
-TEST_F(GuiColorset, TheStoredFormOrdersTheColoursAndLoadsAsTheActiveDefaults) {
+TEST_F(GuiColorset, TheStoredFormOrdersTheColoursAndLoadsBackAsSaved) {
     gui_colorset set;
     set.setdefaults(true);
     uti_byteblob out;
@@ -220,6 +220,7 @@ TEST_F(GuiColorset, TheStoredFormOrdersTheColoursAndLoadsAsTheActiveDefaults) {
     EXPECT_EQ(std::memcmp(out.getdataptr(), head, sizeof head), 0);
     for (int i = 24; i < 64; ++i) EXPECT_EQ(out.getdataptr()[i], 0) << i;
 
+    // Every role in its own place: a window file keeps the colours it was saved with.
     gui_colorset custom;
     for (int i = 0; i < GUI_COLOR_COUNT; ++i) custom.set(i, 0x123456u + uint32_t(i));
     uti_byteblob stored;
@@ -228,13 +229,44 @@ TEST_F(GuiColorset, TheStoredFormOrdersTheColoursAndLoadsAsTheActiveDefaults) {
     EXPECT_EQ(loaded.get(GUI_COLOR_BODY), 0x200000u); // a new set holds the inactive defaults
     stored.seek(0, 0);
     ASSERT_EQ(loaded.load(stored), 0);
-    EXPECT_EQ(loaded, set);
+    EXPECT_EQ(loaded, custom);
+    uti_byteblob again;
+    loaded.save(again);
+    EXPECT_EQ(std::memcmp(again.getdataptr(), stored.getdataptr(), gui_colorset::storedsize), 0);
 
     uti_byteblob cut;
     cut.writeint(1);
     gui_colorset untouched;
     EXPECT_EQ(untouched.load(cut), -1);
     EXPECT_EQ(untouched.get(GUI_COLOR_BODY), 0x200000u);
+}
+
+TEST_F(GuiColorset, SixColourWordsParseAndAnythingElseLeavesTheSet) {
+    const struct {
+        const char* text;
+        bool parsed;
+    } cases[] = {
+        {"0x1 0x2 0x3 0x4 0x5 0x6", true},
+        {" 1,2, 3 ,4\t5 6 ", true}, // hexadecimal with or without "0x", spaces, commas and tabs between
+        {"0xffffff 0 0 0 0 0", true},
+        {"1 2 3 4 5", false},
+        {"1 2 3 4 5 6 7", false},
+        {"0x1000000 2 3 4 5 6", false}, // more than a colour
+        {"1 2 3 4 5 -6", false},
+        {"1 2 3 4 5 6x", false},
+        {"1 2 3 4 5 green", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        gui_colorset set;
+        EXPECT_EQ(set.parse(c.text), c.parsed);
+        if (!c.parsed) EXPECT_EQ(set, gui_colorset());
+    }
+    gui_colorset set;
+    ASSERT_TRUE(set.parse("0x10 0x20 0x30 0x40 0x50 0xabcdef"));
+    for (int role = 0; role < GUI_COLOR_COUNT; ++role)
+        EXPECT_EQ(set.get(role), role == 5 ? 0xabcdefu : 0x10u * (role + 1));
 }
 
 using GuiCaret = GuiTest;

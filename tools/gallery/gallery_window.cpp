@@ -101,28 +101,12 @@ int gallery_window::open(std::string& why) {
     for (gui_fancyscrollbar* bar : {m_hscroll, m_vscroll}) bar->getslider()->setrange(0, scrollrange);
     m_slidewin->setcaptionshown(true);
     m_slidewin->setcaptionoffset(uti_point(theme::dialog_margin, theme::dialog_margin));
-    for (gui_window* c : getchildren()) colourplain(*c);
     filllist();
     fillicons();
     m_textbox->autosize();
     if (m_gui) m_gui->setmsgbox(m_msgbox.get());
     setdirty(gui_repaintframes);
     return 0;
-}
-
-void gallery_window::colourplain(gui_window& w) {
-    switch (w.gettype()) {
-    case GUI_TYPE_BUTTON:
-    case GUI_TYPE_FRAME:
-    case GUI_TYPE_PROGBAR:
-    case GUI_TYPE_TEXTBOX: break;
-    default: return;
-    }
-    for (gui_colorset* c : {&w.getactivecolors(), &w.getinactivecolors()}) {
-        themecolours(*c);
-        // The bar is lighter than the panels and dark enough for the white percentage on it.
-        if (w.gettype() == GUI_TYPE_PROGBAR) c->set(GUI_COLOR_LIGHT, theme::panel_light.word());
-    }
 }
 
 int gallery_window::oncommand(gui_window* sender, int code, int) {

@@ -48,9 +48,6 @@ public:
 private:
     template <typename T>
     T* find(const char* name, std::string& why);
-    // Plain controls paint in their colour sets, which window files cannot carry: they take
-    // the theme's panel colours here.
-    void colourplain(gui_window& w);
     void slide();
     void bound();
     void checked();

@@ -3,6 +3,7 @@
 #include "tools/lib/font_writer.h"
 #include "tools/mkdata/glyphs.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/theme/palette.h"
 
 using mtools::FontWriter;
 using mtools::SpriteFrame;
@@ -12,8 +13,8 @@ namespace {
 // The default font's look: light glyphs with a dark shadow one pixel down and right, so text
 // reads on light and dark panels alike. Both colours stay well clear of the key colour (black).
 constexpr int kpixelsize = 12;
-constexpr uint32_t kink = 0x00F0F0F0;
-constexpr uint32_t kshadow = 0x00202020;
+constexpr uint32_t kink = theme::font_ink.word();
+constexpr uint32_t kshadow = theme::font_shadow.word();
 
 // Byte values of the Western Windows code page, as the program's texts use them.
 uint32_t codepoint(unsigned c) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
 #include "engine/fio/fio_file.h"
+#include "engine/spr/spr_font.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/uti/uti_byteblob.h"
 #include "gui/gui_createwindow.h"
@@ -15,9 +17,11 @@
 #include "gui/gui_module.h"
 #include "gui/gui_window.h"
 #include "gui/gui_window_labelicon.h"
+#include "gui/gui_window_textbox.h"
 #include "tools/mkdata/controlpictures.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/styles.h"
+#include "tools/mkdata/theme/colorsets.h"
 #include "tools/mkdata/theme/pictures.h"
 
 namespace {
@@ -42,9 +46,77 @@ void apply(gui_window& w, const LayoutWindow& want) {
     w.setmargins(want.margins[0], want.margins[1], want.margins[2], want.margins[3]);
     w.setminsize(want.minwidth, want.minheight);
     if (want.hasclientoffset) w.setclientoffset(want.clientoffsetx, want.clientoffsety);
-    // What the loader leaves: both sets at the active defaults.
-    w.getactivecolors().setdefaults(true);
-    w.getinactivecolors().setdefaults(true);
+    const theme::Fill fill = want.type == GUI_TYPE_FANCYLISTBOX ? theme::Fill::selection
+                             : want.type == GUI_TYPE_TEXTBOX    ? theme::Fill::field
+                                                                : theme::Fill::panel;
+    w.getactivecolors() = w.getinactivecolors() = theme::colour_set(theme::SkinStyle::glossy, fill);
+}
+
+} // namespace
+
+bool screen_readable(gui_window& w, uint32_t caret, std::string& why) {
+    static const struct {
+        int type, role;
+        const char* fill;
+    } needs[] = {
+        {GUI_TYPE_FANCYLISTBOX, GUI_COLOR_BODY, "a selected row"},
+        {GUI_TYPE_TEXTBOX, GUI_COLOR_BODY, "its field"},
+        {GUI_TYPE_BUTTON, GUI_COLOR_FACE, "its face"},
+        {GUI_TYPE_PROGBAR, GUI_COLOR_LIGHT, "its bar"},
+        {GUI_TYPE_WINDOW, GUI_COLOR_TITLE, "its title bar"},
+    };
+    struct Mark {
+        const char* what;
+        theme::Rgb colour;
+    };
+    std::vector<Mark> marks = {{"text", theme::font_ink}};
+    if (w.gettype() == GUI_TYPE_TEXTBOX) marks.push_back({"the caret", theme::rgb_of(caret)});
+    for (const auto& n : needs) {
+        if (n.type != w.gettype()) continue;
+        for (const gui_colorset* set : {&w.getactivecolors(), &w.getinactivecolors()})
+            for (const Mark& m : marks) {
+                const double ratio = theme::contrast(m.colour, theme::rgb_of(set->get(n.role)));
+                if (ratio >= theme::text_contrast) continue;
+                char text[160];
+                std::snprintf(text, sizeof text, "%s on %s reads at %.1f:1, below %.1f:1", m.what, n.fill, ratio,
+                              theme::text_contrast);
+                return why = text, false;
+            }
+    }
+    return true;
+}
+
+namespace {
+
+// Every heading whole in its column, and the columns beside the upright scroll bar (past it the
+// list cuts them off behind a bar across).
+bool columnsfit(gui_fancylistbox& list, spr_font* font, std::string& why) {
+    if (!font) return true;
+    int64_t used = 0;
+    for (int i = 0; i < list.getcolumncount(); ++i) {
+        const gui_listbox_column& c = *list.getcolumn(i);
+        if (const int need = c.getheadingwidth(font); need > c.getwidth())
+            return why = "the heading \"" + std::string(c.getname().c_str()) + "\" needs " + std::to_string(need) +
+                         " pixels, its column is " + std::to_string(c.getwidth()),
+                   false;
+        used += int64_t(c.getwidth()) + 1;
+    }
+    const int room = list.getwidth() - list.getvertbar().getwidth() - gui_fancylistbox::bargap;
+    if (used > room)
+        return why = "its columns take " + std::to_string(used) + " pixels, " + std::to_string(room) +
+                     " fit beside its scroll bar",
+               false;
+    return true;
+}
+
+// A text box tall enough for a line of the font inside its border.
+bool fieldfits(const gui_window& box, spr_font* font, std::string& why) {
+    if (!font) return true;
+    const int need = gui_window_textbox::textinset + font->getmaxheight() + 1;
+    if (box.getheight() >= need) return true;
+    why = "its line of text needs " + std::to_string(need) + " pixels of height, the box is " +
+          std::to_string(box.getheight());
+    return false;
 }
 
 // Field by field, the tree read back against the tree written.
@@ -124,6 +196,7 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
     apply(*root, layout.root);
     std::string why;
     if (!setstyle(*root, layout.root, 800, 600, why)) return fail(layout.root, why);
+    if (!screen_readable(*root, module_->getcaret().colour, why)) return fail(layout.root, why);
     for (const LayoutWindow& want : layout.controls) {
         std::unique_ptr<gui_window> made = gui_createwindow(want.type);
         if (!made) return fail(want, "the window system makes no control of this type yet");
@@ -136,6 +209,11 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
         if (!setstyle(*w, want, root->getwidth(), root->getheight(), why)) return fail(want, why);
         // Skinned controls get the theme's pictures of their kind, at their size.
         if (!dress_control(*w, *sprites_, scratch_, names, why)) return fail(want, why);
+        if (!screen_readable(*w, module_->getcaret().colour, why)) return fail(want, want.id + ": " + why);
+        if (auto* list = dynamic_cast<gui_fancylistbox*>(w); list && !columnsfit(*list, defaultfont(), why))
+            return fail(want, want.id + ": " + why);
+        if (w->gettype() == GUI_TYPE_TEXTBOX && !fieldfits(*w, defaultfont(), why))
+            return fail(want, want.id + ": " + why);
         if (want.picture.empty()) continue;
         mtools::SpriteWriter picture;
         if (!theme::picture(want.picture, want.right - want.left, want.bottom - want.top, picture, why))
@@ -155,6 +233,10 @@ std::unique_ptr<gui_window> ScreenWorkshop::build(const Layout& layout, fio_arch
         names.add(path.c_str(), entry.c_str());
     }
     return root;
+}
+
+spr_font* ScreenWorkshop::defaultfont() const {
+    return sprites_->isdefaultfontloaded() ? sprites_->getdefaultfont() : nullptr;
 }
 
 bool ScreenWorkshop::setstyle(gui_window& w, const LayoutWindow& want, int areaw, int areah, std::string& why) {

@@ -79,6 +79,35 @@ mt_refresh_game_dir "$build" "$game" >/dev/null 2>&1
 check "a renamed shipped file replaces the old name" same "$game/EASY.RUL" rules2
 check "the old name goes" [ ! -e "$game/easy.rul" ]
 
+# A refresh with nothing changed on either side says nothing and touches nothing.
+echo kept >"$game/exit.med"
+mt_refresh_game_dir "$build" "$game" >/dev/null 2>&1
+stamp=$(stat -c '%.9Y %i' "$game/title.brx")
+out=$(mt_refresh_game_dir "$build" "$game" 2>&1)
+check "nothing changed: nothing said, not even of the file kept" [ -z "$out" ]
+check "nothing changed: nothing copied" [ "$(stat -c '%.9Y %i' "$game/title.brx")" = "$stamp" ]
+# The data made again alike: files newer, nothing to copy, nothing said.
+touch "$build"/* && touch "$build/.stamp"
+out=$(mt_refresh_game_dir "$build" "$game" 2>&1)
+check "the same data made again copies nothing" [ "$(stat -c '%.9Y %i' "$game/title.brx")" = "$stamp" ]
+check "and says only what it keeps" grep -q "0 file(s) updated, 2 of yours kept" <<<"$out"
+# What changed since is seen: a copy deleted comes back, a copy changed in place (its time and
+# size kept) is the player's, and a file the build made anew is copied.
+rm "$game/title.brx"
+mt_refresh_game_dir "$build" "$game" >/dev/null 2>&1
+check "a copy deleted comes back" same "$game/title.brx" title2
+touch -r "$game/EASY.RUL" "$work/when"
+printf 'rulesX\n' >"$game/EASY.RUL"
+touch -r "$work/when" "$game/EASY.RUL"
+out=$(mt_refresh_game_dir "$build" "$game" 2>&1)
+check "a copy changed with its time kept is the player's" grep -q "keeping your EASY.RUL" <<<"$out"
+echo new2 >"$build/new.rul"
+echo rules3 >"$build/EASY.RUL"
+touch "$build/.stamp"
+mt_refresh_game_dir "$build" "$game" >/dev/null 2>&1
+check "a file made anew is shipped" same "$game/new.rul" new2
+check "and the player's stay" same "$game/EASY.RUL" rulesX
+
 # Nothing to ship: an error, and the folder as it was.
 check "no shipped data is an error" bash -c ". '$1'; ! mt_refresh_game_dir '$work/none' '$game' 2>/dev/null"
 check "the player's file is still there" same "$game/P00001.PLR" ada

@@ -15,12 +15,14 @@
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "gui/gui_createwindow.h"
+#include "gui/gui_fancywindow.h"
 #include "gui/gui_window.h"
 #include "gui/gui_window_labelicon.h"
 #include "platform/video/video_system.h"
 #include "support/temp_folder.h"
 #include "tools/mkdata/layout.h"
 #include "tools/mkdata/screens.h"
+#include "tools/mkdata/theme/colorsets.h"
 
 namespace {
 
@@ -379,4 +381,84 @@ TEST(TitleScreenLayouts, EveryDialogHasItsTitleInTheSmallCaptionNotAHeading) {
             EXPECT_NE(w.picture.rfind("heading", 0), 0u) << entry.path().filename() << " " << w.id;
     }
     EXPECT_GT(dialogs, 0);
+}
+
+TEST(ScreenReadable, TextMustReadOnWhatAControlFillsBehindItAndTheCaretOnAField) {
+    const uint32_t white = 0xffffff, dark = 0x202020;
+    const struct {
+        int type;
+        uint32_t active, inactive; // the body colour of each set
+        uint32_t caret;
+        const char* why; // empty: readable
+    } cases[] = {
+        {GUI_TYPE_FANCYLISTBOX, theme::selection.word(), theme::selection.word(), white, ""},
+        {GUI_TYPE_FANCYLISTBOX, theme::accent.word(), theme::selection.word(), white,
+         "text on a selected row reads at 1.5:1, below 4.5:1"},
+        {GUI_TYPE_TEXTBOX, theme::field.word(), theme::field.word(), white, ""},
+        {GUI_TYPE_TEXTBOX, theme::field.word(), white, white, "text on its field reads at 1.1:1, below 4.5:1"},
+        {GUI_TYPE_TEXTBOX, theme::field.word(), theme::field.word(), dark, "the caret on its field reads at 1.2:1"},
+        {GUI_TYPE_LABELTEXT, white, white, white, ""}, // a label fills nothing behind its text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.why);
+        std::unique_ptr<gui_window> w = gui_createwindow(c.type);
+        ASSERT_NE(w, nullptr);
+        w->getactivecolors().set(GUI_COLOR_BODY, c.active);
+        w->getinactivecolors().set(GUI_COLOR_BODY, c.inactive);
+        std::string why;
+        EXPECT_EQ(screen_readable(*w, c.caret, why), *c.why == 0);
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+    }
+}
+
+TEST_F(GeneratedScreens, ListsAndTextBoxesMustHoldTheirTextInTheDefaultFont) {
+    ScreenWorkshop measured(display.get(), game() + "/system.fnt");
+    const struct {
+        const char* control; // type, rect and columns
+        const char* error;   // empty: it builds
+    } cases[] = {
+        {"type = listbox\nrect = 0, 0, 300, 100\ncolumns = Name:100, Score:80\n", ""},
+        {"type = listbox\nrect = 0, 0, 300, 100\ncolumns = Name:100, Statistics:30\n",
+         "x:4: L: the heading \"Statistics\" needs 61 pixels, its column is 30"},
+        {"type = listbox\nrect = 0, 0, 200, 100\ncolumns = Name:100, Score:100\n",
+         "x:4: L: its columns take 202 pixels, 182 fit beside its scroll bar"},
+        {"type = textbox\nrect = 0, 0, 200, 24\n", ""},
+        {"type = textbox\nrect = 0, 0, 200, 16\n", "x:4: L: its line of text needs 18 pixels of height, the box is 16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        Layout layout;
+        std::string error;
+        ASSERT_TRUE(
+            parse_layout(std::string("[window]\ntype = window\nrect = 0, 0, 400, 300\n[control L]\n") + c.control, "x",
+                         layout, error))
+            << error;
+        fio_archivenames names;
+        const std::unique_ptr<gui_window> tree = measured.build(layout, names, error);
+        EXPECT_EQ(tree == nullptr, *c.error != 0);
+        if (*c.error) {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
+TEST_F(GeneratedScreens, TheTitleArchivesListsAndFieldsLoadInThePalettesColours) {
+    fio_file pack((game() + "/title.brx|teamcfg.sre").c_str());
+    gui_fancywindow loaded;
+    loaded.init();
+    ASSERT_EQ(loaded.loadtree(&pack), 0);
+    const struct {
+        const char* id;
+        theme::Fill fill;
+    } cases[] = {{"IDC_TEAMLIST", theme::Fill::selection},
+                 {"IDC_CHAT_TEXT", theme::Fill::field},
+                 {"IDC_OK", theme::Fill::panel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        gui_window* w = loaded.getchild(c.id);
+        ASSERT_NE(w, nullptr);
+        const gui_colorset want = theme::colour_set(theme::SkinStyle::glossy, c.fill);
+        EXPECT_EQ(w->getactivecolors(), want);
+        EXPECT_EQ(w->getinactivecolors(), want);
+    }
 }

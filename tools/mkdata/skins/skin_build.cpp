@@ -2,12 +2,14 @@
 
 #include "engine/fio/fio_reskey.h"
 #include "engine/fio/fio_resnode.h"
+#include "gui/gui_fancywindow.h"
 #include "tools/lib/style_writer.h"
 #include "tools/mkdata/controlpictures.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/skins/skin_layout.h"
 #include "tools/mkdata/skins/skins.h"
 #include "tools/mkdata/theme/catalogue.h"
+#include "tools/mkdata/theme/colorsets.h"
 #include "tools/mkdata/theme/palette.h"
 #include "tools/mkdata/theme/windowstyles.h"
 
@@ -100,10 +102,15 @@ private:
             {"Stat Window", panel, skin_frame_border},
             {"BG Window", paper ? WindowLook::paper_desk : WindowLook::desktop, desktopborder},
         };
+        // Every window paints its lists and fields in the skin's colours: the score window's
+        // selected row, the shop's and the statistics' outlines.
+        const std::string colours = theme::colour_property(theme::colour_set(shipped_.style, theme::Fill::selection));
         for (const auto& p : packs) {
             const std::string path = std::string("Window Resources\\") + p.window + "\\WindowPack";
             const std::string entry = entryname(p.window, ".brx");
-            out_.archive.add_archive(entry, theme::window_style(p.look, p.border).pack());
+            mtools::StyleWriter style = theme::window_style(p.look, p.border);
+            style.set_property(gui_fancywindow::colorsproperty, colours);
+            out_.archive.add_archive(entry, style.pack());
             key(path, FIO_KEY_WINDOWREF, entry);
         }
         // The shared tint darkens what lies under translucent pictures toward the skin's shade.
@@ -153,6 +160,7 @@ void make_skins(MkContext& ctx) {
         }
         verify_archive(ctx, path, skin.archive);
         verify_tree(ctx, path + "|skinedit.tmp", skin.tree);
-        for (const std::string& problem : skin_problems(path)) ctx.fail("%s: %s", shipped.file, problem.c_str());
+        for (const std::string& problem : skin_problems(path, ctx.out("system.fnt")))
+            ctx.fail("%s: %s", shipped.file, problem.c_str());
     }
 }

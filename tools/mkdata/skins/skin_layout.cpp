@@ -22,17 +22,18 @@ SkinWindowPlace at(const std::string& node, int x0, int y0, int x1, int y1) {
 std::string numbered(const char* what, int n) { return std::string(what) + " " + std::to_string(n); }
 
 // One grid in the middle at its full size (ten columns of 32 pixels), the shop down the left,
-// the next pieces of up to four players, the scores and the statistics down the right.
+// the next pieces of up to four players, the scores and the statistics down the right, where
+// the scores show a player's name whole.
 SkinLayout onegrid() {
     SkinLayout t{"1-team", {}};
-    t.windows.push_back(at("Powerup 1", 8, 8, 224, 592));
-    t.windows.push_back(at("Grid 1", 232, 51, 570, 549));
+    t.windows.push_back(at("Powerup 1", 8, 8, 214, 592));
+    t.windows.push_back(at("Grid 1", 222, 51, 560, 549));
     for (int p = 0; p < 4; ++p) {
-        const int x = 578 + (p % 2) * 111, y = 8 + (p / 2) * 111;
-        t.windows.push_back(at(numbered("Next Piece", p + 1), x, y, x + 103, y + 103));
+        const int x = 568 + (p % 2) * 116, y = 8 + (p / 2) * 116;
+        t.windows.push_back(at(numbered("Next Piece", p + 1), x, y, x + 108, y + 108));
     }
-    t.windows.push_back(at("Scores", 578, 230, 792, 392));
-    t.windows.push_back(at("Stats", 578, 400, 792, 592));
+    t.windows.push_back(at("Scores", 568, 240, 792, 392));
+    t.windows.push_back(at("Stats", 568, 400, 792, 592));
     return t;
 }
 
@@ -53,22 +54,24 @@ SkinLayout twogrids() {
     return t;
 }
 
-// Columns of 190 pixels: three grids over their shops and a column for the rest, or four grids,
-// each over its shop and its player's next piece, with the scores and statistics along the
-// bottom.
+// Three grids over their shops in columns of 179 pixels and a wider column for the rest, where
+// the scores show a player's name whole; or four grids in columns of 190, each over its shop
+// and its player's next piece, with the scores and statistics along the bottom.
 SkinLayout threegrids() {
     SkinLayout t{"3-team", {}};
     for (int g = 0; g < 3; ++g) {
-        const int x = 8 + g * 198;
-        t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 190, 281));
-        t.windows.push_back(at(numbered("Powerup", g + 1), x, 289, x + 190, 592));
+        const int x = 8 + g * 187;
+        t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 179, 281));
+        t.windows.push_back(at(numbered("Powerup", g + 1), x, 289, x + 179, 592));
     }
-    t.windows.push_back(at("Scores", 602, 8, 792, 168));
+    t.windows.push_back(at("Scores", 569, 8, 792, 168));
+    // The column split in two, 8 pixels apart.
+    const int columns[2][2] = {{569, 676}, {684, 792}};
     for (int p = 0; p < 4; ++p) {
-        const int x = 602 + (p % 2) * 99, y = 176 + (p / 2) * 99;
-        t.windows.push_back(at(numbered("Next Piece", p + 1), x, y, x + 91, y + 91));
+        const int y = 176 + (p / 2) * 99;
+        t.windows.push_back(at(numbered("Next Piece", p + 1), columns[p % 2][0], y, columns[p % 2][1], y + 91));
     }
-    t.windows.push_back(at("Stats", 602, 374, 792, 592));
+    t.windows.push_back(at("Stats", 569, 374, 792, 592));
     return t;
 }
 

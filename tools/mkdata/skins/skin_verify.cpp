@@ -8,24 +8,29 @@
 #include "engine/fio/fio_resnode.h"
 #include "engine/fio/fio_skincache.h"
 #include "engine/snd/snd_wavefile.h"
+#include "engine/spr/spr_font.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_log.h"
+#include "frontend/game_playerprofile.h"
 #include "game/game_ball_images.h"
 #include "game/game_ballkind.h"
 #include "game/game_engine.h"
 #include "game/game_grid.h"
 #include "game/game_gridskin.h"
 #include "game/game_player.h"
+#include "game/game_scorewindow.h"
 #include "game/game_team.h"
 #include "gui/gui_fancyscrollbar_horz.h"
 #include "gui/gui_fancyscrollbar_vert.h"
+#include "gui/gui_fancylistbox.h"
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_module.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/skins/skin_inventory.h"
 #include "tools/mkdata/skins/skin_layout.h"
 #include "tools/mkdata/skins/skins.h"
+#include "tools/mkdata/theme/colorsets.h"
 #include "tools/mkdata/theme/palette.h"
 
 namespace {
@@ -44,13 +49,14 @@ constexpr int maxlayoutplayers = 4;
 
 class Checker {
 public:
-    Checker(const std::string& path, vga_manager* display) : path_(path), display_(display) {}
+    Checker(const std::string& path, const std::string& fontpath, vga_manager* display)
+        : path_(path), fontpath_(fontpath), display_(display) {}
 
     std::vector<std::string> run() {
         if (archive_.open(path_.c_str()) < 0) return {"does not open"};
         fio_file tree("skinedit.tmp", &archive_);
         if (!tree.isopen() || root_.load(tree, false) < 0) return {"has no resource tree the engine reads"};
-        spr_manager sprites(display_, nullptr, "", 0);
+        spr_manager sprites(display_, nullptr, fontpath_.c_str(), 0);
         gui_module module(&sprites, nullptr, nullptr);
         sprites_ = &sprites;
         for (const SkinEntry& e : skin_inventory()) check(e);
@@ -189,6 +195,58 @@ private:
         for (int band : {0, chatband})
             for (const std::string& p : skin_layout_problems(table, theme::screen_width, theme::screen_height, band))
                 problems_.push_back(p);
+        scores(table);
+    }
+
+    // The score window as a game places it by the table (an adventure level has a place of its
+    // own, as wide): every heading whole in its column, and the font's ink readable on the
+    // selected row.
+    void scores(const SkinLayout& table) {
+        const SkinWindowPlace* place = nullptr;
+        for (const SkinWindowPlace& w : table.windows)
+            if (w.node == "Scores") place = &w;
+        if (!place) return;
+        spr_font* font = sprites_->isdefaultfontloaded() ? sprites_->getdefaultfont() : nullptr;
+        if (!font) {
+            fail("%s: no font to measure the score window's headings with", table.name.c_str());
+            return;
+        }
+        fio_file pack;
+        try {
+            safereferenceopen(pack, "Window Resources\\Score Window\\WindowPack", &root_, &archive_, cache_);
+        } catch (const uti_string&) {
+        }
+        game_scorewindow w;
+        w.init();
+        if (!pack.isopen() || w.loadstyle(&pack) != 0 || w.loadskin(&archive_, &root_, cache_) < 0) {
+            fail("%s: the score window does not load", table.name.c_str());
+            return;
+        }
+        // Scaled to the screen as the game scales a place.
+        const auto x = [](int v) { return int(v * theme::screen_width * 0.0001); };
+        const auto y = [](int v) { return int(v * theme::screen_height * 0.0001); };
+        w.setrect(uti_rect(x(place->x1), y(place->y1), x(place->x2), y(place->y2)));
+        w.layout();
+        gui_fancylistbox& list = w.getlist();
+        for (int i = 0; i < list.getcolumncount(); ++i) {
+            const gui_listbox_column& c = *list.getcolumn(i);
+            if (const int need = c.getheadingwidth(font); need > c.getwidth())
+                fail("%s: the score window's heading \"%s\" needs %d pixels, its column is %d", table.name.c_str(),
+                     c.getname().c_str(), need, c.getwidth());
+        }
+        // A player of the default name is shown whole (a longer name is cut short with "...").
+        const uti_string name = game_playerprofile().name;
+        if (const gui_listbox_column* player = list.getcolumn(1)) {
+            const int need = font->gettextwidth(name.c_str()) + game_scorewindow::cellinset;
+            if (need > player->getwidth())
+                fail("%s: the score window cuts the name \"%s\", which needs %d pixels, its column is %d",
+                     table.name.c_str(), name.c_str(), need, player->getwidth());
+        }
+        const double ratio =
+            theme::contrast(theme::font_ink, theme::rgb_of(list.getactivecolors().get(GUI_COLOR_BODY)));
+        if (ratio < theme::text_contrast)
+            fail("%s: text on the score window's selected row reads at %.1f:1, below %.1f:1", table.name.c_str(), ratio,
+                 theme::text_contrast);
     }
 
     // A team applies the skin to a grid with a player, as a game starts.
@@ -234,6 +292,7 @@ private:
     }
 
     std::string path_;
+    std::string fontpath_;
     vga_manager* display_;
     spr_manager* sprites_ = nullptr;
     fio_file archive_;
@@ -244,9 +303,9 @@ private:
 
 } // namespace
 
-std::vector<std::string> skin_problems(const std::string& path) {
+std::vector<std::string> skin_problems(const std::string& path, const std::string& fontpath) {
     MkContext ctx;
     vga_manager* display = mk_display(ctx);
     if (!display) return {"no headless display to read it back"};
-    return Checker(path, display).run();
+    return Checker(path, fontpath, display).run();
 }

@@ -28,6 +28,14 @@ constexpr Rgb text = hex(0xEEF1FA);
 constexpr Rgb text_muted = hex(0x9AA3C0);
 constexpr Rgb text_disabled = hex(0x5D6688);
 constexpr Rgb warning = hex(0xE5534B);
+// The default font's light ink and the shadow under it ("system.fnt").
+constexpr Rgb font_ink = hex(0xF0F0F0);
+constexpr Rgb font_shadow = hex(0x202020);
+// What the font's ink is written on: a selected row, a sunken text field. Both stay dark enough
+// for the light ink (a contrast of at least 4.5:1), so the second accent and the panels' own
+// shadow stand in for the bright accent here.
+constexpr Rgb selection = hex(0x2B5D8C);
+constexpr Rgb field = panel_dark;
 
 // The paper skin: a kraft desk, panels of deep teal card with a cream cut edge, a charcoal tray
 // under the balls, and the ink its outlines are drawn in.
@@ -37,6 +45,10 @@ constexpr Rgb paper_card = hex(0x1E4D4F);
 constexpr Rgb paper_tray = hex(0x2F3142);
 constexpr Rgb paper_cutedge = hex(0xF4EBD6);
 constexpr Rgb paper_outline = hex(0x2B2D42);
+// A selected row on the paper skin's cards is a strip of the desk's kraft, darker so the ink on
+// it still reads; its text fields are inked.
+constexpr Rgb paper_selection = hex(0x6E4F30);
+constexpr Rgb paper_field = paper_outline;
 
 // The screen the game is designed for, on an 8-pixel grid.
 constexpr int screen_width = 800;

@@ -18,6 +18,7 @@
 #include "engine/vga/vga_manager.h"
 #include "engine/vga/vga_surface.h"
 #include "game/game_engine.h"
+#include "gui/gui_fancywindow.h"
 #include "game/game_grid.h"
 #include "game/game_gridpainter.h"
 #include "game/game_gridstate.h"
@@ -28,6 +29,8 @@
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/skins/skin_layout.h"
 #include "tools/mkdata/skins/skins.h"
+#include "tools/mkdata/theme/colorsets.h"
+#include "tools/mkdata/theme/windowstyles.h"
 
 namespace {
 
@@ -92,6 +95,12 @@ protected:
         dir_ = mkdtemp(tmpl.data());
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
+        // The default font the score window's headings are measured in.
+        MkContext ctx;
+        ctx.outdir = dir_;
+        make_fonts(ctx);
+        ASSERT_EQ(ctx.errors, 0);
+        font_ = ctx.out("system.fnt");
     }
     void TearDown() override {
         mk_releasedisplay();
@@ -100,6 +109,7 @@ protected:
         uti_setloghook(nullptr);
     }
     std::string dir_;
+    std::string font_;
     std::filesystem::path old_;
 };
 
@@ -107,7 +117,7 @@ TEST_F(ShippedSkins, BothReadBackWithEveryPathTheGameReads) {
     for (size_t i = 0; i < shipped_skins().size(); ++i) {
         const ShippedSkin& shipped = shipped_skins()[i];
         ASSERT_TRUE(drawn()[i].archive.save(shipped.file));
-        const std::vector<std::string> problems = skin_problems(shipped.file);
+        const std::vector<std::string> problems = skin_problems(shipped.file, font_);
         for (const std::string& p : problems) ADD_FAILURE() << shipped.file << ": " << p;
         EXPECT_EQ(entryof(drawn()[i], "General Info\\Skin Name"), shipped.name);
     }
@@ -121,6 +131,14 @@ TEST_F(ShippedSkins, ASkinWithAPartMissingOrDamagedIsRefused) {
     const std::string ball = entryof(skin, "Ball Resources\\Ball 4\\Normal Sprite");
     ASSERT_FALSE(pack.empty());
     ASSERT_FALSE(sound.empty());
+    // The score window's style with a light fill under its selected row.
+    const std::string scores = entryof(skin, "Window Resources\\Score Window\\WindowPack");
+    ASSERT_FALSE(scores.empty());
+    gui_colorset light = theme::colour_set(theme::SkinStyle::glossy, theme::Fill::selection);
+    light.set(GUI_COLOR_BODY, theme::accent.word());
+    mtools::StyleWriter lightstyle = theme::window_style(theme::WindowLook::panel, skin_frame_border);
+    lightstyle.set_property(gui_fancywindow::colorsproperty, theme::colour_property(light));
+    const mtools::Bytes lightscores = lightstyle.pack().bytes();
     const struct {
         const char* what;
         mtools::ArchiveWriter archive;
@@ -149,6 +167,20 @@ TEST_F(ShippedSkins, ASkinWithAPartMissingOrDamagedIsRefused) {
                       static_cast<fio_reskey*>(r.findpath("Window Positions\\Adventure\\Stats\\Y2"))->setvalue("9990");
                   }),
          "leaves"},
+        {"a score window too narrow for its headings",
+         withtree(skin,
+                  [](fio_resnode& r) {
+                      static_cast<fio_reskey*>(r.findpath("Window Positions\\1-team\\Scores\\X1"))->setvalue("7600");
+                  }),
+         "1-team: the score window's heading \"Player\" needs"},
+        {"a score window whose rows cut the default name",
+         withtree(skin,
+                  [](fio_resnode& r) {
+                      static_cast<fio_reskey*>(r.findpath("Window Positions\\1-team\\Scores\\X1"))->setvalue("7300");
+                  }),
+         "1-team: the score window cuts the name \"New Player\""},
+        {"a score window whose selected row does not read", edited(skin.archive, scores, &lightscores),
+         "text on the score window's selected row reads at"},
         {"a layout without its scores",
          withtree(skin,
                   [](fio_resnode& r) {
@@ -159,7 +191,7 @@ TEST_F(ShippedSkins, ASkinWithAPartMissingOrDamagedIsRefused) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.archive.save("damaged.skn"));
-        const std::vector<std::string> problems = skin_problems("damaged.skn");
+        const std::vector<std::string> problems = skin_problems("damaged.skn", font_);
         EXPECT_TRUE(mentions(problems, c.mentioned)) << c.what << ": " << (problems.empty() ? "" : problems[0]);
     }
 }
