@@ -4,7 +4,6 @@
 #include "gui/gui_fancyscrollbar.h"
 #include "gui/gui_fancyslider.h"
 #include "tools/pictures/dialogsheet.h"
-#include "tools/pictures/pictures.h"
 
 namespace pictures {
 
@@ -82,24 +81,12 @@ void scrollbars(DialogSheet& s, int y) {
 } // namespace
 
 int controls(Stage& stage, const Args& args) {
-    int zoom = 1;
-    if (args.size() > 1 && !number(args[1], 1, 4, zoom)) {
-        say("ZOOM is 1 to 4");
-        return 2;
-    }
-    {
-        DialogSheet s(stage);
-        if (!s.ok()) {
-            say("title.brx lacks the desktop or dialog style");
-            return 1;
-        }
+    return draw_sheet(stage, args, [](DialogSheet& s) {
         buttons(s, 8);
         checkboxes(s, 80);
         sliders(s, 152);
         scrollbars(s, 300);
-        s.show();
-    }
-    return stage.write(args[0], zoom);
+    });
 }
 
 } // namespace pictures

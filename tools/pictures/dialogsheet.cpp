@@ -62,4 +62,22 @@ void DialogSheet::show() {
     stage_.vga().flip();
 }
 
+int draw_sheet(Stage& stage, const Args& args, const std::function<void(DialogSheet&)>& fill) {
+    int zoom = 1;
+    if (args.size() > 1 && !number(args[1], 1, 4, zoom)) {
+        say("ZOOM is 1 to 4");
+        return 2;
+    }
+    {
+        DialogSheet s(stage);
+        if (!s.ok()) {
+            say("title.brx lacks the desktop or dialog style");
+            return 1;
+        }
+        fill(s);
+        s.show();
+    }
+    return stage.write(args[0], zoom);
+}
+
 } // namespace pictures

@@ -2,11 +2,12 @@
 // A sheet of controls in the title archive's style: its desktop, a dialog in front that holds
 // the controls in their states, and one behind it whose controls show as inactive. Each control
 // gets the pictures that screens give it.
+#include <functional>
 #include <memory>
 
 #include "engine/fio/fio_file.h"
 #include "gui/gui_fancywindow.h"
-#include "tools/pictures/stage.h"
+#include "tools/pictures/pictures.h"
 
 namespace pictures {
 
@@ -39,5 +40,9 @@ private:
     std::unique_ptr<gui_fancywindow> desktop_, behind_, front_;
     fio_archivenames names_;
 };
+
+// The picture of a sheet that fill puts the controls on, written to args[0] magnified by the
+// ZOOM of args[1] (1 to 4, default 1): the picture's exit code.
+int draw_sheet(Stage& stage, const Args& args, const std::function<void(DialogSheet&)>& fill);
 
 } // namespace pictures

@@ -13,7 +13,6 @@
 #include "tools/mkdata/screens.h"
 #include "tools/mkdata/theme/powerups.h"
 #include "tools/pictures/dialogsheet.h"
-#include "tools/pictures/pictures.h"
 
 namespace pictures {
 
@@ -107,27 +106,16 @@ void inactive(DialogSheet& s) {
 } // namespace
 
 int lists(Stage& stage, const Args& args) {
-    int zoom = 1;
-    if (args.size() > 1 && !number(args[1], 1, 4, zoom)) {
-        say("ZOOM is 1 to 4");
-        return 2;
-    }
-    {
-        DialogSheet s(stage);
-        if (!s.ok()) {
-            say("title.brx lacks the desktop or dialog style");
-            return 1;
-        }
-        ScreenWorkshop& shop = stage.workshop();
-        const std::vector<spr_sprite*> icons = powerups(*shop.sprites(), shop.scratch());
+    ScreenWorkshop& shop = stage.workshop();
+    const std::vector<spr_sprite*> icons = powerups(*shop.sprites(), shop.scratch());
+    const int rc = draw_sheet(stage, args, [&](DialogSheet& s) {
         listboxes(s, 8);
         iconlists(s, 304, icons);
         textboxes(s, 464);
         inactive(s);
-        s.show();
-        for (spr_sprite* icon : icons) shop.sprites()->deletesprite(icon);
-    }
-    return stage.write(args[0], zoom);
+    });
+    for (spr_sprite* icon : icons) shop.sprites()->deletesprite(icon);
+    return rc;
 }
 
 } // namespace pictures

@@ -26,15 +26,12 @@ struct Result {
 
 class Pictures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    // The game data without music (no picture plays any), shared by the suites that read it.
+    void SetUp() override {
         const mt_test::SharedData& made = mt_test::mkdata_game_without_music();
         ASSERT_FALSE(made.folder.empty()) << made.error;
-        game() = made.folder + "/game";
     }
-    static std::string& game() {
-        static std::string d;
-        return d;
-    }
+    static std::string game() { return mt_test::mkdata_game_without_music().folder + "/game"; }
 
     // Runs the program in the test's folder with the words (a shell's), the game folder named by
     // MT_GAME_DIR unless env says otherwise.
