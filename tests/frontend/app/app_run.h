@@ -16,37 +16,15 @@
 
 #include "app_data.h"
 #include "gtest/gtest.h"
+#include "support/png_file.h"
 #include "support/temp_folder.h"
 
 namespace app_test {
 
-// The whole file in one read (empty when it cannot be read): pictures are megabytes, and this
-// code is built unoptimised.
-inline std::string readfile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
-    if (!f) return std::string();
-    const std::streamoff size = f.tellg();
-    if (size <= 0) {
-        // Not a plain file with a size: read it as a stream.
-        f.clear();
-        f.seekg(0);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    std::string out(size_t(size), '\0');
-    f.seekg(0);
-    f.read(out.data(), size);
-    out.resize(size_t(f.gcount()));
-    return out;
-}
+using mt_test::readfile;
 
-// An RGB picture from a PNG of stored deflate blocks (what the program writes); empty when the
-// file is not one.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-
+// A picture of the screen that the program wrote, with what the suites measure of it.
+struct Picture : mt_test::RgbPicture {
     int brightness(int x, int y) const {
         const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
         return rgb[i] + rgb[i + 1] + rgb[i + 2];
@@ -77,38 +55,10 @@ inline int changed(const Picture& a, const Picture& b, int left, int top, int ri
     return n;
 }
 
-inline uint32_t be32(const std::string& s, size_t at) {
-    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
-           uint32_t(uint8_t(s[at + 3]));
-}
-
+// An empty picture when the file is not one the program wrote.
 inline Picture readpng(const std::string& path) {
-    const std::string png = readfile(path);
     Picture p;
-    if (png.size() < 8 || png.compare(1, 3, "PNG") != 0) return p;
-    // Appended in place, never through substrings: each would copy the picture once more.
-    std::string z;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const uint32_t n = be32(png, at);
-        if (at + 12 + n > png.size()) return Picture{};
-        if (png.compare(at + 4, 4, "IHDR") == 0) p.width = int(be32(png, at + 8)), p.height = int(be32(png, at + 12));
-        if (png.compare(at + 4, 4, "IDAT") == 0) z.append(png, at + 8, n);
-        at += 12 + n;
-    }
-    std::string raw;
-    raw.reserve(z.size());
-    for (size_t at = 2; at + 5 <= z.size();) {
-        const bool last = z[at] & 1;
-        const size_t len = uint8_t(z[at + 1]) | size_t(uint8_t(z[at + 2])) << 8;
-        raw.append(z, at + 5, len);
-        at += 5 + len;
-        if (last) break;
-    }
-    const size_t row = size_t(p.width) * 3 + 1;
-    if (p.width <= 0 || raw.size() != row * size_t(p.height)) return Picture{};
-    p.rgb.resize(size_t(p.width) * 3 * size_t(p.height));
-    for (size_t y = 0; y < size_t(p.height); ++y)
-        std::memcpy(p.rgb.data() + y * (row - 1), raw.data() + y * row + 1, row - 1);
+    static_cast<mt_test::RgbPicture&>(p) = mt_test::readpng(path);
     return p;
 }
 

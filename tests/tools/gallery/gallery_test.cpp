@@ -16,15 +16,11 @@
 #include <vector>
 
 #include "support/mkdata_game.h"
+#include "support/png_file.h"
 
 namespace {
 
-std::string readfile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using mt_test::readfile;
 
 std::string tempdir(const char* name) {
     const char* base = std::getenv("TMPDIR");
@@ -32,48 +28,9 @@ std::string tempdir(const char* name) {
     return mkdtemp(tmpl.data()) ? tmpl : std::string();
 }
 
-// A picture as the program's PNG writer makes it: RGB, one IDAT of stored deflate blocks, each
-// row led by filter 0. Empty for anything else.
-struct picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int x, int y) const {
-        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-        return uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
-    }
-};
-
-uint32_t be32(const std::string& s, size_t at) {
-    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
-           uint8_t(s[at + 3]);
-}
-
-picture readpng(const std::string& path) {
-    const std::string d = readfile(path);
-    picture p;
-    std::string z;
-    for (size_t at = 8; at + 8 <= d.size();) {
-        const uint32_t n = be32(d, at);
-        const std::string type = d.substr(at + 4, 4);
-        if (at + 12 + n > d.size()) return {};
-        if (type == "IHDR") p.width = int(be32(d, at + 8)), p.height = int(be32(d, at + 12));
-        if (type == "IDAT") z += d.substr(at + 8, n);
-        at += 12 + n;
-    }
-    std::string raw;
-    for (size_t at = 2; at + 5 <= z.size();) {
-        const bool last = z[at] & 1;
-        const size_t n = uint8_t(z[at + 1]) | size_t(uint8_t(z[at + 2])) << 8;
-        raw += z.substr(at + 5, n);
-        at += 5 + n;
-        if (last) break;
-    }
-    const size_t row = size_t(p.width) * 3 + 1;
-    if (p.width <= 0 || p.height <= 0 || raw.size() != row * size_t(p.height)) return {};
-    for (int y = 0; y < p.height; ++y)
-        p.rgb.insert(p.rgb.end(), raw.begin() + long(y * row + 1), raw.begin() + long((y + 1) * row));
-    return p;
-}
+// A picture as the program's PNG writer makes it; empty for anything else.
+using picture = mt_test::RgbPicture;
+using mt_test::readpng;
 
 struct box {
     int left, top, right, bottom; // right and bottom excluded

@@ -1,15 +1,9 @@
-// Pictures of games in the shipped skins on the headless 800 x 600 display, written as PNG:
-//   skin_screenshot OUT.png LAYOUT SKIN [SKIN ...]
-// Each skin is one team of one grid with one player, placed by the first skin's window layout
-// LAYOUT ("1-team" .. "4-team", "Adventure"). The teams apply their skins as a game does; the
-// windows are drawn with the skins' styles around boards in the middle of a game, the shop with
-// its powerups, the next pieces, the scores and the statistics, over the first skin's desktop.
-// The game folder (default: the build's) holds "system.fnt" and the skins; MT_GAME_DIR names
-// another.
+// Games in the shipped skins: each skin is one team of one grid with one player, placed by the
+// first skin's window layout. The teams apply their skins as a game does; the windows are drawn
+// with the skins' styles around boards in the middle of a game, the shop with its powerups, the
+// next pieces, the scores and the statistics, over the first skin's desktop.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,15 +13,12 @@
 #include "engine/spr/spr_font.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
-#include "engine/uti/uti_log.h"
-#include "engine/uti/uti_random.h"
 #include "engine/vga/vga_manager.h"
 #include "game/game_ball_images.h"
 #include "game/game_ballkind.h"
 #include "game/game_engine.h"
 #include "game/game_grid.h"
 #include "game/game_gridpainter.h"
-#include "game/game_gridstate.h"
 #include "game/game_nextpieceview.h"
 #include "game/game_player.h"
 #include "game/game_powerupshop.h"
@@ -35,16 +26,15 @@
 #include "game/game_teamlist.h"
 #include "gui/gui_fancyscrollbar_vert.h"
 #include "gui/gui_fancywindow.h"
-#include "gui/gui_module.h"
-#include "platform/core/rtrandom.h"
-#include "platform/video/video_system.h"
+#include "tools/pictures/midgame.h"
+#include "tools/pictures/pictures.h"
+
+namespace pictures {
 
 namespace {
 
-constexpr int kw = 800, kh = 600;
+constexpr int kw = screen_width, kh = screen_height;
 constexpr int framems = 16;
-
-void quiet(const char*) {}
 
 // The body a fancy window paints inside its frame, for a rectangle.
 uti_rect bodyof(gui_fancywindow& w, const uti_rect& r) {
@@ -153,27 +143,10 @@ struct Side {
 
 // A board in the middle of a game: settled rows of colours with a few powerups, the wildcard,
 // a black ball, and a piece falling.
-void midgame(game_grid& g, game_player& p, int seed) {
-    plat::rt_srand(unsigned(seed) + 1);
-    const int rows = g.getrows(), columns = g.getcolumns();
-    for (int c = 0; c < columns; ++c) {
-        const int height = 3 + uti_random(4) + (c % 3 == 0);
-        for (int r = rows - height; r < rows; ++r) g.getcell(c, r)->kind = 1 + uti_random(g.rules.colours);
-    }
-    const int specials[][3] = {{1, 1, game_ballkind_bomb},
-                               {4, 2, game_ballkind_laser},
-                               {6, 1, game_ballkind_wildcard},
-                               {8, 3, game_ballkind_black}};
-    for (const auto& s : specials)
-        if (s[0] < columns) g.getcell(s[0], rows - s[1])->kind = s[2];
-    g.state = game_gridstate_playing;
-    p.state = game_playerstate_falling;
-    p.currentpiece.newrandom(&p, g.rules.colours, 0);
-    p.currentpiece.x = p.currentpiece.targetx = (columns / 2 - 1) * 1000;
-    p.currentpiece.y = p.currentpiece.targety = 3500;
-    p.nextpiece.newrandom(&p, g.rules.colours, 0);
-    p.result.score = 1000 + 350 * seed;
-}
+const Extra extras[] = {{1, 1, game_ballkind_bomb},
+                        {4, 2, game_ballkind_laser},
+                        {6, 1, game_ballkind_wildcard},
+                        {8, 3, game_ballkind_black}};
 
 // Opens a window pack of the team's skin into a window: 0, or -1.
 int loadpack(game_team& team, const char* window, gui_fancywindow& into) {
@@ -243,111 +216,81 @@ void paintstats(Placed& w, spr_font* font, game_ball_images* images) {
     }
 }
 
-int run(const std::string& layout, const std::vector<std::string>& skins) {
-    std::unique_ptr<vga_manager> vga;
-    try {
-        vga = std::make_unique<vga_manager>(kw, kh, 16, 0, nullptr);
-    } catch (const vga_initerror& e) {
-        std::fprintf(stderr, "skin_screenshot: no display (%d)\n", e.code());
-        return 1;
-    }
-    spr_manager sprites(vga.get(), nullptr, "system.fnt", 0);
-    gui_module module(&sprites, nullptr, nullptr);
-    game_getengine().vga = vga.get();
-    game_getengine().spr = &sprites;
+int draw(vga_manager& vga, spr_manager& sprites, const std::string& layout, const std::vector<std::string>& skins) {
     spr_font* font = sprites.getdefaultfont();
-    int rc = 0;
-    {
-        game_teamlist list;
-        std::vector<Side> sides;
-        for (size_t i = 0; i < skins.size(); ++i) {
-            Side s;
-            s.team = list.addteam();
-            s.team->name = ("Team " + std::to_string(i + 1)).c_str();
-            if (s.team->loadskin(skins[i].c_str()) != 0) {
-                std::fprintf(stderr, "skin_screenshot: %s does not load\n", skins[i].c_str());
-                return 1;
-            }
-            s.grid = s.team->addgrid();
-            s.view = std::make_unique<GridWindow>(*s.grid, vga.get(), &sprites);
-            s.shop = std::make_unique<ShopWindow>();
-            s.grid->setshop(s.shop.get());
-            s.player = static_cast<game_player*>(s.grid->addplayer(std::make_unique<game_player>()));
-            s.player->attach(s.grid);
-            s.player->name = ("Player " + std::to_string(i + 1)).c_str();
-            auto next = std::make_unique<NextPieceWindow>();
-            s.next = next.get();
-            s.player->setnextpiecewindow(std::move(next));
-            sides.push_back(std::move(s));
+    game_teamlist list;
+    std::vector<Side> sides;
+    for (size_t i = 0; i < skins.size(); ++i) {
+        Side s;
+        s.team = list.addteam();
+        s.team->name = ("Team " + std::to_string(i + 1)).c_str();
+        if (s.team->loadskin(skins[i].c_str()) != 0) {
+            say("%s does not load", skins[i].c_str());
+            return 1;
         }
-        for (Side& s : sides)
-            if (s.team->applyskintogrids() != 0) {
-                std::fprintf(stderr, "skin_screenshot: %s does not apply\n", s.team->getskinfile().c_str());
-                return 1;
-            }
-        game_team& first = *sides.front().team;
-        Placed desktop, scores, stats;
-        loadpack(first, "BG Window", desktop.window);
-        loadpack(first, "Score Window", scores.window);
-        loadpack(first, "Stat Window", stats.window);
-        desktop.rect = uti_rect(0, 0, kw, kh);
-        desktop.paint();
-        for (size_t i = 0; i < sides.size(); ++i) {
-            Side& s = sides[i];
-            const std::string n = std::to_string(i + 1);
-            midgame(*s.grid, *s.player, int(i));
-            // The grid window keeps to its grid's size, centred where it is placed.
-            uti_rect r = placeat(first, layout, "Grid " + n);
-            const int pw = s.grid->pixelwidth(), ph = s.grid->pixelheight();
-            if (r.right - r.left > pw) r.left += (r.right - r.left - pw) / 2, r.right = r.left + pw;
-            if (r.bottom - r.top > ph) r.top += (r.bottom - r.top - ph) / 2, r.bottom = r.top + ph;
-            s.view->placed.rect = r;
-            s.view->placed.paint();
-            s.shop->placed.rect = placeat(first, layout, "Powerup " + n);
-            s.shop->paint(font);
-            s.next->placed.rect = placeat(first, layout, "Next Piece " + n);
-            s.next->paint(vga.get());
-            s.view->setrect(s.view->placed.body());
-            s.view->capturebackground();
-            s.view->repaint();
-            s.view->draw();
-        }
-        scores.rect = placeat(first, layout, "Scores");
-        paintscores(scores, font, sides);
-        stats.rect = placeat(first, layout, "Stats");
-        paintstats(stats, font, first.getballimages());
-        vga->flip();
-        sides.clear(); // the grids' windows go before the grids
-        list.clear();
+        s.grid = s.team->addgrid();
+        s.view = std::make_unique<GridWindow>(*s.grid, &vga, &sprites);
+        s.shop = std::make_unique<ShopWindow>();
+        s.grid->setshop(s.shop.get());
+        s.player = static_cast<game_player*>(s.grid->addplayer(std::make_unique<game_player>()));
+        s.player->attach(s.grid);
+        s.player->name = ("Player " + std::to_string(i + 1)).c_str();
+        auto next = std::make_unique<NextPieceWindow>();
+        s.next = next.get();
+        s.player->setnextpiecewindow(std::move(next));
+        sides.push_back(std::move(s));
     }
-    game_getengine() = game_engine();
-    return rc;
+    for (Side& s : sides)
+        if (s.team->applyskintogrids() != 0) {
+            say("%s does not apply", s.team->getskinfile().c_str());
+            return 1;
+        }
+    game_team& first = *sides.front().team;
+    Placed desktop, scores, stats;
+    loadpack(first, "BG Window", desktop.window);
+    loadpack(first, "Score Window", scores.window);
+    loadpack(first, "Stat Window", stats.window);
+    desktop.rect = uti_rect(0, 0, kw, kh);
+    desktop.paint();
+    for (size_t i = 0; i < sides.size(); ++i) {
+        Side& s = sides[i];
+        const std::string n = std::to_string(i + 1);
+        midgame(*s.grid, *s.player, int(i), 3, extras);
+        s.player->result.score = 1000 + 350 * int(i);
+        // The grid window keeps to its grid's size, centred where it is placed.
+        uti_rect r = placeat(first, layout, "Grid " + n);
+        const int pw = s.grid->pixelwidth(), ph = s.grid->pixelheight();
+        if (r.right - r.left > pw) r.left += (r.right - r.left - pw) / 2, r.right = r.left + pw;
+        if (r.bottom - r.top > ph) r.top += (r.bottom - r.top - ph) / 2, r.bottom = r.top + ph;
+        s.view->placed.rect = r;
+        s.view->placed.paint();
+        s.shop->placed.rect = placeat(first, layout, "Powerup " + n);
+        s.shop->paint(font);
+        s.next->placed.rect = placeat(first, layout, "Next Piece " + n);
+        s.next->paint(&vga);
+        s.view->setrect(s.view->placed.body());
+        s.view->capturebackground();
+        s.view->repaint();
+        s.view->draw();
+    }
+    scores.rect = placeat(first, layout, "Scores");
+    paintscores(scores, font, sides);
+    stats.rect = placeat(first, layout, "Stats");
+    paintstats(stats, font, first.getballimages());
+    vga.flip();
+    sides.clear(); // the grids' windows go before the grids
+    list.clear();
+    return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: skin_screenshot OUT.png LAYOUT SKIN [SKIN ...]\n");
-        return 2;
-    }
-    const std::string out = std::filesystem::absolute(argv[1]).string();
-    const char* env = std::getenv("MT_GAME_DIR");
-    const std::string dir = env && *env ? env : MT_GAME_DIR;
-    std::error_code ec;
-    std::filesystem::current_path(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "skin_screenshot: no game folder %s\n", dir.c_str());
-        return 1;
-    }
-    uti_setloghook(&quiet);
-    plat::video().reset(plat::Backend::headless);
-    const int rc = run(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-    if (rc != 0) return rc;
-    if (!plat::video().write_frame_png(out)) {
-        std::fprintf(stderr, "skin_screenshot: cannot write %s\n", out.c_str());
-        return 1;
-    }
-    std::printf("%s\n", out.c_str());
-    return 0;
+int skins(Stage& stage, const Args& args) {
+    game_getengine().vga = &stage.vga();
+    game_getengine().spr = &stage.sprites();
+    const int rc = draw(stage.vga(), stage.sprites(), args[1], Args(args.begin() + 2, args.end()));
+    game_getengine() = game_engine();
+    return rc != 0 ? rc : stage.write(args[0]);
 }
+
+} // namespace pictures

@@ -1,7 +1,7 @@
-// Pictures of the adventure to look at: worldsheet DATA_DIR OUT_DIR writes, for every world of
-// data/worlds, NAME-map.png (the map picture centred on an 800 x 600 screen as the map screen
-// shows it, with its node sprites, the part on the final node and each node's name) and
-// NAME-levels.png (every level's board in small balls, with its name and its rules).
+// Pictures of the adventure: for every world of the data folder, NAME-map.png (the map picture
+// centred on the screen as the map screen shows it, with its node sprites, the part on the final
+// node and each node's name) and NAME-levels.png (every level's board in small balls, with its
+// name and its rules).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,12 +11,14 @@
 #include "game/CLevelBallGrid.h"
 #include "game/game_ballkind.h"
 #include "game/game_rules.h"
-#include "platform/video/png_writer.h"
 #include "tools/mkdata/theme/balls.h"
 #include "tools/mkdata/theme/palette.h"
 #include "tools/mkdata/theme/powerups.h"
 #include "tools/mkdata/theme/text.h"
 #include "tools/mkdata/worlds.h"
+#include "tools/pictures/pictures.h"
+
+namespace pictures {
 
 namespace {
 
@@ -57,18 +59,6 @@ bool entry(const WorldBuild::World& w, const std::string& name, Record& out) {
         return out.load(b) == 0;
     }
     return false;
-}
-
-bool write(const Canvas& c, const std::string& path) {
-    plat::Image img;
-    img.width = c.width(), img.height = c.height();
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x) {
-            const Colour& p = c.at(x, y);
-            auto ch = [](float v) { return uint32_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
-            img.argb.push_back(0xFF000000u | ch(p.r) << 16 | ch(p.g) << 8 | ch(p.b));
-        }
-    return plat::PngWriter::write(img, path);
 }
 
 void background(Canvas& c) {
@@ -157,21 +147,22 @@ Canvas levelsheet(const WorldBuild::World& w) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: worldsheet DATA_DIR OUT_DIR\n");
-        return 2;
-    }
+int worlds(Stage&, const Args& args) {
     MkContext ctx;
-    ctx.datadir = argv[1];
-    ctx.outdir = argv[2];
+    ctx.outdir = args[0];
+    ctx.datadir = args.size() > 1 ? args[1] : MT_DATA_DIR;
     std::error_code ec;
     std::filesystem::create_directories(ctx.outdir, ec);
     WorldBuild build(ctx);
+    bool written = true;
     for (const WorldBuild::World& w : build.worlds()) {
         const std::string stem = ctx.out(std::filesystem::path(w.file).stem().string());
-        if (!write(mapsheet(w), stem + "-map.png") || !write(levelsheet(w), stem + "-levels.png"))
-            std::fprintf(stderr, "worldsheet: cannot write %s\n", stem.c_str());
+        if (!write_png(mapsheet(w), stem + "-map.png") || !write_png(levelsheet(w), stem + "-levels.png")) {
+            say("cannot write %s", stem.c_str());
+            written = false;
+        }
     }
-    return ctx.errors ? 1 : 0;
+    return ctx.errors || !written ? 1 : 0;
 }
+
+} // namespace pictures

@@ -1,17 +1,18 @@
-// Contact sheets of every picture the theme draws: artsheet OUT_DIR [ZOOM [WORD]] writes
-// sheet-NN-dark.png and sheet-NN-light.png, 800 x 600 each, every frame at its own size (or
-// magnified ZOOM times, pixel for pixel, to look at details) on both backgrounds; WORD keeps
-// only the pictures whose group or name holds it.
+// Contact sheets of every picture the theme draws: sheet-NN-dark.png and sheet-NN-light.png,
+// 800 x 600 each, every frame at its own size (or magnified, pixel for pixel, to look at
+// details) on both backgrounds, only the pictures whose group or name holds a word if one is
+// given.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/video/png_writer.h"
 #include "tools/mkdata/theme/catalogue.h"
 #include "tools/mkdata/theme/text.h"
+#include "tools/pictures/pictures.h"
+
+namespace pictures {
 
 namespace {
 
@@ -19,7 +20,7 @@ using theme::Canvas;
 using theme::Colour;
 
 constexpr int kw = theme::screen_width, kh = theme::screen_height, margin = 8, gap = 3;
-int zoom = 1;
+int zoom = 1; // the magnification asked for
 
 struct Placed {
     const theme::ArtPiece* piece;
@@ -150,36 +151,24 @@ void paint(Canvas& c, const Placed& pl, bool dark) {
     theme::draw_text(c, pl.x, y, label(pl.piece->name), label_style(dark));
 }
 
-bool write(const Canvas& c, const std::string& path) {
-    plat::Image img;
-    img.width = c.width(), img.height = c.height();
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x) {
-            const Colour& p = c.at(x, y);
-            auto ch = [](float v) { return uint32_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
-            img.argb.push_back(0xFF000000u | ch(p.r) << 16 | ch(p.g) << 8 | ch(p.b));
-        }
-    return plat::PngWriter::write(img, path);
-}
-
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2 || argc > 4 || (argc >= 3 && (std::atoi(argv[2]) < 1 || std::atoi(argv[2]) > 8))) {
-        std::fprintf(stderr, "usage: artsheet OUT_DIR [ZOOM 1..8 [WORD]]\n");
+int art(Stage&, const Args& args) {
+    if (args.size() > 1 && !number(args[1], 1, 8, zoom)) {
+        say("ZOOM is 1 to 8");
         return 2;
     }
-    if (argc >= 3) zoom = std::atoi(argv[2]);
+    const std::string& dir = args[0];
     std::error_code ec;
-    std::filesystem::create_directories(argv[1], ec);
-    std::vector<theme::ArtPiece> art = theme::art_catalogue();
-    if (argc == 4) {
-        const std::string word = argv[3];
-        std::erase_if(art, [&](const theme::ArtPiece& p) {
+    std::filesystem::create_directories(dir, ec);
+    std::vector<theme::ArtPiece> catalogue = theme::art_catalogue();
+    if (args.size() > 2) {
+        const std::string& word = args[2];
+        std::erase_if(catalogue, [&](const theme::ArtPiece& p) {
             return p.group.find(word) == std::string::npos && p.name.find(word) == std::string::npos;
         });
     }
-    const std::vector<Sheet> sheets = layout(art);
+    const std::vector<Sheet> sheets = layout(catalogue);
     for (size_t n = 0; n < sheets.size(); ++n)
         for (bool dark : {true, false}) {
             Canvas c(kw, kh);
@@ -191,11 +180,13 @@ int main(int argc, char** argv) {
             for (const Placed& p : sheets[n].pieces) paint(c, p, dark);
             char name[64];
             std::snprintf(name, sizeof name, "/sheet-%02zu-%s.png", n + 1, dark ? "dark" : "light");
-            if (!write(c, argv[1] + std::string(name))) {
-                std::fprintf(stderr, "artsheet: cannot write %s%s\n", argv[1], name);
+            if (!write_png(c, dir + name)) {
+                say("cannot write %s%s", dir.c_str(), name);
                 return 1;
             }
         }
-    std::printf("%zu sheets, %zu pictures\n", sheets.size(), art.size());
+    std::printf("%zu sheets, %zu pictures\n", sheets.size(), catalogue.size());
     return 0;
 }
+
+} // namespace pictures

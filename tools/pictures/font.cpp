@@ -1,24 +1,18 @@
-// Draws the default font and the widget sprite on the headless display and writes the frame as
-// a PNG: spr_testscreen OUT.png [GAME_DIR]. GAME_DIR (default: the build's game folder) holds
-// "system.fnt" and "widgets.s16" as the authoring tool made them.
+// The default font and the widget sprite over a plain and a busy panel: sample lines, bold,
+// centring, a print limit, and every widget frame with its hot spot.
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <string>
 
 #include "engine/spr/spr_manager.h"
-#include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
-#include "platform/video/video_system.h"
+#include "tools/pictures/pictures.h"
+
+namespace pictures {
 
 namespace {
 
-constexpr int kw = 800, kh = 600;
+constexpr int kw = screen_width, kh = screen_height;
 
 uint32_t rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
-
-void quiet(const char*) {}
 
 // A busy panel of ball colours: the shadow keeps light text readable on it.
 void checker(vga_manager& vga, int left, int top, int right, int bottom) {
@@ -98,51 +92,31 @@ void widgets(vga_manager& vga, spr_sprite& w, spr_font& f, int x, int y) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: spr_testscreen OUT.png [GAME_DIR]\n");
-        return 2;
-    }
-    const std::string out = std::filesystem::absolute(argv[1]).string();
-    const std::string dir = argc == 3 ? argv[2] : MT_GAME_DIR;
-    std::error_code ec;
-    std::filesystem::current_path(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "spr_testscreen: no game folder %s: %s\n", dir.c_str(), ec.message().c_str());
-        return 1;
-    }
-    uti_setloghook(&quiet);
-    plat::video().reset(plat::Backend::headless);
-    std::unique_ptr<vga_manager> vga;
-    try {
-        vga = std::make_unique<vga_manager>(kw, kh, 16, 0, nullptr);
-    } catch (const vga_initerror& e) {
-        std::fprintf(stderr, "spr_testscreen: no display (%d)\n", e.code());
-        return 1;
-    }
-    spr_manager sprites(vga.get(), nullptr, "system.fnt", 0);
+int font(Stage& stage, const Args& args) {
+    vga_manager& vga = stage.vga();
+    spr_manager& sprites = stage.sprites();
     spr_sprite* w = sprites.loadsprite("widgets.s16", 0, nullptr);
     spr_font* f = sprites.getdefaultfont();
     if (!sprites.isdefaultfontloaded() || !w) {
-        std::fprintf(stderr, "spr_testscreen: system.fnt or widgets.s16 does not load from %s\n", dir.c_str());
+        say("system.fnt or widgets.s16 does not load from %s", stage.gamedir().c_str());
         return 1;
     }
 
-    background(*vga);
+    background(vga);
     f->print(10, 12, "system.fnt and widgets.s16 on the headless display, 800 x 600 x 16");
-    samples(*vga, *f, 20, 52);
-    samples(*vga, *f, 420, 52);
+    samples(vga, *f, 20, 52);
+    samples(vga, *f, 420, 52);
     f->print(20, 352,
              "widgets.s16 frames: 0 arrow, 1 text, 2 message icon, 3 warning icon, 4-7 resize, 8 focus marker");
-    vga->filledbox(10, 372, 400, 440, rgb(28, 30, 40), rgb(90, 100, 120));
-    checker(*vga, 410, 372, 790, 440);
-    widgets(*vga, *w, *f, 14, 376);
-    widgets(*vga, *w, *f, 414, 376);
+    vga.filledbox(10, 372, 400, 440, rgb(28, 30, 40), rgb(90, 100, 120));
+    checker(vga, 410, 372, 790, 440);
+    widgets(vga, *w, *f, 14, 376);
+    widgets(vga, *w, *f, 414, 376);
 
     // The focus marker as the window system places it: right edge at the control's left edge,
     // vertically centred on it.
     const uti_rect control(200, 480, 360, 504);
-    vga->filledbox(control.left, control.top, control.right, control.bottom, rgb(60, 70, 90), rgb(150, 160, 190));
+    vga.filledbox(control.left, control.top, control.right, control.bottom, rgb(60, 70, 90), rgb(150, 160, 190));
     f->print(control.left + 8, control.top + 6, "A focused control");
     w->setcurframe(8);
     const spr_spriteframe* marker = w->getframe(8);
@@ -150,11 +124,8 @@ int main(int argc, char** argv) {
     w->setrect(uti_rect(mx, my, mx + w->getwidth(), my + w->getheight()));
     w->draw(0);
 
-    vga->flip();
-    if (!plat::video().write_frame_png(out)) {
-        std::fprintf(stderr, "spr_testscreen: cannot write %s\n", out.c_str());
-        return 1;
-    }
-    std::printf("%s\n", out.c_str());
-    return 0;
+    vga.flip();
+    return stage.write(args[0]);
 }
+
+} // namespace pictures
