@@ -21,15 +21,6 @@
 #include "platform/fs/file.h"
 #include "platform/fs/scan.h"
 
-const title_gamesetupwin::sliderspec title_gamesetupwin::sliders[6] = {
-    {"IDC_XDIMS", "IDC_LBL_XDIM", &game_rules::width, 5, 60, 2, 60, false},
-    {"IDC_YDIMS", "IDC_LBL_YDIM", &game_rules::height, 5, 60, 2, 60, false},
-    {"IDC_BALLCOLORS", "IDC_LBL_COLORS", &game_rules::colours, 2, 7, 2, 7, false},
-    {"IDC_1BALL", "IDC_LBL_1BALL", &game_rules::singleballpercent, 0, 100, 0, 100, true},
-    {"IDC_FILLEDROWS", "IDC_LBL_FILLEDROWS", &game_rules::fillpercent, 0, 100, 0, 100, true},
-    {"IDC_STARTSPEED", "IDC_LBL_SPEED", &game_rules::startspeedlevel, 0, 9, 0, 9, false},
-};
-
 namespace {
 
 const char* const gamesetupwinlistname = "IDC_LIST";
