@@ -33,7 +33,7 @@ std::string apx_application::regkey() const {
 
 bool apx_application::setregstring(const uti_string& name, const uti_string& text) {
     return store(regkey()).set_string(regkey(), name.c_str(),
-                                       std::string(text.c_str(), size_t(std::max(text.getlength(), 0))));
+                                      std::string(text.c_str(), size_t(std::max(text.getlength(), 0))));
 }
 
 bool apx_application::setregdword(const uti_string& name, uint32_t value) {

@@ -218,6 +218,9 @@ bool app_application::startlevel(const uti_string& playerfile, const uti_string&
         uti_log(3, "\napp_application::startlevel: level %s not started: %s.", levelfile.c_str(), why.c_str());
         return false;
     }
+    // The level plays, but on other rules than it names: the player is told before it starts.
+    if (why.getlength() > 0)
+        if (gui_manager* gui = getguimanager()) gui->messagebox(why, 0);
     states->gotostate(m_gamestate);
     return true;
 }

@@ -62,7 +62,8 @@ public:
     // The one way a single-player level game is set up (app_levelsetup::setupteam) and
     // started: true when the game screen was requested. False, logged with the reason, when
     // the level's rules or every skin cannot be loaded or there is no game screen; the team
-    // list is then empty and no screen changes.
+    // list is then empty and no screen changes. Damaged rules are told in a box, and the level
+    // is played with the default rules.
     bool startlevel(const uti_string& playerfile, const uti_string& levelfile, fio_file* container,
                     const game_advsavegame* adventure);
 

@@ -40,8 +40,9 @@ spr_manager::spr_manager(vga_manager* vga, d3d_manager* d3d, const uti_string& d
     if (rc >= 0)
         m_defaultfontloaded = 1;
     else
-        uti_log(3, "\nspr_manager::spr_manager: the default font \"%s\" could not be read (%d); no text can be drawn "
-                   "with it.",
+        uti_log(3,
+                "\nspr_manager::spr_manager: the default font \"%s\" could not be read (%d); no text can be drawn "
+                "with it.",
                 defaultfont.c_str(), rc);
     uti_log(6, "spr_manager::spr_manager:load complete!");
 }

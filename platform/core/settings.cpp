@@ -239,14 +239,14 @@ void Settings::parse(const std::string& text) {
         pos = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (cut) {
-            problem_locked(number, "cut short (no line break at its end)");
-            continue;
-        }
         if (has_control_bytes(line)) {
             problem_locked(number, "damaged bytes");
             // What follows a damaged key line belongs to no key that can be read.
             if (line[0] == '[') have_key = false;
+            continue;
+        }
+        if (cut) {
+            problem_locked(number, "cut short (no line break at its end)");
             continue;
         }
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
