@@ -329,7 +329,8 @@ TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) 
         {"cut", record.substr(0, 40), "it ends early"},
         {"zeroed", std::string(record.size(), '\0'), "more follows its end"},
         {"more after its end", record + "more", "more follows its end"},
-        {"no colours", std::string(z.getdataptr(), z.getdataptr() + z.getsize()), "its colour count of 0 is outside 1 to 7"},
+        {"no colours", std::string(z.getdataptr(), z.getdataptr() + z.getsize()),
+         "its colour count of 0 is outside 1 to 7"},
     };
     writeplayer("P00000.PLR", "Ada");
     const std::string ada = bytes("P00000.PLR");
