@@ -286,7 +286,9 @@ TEST_F(AppLevelStart, TheApplicationGoesToTheGameOnlyWhenTheLevelStarted) {
         EXPECT_EQ(app->startlevel("P00001.PLR", c.level, &container, nullptr), c.started);
         EXPECT_EQ(app->getstatemachine()->haspending(), c.started);
         EXPECT_EQ(app->getteamlist().countteams(), c.started ? 1 : 0);
-        if (*c.logged) EXPECT_NE(logtext().find(c.logged), std::string::npos) << logtext();
+        if (*c.logged) {
+            EXPECT_NE(logtext().find(c.logged), std::string::npos) << logtext();
+        }
     }
     app->getstatemachine()->update();
     EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &game);
