@@ -68,11 +68,11 @@ int apx_application::initwindow(void*, int, plat::Window*& out) {
     return 0;
 }
 
-void apx_application::messagebox(const char* text) {
+bool apx_application::messagebox(const char* text) {
     if (!text) text = "";
     uti_log(3, "\napx_application::messagebox(): %s", text);
     if (m_vga) m_vga->fliptogdi();
-    plat::message_box(boxtitle, text, plat::MessageKind::error);
+    return plat::message_box(boxtitle, text, plat::MessageKind::error);
 }
 
 void apx_application::stop(int exitcode) {

@@ -21,6 +21,8 @@ enum apx_result : int {
 
 // Exit code of a start-up that failed in any other way (window, preinit, init, an exception).
 constexpr int apx_exit_startfailed = 1;
+// Exit code when the application's data is not where it runs, or does not load (shell: 253).
+constexpr int apx_exit_nodata = -3;
 
 // Hit-test codes of msg_setcursor: where the pointer is.
 enum apx_hittest : int {
@@ -36,6 +38,9 @@ enum apx_hittest : int {
 
 // Display flags.
 constexpr int apx_fullscreen = 1;
+
+// The font the sprite manager loads as every window's default.
+constexpr const char* apx_defaultfont = "system.fnt";
 
 // The application frame: owns every engine manager, starts and stops them (the toolbox), runs
 // one frame per doevents, handles the window's messages, shows error boxes, keeps the settings
@@ -69,8 +74,9 @@ public:
     // One frame.
     void doevents();
     int64_t windowproc(plat::Window* window, uint32_t message, uint64_t wparam, int64_t lparam);
-    // Logs the text and shows it in a modal error box.
-    void messagebox(const char* text);
+    // Logs the text and shows it in a modal error box. False when no box could be shown and
+    // the text went to standard error instead.
+    bool messagebox(const char* text);
     // Waits for the next window message or system event (the loop's pause while inactive).
     void waitmessage();
 

@@ -110,7 +110,7 @@ int apx_application::maketoolbox() {
 
 int apx_application::makegame() {
     uti_log(6, "\ninittoolbox:  newing spr...");
-    m_spr = m_factories.spr(m_vga.get(), m_d3d.get(), "system.fnt", 0);
+    m_spr = m_factories.spr(m_vga.get(), m_d3d.get(), apx_defaultfont, 0);
     // COM has nothing to start on this platform.
     uti_log(6, "\ninittoolbox:  CoInitilize...");
     uti_log(6, "\ninittoolbox:  newing net...");

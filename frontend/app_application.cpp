@@ -1,11 +1,16 @@
 #include "frontend/app_application.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "engine/cns/cns_console.h"
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/kjm/kjm_controlset.h"
 #include "engine/kjm/kjm_manager.h"
 #include "engine/uti/uti_log.h"
+#include "engine/spr/spr_manager.h"
 #include "engine/vga/vga_manager.h"
 #include "frontend/app_consolecommands.h"
 #include "frontend/app_displaymodes.h"
@@ -14,7 +19,9 @@
 #include "game/game_teamlist.h"
 #include "game/game_engine.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_window_msgbox.h"
 #include "platform/core/localdate.h"
+#include "platform/fs/file.h"
 #include "platform/core/rtrandom.h"
 
 namespace {
@@ -77,13 +84,88 @@ int app_application::init() {
         return -1;
     }
     if (cns_console* console = getconsole()) app_registerconsolecommands(*console);
-    // Loads from the archive fail one by one when it is missing.
+    // Loads from the archive fail one by one when it is missing; the title screen then says so.
     fio_globalarchive().open(state_opening_titles::titlearchive);
     installmsgbox();
+    checkfont();
+    if (const uti_string settings = app_config::storenotice(); settings.getlength() > 0) addnotice(settings);
     checkgamemode();
     uti_log(6, "\napp_application::init():  Ending, going to state OPENING TITLES...");
     if (fsm_statemachine* states = getstatemachine()) states->gotostate(&m_openingtitles);
     return 0;
+}
+
+void app_application::addnotice(const uti_string& text) {
+    uti_log(3, "\napp_application: %s", text.c_str());
+    m_notices.push_back(text);
+}
+
+namespace {
+
+std::string workingfolder() {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    return ec ? std::string(".") : here.string();
+}
+
+} // namespace
+
+uti_string app_application::nodatatext(const char* windowfile) {
+    const char* archive = state_opening_titles::titlearchive;
+    const std::string folder = workingfolder();
+    uti_string text;
+    if (fio_globalarchive().isopen())
+        text.format("Marbletide cannot show its title screen: %s of %s in %s does not load. Remove %s and start the "
+                    "game with ./play in its source folder: it puts the %s it ships in its place.",
+                    fio_stripglobalprefix(windowfile).c_str(), archive, folder.c_str(), archive, archive);
+    else if (plat::file_exists(archive))
+        text.format("Marbletide cannot read its data: %s in %s does not open. Remove it and start the game with ./play "
+                    "in its source folder: it puts the %s it ships in its place.",
+                    archive, folder.c_str(), archive);
+    else
+        text.format("Marbletide cannot find its data: there is no %s in %s. Start the game with ./play in its source "
+                    "folder: it makes the data and starts the game where the data is.",
+                    archive, folder.c_str());
+    return text;
+}
+
+void app_application::endfornodata(const uti_string& text) {
+    uti_log(3, "\napp_application: %s", text.c_str());
+    gui_manager* gui = getguimanager();
+    spr_manager* sprites = getsprmanager();
+    // The window system's box says nothing without a font.
+    if (gui && gui->getdesktop() && sprites && sprites->isdefaultfontloaded()) {
+        std::fprintf(stderr, "marbletide: %s\n", text.c_str());
+        std::fflush(stderr);
+        // The skinned box breaks its lines itself; the window system's own needs them broken.
+        uti_string lines = text;
+        if (!m_msgbox || gui->getmsgbox() != m_msgbox.get()) {
+            const vga_manager* vga = getvgamanager();
+            const int screen = vga ? vga->getscreenrect().right - vga->getscreenrect().left : 800;
+            lines = app_msgbox::wrap(sprites->getdefaultfont(), text, gui_window_msgbox::textwidth(screen));
+        }
+        gui->messagebox(lines, 0);
+    } else if (messagebox(text.c_str())) {
+        // Shown in the system's box; without one the text went to standard error already.
+        std::fprintf(stderr, "marbletide: %s\n", text.c_str());
+    }
+    stop(apx_exit_nodata);
+}
+
+void app_application::checkfont() {
+    spr_manager* sprites = getsprmanager();
+    if (!sprites || sprites->isdefaultfontloaded() || !fio_globalarchive().isopen()) return;
+    const char* font = apx_defaultfont;
+    uti_string text;
+    if (plat::file_exists(font))
+        text.format("The font %s in %s could not be read, so the game cannot show any text. Remove it and start the "
+                    "game with ./play in its source folder: it puts the %s it ships in its place.",
+                    font, workingfolder().c_str(), font);
+    else
+        text.format("There is no font %s in %s, so the game cannot show any text. Start the game with ./play in its "
+                    "source folder: it makes the data and starts the game where the data is.",
+                    font, workingfolder().c_str());
+    messagebox(text.c_str());
 }
 
 void app_application::installmsgbox() {
@@ -136,6 +218,9 @@ bool app_application::startlevel(const uti_string& playerfile, const uti_string&
         uti_log(3, "\napp_application::startlevel: level %s not started: %s.", levelfile.c_str(), why.c_str());
         return false;
     }
+    // The level plays, but on other rules than it names: the player is told before it starts.
+    if (why.getlength() > 0)
+        if (gui_manager* gui = getguimanager()) gui->messagebox(why, 0);
     states->gotostate(m_gamestate);
     return true;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/apx_application.h"
 #include "engine/fio/fio_skincache.h"
@@ -60,7 +61,8 @@ public:
     // The one way a single-player level game is set up (app_levelsetup::setupteam) and
     // started: true when the game screen was requested. False, logged with the reason, when
     // the level's rules or every skin cannot be loaded or there is no game screen; the team
-    // list is then empty and no screen changes.
+    // list is then empty and no screen changes. Damaged rules are told in a box, and the level
+    // is played with the default rules.
     bool startlevel(const uti_string& playerfile, const uti_string& levelfile, fio_file* container,
                     const game_advsavegame* adventure);
 
@@ -72,6 +74,17 @@ public:
 
     // "Marbletide v1.02, built <date>, <time>", from the build.
     static uti_string getversionstring();
+
+    // Texts the title screen shows in a box the next time it is up, each once: what could not
+    // be read (the settings, a world). Logged when added.
+    void addnotice(const uti_string& text);
+    std::vector<uti_string> takenotices() { return std::exchange(m_notices, {}); }
+    // Why the program cannot go on when that window file of the title archive does not load:
+    // which file, where the program looked and how to start it.
+    static uti_string nodatatext(const char* windowfile);
+    // The text in the log, on standard error and in a box (the window system's when it can
+    // draw text, else the system's), then the program ends with apx_exit_nodata.
+    void endfornodata(const uti_string& text);
 
     app_config& getconfig() { return m_config; }
     state_opening_titles& getopeningtitles() { return m_openingtitles; }
@@ -126,6 +139,9 @@ private:
     void installmsgbox();
     // Clears the back buffer to black and shows it.
     void blackframe();
+    // A box when the default font did not load (and the title archive did: without it the
+    // title screen says more).
+    void checkfont();
 
     state_opening_titles m_openingtitles;
     state_titlescreen m_titlescreen;
@@ -149,6 +165,7 @@ private:
     std::unique_ptr<app_msgbox> m_msgbox;
     app_config m_config;
     std::unique_ptr<kjm_controlset> m_controlpack;
+    std::vector<uti_string> m_notices;
     // The volumes a fade-out found at its start and gives back at its end.
     int m_fademusicvolume = 0;
     int m_fadesfxvolume = 0;

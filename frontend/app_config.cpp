@@ -6,6 +6,7 @@
 #include "engine/snd/snd_manager.h"
 #include "engine/uti/uti_byteblob.h"
 #include "engine/uti/uti_log.h"
+#include "platform/core/settings.h"
 
 namespace {
 
@@ -101,6 +102,22 @@ void app_config::loadhighscores() {
     if (int(highscores.size()) != count)
         uti_log(3, "\napp_config::load: the stored high-score list claims %d entries, %d read.", count,
                 int(highscores.size()));
+}
+
+uti_string app_config::storenotice() {
+    const plat::Settings::ReadReport r = plat::settings().read_report();
+    uti_string text;
+    if (r.whole) return text;
+    const std::string& path = plat::settings().path();
+    if (!r.kept.empty())
+        text.format("The settings file %s was damaged (%s). What could be read of it is used, and the file as it was "
+                    "is kept as %s.",
+                    path.c_str(), r.first.c_str(), r.kept.c_str());
+    else
+        text.format("The settings file %s could not be read (%s). The game runs with the settings it could read and "
+                    "saves none, so the file stays as it is.",
+                    path.c_str(), r.first.c_str());
+    return text;
 }
 
 int app_config::save() {

@@ -41,6 +41,10 @@ public:
     // Inserts a qualifying entry and keeps at most the capacity; the caller saves.
     void addhighscore(const MtdHighScoreEntry& entry);
 
+    // What the store found damaged when it first read its file, for a box; empty when the file
+    // read back whole.
+    static uti_string storenotice();
+
     uti_string getlastplayer() const { return lastplayer; }
     void setlastplayer(const uti_string& name) { lastplayer = name; }
 

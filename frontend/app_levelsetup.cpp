@@ -43,7 +43,12 @@ bool app_levelsetup::loadrules(game_grid& grid, fio_file* container, uti_string&
             return false;
         }
     }
-    grid.rules.load(rules);
+    if (uti_string damage; !grid.rules.loadfile(rules, damage)) {
+        why.format("The rules file %s of this level could not be read (%s). The level is played with the default "
+                   "rules.",
+                   name.c_str(), damage.c_str());
+        uti_log(3, "\napp_levelsetup: %s", why.c_str());
+    }
     return true;
 }
 

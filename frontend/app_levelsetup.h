@@ -18,7 +18,8 @@ public:
     static constexpr int fastdropspeed = 25;
 
     // True; false with the reason when the level names a rules file that cannot be opened (the
-    // grid is then half set up and should not be played).
+    // grid is then half set up and should not be played). A rules file that opens but is
+    // damaged gives the default rules: true, with why saying what could not be read.
     static bool setupgrid(game_grid& grid, const uti_string& levelfile, fio_file* container,
                           const game_advsavegame* adventure, uti_string& why);
 
@@ -26,8 +27,9 @@ public:
     // file that does not read leaves the profile's defaults), the team list emptied and given
     // one team named after the profile's team name with one grid set up as above, an
     // adventure's powerups as the grid's starting inventory, the level's skin or else the
-    // profile's (references through cache), and the player from the player file. True; false
-    // with the reason, and then the team list is empty again: no half-built team stays.
+    // profile's (references through cache), and the player from the player file. True (with why
+    // set when the level's rules were damaged and the defaults are played); false with the
+    // reason, and then the team list is empty again: no half-built team stays.
     static bool setupteam(game_teamlist& list, const uti_string& playerfile, const uti_string& levelfile,
                           fio_file* container, const game_advsavegame* adventure, fio_skincache* cache,
                           uti_string& why);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "engine/fsm/fsm_statemachine.h"
@@ -23,6 +25,9 @@ namespace {
 bool mapis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
 const char* const nodefiles[map_desktop::SPRITES] = {"normnode.s16", "pwrnode.s16", "wtnode.s16", "donenode.s16"};
+const char* const graphentry = "medit.tmp";
+const char* const mappicture = "map.s16";
+const char* const partpicture = "part.s16";
 
 int framewidth(const spr_sprite* s) {
     const spr_spriteframe* f = s ? s->getframe(0) : nullptr;
@@ -66,16 +71,59 @@ uti_point map_desktop::nodepoint(int node) const {
     return uti_point(m.x + m_graph.getnode(node).x, m.y + m_graph.getnode(node).y);
 }
 
-bool map_desktop::loadworld() {
+bool map_desktop::checkworld(fio_file& world, uti_string& why) {
+    if (!world.isopen()) {
+        why = "it does not open";
+        return false;
+    }
+    map_worldmap graph;
+    if (graph.load(graphentry, &world) != 0) {
+        why.format("its map %s is missing or damaged", graphentry);
+        return false;
+    }
+    if (graph.getnodecount() == 0) {
+        why.format("its map %s has no places", graphentry);
+        return false;
+    }
+    std::vector<const char*> pictures = {mappicture, partpicture};
+    pictures.insert(pictures.end(), std::begin(nodefiles), std::end(nodefiles));
+    for (const char* entry : pictures) {
+        fio_file f;
+        if (f.open(entry, &world) < 0) {
+            why.format("%s is missing from it", entry);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool map_desktop::loadworld(uti_string& why) {
     const uti_string& name = m_state ? m_state->getworldfile() : uti_string();
     const int opened = iscustom() ? m_world.open(name) : m_world.open(name, &fio_globalarchive());
-    if (opened < 0) return false;
+    if (opened < 0) {
+        why = "it does not open";
+        return false;
+    }
+    if (!checkworld(m_world, why)) return false;
     fillmanagers();
     if (spr_manager* sprites = getspritemanager())
         for (int i = 0; i < SPRITES; ++i) m_nodesprites[i] = sprites->loadsprite(nodefiles[i], 0, &m_world);
-    if (m_graph.load("medit.tmp", &m_world) != 0)
-        uti_log(3, "\nmap_desktop::init: the graph of %s is damaged.", name.c_str());
+    if (m_graph.load(graphentry, &m_world) != 0) {
+        why.format("its map %s is missing or damaged", graphentry);
+        return false;
+    }
     return true;
+}
+
+void map_desktop::worldfailed(const uti_string& why) {
+    app_application* app = app_application::get();
+    const uti_string name = m_state ? m_state->getworldfile() : uti_string();
+    uti_log(3, "\nmap_desktop::init: error opening map file, returning to title screen...");
+    uti_string text;
+    text.format("The world %s cannot be opened: %s. The file was left as it is.", fio_stripglobalprefix(name).c_str(),
+                why.c_str());
+    if (app) app->addnotice(text);
+    if (app && app->getstatemachine()) app->getstatemachine()->gotostate(&app->gettitlescreen());
 }
 
 int map_desktop::init() {
@@ -88,9 +136,8 @@ int map_desktop::init() {
     if (m_state) m_player.load(m_state->getplayerfile());
     fillmanagers();
     if (spr_manager* sprites = getspritemanager()) m_player.loadportrait(*sprites);
-    if (!loadworld()) {
-        uti_log(3, "\nmap_desktop::init: error opening map file, returning to title screen...");
-        if (app && app->getstatemachine()) app->getstatemachine()->gotostate(&app->gettitlescreen());
+    if (uti_string why; !loadworld(why)) {
+        worldfailed(why);
         return 0;
     }
     game_advsavegame* adventure = app ? app->getadventure() : nullptr;
@@ -112,8 +159,14 @@ int map_desktop::init() {
     // The graph's own sprites go on the screen like the manager's: their frames are made for it.
     map.setvga(getdisplay());
     m_graph.getpartsprite().setvga(getdisplay());
-    map.load("map.s16", 0, &m_world);
-    m_graph.getpartsprite().load("part.s16", 0, &m_world);
+    for (auto [sprite, entry] : {std::pair{&map, mappicture}, std::pair{&m_graph.getpartsprite(), partpicture}}) {
+        if (sprite->load(entry, 0, &m_world) < 0) {
+            uti_string why;
+            why.format("its picture %s is damaged", entry);
+            worldfailed(why);
+            return 0;
+        }
+    }
     if (frame && getdisplay()) {
         const uti_rect& s = getdisplay()->getscreenrect();
         const int w = framewidth(&map), h = frameheight(&map);
@@ -316,14 +369,21 @@ void map_desktop::arrive() {
 void map_desktop::openshop(const map_worldmap::node& n) {
     CLevelBallGrid level;
     fio_file file;
-    if (file.open(n.levelfile, &m_world) < 0 || level.load(file) != 0) {
-        uti_log(3, "\nmap_desktop: the shop's level %s does not load.", n.levelfile.c_str());
-        return;
-    }
-    if (level.secondtext.getlength() == 0) return;
+    uti_string why;
     fio_file rules;
-    if (rules.open(level.secondtext, &m_world) < 0 || m_rules.load(rules) != 0) {
-        uti_log(3, "\nmap_desktop: the shop's rules %s do not load.", level.secondtext.c_str());
+    if (file.open(n.levelfile, &m_world) < 0 || level.load(file) != 0)
+        why.format("its file %s could not be read", n.levelfile.c_str());
+    else if (level.secondtext.getlength() == 0)
+        return;
+    else if (rules.open(level.secondtext, &m_world) < 0)
+        why.format("its rules file %s is missing", level.secondtext.c_str());
+    else if (uti_string damage; !m_rules.loadfile(rules, damage))
+        why.format("its rules file %s could not be read (%s)", level.secondtext.c_str(), damage.c_str());
+    if (why.getlength() > 0) {
+        uti_string text;
+        text.format("The shop cannot open: %s.", why.c_str());
+        uti_log(3, "\nmap_desktop: %s", text.c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
         return;
     }
     app_application* app = app_application::get();

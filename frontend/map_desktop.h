@@ -30,6 +30,10 @@ public:
 
     int init() override;
     int wm_paint(int x, int y) override;
+
+    // Whether the open world file holds what its map needs: a graph with places, the map
+    // picture, the part and the node pictures. False with why (for people) when it does not.
+    static bool checkworld(fio_file& world, uti_string& why);
     // (x, y) on the screen: a click on a reachable node walks there.
     int lbuttonup(int x, int y) override;
     int oncommand(gui_window* sender, int code, int data) override;
@@ -53,7 +57,9 @@ public:
     bool iswalking() const { return m_walker.m_head != nullptr; }
 
 private:
-    bool loadworld();
+    bool loadworld(uti_string& why);
+    // The world cannot open: said in the log and on the title screen, where the map goes back.
+    void worldfailed(const uti_string& why);
     void setplaybutton(int node);
     void walkto(int node);
     void arrive();

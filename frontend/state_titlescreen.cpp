@@ -19,7 +19,10 @@
 #include "game/game_player.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
+#include "engine/vga/vga_manager.h"
+#include "gui/gui_fancylistbox.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_window_desktop.h"
 #include "gui/gui_module.h"
 
 namespace {
@@ -128,14 +131,64 @@ void state_titlescreen::builddesktop() {
     if (gui_window* old = gui->getdesktop()) old->removeallchildren();
     gui->setclearscreen(1);
     auto desktop = std::make_unique<title_desktop>(m_app.getconfig());
-    desktop->init();
+    if (desktop->init() != 0) {
+        // Nothing of this screen can work; a bare desktop carries the box that says why.
+        auto bare = std::make_unique<gui_window_desktop>();
+        bare->init();
+        if (vga_manager* vga = m_app.getvgamanager()) bare->setrect(vga->getscreenrect());
+        gui->setdesktop(std::move(bare));
+        m_nodata = app_application::nodatatext(title_desktop::windowfile);
+        return;
+    }
     desktop->setstate(this);
     m_desktop = desktop.get();
     m_setup = std::make_unique<title_playersetupwin>();
     m_setup->init();
     gui->setdesktop(std::move(desktop));
     m_desktop->refreshplayerlist();
-    if (title_welcomedlg::isfirststart()) m_desktop->getwelcome().show();
+    gathernotices();
+    // With nothing to tell first, the welcome comes up with the screen.
+    if (m_notices.empty() && m_welcomepending) tellnext();
+}
+
+void state_titlescreen::gathernotices() {
+    for (uti_string& n : m_app.takenotices()) m_notices.push_back(std::move(n));
+    std::vector<std::string> untold;
+    for (const std::string& f : m_desktop->getunreadable())
+        if (m_told.insert(f).second) untold.push_back(f);
+    if (!untold.empty()) {
+        std::string names;
+        for (size_t i = 0; i < untold.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == untold.size() ? " and " : ", ") + untold[i];
+        uti_string text;
+        if (untold.size() == 1)
+            text.format("The player file %s could not be read. It was left as it is.", names.c_str());
+        else
+            text.format("The player files %s could not be read. They were left as they are.", names.c_str());
+        m_notices.push_back(text);
+    }
+    const gui_fancylistbox* list = m_desktop->getlist();
+    m_welcomepending = (!list || list->getitemcount() == 0) && title_welcomedlg::isfirststart();
+}
+
+bool state_titlescreen::tellnext() {
+    gui_manager* gui = m_app.getguimanager();
+    if (!gui || !m_desktop) return false;
+    if (!m_notices.empty()) {
+        const uti_string text = m_notices.front();
+        m_notices.erase(m_notices.begin());
+        uti_log(3, "\nstate_titlescreen: told: %s", text.c_str());
+        // The box runs frames of its own; they must not start the next one inside it.
+        m_telling = true;
+        gui->messagebox(text, 0);
+        m_telling = false;
+        return true;
+    }
+    if (m_welcomepending) {
+        m_welcomepending = false;
+        m_desktop->getwelcome().show();
+    }
+    return false;
 }
 
 void state_titlescreen::loadsounds() {
@@ -167,6 +220,7 @@ void state_titlescreen::freesounds() {
 void state_titlescreen::uninit() {
     uti_log(6, "\nstate_titlescreen::uninit() called.");
     m_desktop = nullptr;
+    m_welcomepending = false;
     m_setup.reset();
     if (gui_manager* gui = m_app.getguimanager()) {
         if (gui_window* desktop = gui->getdesktop()) desktop->removeallchildren();
@@ -175,6 +229,13 @@ void state_titlescreen::uninit() {
 }
 
 int state_titlescreen::process() {
+    if (m_nodata.getlength() > 0) {
+        const uti_string text = m_nodata;
+        m_nodata = uti_string();
+        m_app.endfornodata(text);
+        return 0;
+    }
+    if (!m_telling && (!m_notices.empty() || m_welcomepending) && tellnext()) return 0;
     if (gui_manager* gui = m_app.getguimanager()) gui->process(1);
     return 0;
 }

@@ -1,5 +1,8 @@
 #pragma once
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "engine/fsm/fsm_state.h"
 #include "engine/uti/uti_string.h"
@@ -65,6 +68,11 @@ private:
     // The command-line starts; true when one switched the screen.
     bool commandlinestart();
     void builddesktop();
+    // What the screen tells once it is up: the application's notices and the player files
+    // that do not read (each once a run), then the welcome when no player reads.
+    void gathernotices();
+    // Shows the next notice, or the welcome after the last. True while one is up.
+    bool tellnext();
     void loadsounds();
     void freesounds();
 
@@ -76,4 +84,11 @@ private:
     std::unique_ptr<title_playersetupwin> m_setup;
     bool m_musicstarted = false;
     snd_soundeffect* m_sounds[3] = {};
+    // The title screen does not load: the program ends with this text.
+    uti_string m_nodata;
+    std::vector<uti_string> m_notices;
+    bool m_telling = false;
+    bool m_welcomepending = false;
+    // The unreadable player files told of in this run.
+    std::set<std::string> m_told;
 };

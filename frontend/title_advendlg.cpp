@@ -8,6 +8,7 @@
 #include "frontend/app_application.h"
 #include "frontend/app_dialog.h"
 #include "frontend/title_dialogs.h"
+#include "frontend/map_desktop.h"
 #include "frontend/map_worldmap.h"
 #include "frontend/state_map.h"
 #include "frontend/state_worldselect.h"
@@ -16,6 +17,7 @@
 #include "game/game_engine.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
+#include "gui/gui_manager.h"
 #include "platform/fs/scan.h"
 
 namespace {
@@ -51,8 +53,11 @@ void title_advendlg::filllist(bool worlds) {
         if (worlds) {
             fio_file world;
             map_worldmap graph;
-            if (world.open(file.c_str()) < 0 || graph.load("medit.tmp", &world) != 0) continue;
-            title = graph.gettitle();
+            // Listed all the same: chosen, it says what is wrong with it.
+            if (world.open(file.c_str()) < 0 || graph.load("medit.tmp", &world) != 0)
+                title = "(cannot be read)";
+            else
+                title = graph.gettitle();
         } else {
             CLevelBallGrid level;
             fio_file f;
@@ -91,6 +96,15 @@ void title_advendlg::startcustom() {
     if (!row || !app) return;
     const uti_string file = row->getcolumntext(1);
     if (row->getcolumntext(0).find("W") >= 0) {
+        fio_file world;
+        world.open(file);
+        if (uti_string why; !map_desktop::checkworld(world, why)) {
+            uti_string text;
+            text.format("The world %s cannot be opened: %s. The file was left as it is.", file.c_str(), why.c_str());
+            uti_log(3, "\ntitle_advendlg: %s", text.c_str());
+            if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+            return;
+        }
         state_map& map = app->getmapstate();
         map.setworldfile(file);
         map.setplayerfile(m_playerfile);

@@ -27,15 +27,20 @@ bool desktopnamed(gui_window* w, const char* name) { return w && w->getidname().
 
 } // namespace
 
-void title_fillplayerlist(gui_fancylistbox& list) {
-    title_fillplayerlist(list, [] { return std::make_unique<title_desktopplayerlistitem>(); });
+void title_fillplayerlist(gui_fancylistbox& list, std::vector<std::string>* unreadable) {
+    title_fillplayerlist(
+        list, [] { return std::make_unique<title_desktopplayerlistitem>(); }, unreadable);
 }
 
-void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::unique_ptr<title_playerlistitem>()>& make) {
+void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::unique_ptr<title_playerlistitem>()>& make,
+                          std::vector<std::string>* unreadable) {
     for (const std::string& name : plat::scan_directory("*.plr")) {
         game_playerfile probe;
         probe.clear();
-        if (probe.load(name.c_str()) < 0) continue;
+        if (probe.load(name.c_str()) < 0) {
+            if (unreadable) unreadable->push_back(name);
+            continue;
+        }
         std::unique_ptr<title_playerlistitem> row = make();
         row->setfilename(name.c_str());
         row->loadrecord();
@@ -86,7 +91,8 @@ void title_desktop::refreshplayerlist() {
     if (!list) return;
     list->clear();
     list->layout();
-    title_fillplayerlist(*list);
+    m_unreadable.clear();
+    title_fillplayerlist(*list, &m_unreadable);
     app_application* app = app_application::get();
     if (!app) return;
     const uti_string last = app->getconfig().getlastplayer();
@@ -138,7 +144,16 @@ void title_desktop::newplayer() {
     record.clear();
     game_rules& rules = record.getprofile().rules;
     fio_file normal;
-    if (normal.open(normalrules, nullptr) < 0 || rules.load(normal) < 0) rules.setdefaults();
+    uti_string why;
+    if (normal.open(normalrules, nullptr) < 0)
+        rules.setdefaults();
+    else if (!rules.loadfile(normal, why)) {
+        uti_string text;
+        text.format("The rules file %s could not be read (%s). The new player starts with the default rules.",
+                    normalrules, why.c_str());
+        uti_log(3, "\ntitle_desktop: %s", text.c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+    }
     record.makenewfilename();
     record.getprofile().skinfile = defaultskin;
     if (spr_manager* sprites = getspritemanager()) record.loadportrait(*sprites);

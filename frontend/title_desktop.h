@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "frontend/title_advendlg.h"
 #include "frontend/title_configwin.h"
@@ -41,6 +43,8 @@ public:
     void setstate(state_titlescreen* state) { m_state = state; }
     // Rebuilds the player list and selects the configuration's last player.
     void refreshplayerlist();
+    // The "*.plr" files the last refresh could not read (left out of the list), in name order.
+    const std::vector<std::string>& getunreadable() const { return m_unreadable; }
     gui_fancylistbox* getlist() const;
     // The selected row's player file, or empty.
     uti_string getselectedfile() const;
@@ -80,9 +84,12 @@ private:
     title_configwin m_display;
     title_serviceproviderdlg m_serviceprovider;
     title_multiplayerdlg m_multiplayer;
+    std::vector<std::string> m_unreadable;
 };
 
-// One row per readable player file of the working directory, in name order.
-void title_fillplayerlist(gui_fancylistbox& list);
+// One row per readable player file of the working directory, in name order; the names of the
+// files that do not read go into unreadable when given.
+void title_fillplayerlist(gui_fancylistbox& list, std::vector<std::string>* unreadable = nullptr);
 // The same with rows that make gives (the record is loaded into each).
-void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::unique_ptr<title_playerlistitem>()>& make);
+void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::unique_ptr<title_playerlistitem>()>& make,
+                          std::vector<std::string>* unreadable = nullptr);

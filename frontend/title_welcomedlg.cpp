@@ -1,11 +1,18 @@
 #include "frontend/title_welcomedlg.h"
 
+#include "frontend/game_playerfile.h"
 #include "frontend/title_dialogs.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_types.h"
 #include "platform/fs/scan.h"
 
-bool title_welcomedlg::isfirststart() { return plat::scan_directory("*.plr").empty(); }
+bool title_welcomedlg::isfirststart() {
+    for (const std::string& name : plat::scan_directory("*.plr")) {
+        game_playerfile probe;
+        if (probe.load(name.c_str()) == 0) return false;
+    }
+    return true;
+}
 
 int title_welcomedlg::init() {
     gui_fancywindow::init();

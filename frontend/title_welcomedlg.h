@@ -9,8 +9,8 @@ public:
     // The title desktop's button that starts a new player.
     static constexpr const char* newplayerbutton = "IDC_NEWPLAYERFILE";
 
-    // True when no "*.plr" file lies in the working directory (in any letter case): the title
-    // screen then shows this dialog.
+    // True when no "*.plr" file of the working directory (in any letter case) reads as a
+    // player file: the title screen then shows this dialog.
     static bool isfirststart();
 
     // Loads the window file (the title desktop need not) and centres the dialog. 0, or the

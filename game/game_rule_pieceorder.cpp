@@ -42,10 +42,10 @@ void game_rule_pieceorder::rewind() {
     loopstack.clear();
 }
 
-void game_rule_pieceorder::load(fio_reader& r) {
+bool game_rule_pieceorder::load(fio_reader& r) {
     clear();
     int count = 0;
-    r.readint(count);
+    bool whole = r.readint(count) == 0 && count >= 0;
     for (int i = 0; i < count; ++i) {
         // Peek at the next record's magic. The position is restored absolutely: a short read
         // may have consumed fewer than 8 bytes, or none.
@@ -64,12 +64,17 @@ void game_rule_pieceorder::load(fio_reader& r) {
                     "\ngame_rule_pieceorder::load: item %d of %d is missing or of no known "
                     "kind; the list ends there.",
                     i + 1, count);
+            whole = false;
             break;
         }
-        item->load(r); // appended whatever it returns
+        whole = item->load(r) == 0 && whole; // appended whatever it returns
         items.push_back(std::move(item));
-        if (r.seek(0, 1) == start) break; // a reader that cannot move on would repeat this record for ever
+        if (r.seek(0, 1) == start) { // a reader that cannot move on would repeat this record for ever
+            whole = false;
+            break;
+        }
     }
+    return whole;
 }
 
 void game_rule_pieceorder::save(fio_writer& w) const {

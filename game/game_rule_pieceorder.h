@@ -35,8 +35,8 @@ public:
     void rewind();
     bool atend() const { return position < 0 || static_cast<size_t>(position) >= items.size(); }
     // The list: an int32 count, then that many item records. Reading stops early at a record
-    // that is neither a level grid nor an operand.
-    void load(fio_reader& reader);
+    // that is neither a level grid nor an operand. True when the whole list was read.
+    bool load(fio_reader& reader);
     void save(fio_writer& writer) const;
     // Items, pool and reading state duplicated; the rules binding stays.
     void copy(const game_rule_pieceorder& other);

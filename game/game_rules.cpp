@@ -103,34 +103,38 @@ int game_rules::savetofile(int handle) const {
     return save(file);
 }
 
+void game_rules::read(fio_reader& r, bool& isshort, bool& orders) {
+    readfield(r, singleballpercent, isshort);
+    if (r.readstring(secondtext) < 0) isshort = true;
+    orders = droporder.load(r);
+    readfield(r, fillpercent, isshort);
+    if (r.readstring(name) < 0) isshort = true;
+    readfield(r, colours, isshort);
+    readall(r, fallspeeds, isshort);
+    readall(r, levelthresholds, isshort);
+    readfield(r, fastdropspeed, isshort);
+    readfield(r, piecelimit, isshort);
+    orders = playerorder.load(r) && orders;
+    readfield(r, width, isshort);
+    readfield(r, height, isshort);
+    readall(r, lowerpricebounds, isshort);
+    readall(r, upperpricebounds, isshort);
+    readall(r, baseprices, isshort);
+    readall(r, pricesteps, isshort);
+    readfield(r, inventoryflag, isshort);
+    readfield(r, pricestepflag, isshort);
+    readfield(r, scorelimit, isshort);
+    readfield(r, startspeedlevel, isshort);
+    readfield(r, startscore, isshort);
+    readfield(r, timelimit, isshort);
+    int32_t reserved[reservedints];
+    readall(r, reserved, isshort);
+}
+
 int game_rules::load(fio_reader& r) {
-    bool isshort = false;
+    bool isshort = false, orders = true;
     try {
-        readfield(r, singleballpercent, isshort);
-        if (r.readstring(secondtext) < 0) isshort = true;
-        droporder.load(r);
-        readfield(r, fillpercent, isshort);
-        if (r.readstring(name) < 0) isshort = true;
-        readfield(r, colours, isshort);
-        readall(r, fallspeeds, isshort);
-        readall(r, levelthresholds, isshort);
-        readfield(r, fastdropspeed, isshort);
-        readfield(r, piecelimit, isshort);
-        playerorder.load(r);
-        readfield(r, width, isshort);
-        readfield(r, height, isshort);
-        readall(r, lowerpricebounds, isshort);
-        readall(r, upperpricebounds, isshort);
-        readall(r, baseprices, isshort);
-        readall(r, pricesteps, isshort);
-        readfield(r, inventoryflag, isshort);
-        readfield(r, pricestepflag, isshort);
-        readfield(r, scorelimit, isshort);
-        readfield(r, startspeedlevel, isshort);
-        readfield(r, startscore, isshort);
-        readfield(r, timelimit, isshort);
-        int32_t reserved[reservedints];
-        readall(r, reserved, isshort);
+        read(r, isshort, orders);
     } catch (...) {
         uti_log(3, "\ngame_rules::load: caught exception, rules reset to the defaults.");
         try {
@@ -143,6 +147,51 @@ int game_rules::load(fio_reader& r) {
         uti_log(3, "\ngame_rules::load: the record ends early; the fields after its end are "
                    "unchanged.");
     return 0;
+}
+
+bool game_rules::loadfile(fio_reader& r, uti_string& why) {
+    bool isshort = false, orders = true, failed = false;
+    try {
+        read(r, isshort, orders);
+    } catch (...) {
+        failed = true;
+    }
+    struct range {
+        const char* what;
+        int32_t value, minimum, maximum;
+    };
+    // What some part of the program makes: the setup window's sliders reach wider than the game
+    // plays (it narrows the grid to maxcolumns).
+    const range ranges[] = {
+        {"colour count", colours, 1, game_maxcolours},
+        {"width", width, 1, game_ballarray::maxrows},
+        {"height", height, 1, game_ballarray::maxrows},
+        {"start speed", startspeedlevel, 0, speedlevels - 1},
+        {"fill", fillpercent, 0, 100},
+        {"single-ball share", singleballpercent, 0, 100},
+    };
+    char more = 0;
+    why = uti_string();
+    if (failed)
+        why = "it cannot be read";
+    else if (isshort)
+        why = "it ends early";
+    else if (!orders)
+        why = "a piece order in it cannot be read";
+    else if (r.read(&more, 1) > 0)
+        why = "more follows its end";
+    else
+        for (const range& v : ranges)
+            if (why.getlength() == 0 && (v.value < v.minimum || v.value > v.maximum))
+                why.format("its %s of %d is outside %d to %d", v.what, v.value, v.minimum, v.maximum);
+    if (why.getlength() == 0) return true;
+    try {
+        setdefaults();
+        name = uti_string();
+        secondtext = uti_string();
+    } catch (...) {
+    }
+    return false;
 }
 
 int game_rules::loadfromfile(int handle) {

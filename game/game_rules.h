@@ -54,6 +54,11 @@ public:
     // (the rules are then reset to the defaults).
     int load(fio_reader& reader);
     int loadfromfile(int handle);
+    // A rules file: the record and nothing after it. False, with why (for people), when the
+    // file is damaged: the record ends early or in a piece order that does not read, bytes
+    // follow it, or a value lies outside what the game plays with (colours, size, start speed,
+    // percentages). The rules are then the defaults, without a name.
+    bool loadfile(fio_reader& reader, uti_string& why);
     // Every field, the random table and its index included; the piece orders stay bound here.
     void copy(const game_rules& other);
     uti_string describe() const;
@@ -71,4 +76,8 @@ public:
     int getfillpercent() const;     // 0..100
     int getfallspeed(int level) const;
     int getlevelthreshold(int level) const;
+
+private:
+    // The record's fields; isshort: it ended early; orders: both piece orders read whole.
+    void read(fio_reader& reader, bool& isshort, bool& orders);
 };

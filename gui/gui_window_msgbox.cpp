@@ -1,5 +1,8 @@
 #include "gui/gui_window_msgbox.h"
 
+#include <algorithm>
+
+#include "engine/spr/spr_font.h"
 #include "engine/vga/vga_manager.h"
 #include "gui/gui_module.h"
 
@@ -10,10 +13,13 @@ constexpr int boxheight = 100;
 constexpr int buttonbottom = 25; // the OK button ends this far above the box's bottom
 constexpr int iconinset = 15;
 constexpr int textleft = 50, texttop = 15;
+constexpr int textgap = 10; // between the text's last line and the OK button
 
 } // namespace
 
 gui_window_msgbox::gui_window_msgbox() { m_movable = 1; }
+
+int gui_window_msgbox::textwidth(int screenwidth) { return screenwidth - 2 * sidemargin - textleft - iconinset; }
 
 int gui_window_msgbox::oncommand(gui_window* sender, int, int) {
     if (sender == &m_ok) m_result = 1;
@@ -36,7 +42,14 @@ int gui_window_msgbox::show(const uti_string& text, int) {
         W = s.right - s.left;
         H = s.bottom - s.top;
     }
-    m_rect = uti_rect(sidemargin, (H - 50) / 2, W - sidemargin, (H - 50) / 2 + boxheight);
+    // A text of several lines makes the box taller, about the same middle: all of it shows.
+    int lines = 1;
+    for (const char* c = text.c_str(); *c; ++c) lines += *c == '\n';
+    spr_font* font = getfont();
+    const int textheight = font ? lines * font->getlineheight() : 0;
+    const int height = std::max(boxheight, texttop + textheight + textgap + buttonheight + buttonbottom);
+    const int top = (H - 50) / 2 - (height - boxheight) / 2;
+    m_rect = uti_rect(sidemargin, std::max(top, 0), W - sidemargin, std::max(top, 0) + height);
     layout();
     m_framegrab = 0;
     const int bw = getwidth(), bh = getheight();

@@ -6,13 +6,16 @@
 #include "gui/gui_window_labeltext.h"
 
 // The window system's own message box, built in code: the message beside the widget sprite's
-// message icon and one OK button, modal, across the middle of the screen. It paints as a plain
-// window. OK answers 1.
+// message icon and one OK button, modal, across the middle of the screen; a message of more
+// lines than fit makes it taller. It paints as a plain window. OK answers 1.
 class gui_window_msgbox : public gui_window, public gui_msgbox_interface {
 public:
     static constexpr int buttonwidth = 50, buttonheight = 30;
 
     gui_window_msgbox();
+
+    // How wide a line of the message may be to show whole on a screen that wide.
+    static int textwidth(int screenwidth);
 
     int gettype() const override { return GUI_TYPE_MSGBOX; }
     const char* gettypename() const override { return "Message Box"; }

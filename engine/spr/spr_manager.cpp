@@ -36,7 +36,14 @@ spr_manager::spr_manager(vga_manager* vga, d3d_manager* d3d, const uti_string& d
     : m_vga(vga), m_d3d(d3d) {
     m_defaultfont = newfont();
     uti_log(6, "spr_manager::spr_manager: loading default font \"%s\"", defaultfont.c_str());
-    if (m_defaultfont && m_defaultfont->load(defaultfont, loadflags) >= 0) m_defaultfontloaded = 1;
+    const int rc = m_defaultfont ? m_defaultfont->load(defaultfont, loadflags) : -1;
+    if (rc >= 0)
+        m_defaultfontloaded = 1;
+    else
+        uti_log(3,
+                "\nspr_manager::spr_manager: the default font \"%s\" could not be read (%d); no text can be drawn "
+                "with it.",
+                defaultfont.c_str(), rc);
     uti_log(6, "spr_manager::spr_manager:load complete!");
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "engine/uti/uti_byteblob.h"
+#include "engine/uti/uti_string.h"
 #include "game/game_rules.h"
 
 namespace {
@@ -30,6 +31,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (first.getsize() != second.getsize() ||
         std::memcmp(first.getdataptr(), second.getdataptr(), first.getsize()) != 0)
         abort();
+
+    // As a rules file: read whole, the rules a plain load reads; else the defaults and a reason.
+    uti_byteblob file;
+    file.setdata(data, static_cast<int>(size));
+    game_rules checked;
+    uti_string why;
+    uti_byteblob fromfile;
+    if (checked.loadfile(file, why)) {
+        saveto(checked, fromfile);
+        if (why.getlength() != 0 || fromfile.getsize() != first.getsize() ||
+            std::memcmp(fromfile.getdataptr(), first.getdataptr(), first.getsize()) != 0)
+            abort();
+    } else {
+        game_rules defaults;
+        uti_byteblob expected;
+        saveto(defaults, expected);
+        saveto(checked, fromfile);
+        if (why.getlength() == 0 || fromfile.getsize() != expected.getsize() ||
+            std::memcmp(fromfile.getdataptr(), expected.getdataptr(), expected.getsize()) != 0)
+            abort();
+    }
 
     // The values the game uses stay in range whatever was stored.
     if (r.getcolours() < 1 || r.getcolours() > 7 || r.getwidth() < 1 || r.getwidth() > 32 || r.getheight() < 1 ||

@@ -1,11 +1,12 @@
 // Reads any bytes as a settings file; whatever it keeps must be written back in a form that
-// reads again without a single skipped line.
+// reads again without a single skipped line, and a file that did not read whole is kept beside.
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -33,10 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string key = "Software\\Kite Foundry\\Marbletide";
     {
         plat::Settings s(path);
+        s.claim_unkeyed(key);
         s.get_dword(key, "ScreenXRes");
         s.get_string(key, "LastPlayer");
         s.get_binary(key, "HighScores");
+        // What did not read back whole is kept beside, byte for byte, before it is written over.
+        const plat::Settings::ReadReport r = s.read_report();
+        if (!r.whole && r.kept != path + ".damaged") std::abort();
         if (!s.set_dword(key, "FuzzMark", 7)) std::abort();
+        if (!r.whole) {
+            FILE* k = std::fopen(r.kept.c_str(), "rb");
+            if (!k) std::abort();
+            std::string kept(size + 1, '\0');
+            const size_t n = std::fread(kept.data(), 1, kept.size(), k);
+            std::fclose(k);
+            if (n != size || std::memcmp(kept.data(), data, size) != 0) std::abort();
+            std::remove(r.kept.c_str());
+        }
     }
     g_logged = 0;
     plat::Settings again(path);

@@ -127,45 +127,102 @@ Settings::Settings() : loaded_(true) {}
 
 Settings::Settings(std::string path) : path_(std::move(path)), loaded_(path_.empty()) {}
 
-void Settings::load_locked() {
-    if (loaded_) return;
-    loaded_ = true;
-    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+enum class ReadResult { ok, missing, failed };
+
+// The whole file; on failure `error` says why.
+ReadResult read_text(const std::string& path, std::string& text, std::string& error) {
+    text.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return; // a first run: nothing stored yet
-        log_line("\nplat::Settings: cannot read \"%s\": %s; settings will not be saved", path_.c_str(),
-                 std::strerror(errno));
-        writable_ = false;
-        return;
+        if (errno == ENOENT) return ReadResult::missing;
+        error = std::strerror(errno);
+        return ReadResult::failed;
     }
-    std::string text;
     char buf[4096];
-    bool ok = true;
+    ReadResult result = ReadResult::ok;
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            log_line("\nplat::Settings: reading \"%s\" failed: %s; settings will not be saved", path_.c_str(),
-                     std::strerror(errno));
-            ok = false;
+            error = std::strerror(errno);
+            result = ReadResult::failed;
             break;
         }
         if (n == 0) break;
         if (text.size() + size_t(n) > max_file_size) {
-            log_line("\nplat::Settings: \"%s\" is larger than %zu bytes; settings will not be saved", path_.c_str(),
-                     max_file_size);
-            ok = false;
+            error = "larger than " + std::to_string(max_file_size) + " bytes";
+            result = ReadResult::failed;
             break;
         }
         text.append(buf, size_t(n));
     }
     ::close(fd);
-    if (!ok) {
+    return result;
+}
+
+// The program writes no raw control byte: one in a line is damage.
+bool has_control_bytes(const std::string& line) {
+    for (char ch : line) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Settings::load_locked() {
+    if (loaded_) return;
+    loaded_ = true;
+    std::string text, error;
+    const ReadResult r = read_text(path_, text, error);
+    if (r == ReadResult::missing) return; // a first run: nothing stored yet
+    if (r == ReadResult::failed) {
         // Rewriting the file from a partial read would lose what could not be read.
+        log_line("\nplat::Settings: cannot read \"%s\": %s; settings will not be saved", path_.c_str(), error.c_str());
         writable_ = false;
+        report_.whole = false;
+        report_.first = error;
+        report_.saving = false;
         return;
     }
+    if (text.empty()) log_line("\nplat::Settings: \"%s\" is empty", path_.c_str());
     parse(text);
+    if (report_.whole) return;
+    if (!keep_copy_locked(text)) {
+        log_line("\nplat::Settings: no copy of \"%s\" could be kept; settings will not be saved", path_.c_str());
+        writable_ = false;
+        report_.saving = false;
+    }
+}
+
+bool Settings::keep_copy_locked(const std::string& text) {
+    // A copy of the same bytes made by an earlier run is kept, not made again; another file
+    // of the name is someone's and is left alone.
+    for (int i = 1; i <= 9; ++i) {
+        const std::string name = path_ + ".damaged" + (i > 1 ? "." + std::to_string(i) : "");
+        std::string there, error;
+        const ReadResult r = read_text(name, there, error);
+        if (r == ReadResult::ok && there == text) {
+            report_.kept = name;
+            return true;
+        }
+        if (r != ReadResult::missing) continue;
+        if (!write_file_atomically(name, text.data(), text.size())) return false;
+        log_line("\nplat::Settings: \"%s\" did not read back whole; it is kept as \"%s\"", path_.c_str(), name.c_str());
+        report_.kept = name;
+        return true;
+    }
+    return false;
+}
+
+void Settings::problem_locked(int line, const char* what) {
+    log_line("\nplat::Settings: \"%s\" line %d skipped: %s", path_.c_str(), line, what);
+    if (report_.whole) report_.first = "line " + std::to_string(line) + ": " + what;
+    report_.whole = false;
+    ++report_.badlines;
 }
 
 void Settings::parse(const std::string& text) {
@@ -175,25 +232,35 @@ void Settings::parse(const std::string& text) {
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
+        // Every line is written with its line break: a last line without one was cut short.
+        const bool cut = end == std::string::npos;
+        if (cut) end = text.size();
         std::string line = text.substr(pos, end - pos);
         pos = end + 1;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (has_control_bytes(line)) {
+            problem_locked(number, "damaged bytes");
+            // What follows a damaged key line belongs to no key that can be read.
+            if (line[0] == '[') have_key = false;
+            continue;
+        }
+        if (cut) {
+            problem_locked(number, "cut short (no line break at its end)");
+            continue;
+        }
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
 
         const char* problem = nullptr;
         if (line[0] == '[') {
             std::string k;
             if (line.back() != ']' || line.size() < 2 || !unescape(line.substr(1, line.size() - 2), k)) {
-                problem = "a key line that cannot be read (its values are skipped too)";
+                problem = "a key line that cannot be read";
                 have_key = false;
             } else {
                 key = std::move(k);
                 have_key = true;
             }
-        } else if (!have_key) {
-            problem = "a value outside any key";
         } else {
             size_t eq = line.find('=');
             size_t colon = eq == std::string::npos ? eq : line.find(':', eq);
@@ -222,21 +289,48 @@ void Settings::parse(const std::string& text) {
                 }
             }
             if (!problem) {
+                // Kept aside for the key that claims them.
+                std::vector<Entry>& into = have_key ? entries_ : unkeyed_;
+                if (!have_key) problem = "a value outside any key";
                 // A repeated name: the later line wins, as if it had been set later.
                 bool replaced = false;
-                for (Entry& e : entries_) {
-                    if (equal_nocase(e.key, key) && equal_nocase(e.name, name)) {
+                for (Entry& e : into) {
+                    if ((!have_key || equal_nocase(e.key, key)) && equal_nocase(e.name, name)) {
                         e.type = type;
                         e.data = std::move(data);
                         replaced = true;
                         break;
                     }
                 }
-                if (!replaced) entries_.push_back({key, std::move(name), type, std::move(data)});
+                if (!replaced) into.push_back({have_key ? key : std::string(), std::move(name), type, std::move(data)});
             }
         }
-        if (problem) log_line("\nplat::Settings: \"%s\" line %d skipped: %s", path_.c_str(), number, problem);
+        if (problem) problem_locked(number, problem);
     }
+}
+
+Settings::ReadReport Settings::read_report() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    load_locked();
+    return report_;
+}
+
+void Settings::claim_unkeyed(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    load_locked();
+    if (unkeyed_.empty()) return;
+    int claimed = 0;
+    for (Entry& u : unkeyed_) {
+        bool taken = false;
+        for (const Entry& e : entries_) taken = taken || (equal_nocase(e.key, key) && equal_nocase(e.name, u.name));
+        if (taken) continue;
+        u.key = key;
+        entries_.push_back(std::move(u));
+        ++claimed;
+    }
+    unkeyed_.clear();
+    log_line("\nplat::Settings: %d values of \"%s\" outside any key are taken as values of \"%s\"", claimed,
+             path_.c_str(), key.c_str());
 }
 
 std::string Settings::serialize() const {

@@ -14,9 +14,13 @@ namespace plat {
 //
 // A file-backed store reads its file on first use and writes the whole file through on every
 // set, atomically (temporary file + rename), so the file is never half-written. The file is
-// text, one "[key]" line per key and one "name=type:data" line per value; a line that cannot be
-// read is skipped with a log line. Strings round-trip any bytes (zeros and line breaks are
-// escaped as %HH); binary values are hex.
+// text, one "[key]" line per key and one "name=type:data" line per value, each ending in a line
+// break; a line that cannot be read is skipped with a log line. Strings round-trip any bytes
+// (zeros and line breaks are escaped as %HH); binary values are hex.
+//
+// A file that does not read back whole (a line skipped, the last line cut short) is copied
+// beside itself, as "<file>.damaged", before anything can be written over it; when no copy can
+// be made, or the file cannot be read at all, the store writes nothing.
 class Settings {
 public:
     enum class Type { string, dword, binary };
@@ -48,6 +52,21 @@ public:
     // The backing file, empty in memory.
     const std::string& path() const { return path_; }
 
+    // How the file read on first use.
+    struct ReadReport {
+        bool whole = true;  // every line was read, or there was no file yet
+        int badlines = 0;   // lines skipped
+        std::string first;  // what could not be read first, for people ("line 2: ...")
+        std::string kept;   // the copy of the file as it was; empty when none was made
+        bool saving = true; // false: nothing is written, the file stays as it is
+    };
+    ReadReport read_report();
+
+    // Values of the file that stood under no key that could be read (the key line damaged, or
+    // missing) become values of this key, unless it has a value of that name already. The
+    // program that keeps all its values under one key claims them; nothing is written here.
+    void claim_unkeyed(const std::string& key);
+
 private:
     struct Entry {
         std::string key, name;
@@ -59,6 +78,8 @@ private:
     const Entry* find(const std::string& key, const std::string& name);
     void load_locked();
     void parse(const std::string& text);
+    void problem_locked(int line, const char* what);
+    bool keep_copy_locked(const std::string& text);
     std::string serialize() const;
     bool store_locked();
 
@@ -67,6 +88,8 @@ private:
     bool loaded_ = false;
     bool writable_ = true;
     std::vector<Entry> entries_;
+    std::vector<Entry> unkeyed_;
+    ReadReport report_;
 };
 
 // The process-wide store. Its file is MARBLETIDE_SETTINGS when that is set, otherwise

@@ -619,7 +619,7 @@ TEST_F(AdventureScreens, ACustomWorldFromTheGameFolderIsPlayedWithoutSavingAndLe
     std::error_code ec;
     std::filesystem::copy_file(app_test::gamedata() + "/sample.mcw", dir + "/sample.mcw", ec);
     ASSERT_FALSE(ec) << "the authoring tool writes the sample world";
-    // A level that does not read is listed all the same; a world that does not read is not.
+    // A level or a world that does not read is listed all the same: chosen, it says why.
     std::ofstream(dir + "/broken.med") << "not a level";
     std::ofstream(dir + "/broken.mcw") << "not a world";
     title_advendlg dlg;
@@ -629,16 +629,18 @@ TEST_F(AdventureScreens, ACustomWorldFromTheGameFolderIsPlayedWithoutSavingAndLe
     dlg.filllist(false);
     auto* list = dynamic_cast<gui_fancylistbox*>(dlg.getchild("IDC_LIST"));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->getitemcount(), 2);
-    EXPECT_STREQ(list->getitem(0)->getcolumntext(0).c_str(), "WRLD");
-    EXPECT_STREQ(list->getitem(0)->getcolumntext(1).c_str(), "sample.mcw");
-    EXPECT_STREQ(list->getitem(0)->getcolumntext(2).c_str(), "Sample World");
-    EXPECT_STREQ(list->getitem(1)->getcolumntext(0).c_str(), "LVL");
-    list->selectitem(1);
+    ASSERT_EQ(list->getitemcount(), 3);
+    EXPECT_STREQ(list->getitem(0)->getcolumntext(1).c_str(), "broken.mcw");
+    EXPECT_STREQ(list->getitem(0)->getcolumntext(2).c_str(), "(cannot be read)");
+    EXPECT_STREQ(list->getitem(1)->getcolumntext(0).c_str(), "WRLD");
+    EXPECT_STREQ(list->getitem(1)->getcolumntext(1).c_str(), "sample.mcw");
+    EXPECT_STREQ(list->getitem(1)->getcolumntext(2).c_str(), "Sample World");
+    EXPECT_STREQ(list->getitem(2)->getcolumntext(0).c_str(), "LVL");
+    list->selectitem(2);
     dlg.oncommand(list, GUI_CMD_SELCHANGED, 0);
     EXPECT_TRUE(dlg.getchild("IDC_CUSTOMWORLD")->ishidden());
     EXPECT_FALSE(dlg.getchild("IDC_CUSTOMLEVEL")->ishidden());
-    list->selectitem(0);
+    list->selectitem(1);
     dlg.oncommand(list, GUI_CMD_SELCHANGED, 0);
     EXPECT_FALSE(dlg.getchild("IDC_CUSTOMWORLD")->ishidden());
     EXPECT_TRUE(dlg.getchild("IDC_CUSTOMLEVEL")->ishidden());

@@ -1,7 +1,9 @@
 // The application object on the headless platform: start-up, the opening titles, the fades
 // and the screen they lead to.
+#include <filesystem>
 #include <regex>
 
+#include "app_data.h"
 #include "app_fixture.h"
 #include "engine/cns/cns_console.h"
 #include "engine/fio/fio_file.h"
@@ -123,10 +125,14 @@ TEST_F(AppObject, InitOpensTheTitleArchiveAndGoesToTheOpeningTitles) {
     for (const std::string line = "\nnet_thread: started!"; log.find(line) != std::string::npos;)
         log.erase(log.find(line), line.size());
     EXPECT_EQ(log, "\napp_application::init():  Entered..."
-                   // This archive has no message box.
+                   // This archive has no message box, and the folder no font.
                    "\napp_msgbox::init: ~\\msgbox.sre does not load (-2); the window system's own box stays."
-                   "\napp_application::init():  Ending, going to state OPENING TITLES..."
-                   "\nfsm_statemachine::gotostate: switching state!");
+                   "\napx_application::messagebox(): There is no font system.fnt in " +
+                       std::filesystem::current_path().string() +
+                       ", so the game cannot show any text. Start the game with ./play in its source folder: it makes "
+                       "the data and starts the game where the data is."
+                       "\napp_application::init():  Ending, going to state OPENING TITLES..."
+                       "\nfsm_statemachine::gotostate: switching state!");
     app->getstatemachine()->update();
     EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->getopeningtitles());
 }
@@ -274,7 +280,7 @@ TEST_F(AppObject, AFadeInDrawsTheScreenBeforeEachGammaStep) {
 }
 
 TEST_F(AppObject, TheTitlesLeadToTheTitleScreenWhichNoKeyOrClickEnds) {
-    writetitle(640, 480, green);
+    ASSERT_TRUE(app_test::copygamedata(dir));
     run();
     app->doevents();
     ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
@@ -294,7 +300,7 @@ TEST_F(AppObject, TheTitlesLeadToTheTitleScreenWhichNoKeyOrClickEnds) {
 }
 
 TEST_F(AppObject, AKeyHeldFromBeforeIsNoPressButTheCloseButtonEndsAtOnce) {
-    writetitle(16, 16, green);
+    ASSERT_TRUE(app_test::copygamedata(dir));
     input().set_key(plat::key::escape, true);
     run();
     for (int i = 0; i < 4; ++i) app->doevents();

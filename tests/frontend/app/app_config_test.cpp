@@ -252,7 +252,7 @@ TEST_F(AppConfig, HighScoresSurviveADamagedSettingsFile) {
     const Case cases[] = {
         {"the file as written", good, {900, 800, 700}, 20},
         {"lines of garbage", noise, {900, 800, 700}, 20},
-        {"an unreadable key line: the values after it are lost, not garbled", badkey, {}, 100},
+        {"an unreadable key line: the values after it are the program's own", badkey, {900, 800, 700}, 20},
         {"binary junk at the end", binary, {900, 800, 700}, 20},
         {"the list cut after one entry and a score", cut, {900, 800}, 20},
         {"the list's line gone", lost, {}, 20},

@@ -55,6 +55,9 @@ protected:
         world.add("pathed.med", level("worlds\\sub\\easy5.rul"));
         world.add("missing.med", level("worlds\\none.rul"));
         world.add("easy5.rul", rules(5));
+        world.add("damaged.med", level("cut.rul"));
+        const mtools::Bytes whole = rules(5);
+        world.add("cut.rul", mtools::Bytes(whole.begin(), whole.end() - 8));
         world.add("ownskin.med", level("", "mine.skn"));
         world.add("lostskin.med", level("", "gone.skn"));
         ASSERT_TRUE(world.save(dir + "/world.mcw"));
@@ -67,17 +70,21 @@ protected:
     fio_file container;
 };
 
-TEST_F(AppLevelSetup, TheLevelsRulesAreFoundOrTheDefaultsTaken) {
+TEST_F(AppLevelSetup, TheLevelsRulesAreFoundOrTheDefaultsTakenAndDamagedOnesAreTold) {
     struct Case {
         const char* level;
         bool ok;
         int colours;
+        const char* told; // what could not be read, when the level plays on the defaults
     };
     const Case cases[] = {
-        {"plain.med", true, 7},
-        {"named.med", true, 5},
-        {"pathed.med", true, 5}, // by the name after its last "\"
-        {"missing.med", false, 0},
+        {"plain.med", true, 7, ""},
+        {"named.med", true, 5, ""},
+        {"pathed.med", true, 5, ""}, // by the name after its last "\"
+        {"missing.med", false, 0, ""},
+        {"damaged.med", true, 7,
+         "The rules file cut.rul of this level could not be read (it ends early). The level is played with the "
+         "default rules."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -91,6 +98,7 @@ TEST_F(AppLevelSetup, TheLevelsRulesAreFoundOrTheDefaultsTaken) {
             EXPECT_STREQ(why.c_str(), "the level's rules file worlds\\none.rul cannot be opened");
             continue;
         }
+        EXPECT_STREQ(why.c_str(), c.told);
         EXPECT_EQ(grid.rules.colours, c.colours);
         EXPECT_EQ(grid.rules.fastdropspeed, 25);
         EXPECT_EQ(grid.rules.inventoryflag, 0);

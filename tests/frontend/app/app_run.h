@@ -98,6 +98,10 @@ protected:
             else
                 setenv("MARBLETIDE_SETTINGS", settings_.c_str(), 1);
             setenv("MARBLETIDE_SCRIPT", (dir_ + "/run.txt").c_str(), 1);
+            if (keepstderr_) {
+                FILE* err = std::fopen((dir_ + "/stderr.txt").c_str(), "w");
+                if (!err || dup2(fileno(err), 2) < 0) _exit(125);
+            }
             if (argument.empty())
                 execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
             else
@@ -122,6 +126,8 @@ protected:
     std::string dir_;
     // The settings file the runs share; empty: each run keeps its settings in memory only.
     std::string settings_;
+    // Each run's standard error goes to stderr.txt in the folder instead of the test's.
+    bool keepstderr_ = false;
 };
 
 } // namespace app_test

@@ -1,4 +1,5 @@
-// The program itself, started as a process: headless, driven by scripts in a folder of the test's.
+// The program itself, started as a process: headless, driven by scripts in a folder of the test's
+// that holds the game's data (without it the program only says where it looked, and ends).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/app/app_data.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -34,6 +36,7 @@ protected:
         std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mt-main-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
+        ASSERT_TRUE(app_test::copygamedata(dir_)) << "the authoring tool could not make the data";
     }
     void TearDown() override {
         std::error_code ec;
@@ -97,7 +100,7 @@ std::pair<int, int> pngsize(const std::string& png) {
 }
 
 TEST_F(EntryPoint, AScriptedRunWritesAScreenshotAndExitsZero) {
-    Result r = run({}, script("# the blank screen\nwait 3\nscreenshot blank.png\nquit\n"));
+    Result r = run({}, script("# the first screen\nwait 3\nscreenshot blank.png\nquit\n"));
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string png = readfile(dir_ + "/blank.png");
     EXPECT_EQ(pngsize(png), std::make_pair(800, 600));

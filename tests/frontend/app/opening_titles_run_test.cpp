@@ -1,9 +1,9 @@
 // The real program, started headless with a script: the opening titles and the fade into the
 // title screen, as its recorded pictures show them.
 #include <algorithm>
-#include <fstream>
 
 #include "app_run.h"
+#include "frontend/game_playerfile.h"
 
 namespace {
 
@@ -13,8 +13,10 @@ using app_test::readpng;
 class OpeningTitlesRun : public app_test::ProgramRun {};
 
 TEST_F(OpeningTitlesRun, TheLogoShowsThenTheTitleScreenFadesInAndItsExitEndsTheProgram) {
-    // A player file (unreadable, so no row) keeps the first start's welcome from sliding in.
-    std::ofstream(dir_ + "/P00000.PLR") << "";
+    // A player keeps the first start's welcome from sliding in.
+    game_playerfile player;
+    player.clear();
+    ASSERT_EQ(player.save((dir_ + "/P00000.PLR").c_str()), 0);
     // The last line: the program ends as the button is let go, at once.
     ASSERT_EQ(run("record 50 in.png\nwait 4\nscreenshot held.png\nmouse move 680 568\nmouse down\nmouse up\n"), 0);
 

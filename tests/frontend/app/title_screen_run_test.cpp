@@ -56,13 +56,17 @@ const char* const editbutton = "mouse click 680 280\n";
 // The player setup window's OK and its portrait button.
 const char* const titlesetupok = "mouse click 521 370\nsettle 10\n";
 const char* const titlechangeportrait = "mouse click 597 162\nsettle 10\n";
+// The welcome's Later.
+const char* const welcomelater = "mouse click 470 353\nsettle 10\n";
 
 TEST_F(TitleScreenRun, TheTitlesLeadToTheTitleScreenShowingEveryPlayer) {
     ASSERT_EQ(run(std::string(titlesettled) + "screenshot players.png\n", "/DEBUG"), 0);
-    // Files that are no player files are left out (and, being there, keep the welcome away).
+    // Files that are no player files are left out: once the box that names them and the welcome
+    // are closed, the list is empty.
     std::ofstream(dir_ + "/P00000.PLR", std::ios::trunc) << "not a player";
     std::ofstream(dir_ + "/P00001.PLR", std::ios::trunc) << "";
-    ASSERT_EQ(run(std::string(titlesettled) + "screenshot empty.png\n"), 0);
+    ASSERT_EQ(run(std::string(titlesettled) + "key press Enter\nsettle 10\n" + welcomelater + "screenshot empty.png\n"),
+              0);
     const Picture players = readpng(dir_ + "/players.png"), empty = readpng(dir_ + "/empty.png");
     ASSERT_EQ(players.width, 800);
     ASSERT_EQ(empty.width, 800);

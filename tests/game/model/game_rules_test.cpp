@@ -372,6 +372,57 @@ TEST(game_rules, a_failing_read_resets_to_the_defaults) {
     }
 }
 
+TEST(game_rules, a_rules_file_that_is_not_whole_gives_the_defaults_and_says_why) {
+    game_rules unusual;
+    makeunusual(unusual);
+    const bytes good = rulessaved(unusual), plain = defaultrecord();
+    auto with = [&](size_t at, int32_t v) {
+        bytes b = plain;
+        for (int k = 0; k < 4; ++k) b[at + size_t(k)] = static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k));
+        return b;
+    };
+    // Offsets in the default record: the fill after the single-ball share, an empty text and an
+    // empty order; the colours after the fill and an empty name; the width where the tail starts.
+    const size_t colours = 4 + 4 + 4 + 4 + 4, width = plain.size() - defaulttail().size();
+    struct Case {
+        const char* what;
+        bytes b;
+        const char* why; // empty: read whole
+    };
+    const Case cases[] = {
+        {"as written", good, ""},
+        {"cut short", bytes(good.begin(), good.end() - 10), "it ends early"},
+        {"an unknown item in an order",
+         // Its bytes then read as the fill and an empty name: the record does not run short.
+         record().i32(10).str("").i32(1).raw("XXXX\0\0\0\0", 8).add(bytes(plain.begin() + 12, plain.end())).b,
+         "a piece order in it cannot be read"},
+        {"more after its end", record().add(good).i32(0).b, "more follows its end"},
+        {"zeroed", bytes(plain.size(), 0), "more follows its end"},
+        {"no colours", with(colours, 0), "its colour count of 0 is outside 1 to 7"},
+        {"eight colours", with(colours, 8), "its colour count of 8 is outside 1 to 7"},
+        {"no width", with(width, 0), "its width of 0 is outside 1 to 64"},
+        {"a fill above all", with(12, 101), "its fill of 101 is outside 0 to 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game_rules r;
+        makeunusual(r);
+        uti_byteblob blob;
+        blob.setdata(c.b.data(), static_cast<int>(c.b.size()));
+        uti_string why;
+        const bool whole = std::string(c.why).empty();
+        EXPECT_EQ(r.loadfile(blob, why), whole);
+        EXPECT_STREQ(why.c_str(), c.why);
+        if (whole) continue;
+        EXPECT_EQ(rulessaved(r), plain) << "the defaults, without a name";
+    }
+    game_rules r;
+    throwingreader failing(good, 300);
+    uti_string why;
+    EXPECT_FALSE(r.loadfile(failing, why));
+    EXPECT_STREQ(why.c_str(), "it cannot be read");
+}
+
 // Collects the log lines delivered while it lives.
 struct logcapture {
     static std::string& text() {

@@ -140,12 +140,12 @@ TEST_F(SettingsTest, MalformedLinesAreSkippedAndLogged) {
         "Hidden=dword:3\n"       // 18: under the unreadable key
         "[Software\\Other]\n"
         "Ok=binary:00ff\n"
-        "Last=string:no newline at the end");
+        "Last=string:no newline at the end"); // 21: cut short
     plat::Settings s(file);
     EXPECT_EQ(s.get_dword(key, "ScreenXRes"), 640u);
     EXPECT_EQ(s.get_string(key, "LastPlayer"), "a=b:c%");
     EXPECT_EQ(s.get_binary("Software\\Other", "Ok"), (std::vector<uint8_t>{0, 0xFF}));
-    EXPECT_EQ(s.get_string("Software\\Other", "Last"), "no newline at the end");
+    EXPECT_FALSE(s.get_string("Software\\Other", "Last"));
     for (const char* name : {"ScreenYRes", "SFXVol", "MusicVol", "HighScores", "Guid", "Bad", "Hidden"}) {
         EXPECT_FALSE(s.get_dword(key, name)) << name;
         EXPECT_FALSE(s.get_string(key, name)) << name;
@@ -154,17 +154,98 @@ TEST_F(SettingsTest, MalformedLinesAreSkippedAndLogged) {
     EXPECT_FALSE(s.get_dword("broken", "Hidden"));
 
     std::vector<int> lines;
-    for (const std::string& l : g_settings_log) {
-        EXPECT_EQ(l.rfind("\nplat::Settings: \"" + file + "\" line ", 0), 0u) << l;
-        lines.push_back(std::atoi(l.c_str() + l.find(" line ") + 6));
-    }
-    EXPECT_EQ(lines, (std::vector<int>{2, 5, 6, 7, 8, 9, 10, 11, 12, 17, 18}));
+    const std::string prefix = "\nplat::Settings: \"" + file + "\" line ";
+    for (const std::string& l : g_settings_log)
+        if (l.rfind(prefix, 0) == 0) lines.push_back(std::atoi(l.c_str() + prefix.size()));
+    EXPECT_EQ(lines, (std::vector<int>{2, 5, 6, 7, 8, 9, 10, 11, 12, 17, 18, 21}));
 
     // The next write keeps every good value.
     ASSERT_TRUE(s.set_dword(key, "DetailLevel", 1));
     plat::Settings again(file);
     EXPECT_EQ(again.get_dword(key, "ScreenXRes"), 640u);
-    EXPECT_EQ(again.get_string("Software\\Other", "Last"), "no newline at the end");
+    EXPECT_EQ(again.get_binary("Software\\Other", "Ok"), (std::vector<uint8_t>{0, 0xFF}));
+}
+
+// What the program writes: its comment, its one key, values.
+const std::string written = "# Marbletide settings, written by the program.\n[" + key +
+                            "]\nLastPlayer=string:P00003.PLR\nSFXVol=dword:40\nHighScores=binary:0100000064000000\n";
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    return s.replace(s.find(from), from.size(), to);
+}
+
+TEST_F(SettingsTest, ADamagedFileGivesWhatCanBeReadAndIsKeptBesideBeforeAnythingIsWritten) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool lastplayer, highscores;
+    };
+    const Case cases[] = {
+        {"whole", written, true, true},
+        {"comment and key run together", replaced(written, "program.\n[", "program.["), true, true},
+        {"a damaged byte in the key", replaced(written, "Kite Foundry", std::string("Kite Fo\x01ndry")), true, true},
+        {"the key's bracket lost", replaced(written, "Marbletide]", "Marbletide"), true, true},
+        {"cut inside the last value", written.substr(0, written.size() - 6), true, false},
+        {"zeroed", std::string(written.size(), '\0'), false, false},
+    };
+    const std::string copy = file + ".damaged";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool whole = c.text == written;
+        put(c.text);
+        {
+            plat::Settings s(file);
+            s.claim_unkeyed(key);
+            EXPECT_EQ(s.get_string(key, "LastPlayer").has_value(), c.lastplayer);
+            EXPECT_EQ(s.get_dword(key, "SFXVol").has_value(), c.lastplayer);
+            EXPECT_EQ(s.get_binary(key, "HighScores").has_value(), c.highscores);
+            const plat::Settings::ReadReport r = s.read_report();
+            EXPECT_EQ(r.whole, whole);
+            EXPECT_TRUE(r.saving);
+            EXPECT_EQ(r.kept, whole ? "" : copy);
+            EXPECT_EQ(r.first.empty(), whole) << r.first;
+            // Kept before the file could be written over, byte for byte.
+            EXPECT_EQ(fs::exists(copy), !whole);
+            if (!whole) {
+                EXPECT_EQ(slurp(copy), c.text);
+            }
+
+            ASSERT_TRUE(s.set_dword(key, "MusicVol", 7));
+            plat::Settings after(file);
+            EXPECT_TRUE(after.read_report().whole) << "written whole again";
+            EXPECT_EQ(after.get_string(key, "LastPlayer").has_value(), c.lastplayer);
+            EXPECT_EQ(after.get_binary(key, "HighScores").has_value(), c.highscores);
+            EXPECT_EQ(after.get_dword(key, "MusicVol"), 7u);
+            if (!whole) {
+                EXPECT_EQ(slurp(copy), c.text) << "the copy stays";
+            }
+        }
+        // The same damage found again (a run that saved nothing) reuses its copy.
+        put(c.text);
+        EXPECT_EQ(plat::Settings(file).read_report().kept, whole ? "" : copy);
+        EXPECT_FALSE(fs::exists(copy + ".2"));
+        fs::remove(copy);
+    }
+}
+
+TEST_F(SettingsTest, AnotherDamageGetsACopyOfItsOwnAndWithoutOneNothingIsWritten) {
+    const std::string damaged = written.substr(0, written.size() - 3);
+    put(damaged);
+    std::ofstream(file + ".damaged") << "someone's older copy";
+    EXPECT_EQ(plat::Settings(file).read_report().kept, file + ".damaged.2");
+    EXPECT_EQ(slurp(file + ".damaged"), "someone's older copy");
+    EXPECT_EQ(slurp(file + ".damaged.2"), damaged);
+
+    // Every name a copy could take holds something else: the file is never written over.
+    for (int i = 3; i <= 9; ++i) std::ofstream(file + ".damaged." + std::to_string(i)) << i;
+    put(damaged + "x");
+    plat::Settings s(file);
+    const plat::Settings::ReadReport r = s.read_report();
+    EXPECT_FALSE(r.whole);
+    EXPECT_FALSE(r.saving);
+    EXPECT_EQ(r.kept, "");
+    EXPECT_FALSE(s.set_dword(key, "MusicVol", 7));
+    EXPECT_EQ(slurp(file), damaged + "x");
 }
 
 TEST_F(SettingsTest, EverySetIsWrittenAtOnceWithoutTemporaryFiles) {

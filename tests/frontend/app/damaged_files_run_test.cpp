@@ -1,0 +1,365 @@
+// The real program, headless, given damaged copies of the files it reads: each says what could
+// not be read, in the log and in a box where the player sees it, and the settings and player
+// files come out of every run as they went in, or kept beside.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app_run.h"
+#include "engine/uti/uti_byteblob.h"
+#include "frontend/MtdHighScoreEntry.h"
+#include "frontend/game_playerfile.h"
+#include "game/game_rules.h"
+#include "platform/core/settings.h"
+
+namespace {
+
+using app_test::changed;
+using app_test::Picture;
+using app_test::readfile;
+using app_test::readpng;
+
+const char* const settled = "wait 4\nsettle 10\n";
+// Where the boxes come up, over the middle of the screen.
+constexpr int boxarea[4] = {150, 240, 650, 360};
+const std::string settingskey = "Software\\Kite Foundry\\Marbletide";
+
+std::string hex(const uti_byteblob& b) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < b.getsize(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(b.getdataptr()[i]);
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// Where an entry's bytes lie in an archive, found by its name's length and its name: the offset
+// and the size; npos when it is not there.
+std::pair<size_t, size_t> entryat(const std::string& archive, const std::string& name) {
+    const std::string head = std::string(1, char(name.size())) + std::string(3, '\0') + name;
+    const size_t at = archive.find(head);
+    if (at == std::string::npos || at + head.size() + 4 > archive.size()) return {std::string::npos, 0};
+    const size_t data = at + head.size() + 4;
+    size_t size = 0;
+    for (int i = 3; i >= 0; --i) size = size << 8 | uint8_t(archive[data - 4 + size_t(i)]);
+    if (data + size > archive.size()) return {std::string::npos, 0};
+    return {data, size};
+}
+
+class DamagedFilesRun : public app_test::ProgramRun {
+protected:
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string bytes(const std::string& name) const { return readfile(path(name)); }
+    // A player file of the name, written by the program's own code.
+    void writeplayer(const char* file, const char* name) const {
+        const std::filesystem::path back = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        game_playerfile p;
+        p.clear();
+        p.profile.name = name;
+        p.portraitfile = "PORT0001.s16";
+        EXPECT_EQ(p.save(file), 0);
+        std::filesystem::current_path(back);
+    }
+    bool loadplayer(const char* file, game_playerfile& p) const {
+        const std::filesystem::path back = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        const bool ok = p.load(file) == 0;
+        std::filesystem::current_path(back);
+        return ok;
+    }
+    // The program's log (its /DEBUG file), emptied for the next run.
+    std::string takelog() const {
+        const std::string log = bytes("OPAL.LOG");
+        std::filesystem::remove(path("OPAL.LOG"));
+        return log;
+    }
+    // The box of one run against the screen once it was answered.
+    int boxpixels(const std::string& told, const std::string& after) const {
+        const Picture a = readpng(path(told)), b = readpng(path(after));
+        return changed(a, b, boxarea[0], boxarea[1], boxarea[2], boxarea[3]);
+    }
+    std::string titleentry(const std::string& name) const {
+        const std::string title = bytes("title.brx");
+        const auto [at, size] = entryat(title, name);
+        return at == std::string::npos ? std::string() : title.substr(at, size);
+    }
+};
+
+// A box, answered with Enter, and the screen after it.
+const std::string toldandanswered = "screenshot told.png\nkey press Enter\nsettle 10\nscreenshot after.png\n";
+
+TEST_F(DamagedFilesRun, ASettingsFileThatDidNotReadWholeIsKeptBesideAndToldOnce) {
+    MtdHighScoreEntry best(500, "Ada", "01/02/03", "PORT0001.s16");
+    uti_byteblob scores;
+    scores.writeint(1);
+    ASSERT_TRUE(best.serialize(scores));
+    const std::string written =
+        "# Marbletide settings, written by the program.\n[" + settingskey +
+        "]\nLastPlayer=string:P00001.PLR\nSFXVol=dword:40\nHighScores_Size=dword:" + std::to_string(scores.getsize()) +
+        "\nHighScores=binary:" + hex(scores) + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool values, highscores;
+    };
+    const Case cases[] = {
+        {"comment and key run together", written.substr(0, 46) + written.substr(47), true, true},
+        {"cut inside the high scores", written.substr(0, written.size() - 9), true, false},
+        {"zeroed", std::string(written.size(), '\0'), false, false},
+    };
+    writeplayer("P00000.PLR", "Ada");
+    writeplayer("P00001.PLR", "Brian");
+    const std::string ada = bytes("P00000.PLR"), brian = bytes("P00001.PLR");
+    settings_ = path("settings");
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("settings", c.text);
+        // The run ends with quit, which saves the settings.
+        ASSERT_EQ(run(settled + toldandanswered, "/DEBUG"), 0);
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        const std::string log = takelog();
+        EXPECT_NE(log.find("The settings file " + settings_ + " was damaged ("), std::string::npos) << log;
+        EXPECT_EQ(bytes("settings.damaged"), c.text) << "kept as it was";
+        plat::Settings saved(settings_);
+        EXPECT_TRUE(saved.read_report().whole);
+        EXPECT_EQ(saved.get_string(settingskey, "LastPlayer", ""), c.values ? "P00001.PLR" : "");
+        EXPECT_EQ(saved.get_dword(settingskey, "SFXVol", 0), c.values ? 40u : 100u);
+        const std::vector<uint8_t> stored =
+            saved.get_binary(settingskey, "HighScores").value_or(std::vector<uint8_t>{});
+        EXPECT_EQ(stored == std::vector<uint8_t>(scores.getdataptr(), scores.getdataptr() + scores.getsize()),
+                  c.highscores);
+        EXPECT_EQ(bytes("P00000.PLR"), ada);
+        EXPECT_EQ(bytes("P00001.PLR"), brian);
+        if (first) {
+            // Written whole, the file is read without a word the next time.
+            ASSERT_EQ(run(std::string(settled) + "quit\n", "/DEBUG"), 0);
+            EXPECT_EQ(takelog().find("The settings file"), std::string::npos);
+            first = false;
+        }
+        std::filesystem::remove(path("settings.damaged"));
+    }
+}
+
+TEST_F(DamagedFilesRun, APlayerFileThatCannotBeReadIsNamedInABoxAndLeftAsItIs) {
+    // The first start's screen, to compare with.
+    ASSERT_EQ(run(std::string(settled) + "screenshot welcome.png\n"), 0);
+    const Picture welcome = readpng(path("welcome.png"));
+    writeplayer("P00000.PLR", "Ada");
+    const std::string whole = bytes("P00000.PLR");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"cut", whole.substr(0, whole.size() / 2), 0644},
+        {"zeroed", std::string(whole.size(), '\0'), 0644},
+        {"read-only", whole, 0444},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("P00000.PLR", c.bytes);
+        ::chmod(path("P00000.PLR").c_str(), c.mode);
+        ASSERT_EQ(run(settled + toldandanswered, "/DEBUG"), 0);
+        EXPECT_NE(takelog().find("The player file P00000.PLR could not be read. It was left as it is."),
+                  std::string::npos);
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        // With no player that reads, the welcome follows, as on a first start.
+        EXPECT_EQ(changed(readpng(path("after.png")), welcome, 0, 0, 800, 600), 0);
+        EXPECT_EQ(bytes("P00000.PLR"), c.bytes);
+        struct stat st {};
+        ASSERT_EQ(::stat(path("P00000.PLR").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        ::chmod(path("P00000.PLR").c_str(), 0644);
+    }
+
+    // Beside a player that reads: the box, then that player's list and no welcome.
+    writeplayer("P00001.PLR", "Brian");
+    write("P00000.PLR", whole.substr(0, 50));
+    const std::string brian = bytes("P00001.PLR");
+    ASSERT_EQ(run(settled + toldandanswered, "/DEBUG"), 0);
+    EXPECT_NE(takelog().find("The player file P00000.PLR could not be read."), std::string::npos);
+    EXPECT_GT(boxpixels("told.png", "after.png"), 1000);
+    EXPECT_GT(changed(readpng(path("after.png")), welcome, 20, 60, 550, 170), 2000) << "Brian's row";
+    EXPECT_EQ(bytes("P00000.PLR"), whole.substr(0, 50));
+    EXPECT_EQ(bytes("P00001.PLR"), brian);
+}
+
+TEST_F(DamagedFilesRun, WithoutItsTitleScreenTheProgramSaysWhereItLookedAndEndsWith253) {
+    keepstderr_ = true;
+    const std::string title = bytes("title.brx");
+    const auto [at, size] = entryat(title, "newdesktop2.sre");
+    ASSERT_NE(at, std::string::npos);
+    // The entry under another name, and its bytes zeroed.
+    std::string renamed = title, zeroed = title;
+    renamed[at - 5] = 'x';
+    std::fill(zeroed.begin() + long(at), zeroed.begin() + long(at + size), '\0');
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* said;
+        bool box; // drawn by the window system: it has its font
+    };
+    const Case cases[] = {
+        {"no title.brx", [&] { std::filesystem::remove(path("title.brx")); }, "there is no title.brx in ", true},
+        {"no data at all (the source folder)",
+         [&] {
+             std::filesystem::remove(path("title.brx"));
+             std::filesystem::remove(path("system.fnt"));
+         },
+         "there is no title.brx in ", false},
+        {"not an archive", [&] { write("title.brx", "not an archive"); }, "cannot show its title screen", true},
+        {"cut", [&] { write("title.brx", title.substr(0, title.size() / 3)); }, "newdesktop2.sre of title.brx", true},
+        {"no desktop", [&] { write("title.brx", renamed); }, "newdesktop2.sre", true},
+        {"desktop zeroed", [&] { write("title.brx", zeroed); }, "newdesktop2.sre", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(app_test::copygamedata(dir_));
+        c.damage();
+        std::filesystem::remove(path("box.png"));
+        EXPECT_EQ(run(std::string(settled) + "screenshot box.png\nquit\n", "/DEBUG"), 253);
+        const std::string err = bytes("stderr.txt");
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(err.find(" in " + dir_), std::string::npos) << err;
+        EXPECT_NE(err.find("the game with ./play in its source folder"), std::string::npos) << err;
+        EXPECT_NE(takelog().find(c.said), std::string::npos);
+        // Without a font the system's box says it (standard error here) and the program ends.
+        const Picture box = readpng(path("box.png"));
+        EXPECT_EQ(box.width == 800 && box.anylit(boxarea[1], boxarea[3]), c.box);
+    }
+}
+
+TEST_F(DamagedFilesRun, ADamagedFontIsToldAndTheGameGoesOn) {
+    keepstderr_ = true;
+    const std::string font = bytes("system.fnt");
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut", font.substr(0, font.size() / 2)},
+        {"zeroed", std::string(font.size(), '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("system.fnt", c.bytes);
+        ASSERT_EQ(run(std::string(settled) + "quit\n", "/DEBUG"), 0);
+        const std::string log = takelog();
+        EXPECT_NE(log.find("the default font \"system.fnt\" could not be read"), std::string::npos) << log;
+        EXPECT_NE(log.find("Entered state_titlescreen::init()"), std::string::npos);
+        // Without a font the box is the system's own: under the headless backend, standard error.
+        EXPECT_NE(bytes("stderr.txt").find("The font system.fnt in " + dir_ + " could not be read"), std::string::npos)
+            << bytes("stderr.txt");
+        EXPECT_EQ(bytes("system.fnt"), c.bytes);
+    }
+}
+
+TEST_F(DamagedFilesRun, ACustomWorldThatCannotOpenSaysWhyInABox) {
+    const std::string whole = titleentry("wrld0001.mcw");
+    ASSERT_FALSE(whole.empty());
+    // The graph is the world's first entry.
+    const auto [graphat, graphsize] = entryat(whole, "medit.tmp");
+    ASSERT_NE(graphat, std::string::npos);
+    const size_t graphend = graphat + graphsize;
+    const auto [mapat, mapsize] = entryat(whole, "map.s16");
+    ASSERT_NE(mapat, std::string::npos);
+    std::string nomap = whole;
+    std::fill(nomap.begin() + long(mapat), nomap.begin() + long(mapat + mapsize), '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"cut after its graph", whole.substr(0, graphend + 100), "map.s16 is missing from it"},
+        {"cut inside its graph", whole.substr(0, graphend - 20), "its map medit.tmp is missing or damaged"},
+        {"zeroed", std::string(whole.size(), '\0'), "its map medit.tmp is missing or damaged"},
+        {"its map picture zeroed", nomap, "its picture map.s16 is damaged"},
+    };
+    writeplayer("P00000.PLR", "Ada");
+    const std::string ada = bytes("P00000.PLR");
+    // The adventure button, the world's row of the custom list, its Play World.
+    const std::string play = std::string(settled) + "mouse click 680 104\nsettle 10\nmouse click 450 196\n" +
+                             "mouse click 460 436\nsettle 10\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("CUSTOM.MCW", c.bytes);
+        ASSERT_EQ(run(play + toldandanswered, "/DEBUG"), 0);
+        const std::string log = takelog();
+        EXPECT_NE(
+            log.find(std::string("The world CUSTOM.MCW cannot be opened: ") + c.why + ". The file was left as it is."),
+            std::string::npos)
+            << log;
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(bytes("CUSTOM.MCW"), c.bytes);
+        EXPECT_EQ(bytes("P00000.PLR"), ada);
+    }
+}
+
+TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) {
+    game_rules normal;
+    normal.name = "Normal";
+    normal.width = 12;
+    uti_byteblob b;
+    ASSERT_EQ(normal.save(b), 0);
+    const std::string record(b.getdataptr(), b.getdataptr() + b.getsize());
+    game_rules nocolours;
+    nocolours.colours = 0;
+    uti_byteblob z;
+    ASSERT_EQ(nocolours.save(z), 0);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* why; // null: the file reads
+    };
+    const Case cases[] = {
+        {"whole", record, nullptr},
+        {"cut", record.substr(0, 40), "it ends early"},
+        {"zeroed", std::string(record.size(), '\0'), "more follows its end"},
+        {"more after its end", record + "more", "more follows its end"},
+        {"no colours", std::string(z.getdataptr(), z.getdataptr() + z.getsize()),
+         "its colour count of 0 is outside 1 to 7"},
+    };
+    writeplayer("P00000.PLR", "Ada");
+    const std::string ada = bytes("P00000.PLR");
+    // New player, then the player setup window's OK.
+    const std::string newplayer = std::string(settled) + "mouse click 680 240\nsettle 10\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("normal.rul", c.bytes);
+        std::filesystem::remove(path("P00001.PLR"));
+        ASSERT_EQ(run(newplayer + toldandanswered + "mouse click 521 370\nsettle 10\n", "/DEBUG"), 0);
+        const std::string log = takelog();
+        game_playerfile made;
+        ASSERT_TRUE(loadplayer("P00001.PLR", made)) << "the new player was made";
+        const game_rules& rules = made.getprofile().rules;
+        if (c.why) {
+            EXPECT_NE(log.find(std::string("The rules file normal.rul could not be read (") + c.why +
+                               "). The new player starts with the default rules."),
+                      std::string::npos)
+                << log;
+            EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+            EXPECT_EQ(rules.width, 10);
+            EXPECT_EQ(rules.colours, 7);
+        } else {
+            EXPECT_EQ(log.find("The rules file"), std::string::npos);
+            EXPECT_EQ(rules.width, 12);
+        }
+        EXPECT_EQ(bytes("normal.rul"), c.bytes);
+        EXPECT_EQ(bytes("P00000.PLR"), ada);
+    }
+}
+
+} // namespace
