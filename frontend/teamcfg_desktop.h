@@ -24,6 +24,8 @@ class teamcfg_teamlistitem;
 // clipboard.
 class teamcfg_desktop : public gui_fancywindow, public teamcfg_screen {
 public:
+    // The mouse click stays beside the buttons' click.
+    using gui_fancywindow::click;
     static constexpr const char* windowfile = "~\\teamcfg.sre";
     static constexpr const char* teamlistname = "IDC_TEAMLIST";
     static constexpr const char* playerlistname = "IDC_PLAYERLIST";

@@ -9,6 +9,8 @@ class state_teamconfig;
 // state runs the countdown; the window only shows it while it runs.
 class teamcfg_gamebeginwin : public gui_fancywindow {
 public:
+    // The per-frame update stays beside the countdown's.
+    using gui_fancywindow::update;
     static constexpr const char* windowfile = "~\\10sec.sre";
 
     explicit teamcfg_gamebeginwin(state_teamconfig& state) : m_state(state) {}

@@ -24,6 +24,8 @@ class kjm_manager;
 // shown dialog (an editor keeps it as a member); the dialog forgets the binding when it closes.
 class kjm_bindkeydlg : public gui_fancywindow {
 public:
+    // The window file's own load stays callable beside the dialog's.
+    using gui_fancywindow::load;
     kjm_bindkeydlg();
     ~kjm_bindkeydlg() override;
 

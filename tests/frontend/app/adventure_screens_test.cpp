@@ -106,7 +106,7 @@ protected:
     }
     // The message boxes of the next frames are answered with Enter.
     void answerboxes() {
-        app->setframehook([this] {
+        app->setframehook([] {
             static int n = 0;
             plat::input().headless()->set_key(plat::key::enter, ++n % 2 == 0);
         });

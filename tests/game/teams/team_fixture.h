@@ -98,9 +98,11 @@ inline void fullskin(skinbuilder& skin, const std::string& name, unsigned parts 
         } misc[] = {{"Game Over", 99, 39}, {"Level Complete", 99, 39}, {"Fake", 15, 15}, {"Powerup Select", 23, 23},
                     {"Sparkle", 7, 7},     {"Ready", 79, 29},          {"Begin", 79, 29}};
         int n = 0;
-        for (const auto& m : misc)
-            skin.picture("Misc. Resources", m.key, "misc" + std::to_string(n++) + ".s16",
+        for (const auto& m : misc) {
+            skin.picture("Misc. Resources", m.key, "misc" + std::to_string(n) + ".s16",
                          solid(m.w, m.h, {rgb(40 * n, 200, 8)}));
+            ++n;
+        }
         skin.picture("Misc. Resources\\Vert Scrollbars\\Slider", "Body", "sbody.s16", solid(11, 11, {rgb(8, 8, 200)}));
     }
     if (parts & part_packs)

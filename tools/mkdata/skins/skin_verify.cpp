@@ -68,9 +68,13 @@ public:
 private:
     template <class... A>
     void fail(const char* fmt, A... args) {
-        char text[512];
-        std::snprintf(text, sizeof text, fmt, args...);
-        problems_.push_back(text);
+        if constexpr (sizeof...(A) == 0) {
+            problems_.push_back(fmt);
+        } else {
+            char text[512];
+            std::snprintf(text, sizeof text, fmt, args...);
+            problems_.push_back(text);
+        }
     }
 
     // Opens the file a key names, as the game does; false (reported) when it cannot.
