@@ -311,7 +311,7 @@ TEST_F(GridPainter, TheWaitingListNamesThePlayersOfGridsStillBeingSetUp) {
 // The countdown of an exploding ball waits for its explosion picture, drawn or not.
 TEST_F(GridPainter, AnExplodingBallIsHeldForItsPicturesLengthEvenWhenNeverDrawn) {
     setup(0, 4, 4);
-    auto framesuntilgone = [this](game_grid& g, const std::function<void()>& step) {
+    auto framesuntilgone = [](game_grid& g, const std::function<void()>& step) {
         auto p = std::make_unique<grid_test::testplayer>(&g);
         p->remote = 1;
         for (int c = 0; c < 4; ++c) {
