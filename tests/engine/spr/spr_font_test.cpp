@@ -87,7 +87,7 @@ TEST_F(Fonts, LoadReadsMapDefaultSpaceAndMetrics) {
     EXPECT_EQ(font.getframecount(), 7);
     EXPECT_EQ(font.getspacewidth(), 4);
     EXPECT_EQ(font.getdefaultframe(), 0);
-    EXPECT_EQ(font.getcharmap()['a'], 2);
+    EXPECT_EQ(font.getcharmap()[static_cast<unsigned char>('a')], 2);
     EXPECT_EQ(font.getmaxwidth(), 40);
     EXPECT_EQ(font.getmaxheight(), 9);
     EXPECT_EQ(font.getlineheight(), 11) << "the lowered c: 3 + 8";

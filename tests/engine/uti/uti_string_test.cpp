@@ -98,7 +98,8 @@ TEST(UtiString, AssignmentSharesReusesOrReleases) {
     b = a;
     EXPECT_TRUE(shares(a, b));
     EXPECT_EQ(a.getrefcount(), 2);
-    b = b; // self and same-block assignment change nothing
+    uti_string& same = b;
+    b = same; // self and same-block assignment change nothing
     b = a;
     EXPECT_EQ(a.getrefcount(), 2);
 

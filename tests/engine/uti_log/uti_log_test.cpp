@@ -108,7 +108,11 @@ TEST_F(LogTest, NullFormatDoesNothing) {
     uti_loginitbuffer();
     uti_setloghook(capture);
     const char* none = nullptr;
+// A null format on purpose: the log must take it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     uti_log(6, none);
+#pragma GCC diagnostic pop
     EXPECT_TRUE(captured().empty());
     EXPECT_FALSE(fileexists());
 }

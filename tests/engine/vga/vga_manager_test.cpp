@@ -265,7 +265,11 @@ TEST_F(VgaTest, TextAndFormattedText) {
     EXPECT_EQ(display->vgaprintf(0, 0, 0x00FFFFFF, "%s", long_format.c_str()), 0) << "long arguments are cut";
     EXPECT_GT(count(back, 0xFFFF), before);
     display->clearscreen(0);
+// A format too long to print, on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
     EXPECT_EQ(display->vgaprintf(0, 0, 0x00FFFFFF, long_format.c_str()), -1);
+#pragma GCC diagnostic pop
     EXPECT_EQ(count(back, 0xFFFF), 0);
 
     back.getsurface()->lose();
