@@ -309,12 +309,6 @@ void map_desktop::drawportrait(const uti_point& map) {
 }
 
 int map_desktop::postdraw() {
-    if (m_creditsshown && !app_isdialogopen(m_creditsdlg)) {
-        m_creditsshown = false;
-        app_application* app = app_application::get();
-        if (app && app->getstatemachine()) app->getstatemachine()->gotostate(&app->getworldselect());
-        return 0;
-    }
     // Nor under a message box: the map would be drawn over it.
     if (m_completed || app_isdialogopen(m_savedlg) || app_isdialogopen(m_shopdlg) || app_modalshown()) return 0;
     vga_manager* vga = getdisplay();
@@ -359,7 +353,6 @@ void map_desktop::arrive() {
         // The end of the adventure: the closing credits, then world select.
         m_creditsdlg.init();
         m_creditsdlg.show(true);
-        m_creditsshown = true;
         return;
     }
     m_completedlg.setpart(&m_graph.getpartsprite());

@@ -45,6 +45,8 @@ public:
     int getcurrentnode() const { return m_current; }
     int gettargetnode() const { return m_target; }
     bool iscompleted() const { return m_completed; }
+    // The credits dialog's close, on its way to world select.
+    void clearcompleted() { m_completed = false; }
     title_savegamedlg& getsavedialog() { return m_savedlg; }
     title_buypowerupsdlg& getshopdialog() { return m_shopdlg; }
     map_mapcompletedlg& getcompletedialog() { return m_completedlg; }
@@ -76,7 +78,6 @@ private:
     title_buypowerupsdlg m_shopdlg;
     map_mapcompletedlg m_completedlg;
     title_creditsdlg m_creditsdlg;
-    bool m_creditsshown = false;
     game_playerfile m_player;
     game_rules m_rules;
     fio_file m_world;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/fsm/fsm_statemachine.h"
 #include "engine/tim/tim_manager.h"
 #include "engine/vga/vga_manager.h"
 #include "frontend/app_application.h"
+#include "frontend/map_desktop.h"
 #include "frontend/title_dialogs.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_module.h"
 
 const char* const title_creditsdlg::endingtext[11] = {
     "Your journey has come to an end.",
@@ -79,7 +83,16 @@ int title_creditsdlg::closeoncommand(gui_fancywindow& dialog, gui_window* sender
     if (!sender) return 0;
     const uti_string& id = sender->getidname();
     if (id.comparenocase("IDC_OK") != 0 && id.comparenocase("IDC_CANCEL") != 0) return 0;
-    // Over the adventure map, the map sees the dialog gone and goes on to world select.
+    // Over the adventure map the adventure is over: straight on to world select.
+    gui_manager* gui = gui_manager::get();
+    if (auto* map = dynamic_cast<map_desktop*>(gui ? gui->getdesktop() : nullptr)) {
+        if (gui_module* m = gui_module::get()) m->setmodal(nullptr);
+        map->clearcompleted();
+        title_removedialog(dialog);
+        app_application* app = app_application::get();
+        if (app && app->getstatemachine()) app->getstatemachine()->gotostate(&app->getworldselect());
+        return 0;
+    }
     title_slideout(dialog);
     return 0;
 }

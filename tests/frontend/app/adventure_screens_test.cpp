@@ -611,6 +611,13 @@ TEST_F(AdventureScreens, ReachingTheFinalNodeCollectsThePartAndTheSixthEndsTheAd
         gui_fancywindow& shown = ending ? static_cast<gui_fancywindow&>(m->getcreditsdialog()) : m->getcompletedialog();
         frames(10);
         shown.oncommand(shown.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+        if (ending) {
+            // The closing credits go at once, the map no longer completing, on to world select.
+            EXPECT_FALSE(app_isdialogopen(shown));
+            EXPECT_FALSE(app_modalshown());
+            EXPECT_FALSE(m->iscompleted());
+            EXPECT_TRUE(app->getstatemachine()->haspending());
+        }
         EXPECT_TRUE(reach(&app->getworldselect())) << donebefore;
     }
 }
