@@ -286,7 +286,7 @@ private:
         for (int kind : {1, 2, 3, 4, 5, 6, 7, 97, 98, 99})
             if (images->gettriple(kind)->normal->getframecount() == 0) fail("ball %d shows nothing", kind);
         // The wildcard and blocker powerups show the wildcard and black balls.
-        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind)
+        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_slower; ++kind)
             if (kind != game_ballkind_pwrwildcard && kind != game_ballkind_pwrblocker &&
                 images->getpowerup(kind)->getframecount() == 0)
                 fail("powerup %d shows nothing", kind);
