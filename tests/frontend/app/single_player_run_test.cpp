@@ -283,6 +283,8 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
         r.height = 6;
         r.colours = 7;
         for (int32_t& speed : r.fallspeeds) speed = 30000;
+        // A level every second piece.
+        for (int level = 0; level < game_rules::speedlevels; ++level) r.levelthresholds[level] = 2 * level;
     });
     ASSERT_EQ(run(std::string(singleplayersettled) + "screenshot title.png\nrecord 50 load.png\n" + practicebutton +
                       "wait 700\nscreenshot game.png\nwait 1000\nsettle 100 6000\nscreenshot summary.png\n" +
@@ -310,6 +312,8 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
     loadplayer("P00000.PLR", p);
     ASSERT_EQ(p.results.size(), 1u) << "the game's result kept";
     EXPECT_GT(p.results[0]->piecesdropped, 0);
+    EXPECT_EQ(p.results[0]->highestlevel, std::min(p.results[0]->piecesdropped / 2, game_rules::speedlevels - 1))
+        << "the speed level the game reached";
     EXPECT_STREQ(p.profile.name.c_str(), "Ada");
     EXPECT_NE(log().find("startpractice: P00000.PLR"), std::string::npos) << log();
 }
