@@ -87,6 +87,9 @@ TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
     ASSERT_NE(w.getprepared(), nullptr);
     EXPECT_EQ(text(w.getcaption(game_powerupwindow::cap_options)), std::string(game_powerupname(bomb)) + " options:");
     EXPECT_EQ(w.getcaption(game_powerupwindow::cap_options).getparent(), &w);
+    // Laid out again on that page (a style loaded, a skin changed), it keeps the powerup's name.
+    w.layout();
+    EXPECT_EQ(text(w.getcaption(game_powerupwindow::cap_options)), std::string(game_powerupname(bomb)) + " options:");
     // Target: 0 back to 3 and 3 on to 0.
     w.decrease();
     EXPECT_EQ(w.gettarget(), 3);
