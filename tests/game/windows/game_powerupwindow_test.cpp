@@ -146,6 +146,21 @@ TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
               std::string(game_powerupname(onpiece)) + " options:");
 }
 
+TEST_F(PowerupWindow, ARestartedGameOpensItsShopOnTheOffer) {
+    game_team& t = team();
+    game_grid& g = addshowngrid(t);
+    ASSERT_EQ(apply(t), 0);
+    game_powerupwindow& w = shopwindow();
+    w.choose(game_ballkind_bomb);
+    ASSERT_EQ(w.getpage(), game_powerupshop::page_options);
+    g.restart(); // Try again
+    EXPECT_EQ(w.getpage(), game_powerupshop::page_icons);
+    EXPECT_EQ(w.getprepared(), nullptr);
+    EXPECT_EQ(w.geticonlist().getparent(), &w.geticonframe());
+    EXPECT_EQ(w.geticonframe().getparent(), &w);
+    EXPECT_EQ(w.getcaption(game_powerupwindow::cap_options).getparent(), nullptr);
+}
+
 TEST_F(PowerupWindow, UnloadingTheSkinGivesBackTheIconListsScrollBarPicturesToo) {
     // A skin whose scroll bar has every picture.
     skinbuilder skin;
