@@ -352,22 +352,23 @@ void game_powerupwindow::layoutoptions() {
         const int below = line + box + 1; // from a caption to its value under it
         const int after = line + box + 2; // from a value to the next row
         const bool low = h - margin < undercaption + rows * (below + after);
-        bool inline_[rows] = {};
-        int inlinex = 0;
+        bool sameline[rows] = {};
+        int valuex = 0;
         for (int r = 0; r < rows; ++r) {
             const int width = captions_[rowcaption[r]].getwidth();
-            inline_[r] = low && margin + width + labelgap + valuespan + labelgap <= w;
-            if (inline_[r]) inlinex = std::max(inlinex, margin + width + labelgap + box);
+            sameline[r] = low && margin + width + labelgap + valuespan + labelgap <= w;
+            if (sameline[r]) valuex = std::max(valuex, margin + width + labelgap + box);
         }
-        // A value beside a caption keeps its box below the page's caption.
-        int y = inline_[0] ? margin + line + box + 1 : undercaption;
+        // A value beside its caption keeps its box below the page's caption.
+        int y = sameline[0] ? margin + line + box + 1 : undercaption;
         for (int r = 0; r < rows; ++r) {
-            captions_[rowcaption[r]].setrect(uti_rect(margin, y, w - margin, y + line));
-            if (inline_[r]) {
-                captions_[rowcaption[r]].setrect(uti_rect(margin, y, inlinex - labelgap - box, y + line));
-                values_[r].setrect(uti_rect(inlinex, y, w - labelgap - box, y + line));
+            gui_window_labeltext& rowcap = captions_[rowcaption[r]];
+            if (sameline[r]) {
+                rowcap.setrect(uti_rect(margin, y, valuex - labelgap - box, y + line));
+                values_[r].setrect(uti_rect(valuex, y, w - labelgap - box, y + line));
                 y += pitch;
             } else {
+                rowcap.setrect(uti_rect(margin, y, w - margin, y + line));
                 values_[r].setrect(uti_rect(margin + margin + box, y + below, w - margin - box, y + below + line));
                 y += below + after;
             }
