@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/fio/fio_file.h"
+#include "engine/fio/fio_skincache.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "frontend/app_application.h"
@@ -61,7 +62,24 @@ int game_menuwin::init() {
     return 0;
 }
 
+void game_menuwin::takeskinstyle() {
+    game_team* first = m_list.getteam(0);
+    if (!first || !first->getskintree() || first->getskinfile() == m_styledskin) return;
+    try {
+        fio_file skin(first->getskinfile());
+        fio_file pack;
+        safereferenceopen(pack, skinpack, first->getskintree(), &skin, first->getcache());
+        if (pack.isopen() && loadstyle(&pack) == 0) {
+            m_styledskin = first->getskinfile();
+            centre(*this);
+        }
+    } catch (const uti_string& why) {
+        uti_log(3, "\ngame_menuwin::open: %s", why.c_str());
+    }
+}
+
 int game_menuwin::open() {
+    takeskinstyle();
     gui_manager* gui = game_getengine().gui;
     gui_window* desktop = gui ? gui->getdesktop() : nullptr;
     if (desktop) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "engine/uti/uti_string.h"
 #include "gui/gui_fancywindow.h"
 
 class app_config;
@@ -12,6 +13,8 @@ class game_teamlist;
 class game_menuwin : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\ingame.sre";
+    // The look it takes from the first team's skin, that of the game's other small windows.
+    static constexpr const char* skinpack = "Window Resources\\Score Window\\WindowPack";
 
     game_menuwin(game_teamlist& list, app_config& config);
     ~game_menuwin() override;
@@ -32,10 +35,13 @@ public:
     static void centre(gui_fancywindow& window);
 
 private:
+    // The skin's window style in place of the title archive's, once a skin.
+    void takeskinstyle();
     void quitgame();
     void resume();
 
     game_teamlist& m_list;
     app_config& m_config;
     std::unique_ptr<game_changecontrolswin> m_chooser;
+    uti_string m_styledskin;
 };

@@ -15,7 +15,8 @@ const char* const triplenodes[game_ball_images::triplecount] = {
     "Ball 1", "Ball 2", "Ball 3", "Ball 4", "Ball 5", "Ball 6", "Ball 7", "Wildcard Ball", "Black Ball", "Exit Space",
 };
 
-// The powerup nodes in the order they are read, with their kinds.
+// The powerup nodes in the order they are read, with their kinds. The speed changers have
+// pictures too, though no powerup acts for them: a shop offers them and a level may hold them.
 const std::pair<const char*, int> powerupnodes[] = {
     {"Powerup - Bomb", 100},          {"Powerup - Score Up", 102},     {"Powerup - Score Down", 103},
     {"Powerup - Shifter Up", 104},    {"Powerup - Shifter Down", 105}, {"Powerup - Shifter Left", 106},
@@ -24,7 +25,8 @@ const std::pair<const char*, int> powerupnodes[] = {
     {"Powerup - SuperPause", 112},    {"Powerup - Sluggish", 115},     {"Powerup - Locker", 116},
     {"Powerup - Rejector", 117},      {"Powerup - Mutator", 118},      {"Powerup - Creator", 119},
     {"Powerup - Vaporizer", 120},     {"Powerup - Homogenizer", 121},  {"Powerup - Duplicator", 122},
-    {"Powerup - Blockerrow", 124},    {"Powerup - Gunk", 101},
+    {"Powerup - Blockerrow", 124},    {"Powerup - Gunk", 101},         {"Powerup - Speeder", 125},
+    {"Powerup - Slower", 126},
 };
 
 constexpr int wildcardtriple = 7, blacktriple = 8, exittriple = 9;

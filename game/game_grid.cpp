@@ -335,6 +335,8 @@ void game_grid::intro(int frametime) {
 
 void game_grid::restart() {
     view_->showgamewindows(true);
+    // A new game opens its shop on the offer, not on a purchase left from the last one.
+    shop_->setpage(game_powerupshop::page_icons);
     for (auto& p : players) p->reset();
     view_->resetstats();
     rules.playerorder.rewind();

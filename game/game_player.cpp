@@ -249,6 +249,8 @@ void game_player::land() {
     ++grid->piecesplaced;
     if (speedlevel < toplevel && result.piecesdropped >= grid->rules.getlevelthreshold(speedlevel + 1)) {
         ++speedlevel;
+        // The summary's highest level follows the level as it rises.
+        result.highestlevel = std::max(result.highestlevel, speedlevel);
         playsound(game_soundslot_speedincreased);
         say("Speed level increased!");
     }
@@ -404,7 +406,9 @@ void game_player::usepowerup(game_powerup& powerup, const plat::Guid& target, in
                     shopedges[edge_ok] = 0;
                     return;
                 }
-                addscore(saturate(-static_cast<long long>(price)), true);
+                // What was taken, Bonuser and Docker included, counts as spent.
+                const int paid = addscore(saturate(-static_cast<long long>(price)), true);
+                result.pointsspent = saturate(static_cast<long long>(result.pointsspent) - paid);
                 grid->adjustprice(kind, price, 0);
             } else if (!inrange || grid->inventory[slot] <= 0) {
                 shopedges[edge_ok] = 0; // none left to use

@@ -18,6 +18,11 @@ const char* const captiontexts[game_powerupwindow::captions] = {
     "Name:", "Description:", "Target:", "Timer:", "Embedded:", "Position:", "Options"};
 const char* const placementtexts[] = {"Not embedded.", "Next piece.", "Current piece."};
 constexpr int lastplacement = 2;
+// The widest texts the values take, so that their column stays put as they change.
+const char* const widestvalues[] = {"Not embedded.", "Next piece.", "Current piece.",
+                                    "Not allowed.",  "120 sec(s)",  "Column 99 of 99"};
+// The least room, each way, that the options page gives the powerup's picture.
+constexpr int pictureroom = 40;
 
 // The caption of each option row.
 constexpr int rowcaption[game_powerupwindow::rows] = {game_powerupwindow::cap_target, game_powerupwindow::cap_embedded,
@@ -67,6 +72,7 @@ void game_powerupwindow::limitcolumn() {
 void game_powerupwindow::takeoffall() {
     for (auto& l : captions_) removechild(&l);
     for (auto& l : values_) removechild(&l);
+    removechild(&captiontail_);
     removechild(&frame_);
 }
 
@@ -93,12 +99,6 @@ void game_powerupwindow::setpage(int page) {
         addchild(&frame_);
     }
     layout();
-    // Named after the layout, which puts the plain caption back.
-    if (page_ == page_options) {
-        uti_string text;
-        text.format("%s options:", prepared_->getname());
-        captions_[cap_options].settext(text);
-    }
     refresh();
 }
 
@@ -265,6 +265,7 @@ void game_powerupwindow::releaseskin() {
 int game_powerupwindow::layout() {
     for (auto& l : captions_) l.setfont(getfont()), l.autosize();
     for (auto& l : values_) l.setfont(getfont()), l.autosize();
+    captiontail_.setfont(getfont());
     layouticons();
     layoutoptions();
     return 0;
@@ -290,42 +291,102 @@ void game_powerupwindow::layouticons() {
 }
 
 void game_powerupwindow::layoutoptions() {
-    captions_[cap_options].settext("Options:");
+    // Named where it is laid out, so that every later layout of the page keeps the name.
+    uti_string title("Options:");
+    if (page_ == page_options && prepared_) title.format("%s options:", prepared_->getname());
+    gui_window_labeltext& caption = captions_[cap_options];
+    caption.settext(title);
+    removechild(&captiontail_);
     if (page_ != page_options) return;
+    spr_font* font = getfont();
     const int w = getwidth(), h = getheight();
     const int line = lineheight(*this);
-    const int rowcaptions[] = {cap_target, cap_embedded, cap_timer, cap_position};
-    captions_[cap_options].setrect(uti_rect(margin, margin, w - margin, margin + line));
-    if (w > h) {
-        // Captions in a column, the values right of them, the picture's frame at the right.
-        int captionwidth = 0;
-        for (int c : rowcaptions) captionwidth = std::max(captionwidth, captions_[c].getwidth());
-        const int side = std::max(std::min(h - 2 * margin, w / 3), 0);
-        frame_.setrect(uti_rect(w - margin - side, margin, w - margin, margin + side));
-        const int top = margin + line, free = h - top - margin;
-        const int valuex = margin + captionwidth + margin,
-                  valueright = std::max(valuex, frame_.getrect().left - margin);
+    // The current row's value is boxed, the box reaching past its text: every value keeps that
+    // far from the lines above and below it.
+    const int box = gui_window_labeltext::boxmargin;
+    const int pitch = line + box + 1;
+    int captionwidth = 0;
+    for (int c : rowcaption) captionwidth = std::max(captionwidth, captions_[c].getwidth());
+    int valuewidth = 0;
+    if (font)
+        for (const char* t : widestvalues) valuewidth = std::max(valuewidth, font->gettextwidth(t));
+    const int valuespan = box + valuewidth + box;
+    const int undercaption = margin + line + labelgap;
+    // Where a value beside the widest caption ends, with the margin after it.
+    const int beside = margin + captionwidth + labelgap + valuespan + margin;
+    uti_rect picture;
+    if (w > h && beside <= w) {
+        // Captions in a column, the values right of them and the picture right of those; the
+        // page's caption above the rows, or over the picture when the rows need the height (on
+        // two lines when it is wider than the picture).
+        const bool room = w - margin - beside >= pictureroom;
+        const bool ontop = !room || h - margin - undercaption >= rows * pitch;
+        const int top = ontop ? undercaption : margin;
+        int picturetop = undercaption;
+        if (ontop) {
+            caption.setrect(uti_rect(margin, margin, w - margin, margin + line));
+        } else {
+            caption.setrect(uti_rect(beside, margin, w - margin, margin + line));
+            if (font && prepared_ && font->gettextwidth(title.c_str()) > w - margin - beside) {
+                caption.settext(prepared_->getname());
+                captiontail_.settext("options:");
+                captiontail_.setrect(uti_rect(beside, undercaption, w - margin, undercaption + line));
+                addchild(&captiontail_);
+                picturetop += line + labelgap;
+            }
+        }
+        const int step = std::clamp((h - margin - top) / rows, pitch, pitch + line / 2);
+        const int valuex = margin + captionwidth + labelgap + box;
+        const int valueright = (room ? beside : w) - margin - box;
         for (int r = 0; r < rows; ++r) {
-            const int y = top + free * r / 6 + free / 12;
+            const int y = top + r * step + (step - line) / 2;
             captions_[rowcaption[r]].setrect(uti_rect(margin, y, margin + captionwidth, y + line));
             values_[r].setrect(uti_rect(valuex, y, valueright, y + line));
         }
+        if (room) picture = uti_rect(beside, picturetop, w - margin, h - margin);
     } else {
-        // One under the other: each caption with its value below it, then the picture's frame.
-        int y = margin + line + labelgap;
+        // One under the other, each caption with its value below it; where the window is too
+        // low for that, a value stands beside its caption when the line holds both. The
+        // picture below.
+        caption.setrect(uti_rect(margin, margin, w - margin, margin + line));
+        const int below = line + box + 1; // from a caption to its value under it
+        const int after = line + box + 2; // from a value to the next row
+        const bool low = h - margin < undercaption + rows * (below + after);
+        bool sameline[rows] = {};
+        int valuex = 0;
         for (int r = 0; r < rows; ++r) {
-            captions_[rowcaption[r]].setrect(uti_rect(margin, y, w - margin, y + line));
-            y += line;
-            values_[r].setrect(uti_rect(margin + margin, y, w - margin, y + line));
-            y += line + labelgap;
+            const int width = captions_[rowcaption[r]].getwidth();
+            sameline[r] = low && margin + width + labelgap + valuespan + labelgap <= w;
+            if (sameline[r]) valuex = std::max(valuex, margin + width + labelgap + box);
         }
-        frame_.setrect(uti_rect(margin, y, w - margin, std::max(y, h - margin)));
+        // A value beside its caption keeps its box below the page's caption.
+        int y = sameline[0] ? margin + line + box + 1 : undercaption;
+        for (int r = 0; r < rows; ++r) {
+            gui_window_labeltext& rowcap = captions_[rowcaption[r]];
+            if (sameline[r]) {
+                rowcap.setrect(uti_rect(margin, y, valuex - labelgap - box, y + line));
+                values_[r].setrect(uti_rect(valuex, y, w - labelgap - box, y + line));
+                y += pitch;
+            } else {
+                rowcap.setrect(uti_rect(margin, y, w - margin, y + line));
+                values_[r].setrect(uti_rect(margin + margin + box, y + below, w - margin - box, y + below + line));
+                y += below + after;
+            }
+        }
+        picture = uti_rect(margin, y, w - margin, h - margin);
+    }
+    // The picture's frame only where the picture has room.
+    if (picture.right - picture.left >= pictureroom && picture.bottom - picture.top >= pictureroom) {
+        frame_.setrect(picture);
+        addchild(&frame_);
+    } else {
+        removechild(&frame_);
     }
 }
 
 int game_powerupwindow::wm_paint(int x, int y) {
     gui_fancywindow::wm_paint(x, y);
-    if (page_ != page_options || !prepared_) return 0;
+    if (page_ != page_options || !prepared_ || frame_.getparent() != this) return 0;
     game_ball_images* images = icons_.getimages();
     spr_sprite* s = images ? images->getimage(prepared_->getkind()) : nullptr;
     if (!s || s->getframecount() == 0) return 0;

@@ -48,6 +48,8 @@ public:
 
     gui_window_labeltext& getcaption(int i) { return captions_[i < 0 || i >= captions ? 0 : i]; }
     gui_window_labeltext& getvalue(int row) { return values_[row < 0 || row >= rows ? 0 : row]; }
+    // The end of the options page's caption, on a line of its own where the caption is narrow.
+    gui_window_labeltext& getcaptiontail() { return captiontail_; }
     game_powerupiconlist& geticonlist() { return icons_; }
     gui_window_frame& geticonframe() { return frame_; }
     int getrow() const { return row_; }
@@ -101,6 +103,7 @@ private:
     int32_t column_ = 0;
     gui_window_labeltext captions_[captions];
     gui_window_labeltext values_[rows];
+    gui_window_labeltext captiontail_;
     gui_window_frame frame_;
     game_powerupiconlist icons_;
     game_grid* grid_;

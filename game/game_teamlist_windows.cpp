@@ -4,6 +4,7 @@
 #include "engine/spr/spr_manager.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
+#include "game/game_adventureplaces.h"
 #include "game/game_engine.h"
 #include "game/game_grid.h"
 #include "game/game_gridview.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr double tenthousandth = 0.0001;
 
-// The fixed places of the windows of an adventure level, in fractions of the usable area: left,
-// right, top, bottom.
-struct fraction {
-    double left, right, top, bottom;
-};
-constexpr fraction adventuregrid{0.238, 0.988, 0.2184, 0.9684};
-constexpr fraction adventureshop{0.021, 0.411, 0.028, 0.209};
-constexpr fraction adventurenext{0.431, 0.576, 0.028, 0.208};
-constexpr fraction adventurescores{0.598, 0.988, 0.028, 0.2063};
-constexpr fraction adventurestats{0.021, 0.208, 0.2184, 0.9684};
-
 bool adventurelayout(int gametype) {
     return gametype == game_gametype_adventure || gametype == game_gametype_customlevel ||
            gametype == game_gametype_customworld;
@@ -42,7 +32,7 @@ struct area {
         return uti_rect(int(r.left * width * tenthousandth), int(r.top * height * tenthousandth) + top,
                         int(r.right * width * tenthousandth), int(r.bottom * height * tenthousandth) + top);
     }
-    uti_rect scaled(const fraction& f) const {
+    uti_rect scaled(const game_adventureplace& f) const {
         return uti_rect(int(f.left * width), int(f.top * height) + top, int(f.right * width),
                         int(f.bottom * height) + top);
     }
@@ -141,14 +131,14 @@ int game_teamlist::positionwindows(fio_resnode* skintree) {
 
         if (adventure) {
             if (game_grid* first = getgrid(0)) {
-                placeat(dynamic_cast<gui_window*>(&first->getview()), a.scaled(adventuregrid));
-                placeat(dynamic_cast<gui_window*>(&first->getshop()), a.scaled(adventureshop));
+                placeat(dynamic_cast<gui_window*>(&first->getview()), a.scaled(game_adventuregrid));
+                placeat(dynamic_cast<gui_window*>(&first->getshop()), a.scaled(game_adventureshop));
                 if (!first->players.empty())
                     placeat(dynamic_cast<gui_window*>(first->players.front()->getnextpieceview()),
-                            a.scaled(adventurenext));
+                            a.scaled(game_adventurenext));
             }
-            placeat(scorewindow_, a.scaled(adventurescores));
-            placeat(statwindow_, a.scaled(adventurestats));
+            placeat(scorewindow_, a.scaled(game_adventurescores));
+            placeat(statwindow_, a.scaled(game_adventurestats));
         }
         return 0;
     } catch (...) {

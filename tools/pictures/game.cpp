@@ -14,6 +14,7 @@
 #include "game/game_engine.h"
 #include "game/game_grid.h"
 #include "game/game_player.h"
+#include "game/game_powerupshop.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
 #include "game/game_windowset.h"
@@ -33,8 +34,8 @@ constexpr int framems = 16;
 const Extra extras[] = {{1, 1, game_ballkind_bomb}, {4, 2, game_ballkind_laser}, {6, 1, game_ballkind_black}};
 
 // The teams play until the windows have shown a few frames of it.
-int play(Stage& stage, game_teamlist& list, int grids, const Args& skins, plat::FakeClock& clock, tim_manager& timer,
-         gui_manager& gui) {
+int play(Stage& stage, game_teamlist& list, int grids, const Args& skins, bool options, plat::FakeClock& clock,
+         tim_manager& timer, gui_manager& gui) {
     vga_manager& vga = stage.vga();
     for (int i = 0; i < grids; ++i) {
         game_team* team = list.getteam(i);
@@ -56,6 +57,7 @@ int play(Stage& stage, game_teamlist& list, int grids, const Args& skins, plat::
         player->addscore(250 + 375 * i, true);
         for (int n = 0; n < 12 - 2 * i; ++n) list.countball(*grid, 1 + (n + i) % 7);
         list.countball(*grid, game_ballkind_bomb);
+        if (options) grid->getshop().choose(game_ballkind_bomb);
     }
     for (int f = 0; f < 30; ++f) {
         clock.advance(framems);
@@ -76,7 +78,9 @@ int game(Stage& stage, const Args& args) {
         say("1 to 4 grids, or adventure");
         return 2;
     }
-    const Args skins(args.begin() + 2, args.end());
+    Args skins(args.begin() + 2, args.end());
+    const bool options = skins.size() > 1 && skins.back() == "options";
+    if (options) skins.pop_back();
     plat::FakeClock clock(1000);
     plat::ScopedClock scoped(clock);
     vga_manager& vga = stage.vga();
@@ -107,7 +111,7 @@ int game(Stage& stage, const Args& args) {
             player->name = ("Player " + std::to_string(i + 1)).c_str();
         }
         windows.build(list, &vga, &sprites);
-        rc = play(stage, list, grids, skins, clock, timer, gui);
+        rc = play(stage, list, grids, skins, options, clock, timer, gui);
         windows.clear();
         list.getteam(0)->destroysystemwindows();
         list.clear();

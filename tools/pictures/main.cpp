@@ -44,9 +44,10 @@ const Picture all[] = {
     {"skins", "OUT.png LAYOUT SKIN [SKIN ...]",
      "a team a skin, placed by the first skin's LAYOUT (1-team .. 4-team, Adventure)", 3, any, need::windows,
      pictures::skins},
-    {"game", "OUT.png GRIDS|adventure SKIN [SKIN ...]",
-     "the game desktop with the game's own windows: 1 to 4 grids taking the skins in turn, or an adventure level", 3,
-     any, need::input | need::font, pictures::game},
+    {"game", "OUT.png GRIDS|adventure SKIN [SKIN ...] [options]",
+     "the game desktop with the game's own windows: 1 to 4 grids taking the skins in turn, or an adventure level;\n"
+     "      options: every shop on the options page of a Bomb",
+     3, any, need::input | need::font, pictures::game},
     {"art", "OUT_DIR [ZOOM [WORD]]",
      "contact sheets of every picture the theme draws, on dark and light; ZOOM 1 to 8; WORD keeps those it names", 1, 3,
      0, pictures::art},

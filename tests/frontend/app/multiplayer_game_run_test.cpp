@@ -183,12 +183,12 @@ protected:
         MultiplayerGame::SetUp();
     }
     // Bright pixels in a box of a grid's column (grids from the left in the copy's team order),
-    // inside the three-grid layout's columns of 179 pixels, 187 apart.
+    // inside the three-grid layout's columns of 172 pixels, 180 apart.
     static int columndetail(const Picture& p, size_t column, int top, int bottom) {
-        const int left = 12 + 187 * int(column);
+        const int left = 12 + 180 * int(column);
         int n = 0;
         for (int y = top; y < bottom; ++y)
-            for (int x = left; x < left + 170; ++x) n += p.brightness(x, y) > 400;
+            for (int x = left; x < left + 164; ++x) n += p.brightness(x, y) > 400;
         return n;
     }
 };

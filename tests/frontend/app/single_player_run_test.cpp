@@ -41,8 +41,9 @@ const char* const firstsaved = "mouse click 200 196\n";
 // The frames of the first planet's orbit: clicks beside the sun, inside that orbit where no other
 // planet passes, choose it within one orbit, a click every two frames.
 constexpr int firstorbit = theme::planet_frames * worldselect_desktop::orbitstep[0];
-// The game summary's Go back.
+// The game summary's Go back and Try again.
 const char* const singleplayergoback = "mouse click 252 512\n";
+const char* const tryagain = "mouse click 396 512\n";
 // The map: Play Level! (or Buy Powerups) and Save above the map, and the save-game dialog's
 // description and OK.
 const char* const mapplay = "mouse click 464 32\n";
@@ -62,8 +63,9 @@ const char* const ashnode = "mouse click 480 398\nwait 120\n";
 const char* const untilshown = "wait 200\n";
 const char* const untilplaying = "wait 260\n";
 const char* const aftergameover = "wait 500\nsettle 10\n";
-// The inner box of the game's powerup window.
+// The inner box of the game's powerup window; the top of a practice game's shop.
 constexpr int powerupbox[4] = {40, 40, 300, 98};
+constexpr int shopbox[4] = {20, 20, 180, 200};
 // The title screen's first player row and the skin-load window's bar.
 constexpr int rowbox[4] = {20, 60, 550, 170};
 constexpr int barbox[4] = {448, 512, 752, 560};
@@ -283,6 +285,8 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
         r.height = 6;
         r.colours = 7;
         for (int32_t& speed : r.fallspeeds) speed = 30000;
+        // A level every second piece.
+        for (int level = 0; level < game_rules::speedlevels; ++level) r.levelthresholds[level] = 2 * level;
     });
     ASSERT_EQ(run(std::string(singleplayersettled) + "screenshot title.png\nrecord 50 load.png\n" + practicebutton +
                       "wait 700\nscreenshot game.png\nwait 1000\nsettle 100 6000\nscreenshot summary.png\n" +
@@ -310,8 +314,35 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
     loadplayer("P00000.PLR", p);
     ASSERT_EQ(p.results.size(), 1u) << "the game's result kept";
     EXPECT_GT(p.results[0]->piecesdropped, 0);
+    EXPECT_EQ(p.results[0]->highestlevel, std::min(p.results[0]->piecesdropped / 2, game_rules::speedlevels - 1))
+        << "the speed level the game reached";
     EXPECT_STREQ(p.profile.name.c_str(), "Ada");
     EXPECT_NE(log().find("startpractice: P00000.PLR"), std::string::npos) << log();
+}
+
+// A purchase left on the shop's options page when the game ends: Try again opens the new game's
+// shop on the offer, as the first game's was.
+TEST_F(SinglePlayerRun, TryAgainOpensTheShopOnTheOffer) {
+    copyskin();
+    writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) {
+        game_rules& r = p.profile.rules;
+        r.width = 6;
+        r.height = 8;
+        r.startscore = 5000;
+        for (int32_t& speed : r.fallspeeds) speed = 6000;
+    });
+    // The shop key held, the buy key chooses the selected Bomb; then nobody steers.
+    ASSERT_EQ(run(std::string(singleplayersettled) + practicebutton + "wait 480\nscreenshot offer.png\n" +
+                  "key down Right Shift\nwait 2\nkey press Right Control\nwait 5\nscreenshot options.png\n" +
+                  "key up Right Shift\nwait 1000\nsettle 100 6000\nscreenshot summary.png\n" + tryagain +
+                  "wait 300\nscreenshot again.png\n"),
+              0);
+    const Picture offer = shot("offer.png"), options = shot("options.png"), summary = shot("summary.png"),
+                  again = shot("again.png");
+    ASSERT_EQ(offer.width, 800);
+    EXPECT_GT(changedin(offer, options, shopbox), 2000) << "the Bomb's options";
+    EXPECT_GT(changed(options, summary, 200, 100, 600, 500), 20000) << "the summary";
+    EXPECT_EQ(changedin(offer, again, shopbox), 0) << "the offer again";
 }
 
 // An adventure from a first start: a new player, world select, the first planet and its first

@@ -258,6 +258,12 @@ TEST_F(StateGame, EscapeOpensTheMenuOverAPausedGameAndItsButtonsResumeOrQuit) {
         EXPECT_EQ(menu()->getparent(), app->getguimanager()->getdesktop());
         EXPECT_EQ(gui_module::get()->getmodal(), menu());
         EXPECT_EQ(grid().state, game_gridstate_paused);
+        // In the look of the game's own windows, the skin's (paper here), not the title's.
+        auto* scores = dynamic_cast<gui_fancywindow*>(app->getteamlist().getscorewindow());
+        ASSERT_NE(scores, nullptr);
+        EXPECT_GT(menu()->getstylefilename().getlength(), 0);
+        EXPECT_EQ(menu()->getstylefilename(), scores->getstylefilename());
+        EXPECT_EQ(menu()->getactivecolors().get(GUI_COLOR_BODY), scores->getactivecolors().get(GUI_COLOR_BODY));
         // A practice game: this computer's icon, and the game can still be quit.
         for (auto [name, hidden] : {std::pair{"IDC_SINGLEPLAYER_ICON", false}, std::pair{"IDC_MULTIPLAYER_ICON", true},
                                     std::pair{"IDC_QUITGAME", false}}) {

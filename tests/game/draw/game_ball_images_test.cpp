@@ -33,6 +33,9 @@ TEST_F(BallImages, EveryBallAndPowerupPictureOfASkinLoads) {
     skinbuilder skin;
     addballs(skin, 24, 4, 30);
     skin.picture("Ball Resources\\Powerup - Gunk", "Normal Sprite", "gunk.s16", solid(39, 19, {rgb(8, 200, 8)}));
+    // The speed changers have pictures of their own, though nothing acts for them.
+    skin.picture("Ball Resources\\Powerup - Speeder", "Normal Sprite", "fast.s16", solid(15, 15, {rgb(200, 8, 8)}));
+    skin.picture("Ball Resources\\Powerup - Slower", "Normal Sprite", "slow.s16", solid(13, 13, {rgb(8, 8, 200)}));
     ASSERT_EQ(loadskin(skin), 0);
     for (int kind : {1, 2, 3, 4, 5, 6, 7, 97, 98, 99}) {
         const game_ball_images::triple* t = images->gettriple(kind);
@@ -51,6 +54,8 @@ TEST_F(BallImages, EveryBallAndPowerupPictureOfASkinLoads) {
     EXPECT_EQ(images->getpowerup(100)->getframecount(), 1);
     EXPECT_EQ(images->getpowerup(101)->getwidth(), 40);
     EXPECT_EQ(images->getpowerup(110)->getframecount(), 0); // no node: a picture without frames
+    EXPECT_EQ(images->getimage(125)->getwidth(), 16);
+    EXPECT_EQ(images->getimage(126)->getwidth(), 14);
     // The gunk picture is the largest in width, the balls in height.
     EXPECT_EQ(images->maxsize().x, 40);
     EXPECT_EQ(images->maxsize().y, 24);

@@ -72,6 +72,7 @@ TEST(GamePlayerPurchase, APurchaseTakesItsPriceOnceAndPutsTheBallWhereItWasAimed
         const size_t scores = g.session.sentscores.size();
         g.buy(c.kind, c.target, c.placement, c.column, 4, c.decoy);
         EXPECT_EQ(g.a->result.score, 2000 - c.cost);
+        EXPECT_EQ(g.a->result.pointsspent, c.cost);
         EXPECT_EQ(g.session.sentscores.size(), scores + 1); // paid once, and told once
         ASSERT_EQ(g.session.sentpurchases.size(), 1u);
         EXPECT_EQ(g.session.sentpurchases[0].target, g.grid(c.target).guid);
@@ -108,6 +109,7 @@ TEST(GamePlayerPurchase, EachPurchaseCountsByWhomItServes) {
     EXPECT_EQ(g.a->result.malevolentused, 1);
     EXPECT_EQ(g.a->result.otherused, 2);
     EXPECT_EQ(g.a->result.score, 0);
+    EXPECT_EQ(g.a->result.pointsspent, 2000);
 }
 
 TEST(GamePlayerPurchase, WithoutTheMoneyNothingIsBought) {
@@ -120,6 +122,7 @@ TEST(GamePlayerPurchase, WithoutTheMoneyNothingIsBought) {
     EXPECT_TRUE(g.grid(1).getcell(3, 0)->isempty());
     EXPECT_TRUE(g.session.sentpurchases.empty());
     EXPECT_EQ(g.a->result.benevolentused, 0);
+    EXPECT_EQ(g.a->result.pointsspent, 0);
 }
 
 // The price is taken off wide: one at the bottom of its range neither wraps nor overflows.
@@ -181,6 +184,7 @@ TEST(GamePlayerPurchase, TheInventoryNeverGoesBelowZero) {
         EXPECT_EQ(g.grid(0).inventory[0], 0);
         EXPECT_EQ(g.a->result.benevolentused, 1);
         EXPECT_EQ(g.a->result.score, 2000);
+        EXPECT_EQ(g.a->result.pointsspent, 0) << "used from the inventory, not bought";
     }
     // Piece powerups come from the inventory too.
     shopgame g;

@@ -51,6 +51,10 @@ TEST(GamePlayerResult, TheResultHoldsTheCountersAndPlayTimeOfTheGame) {
         r.startscore = 900;
         r.colours = 4;
         r.name = "Quick";
+        // The second piece reaches level 3 and the third level 4, which fall as fast as level 2.
+        r.levelthresholds[3] = 2;
+        r.levelthresholds[4] = 3;
+        for (int32_t& speed : r.fallspeeds) speed = r.fallspeeds[2];
     }
     game_player& p = g.addplayer(0, "A");
     g.addplayer(1, "B");
@@ -80,6 +84,9 @@ TEST(GamePlayerResult, TheResultHoldsTheCountersAndPlayTimeOfTheGame) {
     EXPECT_EQ(p.result.piecesdropped, 3);
     EXPECT_EQ(p.result.ballsplaced, 4);
     EXPECT_EQ(p.result.benevolentused, 1);
+    EXPECT_EQ(p.result.pointsspent, 500);
+    EXPECT_EQ(p.result.startinglevel, 2);
+    EXPECT_EQ(p.result.highestlevel, 4) << "it follows the speed level as it rises";
     EXPECT_GT(p.result.totalairtime, 0);
     EXPECT_EQ(p.result.minutes * 60 + p.result.seconds, played);
     EXPECT_GT(played, 10);

@@ -87,6 +87,9 @@ TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
     ASSERT_NE(w.getprepared(), nullptr);
     EXPECT_EQ(text(w.getcaption(game_powerupwindow::cap_options)), std::string(game_powerupname(bomb)) + " options:");
     EXPECT_EQ(w.getcaption(game_powerupwindow::cap_options).getparent(), &w);
+    // Laid out again on that page (a style loaded, a skin changed), it keeps the powerup's name.
+    w.layout();
+    EXPECT_EQ(text(w.getcaption(game_powerupwindow::cap_options)), std::string(game_powerupname(bomb)) + " options:");
     // Target: 0 back to 3 and 3 on to 0.
     w.decrease();
     EXPECT_EQ(w.gettarget(), 3);
@@ -141,6 +144,21 @@ TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
     EXPECT_EQ(w.getplacement(), 0);
     EXPECT_EQ(text(w.getcaption(game_powerupwindow::cap_options)),
               std::string(game_powerupname(onpiece)) + " options:");
+}
+
+TEST_F(PowerupWindow, ARestartedGameOpensItsShopOnTheOffer) {
+    game_team& t = team();
+    game_grid& g = addshowngrid(t);
+    ASSERT_EQ(apply(t), 0);
+    game_powerupwindow& w = shopwindow();
+    w.choose(game_ballkind_bomb);
+    ASSERT_EQ(w.getpage(), game_powerupshop::page_options);
+    g.restart(); // Try again
+    EXPECT_EQ(w.getpage(), game_powerupshop::page_icons);
+    EXPECT_EQ(w.getprepared(), nullptr);
+    EXPECT_EQ(w.geticonlist().getparent(), &w.geticonframe());
+    EXPECT_EQ(w.geticonframe().getparent(), &w);
+    EXPECT_EQ(w.getcaption(game_powerupwindow::cap_options).getparent(), nullptr);
 }
 
 TEST_F(PowerupWindow, UnloadingTheSkinGivesBackTheIconListsScrollBarPicturesToo) {

@@ -5,9 +5,10 @@ namespace {
 const char* const ballnodes[] = {"Ball 1", "Ball 2", "Ball 3",        "Ball 4",     "Ball 5",
                                  "Ball 6", "Ball 7", "Wildcard Ball", "Black Ball", "Exit Space"};
 const char* const powerupnodes[] = {
-    "Bomb",     "Gunk",    "Score Up", "Score Down", "Shifter Up",  "Shifter Down", "Shifter Left", "Shifter Right",
-    "Sloth",    "Laser",   "Pause",    "SuperPause", "Hyper",       "Jackhammer",   "Sluggish",     "Locker",
-    "Rejector", "Mutator", "Creator",  "Vaporizer",  "Homogenizer", "Duplicator",   "Blockerrow",
+    "Bomb",          "Gunk",       "Score Up", "Score Down", "Shifter Up", "Shifter Down", "Shifter Left",
+    "Shifter Right", "Sloth",      "Laser",    "Pause",      "SuperPause", "Hyper",        "Jackhammer",
+    "Sluggish",      "Locker",     "Rejector", "Mutator",    "Creator",    "Vaporizer",    "Homogenizer",
+    "Duplicator",    "Blockerrow", "Speeder",  "Slower",
 };
 const char* const miscsprites[] = {"Game Over", "Level Complete", "Fake", "Powerup Select",
                                    "Sparkle",   "Ready",          "Begin"};

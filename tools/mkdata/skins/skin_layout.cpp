@@ -21,19 +21,19 @@ SkinWindowPlace at(const std::string& node, int x0, int y0, int x1, int y1) {
 
 std::string numbered(const char* what, int n) { return std::string(what) + " " + std::to_string(n); }
 
-// One grid in the middle at its full size (ten columns of 32 pixels), the shop down the left,
-// the next pieces of up to four players, the scores and the statistics down the right, where
-// the scores show a player's name whole.
+// One grid in the middle at its full size (ten columns of 32 pixels), the shop down the left
+// with two columns of icons, the next pieces of up to four players, the scores and the
+// statistics down the right, where the scores give a player's name the column it asks for.
 SkinLayout onegrid() {
     SkinLayout t{"1-team", {}};
-    t.windows.push_back(at("Powerup 1", 8, 8, 214, 592));
-    t.windows.push_back(at("Grid 1", 222, 51, 560, 549));
+    t.windows.push_back(at("Powerup 1", 8, 8, 196, 592));
+    t.windows.push_back(at("Grid 1", 204, 51, 542, 549));
     for (int p = 0; p < 4; ++p) {
-        const int x = 568 + (p % 2) * 116, y = 8 + (p / 2) * 116;
+        const int x = 559 + (p % 2) * 116, y = 8 + (p / 2) * 116;
         t.windows.push_back(at(numbered("Next Piece", p + 1), x, y, x + 108, y + 108));
     }
-    t.windows.push_back(at("Scores", 568, 240, 792, 392));
-    t.windows.push_back(at("Stats", 568, 400, 792, 592));
+    t.windows.push_back(at("Scores", 550, 240, 792, 392));
+    t.windows.push_back(at("Stats", 550, 400, 792, 592));
     return t;
 }
 
@@ -54,24 +54,25 @@ SkinLayout twogrids() {
     return t;
 }
 
-// Three grids over their shops in columns of 179 pixels and a wider column for the rest, where
-// the scores show a player's name whole; or four grids in columns of 190, each over its shop
-// and its player's next piece, with the scores and statistics along the bottom.
+// Three grids over their shops in columns of 172 pixels and a wider column for the rest, where
+// the scores give a player's name the column it asks for; or four grids in columns of 190, each
+// over its shop (tall enough for two rows of icons and for the options of a purchase), with the
+// scores, the players' next pieces and the statistics along the bottom.
 SkinLayout threegrids() {
     SkinLayout t{"3-team", {}};
     for (int g = 0; g < 3; ++g) {
-        const int x = 8 + g * 187;
-        t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 179, 281));
-        t.windows.push_back(at(numbered("Powerup", g + 1), x, 289, x + 179, 592));
+        const int x = 8 + g * 180;
+        t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 172, 281));
+        t.windows.push_back(at(numbered("Powerup", g + 1), x, 289, x + 172, 592));
     }
-    t.windows.push_back(at("Scores", 569, 8, 792, 168));
+    t.windows.push_back(at("Scores", 548, 8, 792, 168));
     // The column split in two, 8 pixels apart.
-    const int columns[2][2] = {{569, 676}, {684, 792}};
+    const int columns[2][2] = {{548, 666}, {674, 792}};
     for (int p = 0; p < 4; ++p) {
         const int y = 176 + (p / 2) * 99;
         t.windows.push_back(at(numbered("Next Piece", p + 1), columns[p % 2][0], y, columns[p % 2][1], y + 91));
     }
-    t.windows.push_back(at("Stats", 569, 374, 792, 592));
+    t.windows.push_back(at("Stats", 548, 374, 792, 592));
     return t;
 }
 
@@ -79,13 +80,15 @@ SkinLayout fourgrids() {
     SkinLayout t{"4-team", {}};
     for (int g = 0; g < 4; ++g) {
         const int x = 8 + g * 198;
-        // The shop is tall enough for a row of its icons.
-        t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 190, 262));
-        t.windows.push_back(at(numbered("Powerup", g + 1), x, 270, x + 190, 382));
-        t.windows.push_back(at(numbered("Next Piece", g + 1), x + 54, 390, x + 136, 472));
+        t.windows.push_back(at(numbered("Grid", g + 1), x, 8, x + 190, 304));
+        t.windows.push_back(at(numbered("Powerup", g + 1), x, 312, x + 190, 472));
     }
-    t.windows.push_back(at("Scores", 8, 480, 396, 592));
-    t.windows.push_back(at("Stats", 404, 480, 792, 592));
+    t.windows.push_back(at("Scores", 8, 480, 250, 592));
+    for (int p = 0; p < 4; ++p) {
+        const int x = 258 + p * 96;
+        t.windows.push_back(at(numbered("Next Piece", p + 1), x, 492, x + 88, 580));
+    }
+    t.windows.push_back(at("Stats", 642, 480, 792, 592));
     return t;
 }
 

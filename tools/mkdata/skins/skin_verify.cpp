@@ -13,12 +13,16 @@
 #include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/game_playerprofile.h"
+#include "game/game_adventureplaces.h"
 #include "game/game_ball_images.h"
 #include "game/game_ballkind.h"
 #include "game/game_engine.h"
 #include "game/game_grid.h"
 #include "game/game_gridskin.h"
 #include "game/game_player.h"
+#include "game/game_powerup.h"
+#include "game/game_powerupfactory.h"
+#include "game/game_powerupwindow.h"
 #include "game/game_scorewindow.h"
 #include "game/game_team.h"
 #include "gui/gui_fancyscrollbar_horz.h"
@@ -200,6 +204,7 @@ private:
             for (const std::string& p : skin_layout_problems(table, theme::screen_width, theme::screen_height, band))
                 problems_.push_back(p);
         scores(table);
+        tables_.push_back(table);
     }
 
     // The score window as a game places it by the table (an adventure level has a place of its
@@ -238,7 +243,14 @@ private:
                 fail("%s: the score window's heading \"%s\" needs %d pixels, its column is %d", table.name.c_str(),
                      c.getname().c_str(), need, c.getwidth());
         }
-        // A player of the default name is shown whole (a longer name is cut short with "...").
+        // The player column as wide as the window asks (as the table places it, beside the
+        // rank, the score and the scroll bar); a player of the default name is shown whole in it
+        // (a longer name is cut short with "...").
+        const int asked = w.getwidth() < game_scorewindow::narrow ? game_scorewindow::narrowplayerwidth
+                                                                  : w.getwidth() - game_scorewindow::playermargin;
+        if (const gui_listbox_column* player = list.getcolumn(1); player && player->getwidth() < asked)
+            fail("%s: the score window's player column has %d pixels, its window asks for %d", table.name.c_str(),
+                 player->getwidth(), asked);
         const uti_string name = game_playerprofile().name;
         if (const gui_listbox_column* player = list.getcolumn(1)) {
             const int need = font->gettextwidth(name.c_str()) + game_scorewindow::cellinset;
@@ -253,6 +265,114 @@ private:
                  theme::text_contrast);
     }
 
+    // The options page of the powerup window where each table puts the window (an adventure
+    // level at its fixed place), in and out of a network game, for every powerup it can prepare:
+    // every caption and value whole, inside the window and clear of the others (a value with the
+    // box of the current row around it), the picture's frame apart from them all.
+    void options(game_grid& grid) {
+        spr_font* font = sprites_->isdefaultfontloaded() ? sprites_->getdefaultfont() : nullptr;
+        if (!font) return; // told by the score window's check
+        for (const SkinLayout& table : tables_) {
+            const bool adventure = table.name.find("Adventure") != std::string::npos;
+            const SkinWindowPlace* place = nullptr;
+            for (const SkinWindowPlace& w : table.windows)
+                if (w.node == "Powerup 1") place = &w;
+            if (!place) continue;
+            for (int band : {0, chatband}) {
+                if (adventure && band) continue; // an adventure is never a network game
+                fio_file pack;
+                try {
+                    safereferenceopen(pack, "Window Resources\\Powerup Window\\WindowPack", &root_, &archive_, cache_);
+                } catch (const uti_string&) {
+                }
+                game_powerupwindow w(&grid);
+                w.init();
+                if (!pack.isopen() || w.loadstyle(&pack) != 0) {
+                    fail("%s: the powerup window does not load", table.name.c_str());
+                    return;
+                }
+                w.setfont(font);
+                const int width = theme::screen_width, height = theme::screen_height - band;
+                if (adventure) {
+                    const gui_frameborders b = w.getframeborders();
+                    const game_adventureplace& f = game_adventureshop;
+                    w.setrect(uti_rect(int(f.left * width) + b.left, int(f.top * height) + b.top,
+                                       int(f.right * width) - 2 * b.right, int(f.bottom * height) - 2 * b.bottom));
+                } else {
+                    w.setrect(uti_rect(int(place->x1 * width * 0.0001), int(place->y1 * height * 0.0001) + band,
+                                       int(place->x2 * width * 0.0001), int(place->y2 * height * 0.0001) + band));
+                }
+                std::string where = table.name + (band ? " in a network game" : "");
+                for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind) {
+                    w.choose(kind);
+                    if (w.getpage() != game_powerupshop::page_options) continue;
+                    // The values at their widest: the first row boxed, the piece embedded, the
+                    // longest delay, the last column.
+                    const size_t before = problems_.size();
+                    optionspage(w, *font, where);
+                    w.rowdown();
+                    w.increase();
+                    w.increase();
+                    optionspage(w, *font, where);
+                    w.decrease();
+                    w.decrease();
+                    w.rowdown();
+                    for (int i = 0; i < game_powerupwindow::maxtimer / game_powerupwindow::timerstep; ++i) w.increase();
+                    w.rowdown();
+                    for (int i = 0; i < grid.getcolumns(); ++i) w.increase();
+                    optionspage(w, *font, where);
+                    for (int i = 0; i < 2; ++i) w.rowdown(); // back on the first row
+                    w.setpage(game_powerupshop::page_icons);
+                    if (problems_.size() > before) break; // one powerup tells what is wrong
+                }
+            }
+        }
+    }
+
+    void optionspage(game_powerupwindow& w, spr_font& font, const std::string& where) {
+        struct shown {
+            uti_rect text;  // where its text goes
+            uti_rect drawn; // and what it covers: a value as the current row draws it, in a filled
+                            // box that far round it, its edges included
+            int room;       // the width its text has; -1 for the picture's frame
+            std::string what;
+        };
+        std::vector<shown> parts;
+        auto add = [&parts](gui_window_labeltext& l, bool value) {
+            const uti_rect r = l.getrect(), b = r.inflate(value ? gui_window_labeltext::boxmargin : 0);
+            parts.push_back(
+                {r, value ? uti_rect(b.left, b.top, b.right + 1, b.bottom + 1) : r, l.getwidth(), l.gettext().c_str()});
+        };
+        for (int i = 0; i < game_powerupwindow::captions; ++i)
+            if (gui_window_labeltext& l = w.getcaption(i); l.getparent() == &w && !l.ishidden()) add(l, false);
+        if (gui_window_labeltext& l = w.getcaptiontail(); l.getparent() == &w) add(l, false);
+        for (int r = 0; r < game_powerupwindow::rows; ++r)
+            if (gui_window_labeltext& l = w.getvalue(r); l.getparent() == &w && !l.ishidden()) add(l, true);
+        if (gui_window_frame& f = w.geticonframe(); f.getparent() == &w)
+            parts.push_back({f.getrect(), f.getrect(), -1, "the picture"});
+        const auto meet = [](const uti_rect& a, const uti_rect& b) {
+            return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+        };
+        const char* powerup = w.getprepared() ? w.getprepared()->getname() : "";
+        const int width = w.getwidth(), height = w.getheight();
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const uti_rect& a = parts[i].drawn;
+            const char* what = parts[i].what.c_str();
+            if (a.left < 0 || a.top < 0 || a.right > width || a.bottom > height)
+                fail("%s: the %s options page puts \"%s\" outside its %dx%d window", where.c_str(), powerup, what,
+                     width, height);
+            if (parts[i].room >= 0)
+                if (const int need = font.gettextwidth(what); need > parts[i].room)
+                    fail("%s: the %s options page cuts \"%s\", which needs %d pixels, to %d", where.c_str(), powerup,
+                         what, need, parts[i].room);
+            // One value at a time is boxed: its box keeps clear of every other text.
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                if (meet(parts[i].drawn, parts[j].text) || meet(parts[i].text, parts[j].drawn))
+                    fail("%s: the %s options page puts \"%s\" over \"%s\"", where.c_str(), powerup, what,
+                         parts[j].what.c_str());
+        }
+    }
+
     // A team applies the skin to a grid with a player, as a game starts.
     void apply() {
         game_engine& engine = game_getengine();
@@ -263,6 +383,7 @@ private:
         {
             game_team team;
             game_grid* grid = team.addgrid();
+            team.name = game_playerprofile().teamname;
             if (team.loadskin(path_.c_str()) != 0 || !grid) {
                 fail("a team cannot load it");
             } else {
@@ -286,13 +407,14 @@ private:
         for (int kind : {1, 2, 3, 4, 5, 6, 7, 97, 98, 99})
             if (images->gettriple(kind)->normal->getframecount() == 0) fail("ball %d shows nothing", kind);
         // The wildcard and blocker powerups show the wildcard and black balls.
-        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind)
+        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_slower; ++kind)
             if (kind != game_ballkind_pwrwildcard && kind != game_ballkind_pwrblocker &&
                 images->getpowerup(kind)->getframecount() == 0)
                 fail("powerup %d shows nothing", kind);
         if (team.getskin().explosions.size() != game_team::explosioncount) fail("not every explosion loads");
         for (int slot = 0; slot < game_skinsprite_count; ++slot)
             if (!team.getskinsprite(slot)) fail("skin picture %d does not load", slot);
+        options(grid);
     }
 
     std::string path_;
@@ -302,6 +424,7 @@ private:
     fio_file archive_;
     fio_resnode root_;
     fio_skincache cache_;
+    std::vector<SkinLayout> tables_;
     std::vector<std::string> problems_;
 };
 

@@ -29,8 +29,10 @@ DrawnSkin draw_skin(const ShippedSkin& shipped,
 // Reads a skin file back through the engine: every path the game reads resolves and loads
 // (pictures, sounds, window styles, scroll bars, layouts that keep every window on the screen
 // and apart), the score window placed by each layout shows its headings whole in the default
-// font (fontpath) and its selected row readable, and a team applies the skin to a grid. Each
-// problem is a line; none when it is sound.
+// font (fontpath), gives the player column the width its window asks for and reads on its
+// selected row, a team applies the skin to a grid, and the powerup window placed by each layout
+// shows the options page of every purchase whole and apart. Each problem is a line; none when
+// it is sound.
 std::vector<std::string> skin_problems(const std::string& path, const std::string& fontpath);
 
 // Writes both skins into the game's folder and reads them back.

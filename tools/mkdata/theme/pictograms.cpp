@@ -29,6 +29,8 @@ constexpr Rgb paint_blue = hex(0x4FB6F0);
 constexpr Rgb brick = hex(0xD0603F);
 constexpr Rgb honey_gold = hex(0xFFB62E);
 constexpr Rgb bar_ink = hex(0x2B2D42);
+constexpr Rgb needle_fast = hex(0xFF5A3C);
+constexpr Rgb needle_slow = hex(0x4FB6F0);
 
 // Draws in design units: the sign spans about -9..9 around the centre, y pointing down.
 struct Pen {
@@ -242,6 +244,28 @@ void blockerrow(const Pen& p) {
     }
 }
 
+// A speed dial whose needle has swept far (up a level) or only a little (down a level), the
+// swept part filled.
+void speeddial(const Pen& p, bool faster) {
+    const float cy = 3.2f, r = 8.6f;
+    const float a = faster ? 1.82f * pictogramspi : 1.22f * pictogramspi;
+    const Colour needle = Colour::of(faster ? needle_fast : needle_slow);
+    Points swept = {{0, cy}};
+    for (int i = 0; i <= 16; ++i) {
+        const float t = pictogramspi + (a - pictogramspi) * float(i) / 16;
+        swept.push_back({0.9f * r * std::cos(t), cy + 0.9f * r * std::sin(t)});
+    }
+    p.fill(p.poly(swept), needle.with_alpha(0.45f));
+    p.fill(p.arc(0, cy, r, pictogramspi, 2 * pictogramspi, 1.1f), p.ink.main);
+    p.fill(p.seg(-r, cy, r, cy, 0.9f), p.ink.main);
+    for (float t : {1.25f * pictogramspi, 1.5f * pictogramspi, 1.75f * pictogramspi})
+        p.fill(p.seg(0.66f * r * std::cos(t), cy + 0.66f * r * std::sin(t), 0.86f * r * std::cos(t),
+                     cy + 0.86f * r * std::sin(t), 0.55f),
+               p.ink.main);
+    p.edged(p.seg(0, cy, 0.84f * r * std::cos(a), cy + 0.84f * r * std::sin(a), 1.1f), needle, 0.6f);
+    p.fill(p.circle(0, cy, 2.1f), p.ink.main);
+}
+
 } // namespace
 
 void draw_pictogram(Canvas& c, int kind, float cx, float cy, float unit, const Ink& ink) {
@@ -276,6 +300,8 @@ void draw_pictogram(Canvas& c, int kind, float cx, float cy, float unit, const I
     case 121: homogenizer(p); break;
     case 122: duplicator(p); break;
     case 124: blockerrow(p); break;
+    case 125: speeddial(p, true); break;
+    case 126: speeddial(p, false); break;
     default: break;
     }
 }

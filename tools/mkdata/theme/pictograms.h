@@ -10,7 +10,7 @@ struct Ink {
     Colour ground;
 };
 
-// The sign of a powerup kind (100..124, the game's numbers) centred at (cx, cy); unit scales
+// The sign of a powerup kind (100..126, the game's numbers) centred at (cx, cy); unit scales
 // it (1 for a ball of 32 pixels). Kinds without a sign draw nothing.
 void draw_pictogram(Canvas& c, int kind, float cx, float cy, float unit, const Ink& ink);
 

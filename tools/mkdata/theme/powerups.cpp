@@ -10,7 +10,8 @@ namespace {
 
 enum class Side { good, bad, neither };
 
-// Which side a powerup is on, as the game counts it.
+// Which side a powerup is on, as the game counts it; the speed changers, which count nowhere,
+// on the side the random pickers draw them for.
 Side side(int kind) {
     switch (kind) {
     case 100:
@@ -21,7 +22,8 @@ Side side(int kind) {
     case 111:
     case 112:
     case 114:
-    case 117: return Side::good;
+    case 117:
+    case 126: return Side::good;
     case 101:
     case 103:
     case 113:
@@ -29,7 +31,8 @@ Side side(int kind) {
     case 116:
     case 120:
     case 123:
-    case 124: return Side::bad;
+    case 124:
+    case 125: return Side::bad;
     default: return Side::neither;
     }
 }
@@ -58,7 +61,8 @@ const std::vector<PowerupArt>& powerup_art() {
         {113, "Powerup - Hyper"},        {114, "Powerup - Jackhammer"},    {115, "Powerup - Sluggish"},
         {116, "Powerup - Locker"},       {117, "Powerup - Rejector"},      {118, "Powerup - Mutator"},
         {119, "Powerup - Creator"},      {120, "Powerup - Vaporizer"},     {121, "Powerup - Homogenizer"},
-        {122, "Powerup - Duplicator"},   {124, "Powerup - Blockerrow"},
+        {122, "Powerup - Duplicator"},   {124, "Powerup - Blockerrow"},    {125, "Powerup - Speeder"},
+        {126, "Powerup - Slower"},
     };
     return art;
 }

@@ -8,8 +8,7 @@
 namespace theme {
 
 // The powerups a skin draws, by the game's kind numbers, with the node of "Ball Resources"
-// that names each picture. The wildcard (108) and the blocker (123) show their balls; the
-// speed changers (125, 126) have no picture.
+// that names each picture. The wildcard (108) and the blocker (123) show their balls.
 struct PowerupArt {
     int kind;
     const char* node; // "Powerup - Bomb", ...

@@ -179,6 +179,18 @@ TEST_F(ShippedSkins, ASkinWithAPartMissingOrDamagedIsRefused) {
                       static_cast<fio_reskey*>(r.findpath("Window Positions\\1-team\\Scores\\X1"))->setvalue("7300");
                   }),
          "1-team: the score window cuts the name \"New Player\""},
+        {"a score window that narrows its player column below what the window asks for",
+         withtree(skin,
+                  [](fio_resnode& r) {
+                      static_cast<fio_reskey*>(r.findpath("Window Positions\\1-team\\Scores\\X1"))->setvalue("7120");
+                  }),
+         "1-team: the score window's player column has"},
+        {"a shop too low for the options of a purchase",
+         withtree(skin,
+                  [](fio_resnode& r) {
+                      static_cast<fio_reskey*>(r.findpath("Window Positions\\2-team\\Powerup 1\\Y1"))->setvalue("8300");
+                  }),
+         "2-team: the Bomb options page puts"},
         {"a score window whose selected row does not read", edited(skin.archive, scores, &lightscores),
          "text on the score window's selected row reads at"},
         {"a layout without its scores",

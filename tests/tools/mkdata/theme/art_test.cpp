@@ -45,10 +45,11 @@ std::map<std::string, int> required() {
     for (const char* b : balls)
         for (const char* key : {"Normal Sprite", "Shimmer Sprite", "Explo Sprite"})
             r[std::string("Ball Resources\\") + b + "\\" + key] = 2;
-    const char* powerups[] = {
-        "Bomb",     "Gunk",    "Score Up", "Score Down", "Shifter Up",  "Shifter Down", "Shifter Left", "Shifter Right",
-        "Sloth",    "Laser",   "Pause",    "SuperPause", "Hyper",       "Jackhammer",   "Sluggish",     "Locker",
-        "Rejector", "Mutator", "Creator",  "Vaporizer",  "Homogenizer", "Duplicator",   "Blockerrow"};
+    const char* powerups[] = {"Bomb",         "Gunk",         "Score Up",      "Score Down", "Shifter Up",
+                              "Shifter Down", "Shifter Left", "Shifter Right", "Sloth",      "Laser",
+                              "Pause",        "SuperPause",   "Hyper",         "Jackhammer", "Sluggish",
+                              "Locker",       "Rejector",     "Mutator",       "Creator",    "Vaporizer",
+                              "Homogenizer",  "Duplicator",   "Blockerrow",    "Speeder",    "Slower"};
     for (const char* p : powerups) r[std::string("Ball Resources\\Powerup - ") + p + "\\Normal Sprite"] = 2;
     for (int n = 1; n <= 5; ++n) r["Explosion Resources\\Explo " + std::to_string(n)] = 2;
     for (const char* m : {"Sparkle", "Fake", "Powerup Select", "Game Over", "Level Complete", "Ready", "Begin"})
