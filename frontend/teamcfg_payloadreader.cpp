@@ -1,24 +1,8 @@
 #include "frontend/teamcfg_payloadreader.h"
-#include <algorithm>
-#include "frontend/title_gamesetupwin.h"
 #include "game/game_gameresult.h"
-#include "game/game_player.h"
 #include "game/game_rules.h"
 
 namespace {
-
-// What this computer's own rules could hold: the rules dialog's values in its ranges, no limit
-// below zero (0 is none), and no start score, score limit or price past the largest score.
-void bound(game_rules& r) {
-    for (const title_gamesetupwin::sliderspec& s : title_gamesetupwin::sliders)
-        r.*s.field = std::clamp(r.*s.field, s.lowest, s.highest);
-    constexpr int32_t most = game_player::maxscore;
-    r.startscore = std::clamp(r.startscore, -most, most);
-    r.scorelimit = std::clamp(r.scorelimit, 0, most);
-    r.piecelimit = std::max(r.piecelimit, 0);
-    r.timelimit = std::max(r.timelimit, 0);
-    for (int32_t& price : r.baseprices) price = std::clamp(price, 0, most);
-}
 
 uti_byteblob& filled(uti_byteblob& blob, const unsigned char* data, int length) {
     if (data && length > 0) blob.setdata(data, length);
@@ -63,7 +47,9 @@ bool teamcfg_payloadreader::readtext(uti_string& s) {
 bool teamcfg_payloadreader::readrules(game_rules& rules) {
     if (!ok()) return false;
     if (rules.load(m_reader) < 0) m_reader.fail();
-    bound(rules);
+    // Every computer then plays these rules as they came, unless they hold what none of ours
+    // could have sent.
+    rules.bringinside("teamcfg_payloadreader::readrules");
     return ok();
 }
 

@@ -33,8 +33,7 @@ public:
         int lowest, highest;
         bool percent;
     };
-    // In the header, so that the readers of other computers' rules hold them to the same ranges
-    // without linking the window.
+    // What a person sets: narrower than what rules may hold (game_rulelimits.h), and inside it.
     static constexpr sliderspec sliders[6] = {
         {"IDC_XDIMS", "IDC_LBL_XDIM", &game_rules::width, 5, 60, 2, 60, false},
         {"IDC_YDIMS", "IDC_LBL_YDIM", &game_rules::height, 5, 60, 2, 60, false},

@@ -9,7 +9,9 @@
 
 namespace {
 
-int floordiv1000(int v) { return static_cast<int>(std::floor(v / 1000.0)); }
+// Wide, so that the corners of a piece anywhere (its position saturates at the int32 limits)
+// are found without overflow; the quotient always fits.
+int floordiv1000(long long v) { return static_cast<int>(v >= 0 ? v / 1000 : -((-v + 999) / 1000)); }
 
 } // namespace
 
@@ -110,9 +112,9 @@ bool game_piece::isfree(const game_ballarray* grid, int column, int row) const {
 bool game_piece::collides(const game_ballarray* grid) const {
     if (!grid) return false;
     const int x0 = floordiv1000(x);
-    const int x1 = floordiv1000(x + 999);
+    const int x1 = floordiv1000(x + 999LL);
     const int y0 = floordiv1000(y);
-    const int y1 = floordiv1000(y + 900); // ground is touched 1/10 cell early
+    const int y1 = floordiv1000(y + 900LL); // ground is touched 1/10 cell early
     const int corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
     for (const auto& k : corners) {
         for (int i = 0; i < columns_; ++i) {

@@ -8,6 +8,7 @@
 #include "game/game_ballarray.h"
 #include "game/game_ballkind.h"
 #include "game/game_rule_pieceorder_operand.h"
+#include "game/game_rulelimits.h"
 #include "platform/core/rtrandom.h"
 
 namespace {
@@ -156,20 +157,6 @@ bool game_rules::loadfile(fio_reader& r, uti_string& why) {
     } catch (...) {
         failed = true;
     }
-    struct range {
-        const char* what;
-        int32_t value, minimum, maximum;
-    };
-    // What some part of the program makes: the setup window's sliders reach wider than the game
-    // plays (it narrows the grid to maxcolumns).
-    const range ranges[] = {
-        {"colour count", colours, 1, game_maxcolours},
-        {"width", width, 1, game_ballarray::maxrows},
-        {"height", height, 1, game_ballarray::maxrows},
-        {"start speed", startspeedlevel, 0, speedlevels - 1},
-        {"fill", fillpercent, 0, 100},
-        {"single-ball share", singleballpercent, 0, 100},
-    };
     char more = 0;
     why = uti_string();
     if (failed)
@@ -181,9 +168,7 @@ bool game_rules::loadfile(fio_reader& r, uti_string& why) {
     else if (r.read(&more, 1) > 0)
         why = "more follows its end";
     else
-        for (const range& v : ranges)
-            if (why.getlength() == 0 && (v.value < v.minimum || v.value > v.maximum))
-                why.format("its %s of %d is outside %d to %d", v.what, v.value, v.minimum, v.maximum);
+        why = findoutside();
     if (why.getlength() == 0) return true;
     try {
         setdefaults();
@@ -192,6 +177,35 @@ bool game_rules::loadfile(fio_reader& r, uti_string& why) {
     } catch (...) {
     }
     return false;
+}
+
+uti_string game_rules::findoutside() {
+    uti_string why;
+    for (const game_rulelimit& l : game_rulelimits()) {
+        const std::span<int32_t> values = l.values(*this);
+        for (size_t i = 0; i < values.size(); ++i)
+            if (values[i] < l.minimum || values[i] > l.maximum) {
+                why.format("its %s of %d is outside %d to %d", l.label(i).c_str(), values[i], l.minimum, l.maximum);
+                return why;
+            }
+    }
+    return why;
+}
+
+int game_rules::bringinside(const char* who) {
+    int changed = 0;
+    for (const game_rulelimit& l : game_rulelimits()) {
+        const std::span<int32_t> values = l.values(*this);
+        for (size_t i = 0; i < values.size(); ++i) {
+            const int32_t inside = std::clamp(values[i], l.minimum, l.maximum);
+            if (inside == values[i]) continue;
+            uti_log(3, "\n%s: the rules' %s of %d is outside %d to %d; %d is used.", who, l.label(i).c_str(), values[i],
+                    l.minimum, l.maximum, inside);
+            values[i] = inside;
+            ++changed;
+        }
+    }
+    return changed;
 }
 
 int game_rules::loadfromfile(int handle) {

@@ -56,9 +56,15 @@ public:
     int loadfromfile(int handle);
     // A rules file: the record and nothing after it. False, with why (for people), when the
     // file is damaged: the record ends early or in a piece order that does not read, bytes
-    // follow it, or a value lies outside what the game plays with (colours, size, start speed,
-    // percentages). The rules are then the defaults, without a name.
+    // follow it, or a value lies outside its limits (game_rulelimits.h). The rules are then the
+    // defaults, without a name.
     bool loadfile(fio_reader& reader, uti_string& why);
+    // The first value outside its limits, for people ("its width of 0 is outside 1 to 60");
+    // empty when every value lies inside.
+    uti_string findoutside();
+    // Every value outside its limits becomes the nearer limit, each logged as by who, naming
+    // the field; the values inside stay as they are. How many were changed.
+    int bringinside(const char* who);
     // Every field, the random table and its index included; the piece orders stay bound here.
     void copy(const game_rules& other);
     uti_string describe() const;

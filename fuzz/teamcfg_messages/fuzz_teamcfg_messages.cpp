@@ -5,7 +5,8 @@
 // and what the rest is (the next four bits: 0..9 a payload behind ids 4097..4105 and 4296,
 // anything else a whole frame as it came). The objects have fixed GUIDs (Data1 the owner's
 // id, Data2 1..9), so that inputs can name them. A message that is dropped changes nothing;
-// whatever is applied leaves a list whose teams, grids and players hold together.
+// whatever is applied leaves a list whose teams, grids and players hold together, and whose
+// rules hold only what rules may hold.
 #include <unistd.h>
 #include <cstddef>
 #include <cstdint>
@@ -198,6 +199,8 @@ bool holdstogether(const game_teamlist& teams) {
         if (!fresh(team->guid)) return false;
         for (const auto& g : team->getgrids()) {
             if (!fresh(g->guid) || g->getteam() != team) return false;
+            // Rules from anywhere hold only what rules may hold.
+            if (g->rules.findoutside().getlength() > 0) return false;
             if (g->players.size() > size_t(state_teamconfig::maxplayerspergrid)) return false;
             for (const auto& gp : g->players) {
                 const auto* p = static_cast<const game_player*>(gp.get());

@@ -7,6 +7,7 @@
 #include "engine/uti/uti_byteblob.h"
 #include "game/CLevelBallGrid.h"
 #include "game/game_rule_pieceorder_operand.h"
+#include "game/game_rulelimits.h"
 #include "game/game_rules.h"
 #include "tools/mkdata/gametext.h"
 #include "tools/mkdata/records.h"
@@ -34,24 +35,32 @@ bool yields_pieces(const game_rule_pieceorder& order) {
 } // namespace
 
 bool read_rules(GameText& text, game_rules& rules) {
-    struct field {
-        int32_t* value;
-        int minimum, maximum;
+    // Each value is held to the limits every reader of rules holds it to.
+    const std::map<std::string, int32_t*> fields = {
+        {"colours", &rules.colours},
+        {"width", &rules.width},
+        {"height", &rules.height},
+        {"fill", &rules.fillpercent},
+        {"singleball", &rules.singleballpercent},
+        {"startspeed", &rules.startspeedlevel},
+        {"startscore", &rules.startscore},
+        {"fastdrop", &rules.fastdropspeed},
+        {"piecelimit", &rules.piecelimit},
+        {"scorelimit", &rules.scorelimit},
+        {"timelimit", &rules.timelimit},
+        {"inventory", &rules.inventoryflag},
+        {"pricestep", &rules.pricestepflag},
     };
-    const std::map<std::string, field> fields = {
-        {"colours", {&rules.colours, 1, 7}},
-        {"width", {&rules.width, 1, 32}},
-        {"height", {&rules.height, 1, 64}},
-        {"fill", {&rules.fillpercent, 0, 100}},
-        {"singleball", {&rules.singleballpercent, 0, 100}},
-        {"startspeed", {&rules.startspeedlevel, 0, 9}},
-        {"startscore", {&rules.startscore, 0, 1000000}},
-        {"fastdrop", {&rules.fastdropspeed, 1, 1000}},
-        {"piecelimit", {&rules.piecelimit, 0, 1000000}},
-        {"scorelimit", {&rules.scorelimit, 0, 100000000}},
-        {"timelimit", {&rules.timelimit, 0, 86400}},
-        {"inventory", {&rules.inventoryflag, 0, 1}},
-        {"pricestep", {&rules.pricestepflag, 0, 1}},
+    // The value into the field, or reported with the statement's key and the value's name.
+    auto set = [&](const std::string& key, int32_t* field, int value) {
+        const game_rulelimit* limit = game_rulelimitof(rules, field);
+        if (limit && (value < limit->minimum || value > limit->maximum)) {
+            const size_t index = static_cast<size_t>(field - limit->values(rules).data());
+            text.fail("%s: %s is %d..%d", key.c_str(), limit->label(index).c_str(), limit->minimum, limit->maximum);
+            return false;
+        }
+        *field = value;
+        return true;
     };
     std::vector<std::string> words;
     std::vector<int> v;
@@ -62,16 +71,12 @@ bool read_rules(GameText& text, game_rules& rules) {
         } else if (key == "text") {
             rules.secondtext = text.rest().c_str();
         } else if (auto f = fields.find(key); f != fields.end()) {
-            if (!text.ints(words, 1, v)) return false;
-            if (v[0] < f->second.minimum || v[0] > f->second.maximum) {
-                text.fail("%s is %d..%d", key.c_str(), f->second.minimum, f->second.maximum);
-                return false;
-            }
-            *f->second.value = v[0];
+            if (!text.ints(words, 1, v) || !set(key, f->second, v[0])) return false;
         } else if (key == "fallspeeds" || key == "thresholds") {
             if (!text.ints(words, game_rules::speedlevels, v)) return false;
             int32_t* to = key == "fallspeeds" ? rules.fallspeeds : rules.levelthresholds;
-            for (int i = 0; i < game_rules::speedlevels; ++i) to[i] = v[i];
+            for (int i = 0; i < game_rules::speedlevels; ++i)
+                if (!set(key, &to[i], v[i])) return false;
         } else if (key == "prices" && words.size() == 2 && words[1] == "none") {
             // A shop then sells only the kinds priced after this.
             for (int32_t& price : rules.baseprices) price = -1;
@@ -83,10 +88,9 @@ bool read_rules(GameText& text, game_rules& rules) {
                 return false;
             }
             const int i = v[0] - 100;
-            rules.baseprices[i] = v[1];
-            rules.lowerpricebounds[i] = v[2];
-            rules.upperpricebounds[i] = v[3];
-            rules.pricesteps[i] = v[4];
+            if (!set(key, &rules.baseprices[i], v[1]) || !set(key, &rules.lowerpricebounds[i], v[2]) ||
+                !set(key, &rules.upperpricebounds[i], v[3]) || !set(key, &rules.pricesteps[i], v[4]))
+                return false;
         } else if ((key == "player" || key == "drop") && words.size() == 2 && words[1] == "order") {
             if (!text.order(key == "player" ? rules.playerorder : rules.droporder)) return false;
         } else {

@@ -18,6 +18,8 @@
 #include "frontend/teamcfg/message_bytes.h"
 #include "frontend/teamcfg_payloadreader.h"
 #include "game/game_player.h"
+#include "game/game_rulelimits.h"
+#include "game/game_rules.h"
 
 namespace {
 
@@ -152,56 +154,40 @@ TEST(TeamConfigMessages, ReadingFillsEveryField) {
     EXPECT_EQ(s->msleft, 1);
 }
 
-// Rules from another computer hold what this computer's own could: the dialog's values in its
-// ranges, no limit below zero, and no start score, score limit or price past the largest score a
-// player can have. What lies inside stays as it came.
+// Rules from another computer hold what rules may hold: each value past its limits, up to the
+// int32 limits, is brought to the nearer one with a line naming it, and every value inside,
+// the limits themselves (a price of -1: not for sale; 64 rows; one column), comes as it was
+// sent, by either message that carries rules.
 TEST(TeamConfigMessages, ReceivedRulesHoldOnlyWhatThisComputersCould) {
-    constexpr int most = game_player::maxscore;
-    const struct {
-        int32_t game_rules::*field;
-        int32_t sent, kept;
-    } cases[] = {
-        {&game_rules::width, 1000, 60},
-        {&game_rules::width, 1, 2},
-        {&game_rules::width, 7, 7},
-        {&game_rules::height, INT_MIN, 2},
-        {&game_rules::colours, 0, 2},
-        {&game_rules::colours, 9, 7},
-        {&game_rules::singleballpercent, 101, 100},
-        {&game_rules::fillpercent, -1, 0},
-        {&game_rules::startspeedlevel, 10, 9},
-        {&game_rules::startscore, INT_MIN, -most},
-        {&game_rules::startscore, INT_MAX, most},
-        {&game_rules::startscore, -1, -1},
-        {&game_rules::scorelimit, INT_MAX, most},
-        {&game_rules::scorelimit, -5, 0},
-        {&game_rules::scorelimit, 5000, 5000},
-        {&game_rules::piecelimit, -3, 0},
-        {&game_rules::piecelimit, INT_MAX, INT_MAX},
-        {&game_rules::timelimit, INT_MIN, 0},
-        {&game_rules::timelimit, 90, 90},
-    };
-    for (const auto& c : cases) {
-        net_message_teamcfg_addgrid addgrid;
-        addgrid.rules.*c.field = c.sent;
-        auto g = receivedas<net_message_teamcfg_addgrid>(4098, payload(addgrid));
-        ASSERT_TRUE(g);
-        EXPECT_EQ(g->rules.*c.field, c.kept) << c.sent;
-        net_message_teamcfg_setteamrules setrules;
-        setrules.rules.*c.field = c.sent;
-        auto r = receivedas<net_message_teamcfg_setteamrules>(4103, payload(setrules));
-        ASSERT_TRUE(r);
-        EXPECT_EQ(r->rules.*c.field, c.kept) << c.sent;
+    for (const game_rulelimit& limit : game_rulelimits()) {
+        SCOPED_TRACE(limit.name);
+        const struct {
+            int32_t sent, kept;
+        } cases[] = {{INT_MIN, limit.minimum},       {limit.minimum - 1, limit.minimum}, {limit.minimum, limit.minimum},
+                     {limit.maximum, limit.maximum}, {limit.maximum + 1, limit.maximum}, {INT_MAX, limit.maximum}};
+        for (const auto& c : cases) {
+            log_capture log;
+            net_message_teamcfg_addgrid addgrid;
+            net_message_teamcfg_setteamrules setrules;
+            // The field's last entry (its only one, for most).
+            const size_t last = limit.values(addgrid.rules).size() - 1;
+            limit.values(addgrid.rules)[last] = c.sent;
+            limit.values(setrules.rules)[last] = c.sent;
+            auto g = receivedas<net_message_teamcfg_addgrid>(4098, payload(addgrid));
+            auto r = receivedas<net_message_teamcfg_setteamrules>(4103, payload(setrules));
+            ASSERT_TRUE(g && r);
+            for (game_rules* got : {&g->rules, &r->rules}) {
+                EXPECT_EQ(limit.values(*got)[last], c.kept) << c.sent;
+                // Nothing else moved.
+                limit.values(*got)[last] = limit.values(addgrid.rules)[last] = c.kept;
+                EXPECT_EQ(stored(*got), stored(addgrid.rules)) << c.sent;
+            }
+            const std::string line = "the rules' " + std::string(limit.label(last).c_str()) + " of " +
+                                     std::to_string(c.sent) + " is outside " + std::to_string(limit.minimum) + " to " +
+                                     std::to_string(limit.maximum) + "; " + std::to_string(c.kept) + " is used.";
+            EXPECT_EQ(log.count(line), c.sent == c.kept ? 0 : 2) << line;
+        }
     }
-    net_message_teamcfg_addgrid prices;
-    prices.rules.baseprices[0] = INT_MIN;
-    prices.rules.baseprices[1] = 700;
-    prices.rules.baseprices[63] = INT_MAX;
-    auto g = receivedas<net_message_teamcfg_addgrid>(4098, payload(prices));
-    ASSERT_TRUE(g);
-    EXPECT_EQ(g->rules.baseprices[0], 0);
-    EXPECT_EQ(g->rules.baseprices[1], 700);
-    EXPECT_EQ(g->rules.baseprices[63], most);
 }
 
 TEST(TeamConfigMessages, TheReadyFlagIsTheLowestByte) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <climits>
 #include <map>
 #include "game/CLevelBallGrid.h"
 #include "game/game_piece.h"
@@ -43,6 +44,11 @@ TEST(game_piece, collision_against_walls_floor_and_balls) {
         {"empty piece cells do not count", {"1..", "..."}, 2000, 2000, false},
         {"the ball in the last column does", {"..1", "..."}, 2000, 2000, true},
         {"piece ball over the grid ball", {".1"}, 2000, 1000, true},
+        // A fall or a slide saturates at the int32 limits: the corners are found there too.
+        {"as far above as can be", {"1"}, 0, INT_MIN, false},
+        {"as far below as can be", {"1"}, 0, INT_MAX, true},
+        {"as far left as can be", {"1"}, INT_MIN, 0, true},
+        {"as far right as can be", {"1"}, INT_MAX, INT_MIN, true},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
