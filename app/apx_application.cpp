@@ -11,6 +11,7 @@
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "platform/core/message_box.h"
+#include "platform/core/settings.h"
 #include "platform/video/presenter.h"
 #include "platform/video/video_system.h"
 
@@ -21,10 +22,23 @@ uti_string g_productkey;
 
 const char* const boxtitle = "Kite Foundry Opal Toolbox";
 
+std::string productregkey() {
+    std::string key = "Software\\Kite Foundry";
+    if (g_productkey.getlength() > 0) key += std::string("\\") + g_productkey.c_str();
+    return key;
+}
+
 } // namespace
 
-void apx_setproductkey(const uti_string& key) { g_productkey = key; }
+void apx_setproductkey(const uti_string& key) {
+    g_productkey = key;
+    // The program keeps all its settings under its one key, so values whose key line was
+    // damaged are its own: claimed once, as the settings are read.
+    plat::claim_unkeyed_settings(productregkey());
+}
 const uti_string& apx_getproductkey() { return g_productkey; }
+
+std::string apx_application::regkey() const { return productregkey(); }
 
 apx_application::apx_application() : m_factories(apx_factories::defaults()) { g_app = this; }
 

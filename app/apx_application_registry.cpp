@@ -15,34 +15,20 @@ namespace {
 // What one registry read takes at most.
 constexpr size_t readmax = 1024;
 
-// The store, where values whose key line was damaged count as the program's own: it keeps all
-// of them under its one key.
-plat::Settings& store(const std::string& key) {
-    plat::Settings& s = plat::settings();
-    s.claim_unkeyed(key);
-    return s;
-}
-
 } // namespace
 
-std::string apx_application::regkey() const {
-    std::string key = "Software\\Kite Foundry";
-    if (apx_getproductkey().getlength() > 0) key += std::string("\\") + apx_getproductkey().c_str();
-    return key;
-}
-
 bool apx_application::setregstring(const uti_string& name, const uti_string& text) {
-    return store(regkey()).set_string(regkey(), name.c_str(),
-                                      std::string(text.c_str(), size_t(std::max(text.getlength(), 0))));
+    return plat::settings().set_string(regkey(), name.c_str(),
+                                       std::string(text.c_str(), size_t(std::max(text.getlength(), 0))));
 }
 
 bool apx_application::setregdword(const uti_string& name, uint32_t value) {
-    return store(regkey()).set_dword(regkey(), name.c_str(), value);
+    return plat::settings().set_dword(regkey(), name.c_str(), value);
 }
 
 bool apx_application::setregbinary(const uti_string& name, const void* data, int size) {
     if (size < 0 || (!data && size > 0)) return false;
-    return store(regkey()).set_binary(regkey(), name.c_str(), data, size_t(size));
+    return plat::settings().set_binary(regkey(), name.c_str(), data, size_t(size));
 }
 
 bool apx_application::setregblob(const uti_string& name, const uti_byteblob& blob) {
@@ -52,7 +38,7 @@ bool apx_application::setregblob(const uti_string& name, const uti_byteblob& blo
 }
 
 uti_string apx_application::getregstring(const uti_string& name, const uti_string& def) {
-    std::optional<std::string> v = store(regkey()).get_string(regkey(), name.c_str());
+    std::optional<std::string> v = plat::settings().get_string(regkey(), name.c_str());
     if (!v) return def;
     // Cut where a fixed read buffer would; the text ends at its first zero byte either way.
     std::string text = v->substr(0, readmax);
@@ -60,11 +46,11 @@ uti_string apx_application::getregstring(const uti_string& name, const uti_strin
 }
 
 uint32_t apx_application::getregdword(const uti_string& name, uint32_t def) {
-    return store(regkey()).get_dword(regkey(), name.c_str()).value_or(def);
+    return plat::settings().get_dword(regkey(), name.c_str()).value_or(def);
 }
 
 bool apx_application::getregbinary(const uti_string& name, void* buffer, int size) {
-    std::optional<std::vector<uint8_t>> v = store(regkey()).get_binary(regkey(), name.c_str());
+    std::optional<std::vector<uint8_t>> v = plat::settings().get_binary(regkey(), name.c_str());
     if (!v) return false;
     const size_t n = std::min({v->size(), readmax, size_t(std::max(size, 0))});
     if (n > 0 && buffer) std::memcpy(buffer, v->data(), n);
@@ -81,7 +67,7 @@ bool apx_application::getregblob(const uti_string& name, uti_byteblob& blob) {
         return false;
     }
     std::vector<uint8_t> bytes(size, 0);
-    if (std::optional<std::vector<uint8_t>> v = store(regkey()).get_binary(regkey(), name.c_str()))
+    if (std::optional<std::vector<uint8_t>> v = plat::settings().get_binary(regkey(), name.c_str()))
         std::copy_n(v->begin(), std::min(v->size(), bytes.size()), bytes.begin());
     blob.writebytes(bytes.data(), int(bytes.size()));
     // Without memory the blob is left empty.

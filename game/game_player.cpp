@@ -308,11 +308,13 @@ int game_player::addscore(int points, bool rerank) {
         if (grid->haspowerup(game_ballkind_scoreup)) p *= 2;
         if (grid->haspowerup(game_ballkind_scoredown)) p /= 2;
     }
-    const int32_t added = saturate(p);
-    result.score = boundscore(static_cast<long long>(result.score) + added);
+    const int32_t before = result.score;
+    result.score = boundscore(static_cast<long long>(before) + p);
     if (rerank) session()->recalcranks();
     if (!remote && session()->gametype() == game_gametype_network) session()->sendscore(*this);
-    return added;
+    // Less than asked when the score stopped at its bound; both lie within the bounds, so the
+    // difference fits.
+    return result.score - before;
 }
 
 void game_player::setscore(int score, bool rerank) {

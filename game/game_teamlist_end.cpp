@@ -33,28 +33,32 @@ void game_teamlist::recalcranks() {
 
 void game_teamlist::rankteams() {
     // Summed wide and ranked by the sums: the team's field keeps the nearest value it holds.
-    std::vector<long long> totals;
+    // This runs on every change of a score, so the sums are worked out again where they are
+    // compared rather than kept in a list made each time; there are a few teams of a few players.
+    auto total = [](const game_team& t) {
+        if (t.scoringmode != 1) return static_cast<long long>(t.total);
+        long long sum = 0;
+        for (const auto& g : t.getgrids())
+            for (const auto& p : g->players)
+                if (const game_player* player = dynamic_cast<const game_player*>(p.get())) sum += player->result.score;
+        return sum;
+    };
     for (const auto& t : teams_) {
-        long long total = t->total;
-        if (t->scoringmode == 1) {
-            total = 0;
-            for (const auto& g : t->getgrids())
-                for (const auto& p : g->players)
-                    if (const game_player* player = dynamic_cast<const game_player*>(p.get()))
-                        total += player->result.score;
-            t->total = static_cast<int32_t>(std::clamp<long long>(total, INT32_MIN, INT32_MAX));
-        }
-        totals.push_back(total);
+        if (t->scoringmode == 1)
+            t->total = static_cast<int32_t>(std::clamp<long long>(total(*t), INT32_MIN, INT32_MAX));
         t->ranked = 0;
     }
     // Each place goes to the best team not yet placed; on equal totals the later one wins.
     for (int place = 1; place <= countteams(); ++place) {
         long long best = LLONG_MIN;
         game_team* chosen = nullptr;
-        for (size_t i = 0; i < teams_.size(); ++i)
-            if (!teams_[i]->ranked && totals[i] >= best) {
-                best = totals[i];
-                chosen = teams_[i].get();
+        for (const auto& t : teams_)
+            if (!t->ranked) {
+                const long long sum = total(*t);
+                if (sum >= best) {
+                    best = sum;
+                    chosen = t.get();
+                }
             }
         chosen->rank = place;
         chosen->ranked = 1;

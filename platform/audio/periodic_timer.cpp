@@ -1,6 +1,5 @@
 #include "platform/audio/periodic_timer.h"
 
-#include <chrono>
 #include <system_error>
 
 namespace plat {
@@ -19,9 +18,12 @@ bool PeriodicTimer::start(uint32_t period_ms, std::function<void()> tick) {
     tick_ = std::move(tick);
     stopping_.store(false);
     running_.store(true);
+    // Before the thread exists, so that the fake clock cannot pass its first tick unseen.
+    waiter_.begin();
     try {
-        thread_ = std::thread(&PeriodicTimer::run, this, period_ms);
+        thread_ = std::thread(&PeriodicTimer::run, this, period_ms, ticks() + period_ms);
     } catch (const std::system_error&) {
+        waiter_.end();
         running_.store(false);
         tick_ = nullptr;
         return false;
@@ -35,28 +37,23 @@ void PeriodicTimer::stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_.store(true);
         running_.store(false);
+        waiter_.end();
         if (!thread_.joinable()) return;
         if (thread_.get_id() == std::this_thread::get_id()) return; // the tick itself: the thread ends once it returns
         t = std::move(thread_);
     }
-    cond_.notify_all();
     t.join();
 }
 
-void PeriodicTimer::run(uint32_t period_ms) {
-    using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::milliseconds(period_ms);
-    auto next = clock::now() + period;
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        cond_.wait_until(lock, next, [this] { return stopping_.load(); });
-        if (stopping_.load()) return;
-        lock.unlock();
+void PeriodicTimer::run(uint32_t period_ms, uint32_t next) {
+    while (waiter_.wait_until(next)) {
         tick_();
-        lock.lock();
-        next += period;
-        auto now = clock::now();
-        if (next <= now) next = now + period;
+        next += period_ms;
+        // Behind (an overrun), or ahead by more than a period (the clock was replaced): the
+        // next tick is a period from now.
+        const uint32_t now = ticks();
+        const int32_t ahead = int32_t(next - now);
+        if (ahead <= 0 || uint32_t(ahead) > period_ms) next = now + period_ms;
     }
 }
 

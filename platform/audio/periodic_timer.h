@@ -1,16 +1,19 @@
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
 
+#include "platform/core/clock.h"
+
 namespace plat {
 
 // A periodic timer that runs its tick on a thread of its own, one tick at a time, every
-// `period` milliseconds on the steady clock. A tick that overruns delays the next one instead
-// of letting ticks pile up.
+// `period` milliseconds of plat::ticks(). A tick that overruns delays the next one instead of
+// letting ticks pile up. On the system clock it keeps real time; on a FakeClock its ticks fall
+// due as that clock moves, and each move returns once the tick due has run (ClockWaiter), so
+// that what the tick does is the same on every run however loaded the machine.
 class PeriodicTimer {
 public:
     static constexpr uint32_t max_period_ms = 1000000;
@@ -35,12 +38,13 @@ public:
     static void fail_next_start();
 
 private:
-    void run(uint32_t period_ms);
+    // Ticks from `next` (a time of plat::ticks()) on.
+    void run(uint32_t period_ms, uint32_t next);
 
-    std::mutex mutex_;
-    std::condition_variable cond_;
+    std::mutex mutex_; // guards thread_ and tick_
     std::thread thread_;
     std::function<void()> tick_;
+    ClockWaiter waiter_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
 };

@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace plat {
 
@@ -16,16 +18,18 @@ uint32_t ticks();
 // Replaces the clock for the whole process; nullptr restores the system clock.
 void set_clock(Clock* clock);
 
-// A clock that moves only when told, for tests and headless runs.
+// A clock that moves only when told, for tests and headless runs. While it is the installed
+// clock, each move returns only once the threads waiting on it (ClockWaiter) whose time has
+// come have done what falls due and wait again.
 class FakeClock : public Clock {
 public:
     explicit FakeClock(uint32_t start = 1) : now_(start) {}
-    uint32_t now_ms() override { return now_; }
-    void set(uint32_t ms) { now_ = ms; }
-    void advance(uint32_t ms) { now_ += ms; }
+    uint32_t now_ms() override { return now_.load(); }
+    void set(uint32_t ms);
+    void advance(uint32_t ms);
 
 private:
-    uint32_t now_;
+    std::atomic<uint32_t> now_;
 };
 
 // Installs a clock for the lifetime of a scope.
@@ -39,5 +43,39 @@ public:
 
 // Sleeps on the real clock (a fake clock is not advanced).
 void sleep_ms(uint32_t ms);
+
+// How a thread of its own waits for times of plat::ticks(), such as a periodic timer's. On the
+// system clock it waits in real time. On a FakeClock it wakes as that clock moves, and the move
+// waits for it: from the moment its time has come until it waits again (or ends), every move of
+// the clock holds. So what such a thread does happens at fixed points of the fake time, however
+// fast or loaded the machine is, and a headless run stays a function of its script.
+class ClockWaiter {
+public:
+    ClockWaiter();
+    ~ClockWaiter();
+    ClockWaiter(const ClockWaiter&) = delete;
+    ClockWaiter& operator=(const ClockWaiter&) = delete;
+
+    // Called before the waiting thread starts: moves of a FakeClock hold until it first waits.
+    void begin();
+    // Waits until ticks() reaches `due` (at most 2^31 ms ahead), the installed clock is
+    // replaced (the caller's times then belong to another clock) or end() was called; false
+    // after end().
+    bool wait_until(uint32_t due);
+    // Ends the wait in progress and every later one until the next begin(); from any thread.
+    // The clock no longer waits for this thread.
+    void end();
+
+private:
+    friend struct ClockSteps;
+    // Whether a move of the clock to `now` has to wait for this thread (under the steps' lock).
+    bool holds(uint32_t now) const;
+
+    bool active_ = false;
+    bool waiting_ = false;
+    uint32_t due_ = 0;
+    uint64_t clocks_ = 0; // clock replacements seen when the wait began
+    std::thread::id thread_;
+};
 
 } // namespace plat

@@ -18,6 +18,15 @@ namespace plat {
 
 namespace {
 
+// The key named by claim_unkeyed_settings.
+std::mutex g_claimantmutex;
+std::string g_claimant;
+
+std::string unkeyed_claimant() {
+    std::lock_guard<std::mutex> lock(g_claimantmutex);
+    return g_claimant;
+}
+
 // A settings file is a few kilobytes; anything far larger is not ours.
 constexpr size_t max_file_size = 16u << 20;
 
@@ -190,6 +199,7 @@ void Settings::load_locked() {
     }
     if (text.empty()) log_line("\nplat::Settings: \"%s\" is empty", path_.c_str());
     parse(text);
+    claim_locked(unkeyed_claimant());
     if (report_.whole) return;
     if (!keep_copy_locked(text)) {
         log_line("\nplat::Settings: no copy of \"%s\" could be kept; settings will not be saved", path_.c_str());
@@ -318,7 +328,11 @@ Settings::ReadReport Settings::read_report() {
 void Settings::claim_unkeyed(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     load_locked();
-    if (unkeyed_.empty()) return;
+    claim_locked(key);
+}
+
+void Settings::claim_locked(const std::string& key) {
+    if (unkeyed_.empty() || key.empty()) return;
     int claimed = 0;
     for (Entry& u : unkeyed_) {
         bool taken = false;
@@ -473,5 +487,10 @@ Settings& settings() {
 }
 
 void set_settings(Settings* s) { g_override.store(s, std::memory_order_release); }
+
+void claim_unkeyed_settings(const std::string& key) {
+    std::lock_guard<std::mutex> lock(g_claimantmutex);
+    g_claimant = key;
+}
 
 } // namespace plat

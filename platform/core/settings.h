@@ -65,6 +65,7 @@ public:
     // Values of the file that stood under no key that could be read (the key line damaged, or
     // missing) become values of this key, unless it has a value of that name already. The
     // program that keeps all its values under one key claims them; nothing is written here.
+    // Every store claims them for the key named by claim_unkeyed_settings as it reads its file.
     void claim_unkeyed(const std::string& key);
 
 private:
@@ -79,6 +80,7 @@ private:
     void load_locked();
     void parse(const std::string& text);
     void problem_locked(int line, const char* what);
+    void claim_locked(const std::string& key);
     bool keep_copy_locked(const std::string& text);
     std::string serialize() const;
     bool store_locked();
@@ -98,6 +100,11 @@ private:
 Settings& settings();
 // Replaces the process-wide store (tests); nullptr restores the default one.
 void set_settings(Settings* s);
+
+// Names the key that claims the values outside any key (Settings::claim_unkeyed): each store
+// read from then on hands them over once, as it reads its file. The program names it before it
+// reads its settings. Empty: no key claims them.
+void claim_unkeyed_settings(const std::string& key);
 // Where the default store lives; empty means in memory.
 std::string default_settings_path();
 

@@ -406,7 +406,7 @@ int SocketTransport::close() {
             if (Conn* up = m.uplink()) m.queue(up, simple_frame(f_leave));
         }
     }
-    m.stop_io();
+    m.stop_io(true);
     m.teardown();
     m.inbox.clear();
     return ok;

@@ -175,6 +175,7 @@ struct Conn {
     bool connecting = false; // a connect to a new host under way
     bool acked = true;       // an uplink to a new host is acked once it answers the rejoin
     bool closing = false;    // close once the queue is out
+    bool shut = false;       // this side's end sent as the transport closes; read until the other's
     bool dead = false;
     const char* why = "";
     int32_t peer = 0; // the member at the other end
@@ -243,6 +244,7 @@ struct SocketTransport::Impl {
     std::thread io;
     std::thread::id io_id;
     bool stopping = false;
+    bool lingering = false; // the stop ends each connection gracefully (close), not at once (crash)
     Clock::time_point stop_deadline;
     std::map<uint32_t, std::pair<std::string, std::string>> create_names;
     uint8_t chunk[read_chunk]; // the I/O thread's read buffer
@@ -315,9 +317,16 @@ struct SocketTransport::Impl {
     void sweep();
     int poll_timeout() const;
     void run();
+    // While the thread stops: true once every connection has sent what was queued and, lingering,
+    // its end (sent here once the queue is out), and the other side has ended too.
+    bool wound_down();
+    // Reads and drops what came in while stopping; the connection is done when the other side ends.
+    void discard_input(Conn* c);
     void start_io();
-    // With mu not held.
-    void stop_io();
+    // With mu not held. Lingering, each connection's queue goes out and then its end, and it is
+    // read until the other side ends as well (up to the stop's deadline): a socket closed while
+    // data still arrives is reset, and the reset throws away what the kernel had not sent yet.
+    void stop_io(bool linger = false);
     // With the I/O thread stopped.
     void teardown();
 

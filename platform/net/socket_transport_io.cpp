@@ -141,11 +141,7 @@ void SocketTransport::Impl::run() {
     std::vector<pollfd> fds;
     std::vector<Conn*> owners;
     for (;;) {
-        if (stopping) {
-            bool flushed = std::all_of(conns.begin(), conns.end(),
-                                       [](const std::unique_ptr<Conn>& c) { return c->dead || c->out.empty(); });
-            if (flushed || Clock::now() >= stop_deadline) break;
-        }
+        if (stopping && (wound_down() || Clock::now() >= stop_deadline)) break;
         fds.clear();
         owners.clear();
         fds.push_back({wake_fd, POLLIN, 0});
@@ -162,7 +158,7 @@ void SocketTransport::Impl::run() {
         }
         for (auto& c : conns) {
             if (c->dead) continue;
-            short ev = stopping ? 0 : POLLIN;
+            short ev = stopping && !lingering ? 0 : POLLIN;
             if (c->connecting || !c->out.empty()) ev |= POLLOUT;
             fds.push_back({c->fd, ev, 0});
             owners.push_back(c.get());
@@ -184,8 +180,12 @@ void SocketTransport::Impl::run() {
             }
         }
         if (stopping) {
-            for (size_t i = 0; i < fds.size(); ++i)
-                if (owners[i] && (fds[i].revents & POLLOUT)) flush(owners[i]);
+            for (size_t i = 0; i < fds.size(); ++i) {
+                Conn* c = owners[i];
+                if (!c || c->dead) continue;
+                if (fds[i].revents & POLLOUT) flush(c);
+                if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) discard_input(c);
+            }
             continue;
         }
         if (listen_at >= 0 && listen_fd >= 0 && (fds[size_t(listen_at)].revents & POLLIN)) accept_new(now);
@@ -216,22 +216,53 @@ void SocketTransport::Impl::run() {
     }
 }
 
+bool SocketTransport::Impl::wound_down() {
+    bool done = true;
+    for (auto& c : conns) {
+        if (c->dead) continue;
+        if (!c->out.empty()) {
+            done = false;
+        } else if (lingering && !c->connecting) {
+            if (!c->shut) ::shutdown(c->fd, SHUT_WR);
+            c->shut = true;
+            done = false;
+        }
+    }
+    return done;
+}
+
+void SocketTransport::Impl::discard_input(Conn* c) {
+    for (size_t total = 0; total < read_per_pass;) {
+        ssize_t n = ::recv(c->fd, chunk, read_chunk, MSG_DONTWAIT);
+        if (n > 0) {
+            total += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // Its end, or a connection that broke: nothing more will come.
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) c->dead = true;
+        return;
+    }
+}
+
 void SocketTransport::Impl::start_io() {
     stopping = false;
     io = std::thread([this] { run(); });
 }
 
-void SocketTransport::Impl::stop_io() {
+void SocketTransport::Impl::stop_io(bool linger) {
     {
         std::lock_guard<std::mutex> lock(mu);
         if (!io.joinable()) return;
         stopping = true;
+        lingering = linger;
         stop_deadline = Clock::now() + milliseconds(std::min(close_flush_ms, cfg.join_timeout_ms));
     }
     wake_io();
     io.join();
     std::lock_guard<std::mutex> lock(mu);
     stopping = false;
+    lingering = false;
     io_id = std::thread::id();
 }
 

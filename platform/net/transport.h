@@ -117,7 +117,8 @@ public:
     // Routed like send; arrives as a chat system message.
     virtual int send_chat(PlayerId from, PlayerId to, const std::string& text) = 0;
     // Leaves the session (a host hands it to the remaining member that joined first) and drops
-    // anything queued. The provider stays selected.
+    // the messages waiting to be received; what was sent before goes out first. The provider
+    // stays selected.
     virtual int close() = 0;
 };
 

@@ -389,19 +389,25 @@ TEST(GamePlayer, ALocalPlayerOfANetworkGameTellsItsScoreAndNextPiece) {
     EXPECT_EQ(g.session.sentscores.size(), scores + 1);
 }
 
-// However it comes, a score stops at the largest a player can have, either way.
+// However it comes, a score stops at the largest a player can have, either way, and adding
+// tells what was really added.
 TEST(GamePlayer, AScoreStopsAtTheLargestEitherWay) {
     constexpr int most = game_player::maxscore;
     const struct {
-        int start, points, score;
+        int start, points, score, added;
     } cases[] = {
-        {0, INT_MAX, most}, {most, 1, most},        {0, INT_MIN, -most},
-        {-most, -1, -most}, {most, INT_MIN, -most}, {5, -3, 2},
+        {0, INT_MAX, most, most},
+        {most, 1, most, 0},
+        {0, INT_MIN, -most, -most},
+        {-most, -1, -most, 0},
+        {most, INT_MIN, -most, -2 * most},
+        {most - 5, 10, most, 5},
+        {5, -3, 2, -3},
     };
     game_player p;
     for (const auto& c : cases) {
         p.setscore(c.start, false);
-        EXPECT_EQ(p.addscore(c.points, false), c.points);
+        EXPECT_EQ(p.addscore(c.points, false), c.added) << c.start << " + " << c.points;
         EXPECT_EQ(p.result.score, c.score) << c.start << " + " << c.points;
     }
     p.setscore(INT_MAX, false);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/periodic_timer.h"
+#include "platform/core/clock.h"
 #include "player_fixture.h"
 
 using plat::HeadlessAudio;
@@ -152,6 +153,40 @@ TEST_F(PumpTest, EndingWhileMusicPlays) {
         alInitLibrary();
         HeadlessAudio::set_manual(true);
     }
+}
+
+// On a fake clock the pump moves music only as the clock moves, and each move returns with the
+// pump's work for it done: how far the music got at each point of the fake time is the same on
+// every run.
+TEST_F(PumpTest, OnAFakeClockTheMusicMovesWithTheClockAlone) {
+    plat::FakeClock clock(1000);
+    plat::ScopedClock scope(clock);
+    HeadlessAudio::set_manual(false); // the output plays as the clock moves
+    const std::vector<unsigned char> music = pcm16(wave(20000, 8000, 100));
+    std::vector<std::vector<uint64_t>> runs;
+    for (int run = 0; run < 2; ++run) {
+        int p = alOpenPlayer(-1, 22050, 0, 0.05f); // two blocks of 2,048 bytes
+        int src = input(music);
+        ASSERT_TRUE(p && src);
+        const int seq = HeadlessAudio::last_stream();
+        ASSERT_EQ(alSetRedirection(src, p), 1);
+        ASSERT_EQ(alEnableRedirection(0.025f), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        EXPECT_EQ(HeadlessAudio::queued_bytes(seq), 0u) << "no pass in real time";
+        clock.advance(25);
+        EXPECT_EQ(HeadlessAudio::queued_bytes(seq), 4096u) << "the first pass filled the player";
+        std::vector<uint64_t> queued;
+        while (alGetRedirection(src) != 0 && queued.size() < 1000) {
+            clock.advance(10);
+            queued.push_back(HeadlessAudio::queued_bytes(seq));
+        }
+        EXPECT_EQ(queued.back(), music.size() / 2048 * 2048 + 2048) << "the whole, then an empty block";
+        runs.push_back(queued);
+        alDisableRedirection();
+        clock.advance(1000); // the player drains
+        alClose(p);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/audio/periodic_timer.h"
+#include "platform/core/clock.h"
 
 using plat::PeriodicTimer;
 
@@ -84,3 +85,64 @@ TEST(PeriodicTimerTest, StopWaitsForARunningTickAndCanBeCalledFromIt) {
 }
 
 } // namespace
+
+// On a fake clock the ticks fall due as the clock moves, never in real time, and a move returns
+// only once the tick due has run, however long it takes: what the ticks do is the same at each
+// point of the fake time on every run.
+TEST(PeriodicTimerTest, OnAFakeClockEachMoveRunsTheTicksDueBeforeItReturns) {
+    plat::FakeClock clock(1000);
+    std::atomic<int> ticks{0};
+    PeriodicTimer t;
+    {
+        plat::ScopedClock scope(clock);
+        ASSERT_TRUE(t.start(25, [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a slow pass
+            ++ticks;
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(ticks.load(), 0) << "no tick in real time";
+        const int want[][2] = {
+            {24, 0},  // not yet due
+            {1, 1},   // due: the move returns after it
+            {10, 1},  //
+            {15, 2},  // 50 ms
+            {100, 3}, // four periods at once are one tick, the next a period later
+            {24, 3},  //
+            {1, 4},   //
+        };
+        for (const auto& [step, after] : want) {
+            clock.advance(uint32_t(step));
+            EXPECT_EQ(ticks.load(), after) << "at " << clock.now_ms();
+        }
+    }
+    // Back on the system clock the timer keeps real time.
+    EXPECT_TRUE(eventually([&] { return ticks.load() >= 6; }));
+    t.stop();
+}
+
+// A tick that stops its own timer, and a stop while the fake clock stands, hold no move of the
+// clock.
+TEST(PeriodicTimerTest, AStoppedTimerHoldsNoMoveOfTheFakeClock) {
+    plat::FakeClock clock(1000);
+    plat::ScopedClock scope(clock);
+    std::atomic<int> ticks{0};
+    PeriodicTimer self;
+    ASSERT_TRUE(self.start(10, [&] {
+        ++ticks;
+        self.stop();
+    }));
+    PeriodicTimer other;
+    ASSERT_TRUE(other.start(10, [] {}));
+    other.stop();
+    for (int i = 0; i < 5; ++i) clock.advance(10);
+    EXPECT_EQ(ticks.load(), 1);
+    EXPECT_FALSE(self.running());
+    self.stop();
+    // A timer started and stopped again before its thread first waited holds nothing either.
+    ASSERT_TRUE(other.start(10, [&] { ++ticks; }));
+    clock.advance(10);
+    EXPECT_EQ(ticks.load(), 2);
+    other.stop();
+    clock.advance(10);
+    EXPECT_EQ(ticks.load(), 2);
+}

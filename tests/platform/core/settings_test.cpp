@@ -228,6 +228,31 @@ TEST_F(SettingsTest, ADamagedFileGivesWhatCanBeReadAndIsKeptBesideBeforeAnything
     }
 }
 
+// The key the program names claims the values outside any key once, as each store reads its
+// file; with no key named they stay outside.
+TEST_F(SettingsTest, TheNamedKeyClaimsValuesOutsideAnyKeyAsEachStoreReads) {
+    const std::string lostkey = replaced(written, "Marbletide]", "Marbletide");
+    const std::string taken = "outside any key are taken as values of";
+    auto claims = [&] {
+        return std::count_if(g_settings_log.begin(), g_settings_log.end(),
+                             [&](const std::string& l) { return l.find(taken) != std::string::npos; });
+    };
+    plat::claim_unkeyed_settings(key);
+    for (int store = 1; store <= 2; ++store) {
+        put(lostkey);
+        plat::Settings s(file);
+        EXPECT_EQ(s.get_dword(key, "SFXVol"), 40u);
+        EXPECT_EQ(s.get_string(key, "LastPlayer"), "P00003.PLR");
+        EXPECT_TRUE(s.set_dword(key, "MusicVol", 7));
+        EXPECT_EQ(claims(), store) << "once for each store";
+    }
+    plat::claim_unkeyed_settings("");
+    put(lostkey);
+    plat::Settings unclaimed(file);
+    EXPECT_FALSE(unclaimed.get_dword(key, "SFXVol"));
+    EXPECT_EQ(claims(), 2);
+}
+
 TEST_F(SettingsTest, AnotherDamageGetsACopyOfItsOwnAndWithoutOneNothingIsWritten) {
     const std::string damaged = written.substr(0, written.size() - 3);
     put(damaged);

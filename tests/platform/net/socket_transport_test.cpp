@@ -32,6 +32,7 @@ enum : uint8_t {
     create_req = 4,
     create_ack = 5,
     data = 10,
+    migrate = 14,
     rejoin = 15,
     rejoin_ack = 16,
     kick = 17
@@ -406,6 +407,46 @@ TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything)
     }
     EXPECT_EQ(data_seen, count);
     EXPECT_TRUE(destroyed);
+}
+
+// A host that leaves while a member still talks to it and reads slowly gets everything it sent
+// there, and then its farewell, before the connection ends: the kernel still held much of it
+// when the queue was out, and a socket closed with words still coming in is reset, which throws
+// away what it held.
+TEST_F(SocketSession, AHostThatLeavesWhileSpokenToDeliversAllItSentAndItsFarewell) {
+    start();
+    auto p = std::make_unique<RawPeer>(config.loopback_address, host_port());
+    ASSERT_TRUE(p->join(app, session.instance));
+    PlayerId mine = p->create("M");
+    ASSERT_GT(mine, 0);
+    ASSERT_EQ(take(*b, 1).size(), 1u);
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    constexpr int count = 16;
+    std::vector<uint8_t> chunk(64 * 1024);
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(chunk.data(), &i, 4);
+        ASSERT_EQ(a->send(a_id, all_players, send_guaranteed, chunk.data(), uint32_t(chunk.size())), ok);
+    }
+    std::thread leaving([&] { a->close(); });
+    int data_seen = 0;
+    bool farewell = false;
+    uint8_t type = 0;
+    std::vector<uint8_t> body;
+    const std::vector<uint8_t> word = p->data_frame(mine, a_id, 16);
+    while (p->write(word) && p->read_frame(type, body)) {
+        if (type == data && body.size() == 8 + chunk.size()) {
+            int n;
+            std::memcpy(&n, body.data() + 8, 4);
+            EXPECT_EQ(n, data_seen);
+            ++data_seen;
+        }
+        farewell = farewell || type == migrate;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    p.reset();
+    leaving.join();
+    EXPECT_EQ(data_seen, count);
+    EXPECT_TRUE(farewell);
 }
 
 TEST_F(SocketSession, APeerThatNeverJoinsIsLetGo) {

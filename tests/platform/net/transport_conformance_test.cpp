@@ -380,6 +380,30 @@ TEST_P(Conformance, MembersThatLeaveOrDieAreDestroyedForTheOthers) {
     EXPECT_EQ(the_session(d).current_players, 1);
 }
 
+// Everything a member sent before it left arrives, in order and followed by its departure, even
+// while the others go on sending to it: leaving cuts off nothing that was on its way.
+TEST_P(Conformance, WhatAMemberSentBeforeItLeftArrivesWhileOthersSpeakToIt) {
+    party(2);
+    std::atomic<bool> talking{true};
+    std::thread talker([&] {
+        for (uint32_t i = 0; talking; ++i) {
+            a->send(a.id, b.id, send_guaranteed, numbered(i, 512).data(), 512);
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    ASSERT_EQ(take(*b.t, 1).size(), 1u); // A's words reach B
+    constexpr uint32_t count = 3000;
+    for (uint32_t i = 0; i < count; ++i)
+        ASSERT_EQ(b->send(b.id, all_players, send_guaranteed, numbered(i, 4096).data(), 4096), ok);
+    ASSERT_EQ(b->close(), ok);
+    std::vector<Msg> got = take(*a.t, count + 1);
+    talking = false;
+    talker.join();
+    ASSERT_EQ(got.size(), count + 1);
+    for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(number_of(got[i]), i);
+    expect_player_message(got[count], sys_destroy_player_or_group, b);
+}
+
 void Conformance::check_migration(bool crash) {
     party();
     SessionDesc before = the_session(c);
