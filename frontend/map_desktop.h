@@ -65,7 +65,10 @@ private:
     void setplaybutton(int node);
     void walkto(int node);
     void arrive();
-    void drawnodes(const uti_point& map);
+    // A dialog, a message box or the world's completion holds the map still.
+    bool isheld() const;
+    // Each node's sprite; reachable nodes pulse on by the frame's milliseconds when animated.
+    void drawnodes(const uti_point& map, bool animate);
     void drawportrait(const uti_point& map);
     void play();
     void openshop(const map_worldmap::node& n);

@@ -46,6 +46,8 @@ const char* const singleplayergoback = "mouse click 252 512\n";
 // The map: Play Level! (or Buy Powerups) and Save above the map, and the save-game dialog's
 // description and OK.
 const char* const mapplay = "mouse click 464 32\n";
+const char* const mapsaveopen = "mouse click 612 32\nwait 30\n";
+const char* const savegamedesc = "mouse click 392 388\n";
 const char* const mapsave = "mouse click 612 32\nwait 30\nmouse click 392 388\n";
 const char* const savegameok = "mouse click 420 428\nwait 30\n";
 // The shop's Buy and Done.
@@ -340,8 +342,8 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
     script += "mouse click 684 464\nwait 40\n";
     // The first level, won; back on the map, saved.
     script += std::string(sparknode) + "screenshot walked.png\n" + mapplay + untilshown + "screenshot bare.png\n" +
-              untilplaying + aftergameover + singleplayergoback + "wait 40\n" + mapsave + "type Spark won\n" +
-              savegameok;
+              untilplaying + aftergameover + singleplayergoback + "wait 40\nscreenshot map.png\n" + mapsaveopen +
+              "screenshot saving.png\n" + savegamedesc + "type Spark won\n" + savegameok;
     // Two wildcards from the shop, then the next level: both offered; one used on the first
     // piece's way down, which a held Down Arrow then brings onto the exits.
     script += std::string(shopnode) + mapplay + "wait 30\n" + shopbuy + shopbuy + "wait 10\n" +
@@ -401,6 +403,15 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
     EXPECT_EQ(again.worlds[0].currentnode, second.worlds[0].currentnode);
     EXPECT_EQ(std::memcmp(again.worlds[0].marks, second.worlds[0].marks, sizeof again.worlds[0].marks), 0);
 
+    // The map stays in view under the save-game dialog: the walker where it stood, and the map
+    // picture left of the dialog (drawn a pixel right and down of where the map screen has it).
+    const Picture map = shot("map.png"), saving = shot("saving.png");
+    ASSERT_EQ(saving.width, 800);
+    EXPECT_EQ(changed(map, saving, 150, 428, 188, 468), 0) << "the walker";
+    int same = 0;
+    for (int y = 70; y < 420; ++y)
+        for (int x = 40; x < 180; ++x) same += saving.brightness(x, y) == map.brightness(x - 1, y - 1);
+    EXPECT_GT(same, 140 * 350 * 9 / 10) << "the map";
     const Picture walked = shot("walked.png"), saved = shot("saved.png"), continued = shot("continued.png"),
                   bare = shot("bare.png"), offered = shot("offered.png"), used = shot("used.png"),
                   next = shot("next.png");
