@@ -302,11 +302,20 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
     EXPECT_GT(changedin(title, back, rowbox), 0);
     EXPECT_EQ(changed(title, back, 0, 180, 800, 600), 0);
     EXPECT_EQ(changed(title, back, 570, 0, 800, 180), 0);
-    // The skin's progress: a picture whose bar has grown since the one before, and nothing else.
+    // The skin's progress: a picture whose bar has grown since the one before, and nothing else;
+    // over the game's desktop meanwhile no window stands at the top left before the game places
+    // it (an empty black box).
     const std::vector<Picture> load = recorded("load", 50);
     int steps = 0;
-    for (size_t i = 1; i < load.size(); ++i)
-        steps += changedin(load[i - 1], load[i], barbox) > 0 && changed(load[i - 1], load[i], 0, 0, 800, 460) == 0;
+    for (size_t i = 1; i < load.size(); ++i) {
+        if (changedin(load[i - 1], load[i], barbox) == 0 || changed(load[i - 1], load[i], 0, 0, 800, 460) != 0)
+            continue;
+        ++steps;
+        int black = 0;
+        for (int y = 20; y < 90; ++y)
+            for (int x = 10; x < 90; ++x) black += load[i].brightness(x, y) == 0;
+        EXPECT_EQ(black, 0) << "picture " << i + 1;
+    }
     EXPECT_GT(steps, 0) << "the skin-load window's bar moving";
     game_playerfile p;
     loadplayer("P00000.PLR", p);
