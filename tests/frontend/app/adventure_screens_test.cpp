@@ -28,6 +28,7 @@
 #include "game/game_powerup.h"
 #include "game/game_powerupfactory.h"
 #include "game/game_powerupiconlist.h"
+#include "game/game_powerupnames.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
@@ -405,11 +406,38 @@ TEST_F(AdventureScreens, TheShopSellsForTheAdventuresFundsAndBuysBackAtHalfPrice
     EXPECT_STREQ(shopdlg.getchild("IDC_LBL_FUNDS")->gettext().c_str(), "Funds: 0");
     ASSERT_EQ(yours->geticoncount(), 1);
     EXPECT_EQ(yours->kindat(0), kind);
-    yours->setselection(0);
+    // Under each list its chosen powerup: the offer with its cost, the one owned with what
+    // selling it brings, each with its description.
+    auto text = [&](const char* control) { return std::string(shopdlg.getchild(control)->gettext().c_str()); };
+    const std::string name = game_powerupname(kind);
+    EXPECT_EQ(text("IDC_LBL_POWERUP"), "Powerup: " + name + ", Cost: $" + std::to_string(price));
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUP"), "Powerup: " + name + ", Sells for: $" + std::to_string(price / 2));
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), game_powerupdescription(kind));
+    // Another offer chosen: the owned one's lines stay, and the other way round.
+    ASSERT_GT(forsale->geticoncount(), 1);
+    forsale->setselection(1);
+    shopdlg.oncommand(forsale, GUI_CMD_SELCHANGED, 0);
+    EXPECT_EQ(text("IDC_LBL_POWERUPDESC"), game_powerupdescription(forsale->kindat(1)));
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), game_powerupdescription(kind));
+    a.powerups[forsale->kindat(1) - 100] = 1;
+    shopdlg.refresh();
+    ASSERT_EQ(yours->geticoncount(), 2);
+    yours->setselection(1);
+    shopdlg.oncommand(yours, GUI_CMD_SELCHANGED, 0);
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), game_powerupdescription(forsale->kindat(1)));
+    EXPECT_EQ(text("IDC_LBL_POWERUPDESC"), game_powerupdescription(forsale->kindat(1)));
+    // Selling the last of the last kind leaves the selection on the icon now last.
+    shopdlg.oncommand(shopdlg.getchild("IDC_SELL"), GUI_CMD_CLICK, 0);
+    ASSERT_EQ(yours->geticoncount(), 1);
+    EXPECT_EQ(yours->getselectedkind(), kind);
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), game_powerupdescription(kind));
+    a.funds = 0;
     shopdlg.oncommand(shopdlg.getchild("IDC_SELL"), GUI_CMD_CLICK, 0);
     EXPECT_EQ(a.funds, price / 2);
     EXPECT_EQ(a.powerups[kind - 100], 0);
     EXPECT_EQ(yours->geticoncount(), 0) << "the last one sold leaves the list";
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUP"), "") << "nothing left to sell";
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), "");
     shopdlg.oncommand(shopdlg.getchild("IDC_SELL"), GUI_CMD_CLICK, 0);
     EXPECT_EQ(a.funds, price / 2) << "nothing left to sell";
     shopdlg.oncommand(shopdlg.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
