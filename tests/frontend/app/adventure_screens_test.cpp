@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@
 #include "platform/core/localdate.h"
 #include "platform/input/headless_input.h"
 #include "platform/input/key_codes.h"
+#include "platform/video/video_system.h"
+#include "support/png_file.h"
 
 namespace {
 
@@ -135,6 +138,11 @@ TEST_F(AdventureScreens, WorldSelectCountsThePartsAndPlaysTheChosenPlanet) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(worldselect_desktop::partframe(i), frames_expected[i]) << "world " << i;
     ASSERT_NE(ws->getchild("IDC_PLAY"), nullptr);
     EXPECT_TRUE(ws->getchild("IDC_PLAY")->ishidden()) << "nothing chosen yet";
+    // Nor the chosen planet's boxes, which would stand empty.
+    for (const char* box : worldselect_desktop::chosenboxes) {
+        ASSERT_NE(ws->getchild(box), nullptr) << box;
+        EXPECT_TRUE(ws->getchild(box)->ishidden()) << box;
+    }
 
     // The planets move every frame; the click is handed over where planet 2 stands now.
     ws->lbuttondown(2, 2);
@@ -143,11 +151,41 @@ TEST_F(AdventureScreens, WorldSelectCountsThePartsAndPlaysTheChosenPlanet) {
     ws->lbuttondown(r.left, r.top);
     EXPECT_EQ(ws->getselected(), 2);
     EXPECT_FALSE(ws->getchild("IDC_PLAY")->ishidden());
+    for (const char* box : worldselect_desktop::chosenboxes) EXPECT_FALSE(ws->getchild(box)->ishidden()) << box;
     ws->oncommand(ws->getchild("IDC_PLAY"), GUI_CMD_CLICK, 0);
     ASSERT_TRUE(reach(&app->getmapstate()));
     EXPECT_STREQ(app->getmapstate().getworldfile().c_str(), "wrld0003.mcw");
     EXPECT_STREQ(app->getmapstate().getplayerfile().c_str(), player.c_str());
     EXPECT_EQ(app->getadventure()->currentworld, 2);
+}
+
+// The save-game dialog holds the orbits still, and the planets beside it stay in view.
+TEST_F(AdventureScreens, ThePlanetsStayInViewWhereTheyStoodUnderTheSaveGameDialog) {
+    worldselect_desktop* ws = worldselect();
+    ASSERT_NE(ws, nullptr);
+    // The outermost planet at the top of its orbit, above the dialog.
+    worldselect_planet& outer = ws->getplanet(5);
+    outer.phase = outer.orbitlength() / 2;
+    frames(2);
+    ws->oncommand(ws->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
+    ASSERT_TRUE(app_isdialogopen(ws->getsavedialog()));
+    frames(40);
+    double phases[6];
+    for (int i = 0; i < 6; ++i) phases[i] = ws->getplanet(i).phase;
+    frames(5);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(ws->getplanet(i).phase, phases[i]) << "planet " << i << " stood still";
+    const std::string shot = dir + "/held.png";
+    ASSERT_TRUE(plat::video().write_frame_png(shot));
+    const mt_test::RgbPicture held = mt_test::readpng(shot);
+    ASSERT_EQ(held.width, 800);
+    const uti_rect r = outer.planet->getrect();
+    ASSERT_LT(r.bottom + 16, ws->getsavedialog().getrect().top) << "above the dialog and its frame";
+    // The desktop is a smooth gradient; a planet has many colours.
+    std::set<uint32_t> colours;
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (int y = cy - 6; y < cy + 6; ++y)
+        for (int x = cx - 6; x < cx + 6; ++x) colours.insert(held.at(x, y));
+    EXPECT_GT(colours.size(), 8u);
 }
 
 // Over a whole orbit every planet stays on the screen, in the part it is drawn in, which ends
