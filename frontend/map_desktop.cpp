@@ -203,6 +203,14 @@ void map_desktop::addwaypoint(int node) {
     m_walker.addpoint(m_graph.getnode(node).x, m_graph.getnode(node).y, walkspeed, 0);
 }
 
+void map_desktop::say(const char* text) {
+    gui_window* line = getchild("IDC_LBL_MESSAGE");
+    if (!line || line->gettext() == text) return;
+    line->settext(text);
+    // The line's old text goes only with the desktop painted under it.
+    setdirty(gui_repaintframes);
+}
+
 void map_desktop::setplaybutton(int node) {
     gui_window* play = getchild("IDC_PLAY");
     if (!play || node < 0 || node >= m_graph.getnodecount()) return;
@@ -228,7 +236,11 @@ int map_desktop::lbuttonup(int x, int y) {
     if (hit < 0) return 0;
     std::vector<int> path;
     int count = 0;
-    if (!m_graph.findpath(m_current, hit, path, count)) return 0;
+    if (!m_graph.findpath(m_current, hit, path, count)) {
+        if (hit != m_current) say(outofreach);
+        return 0;
+    }
+    say("");
     int at = m_current;
     for (int link : path) {
         const map_worldmap::link& l = m_graph.getlink(link);

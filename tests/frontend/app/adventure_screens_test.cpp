@@ -290,9 +290,14 @@ TEST_F(AdventureScreens, TheMapWalksToAReachableLevelAndStaysWhenItCannotStart) 
     const uti_point far = m->nodepoint(unreachable);
     click(far.x + 4, far.y + 4);
     EXPECT_FALSE(m->iswalking()) << "an unreachable node is not walked to";
+    // The line above the map says why, until the next click walks.
+    gui_window* line = m->getchild("IDC_LBL_MESSAGE");
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->gettext().c_str(), map_desktop::outofreach);
     const uti_point at = m->nodepoint(level);
     click(at.x + 4, at.y + 4);
     EXPECT_TRUE(m->iswalking());
+    EXPECT_STREQ(line->gettext().c_str(), "");
     // A click while walking is ignored.
     m->lbuttonup(far.x + 4, far.y + 4);
     EXPECT_EQ(m->gettargetnode(), level);
@@ -627,6 +632,43 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
         EXPECT_EQ(stored.adventures[0]->funds, 12);
     }
     std::signal(SIGXFSZ, oldhandler);
+}
+
+// Continue with nothing chosen to continue says so in a box, and the dialog stays.
+TEST_F(AdventureScreens, ContinueWithNoSavedAdventureChosenSaysSo) {
+    title_advendlg dlg;
+    ASSERT_EQ(dlg.init(), 0);
+    dlg.setplayerfile(player);
+    auto* saved = dynamic_cast<gui_fancylistbox*>(dlg.getchild("IDC_SAVEDGAMES"));
+    ASSERT_NE(saved, nullptr);
+    // The text of the box Continue brings up (answered with Enter), empty when there is none.
+    auto load = [&] {
+        std::string shown;
+        int n = 0;
+        app->setframehook([&] {
+            if (++n == 2)
+                if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
+            plat::input().headless()->set_key(plat::key::enter, n == 4);
+            if (n > 100) app->stop(9);
+        });
+        dlg.oncommand(dlg.getchild("IDC_LOAD"), GUI_CMD_CLICK, 0);
+        app->setframehook(nullptr);
+        plat::input().headless()->set_key(plat::key::enter, false);
+        return shown;
+    };
+    dlg.show();
+    ASSERT_EQ(saved->getitemcount(), 0);
+    EXPECT_EQ(load(), title_advendlg::nothingsaved);
+    game_playerfile p;
+    ASSERT_EQ(p.load(player), 0);
+    p.adventures.push_back(std::make_unique<game_advsavegame>());
+    ASSERT_EQ(p.save(player), 0);
+    dlg.show();
+    ASSERT_EQ(saved->getitemcount(), 1);
+    saved->clearselection();
+    EXPECT_EQ(load(), title_advendlg::choosesaved);
+    EXPECT_FALSE(app->getstatemachine()->haspending()) << "no screen left for";
+    if (gui_window* d = app->getguimanager()->getdesktop()) d->removechild(&dlg);
 }
 
 TEST_F(AdventureScreens, ANewAdventureAndOneSavedBeforeAnyPlanetBeginOnWorldSelect) {
