@@ -203,6 +203,14 @@ void map_desktop::addwaypoint(int node) {
     m_walker.addpoint(m_graph.getnode(node).x, m_graph.getnode(node).y, walkspeed, 0);
 }
 
+void map_desktop::say(const char* text) {
+    gui_window* line = getchild("IDC_LBL_MESSAGE");
+    if (!line || line->gettext() == text) return;
+    line->settext(text);
+    // The line's old text goes only with the desktop painted under it.
+    setdirty(gui_repaintframes);
+}
+
 void map_desktop::setplaybutton(int node) {
     gui_window* play = getchild("IDC_PLAY");
     if (!play || node < 0 || node >= m_graph.getnodecount()) return;
@@ -228,7 +236,11 @@ int map_desktop::lbuttonup(int x, int y) {
     if (hit < 0) return 0;
     std::vector<int> path;
     int count = 0;
-    if (!m_graph.findpath(m_current, hit, path, count)) return 0;
+    if (!m_graph.findpath(m_current, hit, path, count)) {
+        if (hit != m_current) say(outofreach);
+        return 0;
+    }
+    say("");
     int at = m_current;
     for (int link : path) {
         const map_worldmap::link& l = m_graph.getlink(link);
@@ -241,10 +253,14 @@ int map_desktop::lbuttonup(int x, int y) {
     return 0;
 }
 
+bool map_desktop::isheld() const {
+    return m_completed || app_isdialogopen(m_savedlg) || app_isdialogopen(m_shopdlg) || app_modalshown();
+}
+
 int map_desktop::wm_paint(int x, int y) {
     gui_fancywindow::wm_paint(x, y);
     gui_window* frame = getchild("IDC_FRAME");
-    if (!frame || (!m_completed && app_isdialogopen(m_savedlg))) return 0;
+    if (!frame || (!m_completed && !m_children.empty() && m_children.front() == &m_savedlg)) return 0;
     const uti_point m = mappoint();
     spr_sprite& map = m_graph.getmapsprite();
     if (map.getframecount() > 0) {
@@ -255,10 +271,16 @@ int map_desktop::wm_paint(int x, int y) {
     }
     if (vga_manager* vga = getdisplay())
         vga->box(m.x - 1, m.y - 1, m.x + frame->getwidth(), m.y + frame->getheight(), 0);
+    // A dialog over the map holds it still: its nodes and the walker stay in view under it, as
+    // they stood, instead of being drawn over it each frame.
+    if (isheld()) {
+        drawnodes(m, false);
+        drawportrait(m);
+    }
     return 0;
 }
 
-void map_desktop::drawnodes(const uti_point& map) {
+void map_desktop::drawnodes(const uti_point& map, bool animate) {
     const bool done = [&] {
         app_application* app = app_application::get();
         const game_advsavegame* a = app ? app->getadventure() : nullptr;
@@ -268,7 +290,7 @@ void map_desktop::drawnodes(const uti_point& map) {
     spr_sprite* part = &m_graph.getpartsprite();
     const int ww = framewidth(m_nodesprites[SPRITE_WAITING]), wh = frameheight(m_nodesprites[SPRITE_WAITING]);
     // The nodes pulse at their own pace whatever the display's rate.
-    const int step = std::max(app_framems(), 1);
+    const int step = animate ? std::max(app_framems(), 1) : 0;
     for (int i = 0; i < m_graph.getnodecount(); ++i) {
         map_worldmap::node& n = m_graph.getnode(i);
         spr_sprite* s = nullptr;
@@ -310,7 +332,7 @@ void map_desktop::drawportrait(const uti_point& map) {
 
 int map_desktop::postdraw() {
     // Nor under a message box: the map would be drawn over it.
-    if (m_completed || app_isdialogopen(m_savedlg) || app_isdialogopen(m_shopdlg) || app_modalshown()) return 0;
+    if (isheld()) return 0;
     vga_manager* vga = getdisplay();
     gui_window* frame = getchild("IDC_FRAME");
     if (!vga || !frame) return 0;
@@ -331,7 +353,7 @@ int map_desktop::postdraw() {
         picture.setrect(uti_rect(map.x, map.y, map.x + frame->getwidth(), map.y + frame->getheight()));
         picture.draw(1);
     }
-    drawnodes(map);
+    drawnodes(map, true);
     drawportrait(map);
     if (pushed) clip.pop(1);
     m_walker.step();

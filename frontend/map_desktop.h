@@ -23,6 +23,7 @@ public:
     static constexpr const char* windowfile = "~\\map.sre";
     static constexpr int walkspeed = 5;
     static constexpr int portraitsize = 40;
+    static constexpr const char* outofreach = "Out of reach: win the levels on the way there first.";
     enum nodesprite : int { SPRITE_LEVEL, SPRITE_SHOP, SPRITE_WAITING, SPRITE_DONE, SPRITES };
 
     map_desktop();
@@ -63,9 +64,14 @@ private:
     // The world cannot open: said in the log and on the title screen, where the map goes back.
     void worldfailed(const uti_string& why);
     void setplaybutton(int node);
+    // The line above the map, which says why a click did nothing; empty clears it.
+    void say(const char* text);
     void walkto(int node);
     void arrive();
-    void drawnodes(const uti_point& map);
+    // A dialog, a message box or the world's completion holds the map still.
+    bool isheld() const;
+    // Each node's sprite; reachable nodes pulse on by the frame's milliseconds when animated.
+    void drawnodes(const uti_point& map, bool animate);
     void drawportrait(const uti_point& map);
     void play();
     void openshop(const map_worldmap::node& n);

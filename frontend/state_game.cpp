@@ -76,8 +76,15 @@ void state_game::init() {
     m_windows = m_factory(m_app);
     if (!m_windows || m_windows->create(list) < 0) return leave("the game's windows cannot be made");
     m_windows->setopeners([this] { openmenu(); }, [this] { openchat(); });
+    // The score and statistics windows are on the desktop before they have a place: hidden
+    // while the skins load, so that only the progress window shows over the desktop.
+    gui_window* const unplaced[] = {list.getscorewindow(), list.getstatwindow()};
+    for (gui_window* w : unplaced)
+        if (w) w->sethidden(true);
     for (int t = 0; t < list.countteams(); ++t) list.getteam(t)->applyskintogrids();
     m_windows->position(list);
+    for (gui_window* w : unplaced)
+        if (w) w->sethidden(false);
     // Ranked once before anyone scores, so the score window lists every player from the start.
     list.recalcranks();
     m_shown = true;

@@ -124,6 +124,12 @@ void title_advendlg::loadsaved() {
     gui_listbox_item* row = saved ? saved->getselecteditem() : nullptr;
     app_application* app = app_application::get();
     const int index = row ? row->getuserdata() : -1;
+    if (!row && saved) {
+        // Nothing to continue: said, rather than a button that does nothing.
+        if (gui_manager* gui = gui_manager::get())
+            gui->messagebox(saved->getitemcount() == 0 ? nothingsaved : choosesaved, 0);
+        return;
+    }
     if (!app || index < 0 || index >= int(m_player.adventures.size())) return;
     auto adventure = std::make_unique<game_advsavegame>();
     adventure->copyfrom(*m_player.adventures[size_t(index)]);

@@ -11,6 +11,9 @@
 class title_advendlg : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\splayer.sre";
+    // What Continue says when there is nothing chosen to continue.
+    static constexpr const char* nothingsaved = "There is no saved adventure to continue yet: start a New Adventure.";
+    static constexpr const char* choosesaved = "Choose the saved adventure to continue in the list.";
 
     // Loads the window file and centres the dialog. 0, or the window file's negative result.
     int init() override;

@@ -4,9 +4,33 @@
 #include "frontend/closure_gamesummarywin.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/title_dialogs.h"
+#include "game/game_engine.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_module.h"
 #include "gui/gui_types.h"
+
+namespace {
+
+// What the list calls a game: the name the player gave it, else the comment, else the kind of
+// game with its grid; nothing in a game names it, so most games have no name.
+uti_string gamelabel(const game_gameresult& game) {
+    if (game.gamename.getlength() > 0) return game.gamename;
+    if (game.gamecomment.getlength() > 0) return game.gamecomment;
+    const char* kind = "Game";
+    switch (game.gametype) {
+    case game_gametype_practice: kind = "Practice game"; break;
+    case game_gametype_adventure: kind = "Adventure level"; break;
+    case game_gametype_network: kind = "Network game"; break;
+    case game_gametype_customlevel: kind = "Custom level"; break;
+    case game_gametype_customworld: kind = "Custom world level"; break;
+    default: break;
+    }
+    uti_string label;
+    label.format("%s, %dx%d, %d balls", kind, game.width, game.height, game.colours);
+    return label;
+}
+
+} // namespace
 
 title_allgamesdlg::title_allgamesdlg() = default;
 
@@ -48,7 +72,7 @@ void title_allgamesdlg::fill() {
         if (!game) continue;
         gui_listbox_item* row = list->additem(game->date);
         if (!row) continue;
-        row->setcolumntext(1, game->gamename);
+        row->setcolumntext(1, gamelabel(*game));
         uti_string score;
         score.format("%d", game->score);
         row->setcolumntext(2, score);

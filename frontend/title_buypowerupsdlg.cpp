@@ -1,5 +1,7 @@
 #include "frontend/title_buypowerupsdlg.h"
 
+#include <algorithm>
+
 #include "engine/fio/fio_file.h"
 #include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_log.h"
@@ -90,11 +92,30 @@ void title_buypowerupsdlg::show(int32_t* counts, const game_rules* rules) {
 }
 
 void title_buypowerupsdlg::refresh() {
-    if (game_powerupiconlist* yours = getyours()) yours->rebuild();
+    if (game_powerupiconlist* yours = getyours(); yours && yours->rebuild() > 0)
+        // The last of the last kind sold: the selection moves onto the icon now last.
+        yours->scrolltoselection();
     app_application* app = app_application::get();
     uti_string funds;
     funds.format("Funds: %d", app && app->getadventure() ? app->getadventure()->funds : 0);
     setlabel(getchild("IDC_LBL_FUNDS"), funds);
+    selectyours();
+    setdirty(gui_repaintframes);
+}
+
+int title_buypowerupsdlg::sellprice(int kind) const { return std::max(priceof(kind), 0) / 2; }
+
+void title_buypowerupsdlg::selectyours() {
+    game_powerupiconlist* yours = getyours();
+    const int kind = yours ? yours->getselectedkind() : -1;
+    uti_string line, description;
+    if (kind >= 0) {
+        line.format("Powerup: %s, Sells for: $%d", game_powerupname(kind), sellprice(kind));
+        description = game_powerupdescription(kind);
+    }
+    setlabel(getchild("IDC_LBL_YOURPOWERUP"), line);
+    setlabel(getchild("IDC_LBL_YOURPOWERUPDESC"), description);
+    // A shorter line leaves the longer one's pixels unless the dialog paints under it.
     setdirty(gui_repaintframes);
 }
 
@@ -114,6 +135,8 @@ int title_buypowerupsdlg::oncommand(gui_window* sender, int code, int) {
     game_advsavegame* adventure = app ? app->getadventure() : nullptr;
     if (buypowerupsdlgis(sender, "IDC_POWERUPSFORSALE") && code == GUI_CMD_SELCHANGED) {
         selectforsale();
+    } else if (buypowerupsdlgis(sender, "IDC_YOURPOWERUPS") && code == GUI_CMD_SELCHANGED) {
+        selectyours();
     } else if (buypowerupsdlgis(sender, "IDC_BUY") && m_selected >= 0 && adventure && m_counts) {
         const int price = priceof(m_selected);
         if (price >= 0 && adventure->funds >= price) {
@@ -125,8 +148,7 @@ int title_buypowerupsdlg::oncommand(gui_window* sender, int code, int) {
         game_powerupiconlist* yours = getyours();
         const int kind = yours ? yours->getselectedkind() : -1;
         if (kind >= 0 && m_counts[kind - game_ballkind_firstpowerup] >= 1) {
-            const int price = priceof(kind);
-            adventure->funds += (price > 0 ? price : 0) / 2;
+            adventure->funds += sellprice(kind);
             --m_counts[kind - game_ballkind_firstpowerup];
             refresh();
         }

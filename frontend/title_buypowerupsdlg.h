@@ -9,8 +9,8 @@ class game_rules;
 class game_powerupiconlist;
 
 // The shop of the adventure map ("buypwr.sre"): the powerups a shop's rules sell beside the ones
-// the adventure owns, and the funds. Buying pays the base price, selling gives half of it back;
-// both change the current adventure at once.
+// the adventure owns, under each list its chosen powerup, and the funds. Buying pays the base
+// price, selling gives half of it back; both change the current adventure at once.
 class title_buypowerupsdlg : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\buypwr.sre";
@@ -36,9 +36,14 @@ public:
     // What the shop asks for a kind: its base price in the shop's rules; -1 without rules or for
     // a kind outside the price table.
     int priceof(int kind) const;
+    // What selling one brings: half the base price, nothing for a kind the shop does not price.
+    int sellprice(int kind) const;
 
 private:
     void selectforsale();
+    // The name, sale price and description of the selected powerup of the player's list, which
+    // Sell would sell; empty lines when the list is empty.
+    void selectyours();
 
     std::unique_ptr<game_ball_images> m_images;
     int32_t m_selected = -1;

@@ -48,6 +48,9 @@ int title_chooseportdlg::show() {
     m_opening = m_record->getportraitfile();
 
     int widest = 0, highest = 0;
+    // A record whose portrait is none of the list (a new player has none) is shown with the
+    // fallback portrait: that one is marked.
+    int fallback = -1;
     icons->setselection(-1);
     for (int n = 0; n < maxportraits; ++n) {
         uti_string name;
@@ -62,9 +65,11 @@ int title_chooseportdlg::show() {
         icons->addicon(sprite);
         m_names.push_back(std::make_unique<uti_string>(name));
         if (name.comparenocase(m_opening.c_str()) == 0) icons->setselection(n);
+        if (name.comparenocase(game_playerfile::defaultportrait) == 0) fallback = n;
         widest = std::max(widest, sprite->getwidth());
         highest = std::max(highest, sprite->getheight());
     }
+    if (icons->getselection() < 0) icons->setselection(fallback);
     icons->setcellsize(widest, highest);
     icons->layout();
     if (icons->getselection() >= 0) icons->scrolltoselection();

@@ -10,7 +10,8 @@ class game_playerfile;
 class gui_fancyiconlist;
 
 // The portrait chooser, from "chooseport.sre" of the title archive: every portrait
-// "PORT0000.s16" onwards in the icon list "IDC_ICONLIST", the record's own selected. OK
+// "PORT0000.s16" onwards in the icon list "IDC_ICONLIST", the record's own selected (the
+// fallback portrait it is shown with, when its own is none of them). OK
 // ("IDC_OK") gives the record the selected portrait, Cancel ("IDC_CANCEL") gives it back the one
 // it had when the chooser opened; the record is not saved here.
 class title_chooseportdlg : public gui_fancywindow {

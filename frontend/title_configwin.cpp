@@ -171,6 +171,10 @@ void title_configwin::store() {
 
 int title_configwin::show() {
     refresh();
+    // The modal window like every title dialog. Its window file's modal mark keeps the title
+    // screen's own controls from the input while it is up whatever the modal window is; as the
+    // modal window, Escape cancels it and Enter confirms it, where otherwise Escape would open
+    // the volume window over it.
     return title_opendialog(*this);
 }
 

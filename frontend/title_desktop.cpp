@@ -222,6 +222,9 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
 }
 
 bool title_desktop::oncancel() {
+    // With a dialog up Escape is its Cancel, as Enter is its OK (the window system asks the
+    // modal window first): doing nothing here instead would leave Escape dead in every title
+    // dialog. Without one it opens the volume window.
     gui_module* m = gui_module::get();
     if (m && m->getmodal() && m->getmodal() != this) return gui_fancywindow::oncancel();
     m_volume.show();

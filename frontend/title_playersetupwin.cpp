@@ -92,10 +92,23 @@ int title_playersetupwin::show(game_playerfile* record) {
         personality->ensurevisible(ROW_NAME);
         personality->layout();
         gui_listbox_item* row = personality->getitem(ROW_NAME);
-        if (gui_window* text = getchild(textname); text && row) text->settext(row->getcolumntext(1));
+        if (gui_window* text = getchild(textname); text && row) {
+            text->settext(row->getcolumntext(1));
+            edit(*text);
+        }
     }
     startanimation(GUI_SLIDE_IN_ANY);
     return 0;
+}
+
+void title_playersetupwin::edit(gui_window& text) {
+    // Typing goes to the box in front with the caret: after the value, where it is added to.
+    bringtofront(&text);
+    if (gui_module* m = gui_module::get()) {
+        m->getcaret().owner = &text;
+        m->getcaret().charindex = text.gettext().getlength();
+    }
+    text.setdirty(gui_repaintframes);
 }
 
 void title_playersetupwin::fill(bool rebuildskins) {
@@ -267,7 +280,7 @@ int title_playersetupwin::oncommand(gui_window* sender, int code, int) {
         gui_listbox_item* row = personality ? personality->getselecteditem() : nullptr;
         if (row && text) {
             text->settext(row->getcolumntext(1));
-            text->setdirty(gui_repaintframes);
+            edit(*text);
         }
     } else if (playersetupwinnamed(sender, skinsname) && code == GUI_CMD_SELCHANGED) {
         fill(true);

@@ -66,6 +66,8 @@ public:
     title_playercontrolsetupwin& getcontrolsets() { return m_controlsets; }
 
 private:
+    // The value's box takes the caret, at its end, and the keys typed.
+    void edit(gui_window& text);
     gui_fancylistbox* list(const char* name) const;
     void fillpersonality();
     void fillskins();

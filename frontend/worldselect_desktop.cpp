@@ -78,6 +78,7 @@ int worldselect_desktop::init() {
     // The window system has no disabled look: a button that cannot be used is not shown.
     if (gui_window* play = getchild("IDC_PLAY")) play->sethidden(true);
     m_selected = -1;
+    showchosen(false);
     fillmanagers();
     spr_manager* sprites = getspritemanager();
     fio_file* archive = &fio_globalarchive();
@@ -115,8 +116,25 @@ int worldselect_desktop::init() {
     return 0;
 }
 
+bool worldselect_desktop::isheld() const { return app_isdialogopen(m_savedlg) || app_modalshown(); }
+
+void worldselect_desktop::drawsky() {
+    if (m_sun) m_sun->draw(0);
+    for (int i = 0; i < 6; ++i) {
+        worldselect_planet& p = m_planets[i];
+        if (!p.planet || p.planet->getframecount() == 0) continue;
+        p.planet->setdrawmode(1);
+        p.planet->draw(0);
+        if (m_marker && completed(i)) {
+            m_marker->setrect(p.planet->getrect());
+            m_marker->setdrawmode(1);
+            m_marker->draw(0);
+        }
+    }
+}
+
 int worldselect_desktop::postdraw() {
-    if (app_isdialogopen(m_savedlg) || app_modalshown()) return 0;
+    if (isheld()) return 0;
     vga_manager* vga = getdisplay();
     if (!vga) return 0;
     vga_clipper& clip = vga->getbackclipper();
@@ -140,18 +158,7 @@ int worldselect_desktop::postdraw() {
             m_marker->savebackground();
         }
     }
-    if (m_sun) m_sun->draw(0);
-    for (int i = 0; i < 6; ++i) {
-        worldselect_planet& p = m_planets[i];
-        if (!p.planet || p.planet->getframecount() == 0) continue;
-        p.planet->setdrawmode(1);
-        p.planet->draw(0);
-        if (m_marker && completed(i)) {
-            m_marker->setrect(p.planet->getrect());
-            m_marker->setdrawmode(1);
-            m_marker->draw(0);
-        }
-    }
+    drawsky();
     if (pushed) clip.pop(1);
     return 0;
 }
@@ -164,6 +171,7 @@ int worldselect_desktop::lbuttondown(int x, int y) {
         if (x < r.left || x > r.right || y < r.top || y > r.bottom) continue;
         m_selected = i;
         if (gui_window* play = getchild("IDC_PLAY")) play->sethidden(false);
+        showchosen(true);
         setdirty(gui_repaintframes);
         break;
     }
@@ -193,14 +201,20 @@ void worldselect_desktop::drawparts() {
     }
 }
 
+void worldselect_desktop::showchosen(bool shown) {
+    // Until a planet is chosen its boxes would stand empty.
+    for (const char* box : chosenboxes)
+        if (gui_window* w = getchild(box)) w->sethidden(!shown);
+}
+
 void worldselect_desktop::drawselected() {
     if (m_selected < 0) return;
     const worldselect_planet& p = m_planets[m_selected];
     const uti_point o = getclientoffset();
     const int x = m_rect.left + o.x, y = m_rect.top + o.y;
-    drawin(p.icon, getchild("IDC_PLANETICON"), x, y, 0);
-    drawin(p.name, getchild("IDC_PLANETNAME"), x, y, 0);
-    drawin(p.description, getchild("IDC_PLANETDESC"), x, y, 0);
+    drawin(p.icon, getchild(chosenboxes[0]), x, y, 0);
+    drawin(p.name, getchild(chosenboxes[1]), x, y, 0);
+    drawin(p.description, getchild(chosenboxes[2]), x, y, 0);
 }
 
 int worldselect_desktop::wm_paint(int x, int y) {
@@ -211,6 +225,14 @@ int worldselect_desktop::wm_paint(int x, int y) {
         label->setdirty(gui_repaintframes);
     }
     drawselected();
+    // A dialog over the screen holds the orbits still: the sun and the planets stay in view
+    // under it, where they stood, instead of being drawn over it each frame.
+    if (vga_manager* vga = getdisplay(); vga && isheld()) {
+        vga_clipper& clip = vga->getbackclipper();
+        const bool pushed = clip.push(uti_rect(0, 0, clipright, orbitarea), vga_clipper::CLIP_INTERSECT, 1) == 0;
+        drawsky();
+        if (pushed) clip.pop(1);
+    }
     return 0;
 }
 

@@ -25,6 +25,8 @@ public:
     static constexpr int orbitstep[6] = {5, 23, 15, 20, 7, 19};
     // One drawn frame of the orbits, in milliseconds: the game's pace of 70 frames a second.
     static constexpr double orbitframems = 1000.0 / 70;
+    // The chosen planet's icon, name and description boxes.
+    static constexpr const char* chosenboxes[3] = {"IDC_PLANETICON", "IDC_PLANETNAME", "IDC_PLANETDESC"};
 
     worldselect_desktop();
     ~worldselect_desktop() override;
@@ -58,6 +60,11 @@ private:
     void release();
     void drawparts();
     void drawselected();
+    void showchosen(bool shown);
+    // The sun and the planets (with the completed ones' markers) where they stand.
+    void drawsky();
+    // The save-game dialog or a message box holds the orbits still.
+    bool isheld() const;
 
     worldselect_planet m_planets[6];
     spr_sprite* m_sun = nullptr;

@@ -420,5 +420,33 @@ int gui_fancylistbox::lbuttondown(int x, int y) {
 
 int gui_fancylistbox::oncommand(gui_window* sender, int, int) {
     if (sender == &m_horzbar || sender == &m_vertbar) setdirty(gui_repaintframes);
+    if (sender == &m_vertbar) m_settle = m_vertbar.getlaststep();
+    return 0;
+}
+
+int gui_fancylistbox::update() {
+    // The arrows scroll by pixels while held; let go, the rows settle on the next row's top in
+    // the way they went, so no part of a row is left cut under the header. A drag of the
+    // slider stays where it is put.
+    if (m_settle == 0 || m_vertbar.isstepping()) return 0;
+    const int direction = m_settle;
+    m_settle = 0;
+    const std::vector<int64_t>& t = tops();
+    if (!m_topsrising || t.size() < 2) return 0;
+    gui_fancyslider& slider = *m_vertbar.getslider();
+    const int64_t position = slider.getposition();
+    int64_t to = position;
+    if (direction > 0) {
+        const auto next = std::lower_bound(t.begin(), t.end() - 1, position);
+        to = next == t.end() - 1 ? position : *next;
+    } else {
+        const auto after = std::upper_bound(t.begin(), t.end() - 1, position);
+        to = after == t.begin() ? 0 : *(after - 1);
+    }
+    to = slider.clampposition(to);
+    if (to == position) return 0;
+    slider.setposition(fancylistboxclampint(to));
+    layout();
+    setdirty(gui_repaintframes);
     return 0;
 }

@@ -12,7 +12,8 @@
 // A list of rows under a header of columns, each row with a text per column, in the order the
 // rows were added. Single or multiple selection; scroll bars across and upright, each shown
 // only while the columns or the rows do not fit, both scrolled in pixels (the upright one by
-// how far the rows are moved up, the one across by how far the columns are moved left). Rows
+// how far the rows are moved up, the one across by how far the columns are moved left); once
+// an arrow of the upright one is let go, the rows settle on a row's top. Rows
 // may be of any height; only the rows in view are drawn (found by where the rows start, so a
 // long list scrolls as fast as a short one), and cached rows copy their cells from surfaces
 // drawn once.
@@ -51,6 +52,8 @@ public:
     int lbuttondown(int x, int y) override;
     // The scroll bars moved: the list repaints with its parent.
     int oncommand(gui_window* sender, int code, int data) override;
+    // Once an arrow of the upright bar is let go, the rows settle on a row's top.
+    int update() override;
     // The scroll bars' places, which of them show and their ranges.
     int layout() override;
     int setdirty(int n) override;
@@ -129,4 +132,6 @@ private:
     bool m_topsrising = true;
     // Set while a row is added: its layout keeps the tops measured so far.
     bool m_keeptops = false;
+    // The way the upright bar's arrow last moved the rows, till they settle (0: nothing to do).
+    int32_t m_settle = 0;
 };

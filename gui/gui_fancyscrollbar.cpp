@@ -59,6 +59,7 @@ int gui_fancyscrollbar::layout() {
 }
 
 int gui_fancyscrollbar::oncommand(gui_window* sender, int, int) {
+    m_laststep = sender == &m_topleft ? -1 : sender == &m_bottomright ? 1 : 0;
     if (sender == &m_topleft) m_slider.setposition(m_slider.clampposition(int64_t(m_slider.getposition()) - m_step));
     if (sender == &m_bottomright)
         m_slider.setposition(m_slider.clampposition(int64_t(m_slider.getposition()) + m_step));

@@ -37,6 +37,11 @@ public:
 
     int getstep() const { return m_step; }
     void setstep(int step) { m_step = step; }
+    // How the last move went: -1 by the top/left button, 1 by the bottom/right one, 0 by the
+    // slider.
+    int getlaststep() const { return m_laststep; }
+    // Either step button held down.
+    bool isstepping() const { return m_topleft.ispressed() || m_bottomright.ispressed(); }
     gui_fancybutton& gettopleft() { return m_topleft; }
     gui_fancybutton& getbottomright() { return m_bottomright; }
 
@@ -45,6 +50,7 @@ protected:
 
 private:
     int32_t m_step = 1;
+    int32_t m_laststep = 0;
     gui_fancyslider& m_slider;
     gui_fancybutton m_topleft;
     gui_fancybutton m_bottomright;

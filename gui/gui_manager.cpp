@@ -169,7 +169,10 @@ int gui_manager::process(int refresh) {
 
 void gui_manager::keys() {
     // Escape and Enter act once per press. With a modal window up only it is asked, so a
-    // dialog under it cannot be answered past it.
+    // dialog under it cannot be answered past it; and Escape cancels that window as Enter
+    // confirms it, even where the desktop itself would do nothing with Escape while a dialog
+    // is up (the title screen's), which would leave a dialog that Enter answers and Escape
+    // cannot leave.
     gui_window* modal = m_module->getmodal();
     gui_window* asked = modal ? modal : m_desktop.get();
     if (!isdown(ESCAPE_KEY)) {

@@ -70,7 +70,9 @@ int SocketTransport::enum_connections(const Guid&, const std::function<bool(cons
     Provider list[] = {
         {loopback_provider, lo.encode(), "Loopback (this computer)",
          "Sessions on this computer (" + format_ipv4(c.loopback_address) + ")"},
-        {tcpip_provider, ip.encode(), "TCP/IP", "TCP/IP sessions at " + format_ipv4(c.tcpip_address)},
+        // The address in the name the player picks: a wrong setting shows before a search.
+        {tcpip_provider, ip.encode(), "TCP/IP (" + format_ipv4(c.tcpip_address) + ")",
+         "TCP/IP sessions at " + format_ipv4(c.tcpip_address)},
     };
     for (const Provider& p : list)
         if (cb && !cb(p)) break;

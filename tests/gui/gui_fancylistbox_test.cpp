@@ -537,6 +537,56 @@ TEST_F(GuiFancyListboxInput, TheMouseSelectsRowsAndTheScrollBarScrollsThem) {
     EXPECT_TRUE(is(140, 30 + 160 - 2, list.getactivecolors().get(GUI_COLOR_BODY)));
 }
 
+// The arrows move the rows by pixels while held; let go, the rows settle on a row's top in the
+// way they went, so no row is left cut under the header. The slider stays where it is put.
+TEST_F(GuiFancyListboxInput, AnArrowLetGoLeavesAWholeRowUnderTheHeader) {
+    gui_fancylistbox& list = dialog.list;
+    gui_fancyslider& slider = *list.getvertbar().getslider();
+    // The arrows on the screen: the upper at 254..270 x 31..47, the lower at 173..189.
+    auto arrow = [&](bool down, int frames) {
+        mouse(262, down ? 180 : 38);
+        button(true);
+        frame(frames);
+        button(false);
+        frame(2);
+    };
+    const struct {
+        const char* what;
+        int from;
+        bool down;
+        int frames;
+        int at;
+    } cases[] = {
+        {"a click down", 0, true, 1, rowh},
+        {"another", rowh, true, 1, 2 * rowh},
+        {"a click up", 2 * rowh, false, 1, rowh},
+        {"up from a row dragged half out", 5 * rowh + 7, false, 1, 5 * rowh},
+        {"down from a row dragged half out", 5 * rowh + 7, true, 1, 6 * rowh},
+        {"up at the top", 0, false, 1, 0},
+        {"down at the end", 10000 * rowh - 146, true, 1, 10000 * rowh - 146},
+    };
+    for (const auto& c : cases) {
+        slider.setposition(c.from);
+        list.layout();
+        arrow(c.down, c.frames);
+        EXPECT_EQ(slider.getposition(), c.at) << c.what;
+    }
+    // Held for frames, 5 pixels a frame: on to a row's top past them, or back to one before.
+    slider.setposition(0);
+    arrow(true, 9);
+    EXPECT_EQ(slider.getposition() % rowh, 0);
+    EXPECT_GE(slider.getposition(), 9 * gui_fancylistbox::scrollstep);
+    EXPECT_LT(slider.getposition(), 10 * gui_fancylistbox::scrollstep + rowh);
+    slider.setposition(20 * rowh);
+    arrow(false, 5);
+    EXPECT_EQ(slider.getposition() % rowh, 0);
+    EXPECT_LE(slider.getposition(), 20 * rowh - 5 * gui_fancylistbox::scrollstep);
+    EXPECT_GT(slider.getposition(), 20 * rowh - 6 * gui_fancylistbox::scrollstep - rowh);
+    slider.setposition(5 * rowh + 7);
+    frame(3);
+    EXPECT_EQ(slider.getposition(), 5 * rowh + 7) << "a position set stays";
+}
+
 TEST_F(GuiFancyListboxInput, TheDownArrowMovesTheSelectionAndTheViewFollowsIt) {
     gui_fancylistbox& list = dialog.list;
     EXPECT_EQ(list.getselectedindex(), 0);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "game/game_powerup.h"
 #include "game/game_powerupfactory.h"
 #include "game/game_powerupiconlist.h"
+#include "game/game_powerupnames.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
@@ -35,6 +37,8 @@
 #include "platform/core/localdate.h"
 #include "platform/input/headless_input.h"
 #include "platform/input/key_codes.h"
+#include "platform/video/video_system.h"
+#include "support/png_file.h"
 
 namespace {
 
@@ -134,6 +138,11 @@ TEST_F(AdventureScreens, WorldSelectCountsThePartsAndPlaysTheChosenPlanet) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(worldselect_desktop::partframe(i), frames_expected[i]) << "world " << i;
     ASSERT_NE(ws->getchild("IDC_PLAY"), nullptr);
     EXPECT_TRUE(ws->getchild("IDC_PLAY")->ishidden()) << "nothing chosen yet";
+    // Nor the chosen planet's boxes, which would stand empty.
+    for (const char* box : worldselect_desktop::chosenboxes) {
+        ASSERT_NE(ws->getchild(box), nullptr) << box;
+        EXPECT_TRUE(ws->getchild(box)->ishidden()) << box;
+    }
 
     // The planets move every frame; the click is handed over where planet 2 stands now.
     ws->lbuttondown(2, 2);
@@ -142,11 +151,41 @@ TEST_F(AdventureScreens, WorldSelectCountsThePartsAndPlaysTheChosenPlanet) {
     ws->lbuttondown(r.left, r.top);
     EXPECT_EQ(ws->getselected(), 2);
     EXPECT_FALSE(ws->getchild("IDC_PLAY")->ishidden());
+    for (const char* box : worldselect_desktop::chosenboxes) EXPECT_FALSE(ws->getchild(box)->ishidden()) << box;
     ws->oncommand(ws->getchild("IDC_PLAY"), GUI_CMD_CLICK, 0);
     ASSERT_TRUE(reach(&app->getmapstate()));
     EXPECT_STREQ(app->getmapstate().getworldfile().c_str(), "wrld0003.mcw");
     EXPECT_STREQ(app->getmapstate().getplayerfile().c_str(), player.c_str());
     EXPECT_EQ(app->getadventure()->currentworld, 2);
+}
+
+// The save-game dialog holds the orbits still, and the planets beside it stay in view.
+TEST_F(AdventureScreens, ThePlanetsStayInViewWhereTheyStoodUnderTheSaveGameDialog) {
+    worldselect_desktop* ws = worldselect();
+    ASSERT_NE(ws, nullptr);
+    // The outermost planet at the top of its orbit, above the dialog.
+    worldselect_planet& outer = ws->getplanet(5);
+    outer.phase = outer.orbitlength() / 2;
+    frames(2);
+    ws->oncommand(ws->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
+    ASSERT_TRUE(app_isdialogopen(ws->getsavedialog()));
+    frames(40);
+    double phases[6];
+    for (int i = 0; i < 6; ++i) phases[i] = ws->getplanet(i).phase;
+    frames(5);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(ws->getplanet(i).phase, phases[i]) << "planet " << i << " stood still";
+    const std::string shot = dir + "/held.png";
+    ASSERT_TRUE(plat::video().write_frame_png(shot));
+    const mt_test::RgbPicture held = mt_test::readpng(shot);
+    ASSERT_EQ(held.width, 800);
+    const uti_rect r = outer.planet->getrect();
+    ASSERT_LT(r.bottom + 16, ws->getsavedialog().getrect().top) << "above the dialog and its frame";
+    // The desktop is a smooth gradient; a planet has many colours.
+    std::set<uint32_t> colours;
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (int y = cy - 6; y < cy + 6; ++y)
+        for (int x = cx - 6; x < cx + 6; ++x) colours.insert(held.at(x, y));
+    EXPECT_GT(colours.size(), 8u);
 }
 
 // Over a whole orbit every planet stays on the screen, in the part it is drawn in, which ends
@@ -251,9 +290,14 @@ TEST_F(AdventureScreens, TheMapWalksToAReachableLevelAndStaysWhenItCannotStart) 
     const uti_point far = m->nodepoint(unreachable);
     click(far.x + 4, far.y + 4);
     EXPECT_FALSE(m->iswalking()) << "an unreachable node is not walked to";
+    // The line above the map says why, until the next click walks.
+    gui_window* line = m->getchild("IDC_LBL_MESSAGE");
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->gettext().c_str(), map_desktop::outofreach);
     const uti_point at = m->nodepoint(level);
     click(at.x + 4, at.y + 4);
     EXPECT_TRUE(m->iswalking());
+    EXPECT_STREQ(line->gettext().c_str(), "");
     // A click while walking is ignored.
     m->lbuttonup(far.x + 4, far.y + 4);
     EXPECT_EQ(m->gettargetnode(), level);
@@ -405,11 +449,38 @@ TEST_F(AdventureScreens, TheShopSellsForTheAdventuresFundsAndBuysBackAtHalfPrice
     EXPECT_STREQ(shopdlg.getchild("IDC_LBL_FUNDS")->gettext().c_str(), "Funds: 0");
     ASSERT_EQ(yours->geticoncount(), 1);
     EXPECT_EQ(yours->kindat(0), kind);
-    yours->setselection(0);
+    // Under each list its chosen powerup: the offer with its cost, the one owned with what
+    // selling it brings, each with its description.
+    auto text = [&](const char* control) { return std::string(shopdlg.getchild(control)->gettext().c_str()); };
+    const std::string name = game_powerupname(kind);
+    EXPECT_EQ(text("IDC_LBL_POWERUP"), "Powerup: " + name + ", Cost: $" + std::to_string(price));
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUP"), "Powerup: " + name + ", Sells for: $" + std::to_string(price / 2));
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), game_powerupdescription(kind));
+    // Another offer chosen: the owned one's lines stay, and the other way round.
+    ASSERT_GT(forsale->geticoncount(), 1);
+    forsale->setselection(1);
+    shopdlg.oncommand(forsale, GUI_CMD_SELCHANGED, 0);
+    EXPECT_EQ(text("IDC_LBL_POWERUPDESC"), game_powerupdescription(forsale->kindat(1)));
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), game_powerupdescription(kind));
+    a.powerups[forsale->kindat(1) - 100] = 1;
+    shopdlg.refresh();
+    ASSERT_EQ(yours->geticoncount(), 2);
+    yours->setselection(1);
+    shopdlg.oncommand(yours, GUI_CMD_SELCHANGED, 0);
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), game_powerupdescription(forsale->kindat(1)));
+    EXPECT_EQ(text("IDC_LBL_POWERUPDESC"), game_powerupdescription(forsale->kindat(1)));
+    // Selling the last of the last kind leaves the selection on the icon now last.
+    shopdlg.oncommand(shopdlg.getchild("IDC_SELL"), GUI_CMD_CLICK, 0);
+    ASSERT_EQ(yours->geticoncount(), 1);
+    EXPECT_EQ(yours->getselectedkind(), kind);
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), game_powerupdescription(kind));
+    a.funds = 0;
     shopdlg.oncommand(shopdlg.getchild("IDC_SELL"), GUI_CMD_CLICK, 0);
     EXPECT_EQ(a.funds, price / 2);
     EXPECT_EQ(a.powerups[kind - 100], 0);
     EXPECT_EQ(yours->geticoncount(), 0) << "the last one sold leaves the list";
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUP"), "") << "nothing left to sell";
+    EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), "");
     shopdlg.oncommand(shopdlg.getchild("IDC_SELL"), GUI_CMD_CLICK, 0);
     EXPECT_EQ(a.funds, price / 2) << "nothing left to sell";
     shopdlg.oncommand(shopdlg.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
@@ -561,6 +632,43 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
         EXPECT_EQ(stored.adventures[0]->funds, 12);
     }
     std::signal(SIGXFSZ, oldhandler);
+}
+
+// Continue with nothing chosen to continue says so in a box, and the dialog stays.
+TEST_F(AdventureScreens, ContinueWithNoSavedAdventureChosenSaysSo) {
+    title_advendlg dlg;
+    ASSERT_EQ(dlg.init(), 0);
+    dlg.setplayerfile(player);
+    auto* saved = dynamic_cast<gui_fancylistbox*>(dlg.getchild("IDC_SAVEDGAMES"));
+    ASSERT_NE(saved, nullptr);
+    // The text of the box Continue brings up (answered with Enter), empty when there is none.
+    auto load = [&] {
+        std::string shown;
+        int n = 0;
+        app->setframehook([&] {
+            if (++n == 2)
+                if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
+            plat::input().headless()->set_key(plat::key::enter, n == 4);
+            if (n > 100) app->stop(9);
+        });
+        dlg.oncommand(dlg.getchild("IDC_LOAD"), GUI_CMD_CLICK, 0);
+        app->setframehook(nullptr);
+        plat::input().headless()->set_key(plat::key::enter, false);
+        return shown;
+    };
+    dlg.show();
+    ASSERT_EQ(saved->getitemcount(), 0);
+    EXPECT_EQ(load(), title_advendlg::nothingsaved);
+    game_playerfile p;
+    ASSERT_EQ(p.load(player), 0);
+    p.adventures.push_back(std::make_unique<game_advsavegame>());
+    ASSERT_EQ(p.save(player), 0);
+    dlg.show();
+    ASSERT_EQ(saved->getitemcount(), 1);
+    saved->clearselection();
+    EXPECT_EQ(load(), title_advendlg::choosesaved);
+    EXPECT_FALSE(app->getstatemachine()->haspending()) << "no screen left for";
+    if (gui_window* d = app->getguimanager()->getdesktop()) d->removechild(&dlg);
 }
 
 TEST_F(AdventureScreens, ANewAdventureAndOneSavedBeforeAnyPlanetBeginOnWorldSelect) {

@@ -62,6 +62,18 @@ TEST_F(DisplayConfigRun, AModeChosenInTheDisplayWindowIsTheGamesModeAtTheNextSta
     EXPECT_EQ(log().find("cannot be set"), std::string::npos);
 }
 
+// Escape answers the Display window as its Cancel does, as Enter answers it as OK: the mode
+// chosen is not stored, and no other window (the volume window) comes up in its place.
+TEST_F(DisplayConfigRun, EscapeClosesTheDisplayWindowWithoutStoringItsChoice) {
+    ASSERT_EQ(run(std::string(settled) + "mouse move 4 4\nsettle 10\nscreenshot before.png\n" + displaybutton +
+                  thirdmode + "key press Escape (ESC)\nsettle 10\nmouse move 4 4\nsettle 10\nscreenshot after.png\n"),
+              0);
+    EXPECT_EQ(settings().find("\nScreenXRes=dword:1024\n"), std::string::npos) << settings();
+    const Picture before = readpng(dir_ + "/before.png"), after = readpng(dir_ + "/after.png");
+    ASSERT_EQ(after.width, 800);
+    EXPECT_EQ(app_test::changed(before, after, 0, 0, 800, 600), 0) << "the title screen as it was";
+}
+
 TEST_F(DisplayConfigRun, AStoredModeTheDisplayDoesNotOfferFallsBackToTheMenusModeWithAMessage) {
     struct Case {
         int fullscreen, width, height, depth;

@@ -6,6 +6,7 @@
 
 #include "app_run.h"
 #include "frontend/game_playerfile.h"
+#include "frontend/game_playerprofile.h"
 #include "game/game_player.h"
 #include "platform/input/key_codes.h"
 
@@ -50,6 +51,8 @@ const char* const newplayer = "mouse click 680 240\nsettle 10\n";
 const char* const playersetupeditplayer = "mouse click 680 280\nsettle 10\n";
 const char* const namebox = "mouse click 305 162\n";
 const char* const secondskin = "mouse click 180 270\n";
+const char* const teamrow = "mouse click 160 111\n";
+const char* const commentrow = "mouse click 160 130\n";
 const char* const changeportrait = "mouse click 597 162\nsettle 10\n";
 // The fourth portrait of the chooser's first row, then the chooser's OK.
 const char* const fourthportrait = "mouse click 450 200\nkey press Enter\nsettle 10\n";
@@ -115,6 +118,36 @@ TEST_F(PlayerSetupRun, AnEditsOkRenamesThePlayerAndItsCancelKeepsTheName) {
         else
             EXPECT_EQ(namechange, 0);
     }
+}
+
+// The value of the row clicked takes the keys typed, from its end; so does the name once the
+// window opens.
+TEST_F(PlayerSetupRun, TheNameTeamAndCommentTakeTheKeysTypedOnceTheirRowIsChosen) {
+    ASSERT_EQ(run(std::string(playersetupsettled) + playersetupeditplayer + "type  Byron\n" + teamrow + erase(20) +
+                  "type Blue Hats\n" + commentrow + "type  Fast.\n" + playersetupokbutton),
+              0);
+    game_playerfile p;
+    ASSERT_TRUE(player("P00000.PLR", p));
+    EXPECT_STREQ(p.profile.name.c_str(), "Ada Byron");
+    EXPECT_STREQ(p.profile.teamname.c_str(), "Blue Hats");
+    EXPECT_EQ(std::string(p.profile.comment.c_str()), std::string(game_playerprofile().comment.c_str()) + " Fast.");
+}
+
+// The chooser marks the portrait the player is shown with: a new player's is the fallback, the
+// first; OK keeps it.
+TEST_F(PlayerSetupRun, ThePortraitChooserMarksTheNewPlayersPortrait) {
+    ASSERT_EQ(run(std::string(playersetupsettled) + newplayer + changeportrait + "screenshot chooser.png\n" +
+                  "key press Enter\nsettle 10\n" + playersetupokbutton),
+              0);
+    const Picture chooser = picture("chooser.png");
+    ASSERT_EQ(chooser.width, 800);
+    // The white outline along the top of the first cell.
+    int white = 0;
+    for (int x = 200; x < 278; ++x) white += chooser.brightness(x, 172) > 750;
+    EXPECT_GT(white, 70);
+    game_playerfile p;
+    ASSERT_TRUE(player("P00001.PLR", p));
+    EXPECT_STREQ(p.portraitfile.c_str(), "PORT0000.s16");
 }
 
 TEST_F(PlayerSetupRun, AKeyReboundThroughControlsIsKeptOverARestart) {

@@ -47,6 +47,8 @@ const char* const tryagain = "mouse click 396 512\n";
 // The map: Play Level! (or Buy Powerups) and Save above the map, and the save-game dialog's
 // description and OK.
 const char* const mapplay = "mouse click 464 32\n";
+const char* const mapsaveopen = "mouse click 612 32\nwait 30\n";
+const char* const savegamedesc = "mouse click 392 388\n";
 const char* const mapsave = "mouse click 612 32\nwait 30\nmouse click 392 388\n";
 const char* const savegameok = "mouse click 420 428\nwait 30\n";
 // The shop's Buy and Done.
@@ -304,11 +306,20 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
     EXPECT_GT(changedin(title, back, rowbox), 0);
     EXPECT_EQ(changed(title, back, 0, 180, 800, 600), 0);
     EXPECT_EQ(changed(title, back, 570, 0, 800, 180), 0);
-    // The skin's progress: a picture whose bar has grown since the one before, and nothing else.
+    // The skin's progress: a picture whose bar has grown since the one before, and nothing else;
+    // over the game's desktop meanwhile no window stands at the top left before the game places
+    // it (an empty black box).
     const std::vector<Picture> load = recorded("load", 50);
     int steps = 0;
-    for (size_t i = 1; i < load.size(); ++i)
-        steps += changedin(load[i - 1], load[i], barbox) > 0 && changed(load[i - 1], load[i], 0, 0, 800, 460) == 0;
+    for (size_t i = 1; i < load.size(); ++i) {
+        if (changedin(load[i - 1], load[i], barbox) == 0 || changed(load[i - 1], load[i], 0, 0, 800, 460) != 0)
+            continue;
+        ++steps;
+        int black = 0;
+        for (int y = 20; y < 90; ++y)
+            for (int x = 10; x < 90; ++x) black += load[i].brightness(x, y) == 0;
+        EXPECT_EQ(black, 0) << "picture " << i + 1;
+    }
     EXPECT_GT(steps, 0) << "the skin-load window's bar moving";
     game_playerfile p;
     loadplayer("P00000.PLR", p);
@@ -371,8 +382,8 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
     script += "mouse click 684 464\nwait 40\n";
     // The first level, won; back on the map, saved.
     script += std::string(sparknode) + "screenshot walked.png\n" + mapplay + untilshown + "screenshot bare.png\n" +
-              untilplaying + aftergameover + singleplayergoback + "wait 40\n" + mapsave + "type Spark won\n" +
-              savegameok;
+              untilplaying + aftergameover + singleplayergoback + "wait 40\nscreenshot map.png\n" + mapsaveopen +
+              "screenshot saving.png\n" + savegamedesc + "type Spark won\n" + savegameok;
     // Two wildcards from the shop, then the next level: both offered; one used on the first
     // piece's way down, which a held Down Arrow then brings onto the exits.
     script += std::string(shopnode) + mapplay + "wait 30\n" + shopbuy + shopbuy + "wait 10\n" +
@@ -432,6 +443,15 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
     EXPECT_EQ(again.worlds[0].currentnode, second.worlds[0].currentnode);
     EXPECT_EQ(std::memcmp(again.worlds[0].marks, second.worlds[0].marks, sizeof again.worlds[0].marks), 0);
 
+    // The map stays in view under the save-game dialog: the walker where it stood, and the map
+    // picture left of the dialog (drawn a pixel right and down of where the map screen has it).
+    const Picture map = shot("map.png"), saving = shot("saving.png");
+    ASSERT_EQ(saving.width, 800);
+    EXPECT_EQ(changed(map, saving, 150, 428, 188, 468), 0) << "the walker";
+    int same = 0;
+    for (int y = 70; y < 420; ++y)
+        for (int x = 40; x < 180; ++x) same += saving.brightness(x, y) == map.brightness(x - 1, y - 1);
+    EXPECT_GT(same, 140 * 350 * 9 / 10) << "the map";
     const Picture walked = shot("walked.png"), saved = shot("saved.png"), continued = shot("continued.png"),
                   bare = shot("bare.png"), offered = shot("offered.png"), used = shot("used.png"),
                   next = shot("next.png");

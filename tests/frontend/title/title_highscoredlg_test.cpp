@@ -79,6 +79,25 @@ TEST_F(TitleHighscoreDlg, TheListShowsTheStoredScoresInTheirOrder) {
     EXPECT_EQ(dialog->getparent(), nullptr);
 }
 
+// The list holds whole rows: scrolled to its end, as at its top, no row is cut under the
+// heading.
+TEST_F(TitleHighscoreDlg, ALongListScrolledToItsEndShowsWholeRows) {
+    std::vector<MtdHighScoreEntry> entries;
+    for (int i = 0; i < 10; ++i) entries.push_back({9000 - 100 * i, "Wren", "03/14/26", "PORT0003.s16"});
+    store(entries);
+    open();
+    ASSERT_EQ(dialog->show(), 0);
+    gui_fancylistbox& list = *dialog->getlist();
+    ASSERT_EQ(list.getitemcount(), 10);
+    ASSERT_TRUE(list.isvertbarshown());
+    EXPECT_EQ(list.getrowsheight() % title_highscorelistitem::rowheight, 0) << list.getrowsheight();
+    gui_fancyslider& slider = *list.getvertbar().getslider();
+    slider.setposition(slider.getmaximum());
+    list.layout();
+    EXPECT_EQ(list.getfirstvisible().skip, 0);
+    EXPECT_EQ(list.getfirstvisible().index + list.getvisiblerows(), 10) << "the last row in view";
+}
+
 TEST_F(TitleHighscoreDlg, WithNoStoredScoresTheListIsEmpty) {
     store({});
     open();

@@ -180,6 +180,40 @@ TEST_F(TitleStatsDlg, TheListOfAllGamesShowsTheNewestFirst) {
     EXPECT_EQ(list->getitemcount(), 0);
 }
 
+// Nothing in a game names it: a game the player did not name is listed by its comment, else by
+// its kind and its grid.
+TEST_F(TitleStatsDlg, AGameWithoutANameIsListedByItsCommentOrItsKind) {
+    struct Case {
+        const char *name, *comment;
+        int gametype;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"Classic", "Close one", 0, "Classic"},      {"", "Close one", 0, "Close one"},
+        {"", "", 0, "Practice game, 8x12, 5 balls"}, {"", "", 1, "Adventure level, 8x12, 5 balls"},
+        {"", "", 2, "Network game, 8x12, 5 balls"},
+    };
+    game_playerfile record;
+    record.clear();
+    for (const Case& c : cases) {
+        auto r = std::make_unique<game_gameresult>();
+        r->gamename = c.name, r->gamecomment = c.comment, r->gametype = c.gametype;
+        r->width = 8, r->height = 12, r->colours = 5;
+        record.results.push_back(std::move(r));
+    }
+    ASSERT_EQ(record.save("P00005.PLR"), 0);
+    open();
+    dialog->setplayerfilename("P00005.PLR");
+    ASSERT_EQ(dialog->show(), 0);
+    dialog->oncommand(dialog->getchild("IDC_VIEWALL"), GUI_CMD_CLICK, 0);
+    gui_fancylistbox* list = dialog->getallgames().getlist();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getitemcount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(list->getitem(4 - i)->getcolumntext(1), cases[i].listed) << i;
+    frames(30);
+    picture("allgames-unnamed.png");
+}
+
 TEST_F(TitleStatsDlg, ADoubleClickOnAGameShowsItsSummaryToLookAtAndOkGoesBackToTheList) {
     open();
     writeplayer("P00005.PLR", {{120, 0, 3, 0, "06/01/26"}, {340, 0, 8, 0, "06/02/26"}});

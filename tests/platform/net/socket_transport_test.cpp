@@ -553,6 +553,25 @@ TEST(SocketConfig, EnvironmentValuesAreCheckedBeforeUse) {
     EXPECT_EQ(def.tcpip_address, 0x7F000001u);
 }
 
+// The connection the player picks names the address it searches, so a wrong setting is seen
+// before a search.
+TEST(SocketConfig, TheTcpIpConnectionIsNamedWithTheAddressItSearches) {
+    for (const auto& [address, name] :
+         {std::pair{0x7F000001u, "TCP/IP (127.0.0.1)"}, std::pair{0xC0A80714u, "TCP/IP (192.168.7.20)"}}) {
+        SocketConfig c;
+        c.tcpip_address = address;
+        SocketTransport t(c);
+        std::vector<std::string> names;
+        t.enum_connections(plat::Guid{}, [&](const Provider& p) {
+            names.push_back(p.short_name);
+            return true;
+        });
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0], "Loopback (this computer)");
+        EXPECT_EQ(names[1], name);
+    }
+}
+
 TEST(ConnectionData, OnlyWellFormedConnectionsDecode) {
     ConnectionData good{ConnectionData::loopback, 0x7F000001, 28760, 16};
     std::vector<uint8_t> bytes = good.encode();

@@ -247,10 +247,16 @@ mtools::SpriteWriter planet_icon(int i) {
 mtools::SpriteWriter planet_name_sprite(int i) {
     i = std::clamp(i, 0, planet_count - 1);
     HeadingLook look;
-    look.size = 26;
+    look.size = 24;
     look.top = lighten(Colour::of(planets[i].glow), 0.6f);
     look.bottom = Colour::of(planets[i].glow);
-    return planetsone(heading_canvas(planets[i].title, look));
+    const Canvas heading = heading_canvas(planets[i].title, look);
+    // Off the box's left edge, and every name on one line in the middle of its height (a
+    // descender hangs below it).
+    const int line = heading_canvas("A", look).height(), top = std::max(0, (name_box_height - line) / 2);
+    Canvas c(panel_text_inset + heading.width(), std::max(name_box_height, top + heading.height()));
+    c.draw(heading, panel_text_inset, top);
+    return planetsone(c);
 }
 
 mtools::SpriteWriter planet_description_sprite(int i) {
@@ -279,8 +285,9 @@ mtools::SpriteWriter planet_description_sprite(int i) {
     int width = 1;
     for (const std::string& l : lines) width = std::max(width, measure_text(l, s).width + s.shadow);
     const int line = measure_text("Ag", s).height + 2;
-    Canvas c(width, line * int(lines.size()) + s.shadow);
-    for (size_t k = 0; k < lines.size(); ++k) draw_text(c, 0, int(k) * line, lines[k], s);
+    Canvas c(panel_text_inset + width, panel_text_inset + line * int(lines.size()) + s.shadow);
+    for (size_t k = 0; k < lines.size(); ++k)
+        draw_text(c, panel_text_inset, panel_text_inset + int(k) * line, lines[k], s);
     return planetsone(c);
 }
 

@@ -20,8 +20,11 @@ mtools::SpriteWriter planet_sprite(int i);             // "planet%d.s16", turnin
 mtools::SpriteWriter planet_icon(int i);               // "pln%dicon.s16", a still close-up
 mtools::SpriteWriter planet_name_sprite(int i);        // "planet%d_name.s16"
 mtools::SpriteWriter planet_description_sprite(int i); // "planet%d_desc.s16"
+// The boxes of the world-select panel (data/screens/world.layout) that the name and the
+// description are drawn into from their top-left corner: the text stands this far inside.
+constexpr int panel_box_width = 200, name_box_height = 40, panel_text_inset = 8;
 // The description's lines are at most this wide.
-constexpr int description_width = 192;
+constexpr int description_width = panel_box_width - 2 * panel_text_inset;
 mtools::SpriteWriter planet_complete_sprite(); // "pln_complete.s16", on a planet's corner
 // "parts.s16": frame 2i the part of world i still missing, 2i + 1 collected.
 constexpr int part_cell = 40;

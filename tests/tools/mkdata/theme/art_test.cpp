@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tools/mkdata/layout.h"
 #include "tools/mkdata/theme/balls.h"
 #include "tools/mkdata/theme/catalogue.h"
 #include "tools/mkdata/theme/planets.h"
@@ -294,4 +297,39 @@ TEST(ThemeArt, AWorldMapFillsItsPlanAndSkipsLinksToNodesItDoesNotHave) {
         };
         EXPECT_LT(gap(88, 53, 64, 41), gap(88, 53, 100, 95)) << "world " << world;
     }
+}
+
+// World select draws a planet's name and description from the top-left corner of their boxes:
+// the text stands inside each box, off its edges.
+TEST(ThemeArt, APlanetsNameAndDescriptionStandInsideTheirWorldSelectBoxes) {
+    std::ifstream in(std::string(MT_SOURCE_DIR) + "/data/screens/world.layout");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Layout layout;
+    std::string error;
+    ASSERT_TRUE(parse_layout(text, "world.layout", layout, error)) << error;
+    auto box = [&](const char* id) {
+        for (const LayoutWindow& w : layout.controls)
+            if (w.id == id) return std::array<int, 2>{w.right - w.left, w.bottom - w.top};
+        return std::array<int, 2>{0, 0};
+    };
+    constexpr int margin = 3;
+    for (int i = 0; i < theme::planet_count; ++i)
+        for (const auto& [made, id] : {std::pair{theme::planet_name_sprite(i), "IDC_PLANETNAME"},
+                                       std::pair{theme::planet_description_sprite(i), "IDC_PLANETDESC"}}) {
+            SCOPED_TRACE(std::string(id) + " of planet " + std::to_string(i));
+            ASSERT_EQ(made.count(), 1u);
+            const mtools::SpriteFrame& f = made.frame(0);
+            int left = f.width, top = f.height, right = -1, bottom = -1;
+            for (int y = 0; y < f.height; ++y)
+                for (int x = 0; x < f.width; ++x)
+                    if (f.at(x, y) != 0)
+                        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                        bottom = std::max(bottom, y);
+            ASSERT_GE(right, 0) << "something drawn";
+            const std::array<int, 2> size = box(id);
+            EXPECT_GE(left, margin);
+            EXPECT_GE(top, margin);
+            EXPECT_LT(right, size[0] - margin);
+            EXPECT_LT(bottom, size[1] - margin);
+        }
 }
