@@ -50,18 +50,21 @@ int game_team::freeall() {
     return 0;
 }
 
-int game_team::loadskin(const uti_string& path) {
+int game_team::loadskin(const uti_string& path, uti_string* why) {
     fio_file skin;
     if (skin.open(path, nullptr) < 0) {
-        uti_log(3, "\ngame_team::loadskin: cannot open skin %s.", path.c_str());
+        uti_log(3, "\ngame_team::loadskin: cannot open skin %s (%s).", path.c_str(), skin.getproblem().c_str());
+        if (why) *why = skin.getproblem();
         return -2;
     }
     // A fresh tree: loading into the old one would merge two skins (or keep half of a damaged
     // one), and the old tree stays the team's until the new one has been read whole.
     auto tree = std::make_unique<fio_resnode>();
     fio_file entry;
-    if (entry.open("skinedit.tmp", &skin) < 0 || tree->load(entry, false) < 0) {
+    if (entry.open(skintree, &skin) < 0 || tree->load(entry, false) < 0) {
         uti_log(3, "\ngame_team::loadskin: the resource tree of skin %s cannot be read.", path.c_str());
+        if (why)
+            why->format(entry.isopen() ? "its %s is damaged" : "it is not a skin: %s is missing from it", skintree);
         return -1;
     }
     tree_ = std::move(tree);

@@ -59,24 +59,6 @@ protected:
         std::ofstream(path(name), std::ios::binary | std::ios::trunc) << bytes;
     }
     std::string bytes(const std::string& name) const { return readfile(path(name)); }
-    // A player file of the name, written by the program's own code.
-    void writeplayer(const char* file, const char* name) const {
-        const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        game_playerfile p;
-        p.clear();
-        p.profile.name = name;
-        p.portraitfile = "PORT0001.s16";
-        EXPECT_EQ(p.save(file), 0);
-        std::filesystem::current_path(back);
-    }
-    bool loadplayer(const char* file, game_playerfile& p) const {
-        const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        const bool ok = p.load(file) == 0;
-        std::filesystem::current_path(back);
-        return ok;
-    }
     // The program's log (its /DEBUG file), emptied for the next run.
     std::string takelog() const {
         const std::string log = bytes("OPAL.LOG");
@@ -87,6 +69,19 @@ protected:
     int boxpixels(const std::string& told, const std::string& after) const {
         const Picture a = readpng(path(told)), b = readpng(path(after));
         return changed(a, b, boxarea[0], boxarea[1], boxarea[2], boxarea[3]);
+    }
+    // What stands at a path: its kind, its permissions and, for a file, its bytes.
+    struct Entry {
+        std::filesystem::file_type kind;
+        std::filesystem::perms perms;
+        std::string bytes;
+        bool operator==(const Entry&) const = default;
+    };
+    static Entry entry(const std::string& at) {
+        std::error_code ec;
+        const std::filesystem::file_status st = std::filesystem::symlink_status(at, ec);
+        return {st.type(), st.permissions(),
+                st.type() == std::filesystem::file_type::regular ? readfile(at) : std::string()};
     }
     std::string titleentry(const std::string& name) const {
         const std::string title = bytes("title.brx");
@@ -157,39 +152,53 @@ TEST_F(DamagedFilesRun, APlayerFileThatCannotBeReadIsNamedInABoxAndLeftAsItIs) {
     const Picture welcome = readpng(path("welcome.png"));
     writeplayer("P00000.PLR", "Ada");
     const std::string whole = bytes("P00000.PLR");
+    const std::string file = path("P00000.PLR");
     struct Case {
         const char* what;
-        std::string bytes;
-        mode_t mode;
+        std::function<void()> make;
+        const char* why;
     };
     const Case cases[] = {
-        {"cut", whole.substr(0, whole.size() / 2), 0644},
-        {"zeroed", std::string(whole.size(), '\0'), 0644},
-        {"read-only", whole, 0444},
+        {"cut", [&] { write("P00000.PLR", whole.substr(0, whole.size() / 2)); }, "it ends early"},
+        {"zeroed", [&] { write("P00000.PLR", std::string(whole.size(), '\0')); }, "it is not a player file"},
+        {"read-only",
+         [&] {
+             write("P00000.PLR", whole);
+             ::chmod(file.c_str(), 0444);
+         },
+         "it is read-only"},
+        // The next save would have cut off what follows.
+        {"written twice over itself", [&] { write("P00000.PLR", whole + whole); }, "more follows its end"},
+        {"a folder", [&] { std::filesystem::create_directory(file); }, "it is a folder, not a file"},
+        {"a link in a loop", [&] { std::filesystem::create_symlink("P00000.PLR", file); },
+         "it is a link that leads round in a loop"},
+        {"a pipe", [&] { ::mkfifo(file.c_str(), 0644); }, "it is a pipe, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write("P00000.PLR", c.bytes);
-        ::chmod(path("P00000.PLR").c_str(), c.mode);
+        std::filesystem::remove_all(file);
+        c.make();
+        const Entry before = entry(file);
         ASSERT_EQ(run(settled + toldandanswered, "/DEBUG"), 0);
-        EXPECT_NE(takelog().find("The player file P00000.PLR could not be read. It was left as it is."),
-                  std::string::npos);
+        const std::string log = takelog();
+        EXPECT_NE(log.find(std::string("The player file P00000.PLR could not be read (") + c.why +
+                           "). It was left as it is."),
+                  std::string::npos)
+            << log;
         EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
         // With no player that reads, the welcome follows, as on a first start.
         EXPECT_EQ(changed(readpng(path("after.png")), welcome, 0, 0, 800, 600), 0);
-        EXPECT_EQ(bytes("P00000.PLR"), c.bytes);
-        struct stat st {};
-        ASSERT_EQ(::stat(path("P00000.PLR").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, c.mode);
-        ::chmod(path("P00000.PLR").c_str(), 0644);
+        EXPECT_EQ(entry(file), before) << "left as it was";
+        ::chmod(file.c_str(), 0644);
     }
+    std::filesystem::remove_all(file);
 
     // Beside a player that reads: the box, then that player's list and no welcome.
     writeplayer("P00001.PLR", "Brian");
     write("P00000.PLR", whole.substr(0, 50));
     const std::string brian = bytes("P00001.PLR");
     ASSERT_EQ(run(settled + toldandanswered, "/DEBUG"), 0);
-    EXPECT_NE(takelog().find("The player file P00000.PLR could not be read."), std::string::npos);
+    EXPECT_NE(takelog().find("The player file P00000.PLR could not be read (it ends early)."), std::string::npos);
     EXPECT_GT(boxpixels("told.png", "after.png"), 1000);
     EXPECT_GT(changed(readpng(path("after.png")), welcome, 20, 60, 550, 170), 2000) << "Brian's row";
     EXPECT_EQ(bytes("P00000.PLR"), whole.substr(0, 50));
