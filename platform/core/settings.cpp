@@ -117,7 +117,10 @@ bool make_parent_folders(const std::string& path) {
     if (slash == std::string::npos || slash == 0) return true;
     std::string dir = path.substr(0, slash);
     struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) errno = ENOTDIR;
+        return S_ISDIR(st.st_mode);
+    }
     if (!make_parent_folders(dir)) return false;
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
