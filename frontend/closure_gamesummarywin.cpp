@@ -226,7 +226,7 @@ void closure_gamesummarywin::store() {
     }
     m_place = 0;
     if (lost.getlength() == 0) return;
-    uti_log(3, "\nclosure_gamesummarywin: %s", lost.c_str());
+    uti_log(3, "\nclosure_gamesummarywin: told: %s", lost.c_str());
     // Said before the window goes, where the player is.
     if (gui_manager* gui = gui_manager::get()) gui->messagebox(lost, 0);
 }
@@ -239,10 +239,7 @@ uti_string closure_gamesummarywin::notstoredtext(const uti_string& why) {
     return text;
 }
 
-void closure_gamesummarywin::tell(const uti_string& text) {
-    uti_log(3, "\nclosure_gamesummarywin: %s", text.c_str());
-    m_tell.push_back(text);
-}
+void closure_gamesummarywin::tell(const uti_string& text) { m_tell.push_back(text); }
 
 int closure_gamesummarywin::update() {
     // The box runs frames of its own: it must not bring up the next one inside it.
@@ -250,6 +247,7 @@ int closure_gamesummarywin::update() {
         const uti_string text = m_tell.front();
         m_tell.erase(m_tell.begin());
         m_telling = true;
+        uti_log(3, "\nclosure_gamesummarywin: told: %s", text.c_str());
         if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
         m_telling = false;
     }

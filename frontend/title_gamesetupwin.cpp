@@ -129,6 +129,8 @@ void title_gamesetupwin::filllist() {
         gui_listbox_item* row = rows->additem(text);
         if (!row) continue;
         row->setcolumntext(filecolumn, uti_string(file.c_str()));
+        // A list selects its first row by itself; one that does not read is never chosen so.
+        if (!readable) row->setselected(false);
         if (readable && rules.name == m_working.name) {
             rows->selectitem(rows->getitemcount() - 1);
             rows->ensurevisible(rows->getitemcount() - 1);
@@ -144,7 +146,7 @@ int title_gamesetupwin::oncommand(gui_window* sender, int code, int) {
     } else if (code == GUI_CMD_CLICK && gamesetupwinnamed(sender, gamesetupwincancelbutton)) {
         close(false);
     }
-    if (gamesetupwinnamed(sender, gamesetupwinlistname)) choosefile();
+    if (gamesetupwinnamed(sender, gamesetupwinlistname)) choosefile(code == GUI_CMD_SELCHANGED);
     readsliders();
     showvalues();
     return 0;
@@ -180,19 +182,21 @@ void title_gamesetupwin::close(bool ok) {
     }
 }
 
-void title_gamesetupwin::choosefile() {
+void title_gamesetupwin::choosefile(bool picked) {
     gui_fancylistbox* rows = list();
     const gui_listbox_item* row = rows ? rows->getselecteditem() : nullptr;
     if (!row) return;
     const uti_string file = row->getcolumntext(filecolumn);
-    // A damaged file, or one gone since the list was made, leaves the rules as they were.
+    // A damaged file, or one gone since the list was made, leaves the rules as they were; it is
+    // told when it is picked, and the list's other news of the row change nothing either.
     if (uti_string why; !readrulesfile(file, m_working, why)) {
+        if (!picked) return;
         const uti_string text = fio_cannotread("rules file", file, why, "The rules stay as they were.");
         uti_log(3, "\ntitle_gamesetupwin: %s", text.c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
         // The row of a file that does not read is not left chosen.
         rows->clearselection();
         rows->setdirty(gui_repaintframes);
-        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
         if (gui_module* m = gui_module::get()) m->setmodal(this);
     }
     showvalues();

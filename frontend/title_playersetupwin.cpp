@@ -252,9 +252,9 @@ void title_playersetupwin::refuseunreadableskin() {
     then.format("The player keeps the skin %s.", m_skinfile.c_str());
     const uti_string text = fio_cannotread("skin", file, why, then.c_str());
     uti_log(3, "\ntitle_playersetupwin: %s", text.c_str());
+    if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
     // The skin stays the one it was.
     skins->clearselection();
-    if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
     takeback();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/MtdHighScoreEntry.h"
 #include "frontend/game_playerfile.h"
+#include "game/game_gameresult.h"
 #include "game/game_rules.h"
 #include "platform/core/settings.h"
 
@@ -93,39 +94,64 @@ protected:
 // A box, answered with Enter, and the screen after it.
 const std::string toldandanswered = "screenshot told.png\nkey press Enter\nsettle 10\nscreenshot after.png\n";
 
+// A long way down, as a user's settings may be: its box breaks the path after its separators and
+// grows to hold every line above its OK.
+const std::string settingsfile = "a-folder-with-a-rather-long-name/and-another-folder-below-it/settings";
+
+// The settings as the program writes them, with a high-score list of its own stored size.
+std::string settingswith(const uti_byteblob& scores, int64_t size) {
+    return "# Marbletide settings, written by the program.\n[" + settingskey +
+           "]\nLastPlayer=string:P00001.PLR\nSFXVol=dword:40\nHighScores_Size=dword:" + std::to_string(size) +
+           "\nHighScores=binary:" + hex(scores) + "\n";
+}
+
 TEST_F(DamagedFilesRun, ASettingsFileThatDidNotReadWholeIsKeptBesideAndToldOnce) {
     MtdHighScoreEntry best(500, "Ada", "01/02/03", "PORT0001.s16");
-    uti_byteblob scores;
+    uti_byteblob scores, short_, garbled;
     scores.writeint(1);
     ASSERT_TRUE(best.serialize(scores));
-    const std::string written =
-        "# Marbletide settings, written by the program.\n[" + settingskey +
-        "]\nLastPlayer=string:P00001.PLR\nSFXVol=dword:40\nHighScores_Size=dword:" + std::to_string(scores.getsize()) +
-        "\nHighScores=binary:" + hex(scores) + "\n";
+    // Two entries claimed, one there.
+    short_.writeint(2);
+    ASSERT_TRUE(best.serialize(short_));
+    // A name whose length runs past the list.
+    garbled.writeint(1);
+    garbled.writeint(500);
+    garbled.writeint(0x41414141);
+    garbled.writebytes("Ada", 3);
+    const std::string written = settingswith(scores, scores.getsize());
     struct Case {
         const char* what;
         std::string text;
-        bool values, highscores;
+        bool values, highscores; // the values read, and the stored list saved again as it was
     };
     const Case cases[] = {
         {"comment and key run together", written.substr(0, 46) + written.substr(47), true, true},
         {"cut inside the high scores", written.substr(0, written.size() - 9), true, false},
         {"zeroed", std::string(written.size(), '\0'), false, false},
+        // The high scores are read from what is stored, whatever their size claims.
+        {"high scores that claim 4294967295 bytes", settingswith(scores, 4294967295), true, true},
+        {"high scores that claim 18 of their bytes", settingswith(scores, 18), true, true},
+        {"a high score short", settingswith(short_, short_.getsize()), true, true},
+        {"a high score garbled", settingswith(garbled, garbled.getsize()), true, false},
     };
     writeplayer("P00000.PLR", "Ada");
     writeplayer("P00001.PLR", "Brian");
     const std::string ada = bytes("P00000.PLR"), brian = bytes("P00001.PLR");
-    settings_ = path("settings");
+    settings_ = path(settingsfile);
+    std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
+    const std::string kept = settingsfile + ".damaged";
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write("settings", c.text);
+        write(settingsfile, c.text);
         // The run ends with quit, which saves the settings.
         ASSERT_EQ(run(settled + toldandanswered, "/DEBUG"), 0);
         EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
         const std::string log = takelog();
         EXPECT_NE(log.find("The settings file " + settings_ + " was damaged ("), std::string::npos) << log;
-        EXPECT_EQ(bytes("settings.damaged"), c.text) << "kept as it was";
+        // Told once.
+        EXPECT_EQ(log.find("told: The settings file"), log.rfind("told: The settings file")) << log;
+        EXPECT_EQ(bytes(kept), c.text) << "kept as it was";
         plat::Settings saved(settings_);
         EXPECT_TRUE(saved.read_report().whole);
         EXPECT_EQ(saved.get_string(settingskey, "LastPlayer", ""), c.values ? "P00001.PLR" : "");
@@ -142,8 +168,57 @@ TEST_F(DamagedFilesRun, ASettingsFileThatDidNotReadWholeIsKeptBesideAndToldOnce)
             EXPECT_EQ(takelog().find("The settings file"), std::string::npos);
             first = false;
         }
-        std::filesystem::remove(path("settings.damaged"));
+        std::filesystem::remove(path(kept));
     }
+}
+
+// A read-only settings file is read and left as it is; anything but a file under its name (a
+// pipe would hold the start until someone wrote into it) is refused at once. Either is said once
+// in a box, and nothing is written there, not even at the end.
+TEST_F(DamagedFilesRun, ASettingsFileThatMayNotBeWrittenIsLeftAsItIsAndToldOnce) {
+    MtdHighScoreEntry best(500, "Ada", "01/02/03", "PORT0001.s16");
+    uti_byteblob scores;
+    scores.writeint(1);
+    ASSERT_TRUE(best.serialize(scores));
+    const std::string written = settingswith(scores, scores.getsize());
+    settings_ = path(settingsfile);
+    std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"read-only",
+         [&](const std::string& f) {
+             std::ofstream(f, std::ios::binary) << written;
+             ::chmod(f.c_str(), 0444);
+         },
+         " is read-only. The game runs with the settings in it and saves none, so the file stays as it is."},
+        {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); },
+         " could not be read (it is a pipe, not a file)."},
+        {"a folder", [](const std::string& f) { std::filesystem::create_directory(f); },
+         " could not be read (it is a folder, not a file)."},
+        {"a link in a loop", [](const std::string& f) { std::filesystem::create_symlink(f, f); },
+         " could not be read (it is a link that leads round in a loop)."},
+        {"a device", [](const std::string& f) { std::filesystem::create_symlink("/dev/null", f); },
+         " could not be read (it is a device, not a file)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(settings_);
+        c.make(settings_);
+        const Entry before = entry(settings_);
+        // The volume confirmed in the menus would be saved at once, and the end saves everything.
+        ASSERT_EQ(run(settled + toldandanswered + "quit\n", "/DEBUG"), 0);
+        const std::string log = takelog();
+        EXPECT_NE(log.find("told: The settings file " + settings_ + c.said), std::string::npos) << log;
+        EXPECT_EQ(log.find("told: The settings file"), log.rfind("told: The settings file")) << "once";
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(entry(settings_), before) << "left as it was";
+        EXPECT_FALSE(std::filesystem::exists(settings_ + ".damaged"));
+    }
+    std::filesystem::remove_all(settings_);
 }
 
 TEST_F(DamagedFilesRun, APlayerFileThatCannotBeReadIsNamedInABoxAndLeftAsItIs) {
@@ -368,6 +443,136 @@ TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) 
         }
         EXPECT_EQ(bytes("normal.rul"), c.bytes);
         EXPECT_EQ(bytes("P00000.PLR"), ada);
+    }
+}
+
+// What a finished game keeps cannot be stored: the player file on a full disk (its result, and
+// with it the statistics), or the settings on a full disk or read-only (the new high score).
+// The summary says so in a box where the player is, and the files are as they were.
+TEST_F(DamagedFilesRun, WhatAGameCannotStoreIsSaidOnTheSummary) {
+    ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
+    std::filesystem::copy_file(app_test::paperskin(), path("paper.skn"));
+    // A long history makes a player file larger than the disk takes; a long value, the settings.
+    constexpr long disk = 256 << 10;
+    auto history = [](game_playerfile& p) {
+        for (int i = 0; i < 1000; ++i) {
+            auto g = std::make_unique<game_gameresult>();
+            g->score = 1;
+            p.results.push_back(std::move(g));
+        }
+    };
+    const std::string plain = "[" + settingskey + "]\nSFXVol=dword:40\n";
+    const std::string padded = plain + "Padding=string:" + std::string(300 << 10, 'x') + "\n";
+    settings_ = path(settingsfile);
+    std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
+    const std::string player =
+        "the player file P00000.PLR cannot be written (it would grow larger than the disk takes)";
+    const std::string result = "told: The result of this game could not be saved: " + player +
+                               ". The player's statistics and high scores do not keep it.";
+    const std::string highscore =
+        "told: The high score could not be saved: the settings file " + settings_ + " cannot be written (";
+    struct Case {
+        const char* what;
+        bool longhistory, readonly;
+        std::string settings;
+        long limit;
+        std::string told; // at the end of the game, and after Go back (empty: none)
+        std::string afterback;
+    };
+    const Case cases[] = {
+        {"the player file on a full disk", true, false, plain, disk, result, ""},
+        {"the settings on a full disk", false, false, padded, disk, "",
+         highscore + "it would grow larger than the disk takes)."},
+        {"both on a full disk", true, false, padded, disk, result, ""},
+        {"the settings read-only", false, true, plain, 0, "", highscore + "it is read-only)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeplayer(
+            "P00000.PLR", "Ada", c.longhistory ? history : [](game_playerfile&) {});
+        std::filesystem::remove_all(settings_);
+        write(settingsfile, c.settings);
+        if (c.readonly) ::chmod(settings_.c_str(), 0444);
+        const Entry ada = entry(path("P00000.PLR")), settings = entry(settings_);
+        fsizelimit_ = c.limit;
+        std::string script = settled;
+        // The read-only settings are told first, on the title screen.
+        if (c.readonly) script += "key press Enter\nsettle 10\n";
+        // Pictures only when the disk takes them: the box over the summary as the player sees it.
+        const std::string answer = c.limit ? "key press Enter\nsettle 10\n" : toldandanswered;
+        script += std::string("mouse click 680 64\nwait 12000\nsettle 10\n") + (c.told.empty() ? "" : answer) +
+                  "mouse click 252 512\nsettle 10\n" + (c.afterback.empty() ? "" : answer) + "quit\n";
+        std::filesystem::remove(path("told.png"));
+        ASSERT_EQ(run(script, "/DEBUG"), 0);
+        fsizelimit_ = 0;
+        if (!c.limit) {
+            EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        }
+        const std::string log = takelog();
+        EXPECT_NE(log.find("game_teamlist"), std::string::npos) << "the game was played";
+        for (const std::string& told : {c.told, c.afterback})
+            if (!told.empty()) {
+                EXPECT_NE(log.find(told), std::string::npos) << told << "\n"
+                                                             << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+            }
+        EXPECT_EQ(log.find("told: The result") != std::string::npos, !c.told.empty());
+        EXPECT_EQ(log.find("told: The high score") != std::string::npos, !c.afterback.empty());
+        EXPECT_EQ(entry(path("P00000.PLR")) == ada, c.longhistory) << "the player file as it was, or the game added";
+        if (c.settings == padded || c.readonly) {
+            EXPECT_EQ(entry(settings_), settings) << "the settings as they were";
+        } else {
+            EXPECT_EQ(plat::Settings(settings_).get_binary(settingskey, "HighScores"), std::vector<uint8_t>(4, 0))
+                << "no high score of a lost game";
+        }
+        ::chmod(settings_.c_str(), 0644);
+    }
+}
+
+// A rules file that does not read, chosen for a player under Edit player, Rules: it is listed,
+// its box says why, and the player's rules stay as they were, in the record and the file.
+TEST_F(DamagedFilesRun, ADamagedRulesFileChosenForAPlayerIsToldAndTheRulesStay) {
+    game_rules wide;
+    wide.name = "Wide";
+    wide.width = 30;
+    uti_byteblob b;
+    ASSERT_EQ(wide.save(b), 0);
+    const std::string record(b.getdataptr(), b.getdataptr() + b.getsize());
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"cut", [&](const std::string& f) { std::ofstream(f, std::ios::binary) << record.substr(0, 40); },
+         "it ends early"},
+        {"zeroed",
+         [&](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(record.size(), '\0'); },
+         "more follows its end"},
+        {"more after its end", [&](const std::string& f) { std::ofstream(f, std::ios::binary) << record + "more"; },
+         "more follows its end"},
+        {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, "it is a pipe, not a file"},
+    };
+    writeplayer("P00000.PLR", "Ada");
+    const std::string ada = bytes("P00000.PLR");
+    // Edit player, its Rules, the first (and only) rules file, then OK in both windows.
+    const std::string script = std::string(settled) +
+                               "mouse click 680 280\nsettle 10\nmouse click 597 234\nsettle 10\n" +
+                               "mouse click 200 198\nsettle 10\n" + toldandanswered +
+                               "mouse click 541 469\nsettle 10\nmouse click 521 370\nsettle 10\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("worn.rul"));
+        c.make(path("worn.rul"));
+        const Entry rules = entry(path("worn.rul"));
+        ASSERT_EQ(run(script, "/DEBUG"), 0);
+        const std::string log = takelog();
+        EXPECT_NE(log.find(std::string("The rules file worn.rul could not be read (") + c.why +
+                           "). The rules stay as they were."),
+                  std::string::npos)
+            << log;
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(bytes("P00000.PLR"), ada) << "the player's rules as they were";
+        EXPECT_EQ(entry(path("worn.rul")), rules);
     }
 }
 
