@@ -396,8 +396,11 @@ void map_desktop::play() {
     if (game_advworldrecord* record = adventure ? adventure->getcurrentworldrecord() : nullptr)
         record->currentnode = m_current;
     const uti_string player = m_state ? m_state->getplayerfile() : uti_string();
-    if (uti_string why; !app->startlevel(player, n.levelfile, &m_world, adventure, &why))
-        if (gui_manager* gui = gui_manager::get()) gui->messagebox(app_application::levelnotstarted(why), 0);
+    if (uti_string why; !app->startlevel(player, n.levelfile, &m_world, adventure, &why)) {
+        const uti_string text = app_application::levelnotstarted(why);
+        uti_log(3, "\nmap_desktop: %s", text.c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+    }
 }
 
 int map_desktop::oncommand(gui_window* sender, int, int) {

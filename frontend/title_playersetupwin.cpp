@@ -12,6 +12,7 @@
 #include "frontend/game_playerfile.h"
 #include "frontend/title_desktop.h"
 #include "frontend/title_dialogs.h"
+#include "game/game_team.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
@@ -38,18 +39,8 @@ constexpr int unreadablerow = 1;
 // why, when given); -2 no key.
 int readskinkey(const uti_string& skinfile, const char* path, uti_string& value, fio_file& skin,
                 uti_string* why = nullptr) {
-    if (skin.open(skinfile, nullptr) < 0) {
-        if (why) *why = skin.getproblem();
-        return -1;
-    }
-    fio_file entry;
     fio_resnode root;
-    if (entry.open(title_playersetupwin::skintree, &skin) < 0 || root.load(entry, false) < 0) {
-        if (why)
-            why->format(entry.isopen() ? "its %s is damaged" : "it is not a skin: %s is missing from it",
-                        title_playersetupwin::skintree);
-        return -1;
-    }
+    if (game_team::readskin(skinfile, skin, root, why) < 0) return -1;
     fio_resitem* item = root.findpath(path);
     auto* key = item && !item->isnode() ? static_cast<fio_reskey*>(item) : nullptr;
     if (!key) return -2;

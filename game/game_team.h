@@ -88,6 +88,9 @@ public:
     // with why for people when asked ("it does not exist", "its skinedit.tmp is damaged"). On
     // failure the team keeps the skin it had (tree and file name).
     int loadskin(const uti_string& path, uti_string* why = nullptr);
+    // The one reading of a skin: its archive opened into skin and its tree read into tree, with
+    // the same results and reasons as loadskin.
+    static int readskin(const uti_string& path, fio_file& skin, fio_resnode& tree, uti_string* why = nullptr);
     // loadskin, and when that fails (logged) the default skin.
     int loadskinordefault(const uti_string& path);
     // Loads the skin into every grid and player: 0, or -1 after a failure that was reported.

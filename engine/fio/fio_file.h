@@ -53,6 +53,8 @@ public:
     // Why the last open failed, for people ("it does not exist", "it is a pipe, not a file",
     // "it is not in title.brx"); empty after an open that worked.
     const uti_string& getproblem() const { return m_problem; }
+    // An archive whose directory ran past the file's end: the entries after that are lost.
+    bool iscut() const { return m_directorycut; }
 
     // The bytes read; 0 when not open or at the end.
     int read(void* buffer, int n) override;

@@ -3,6 +3,7 @@
 // files come out of every run as they went in, or kept beside.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,12 +11,16 @@
 #include <vector>
 
 #include "app_run.h"
+#include "engine/fio/fio_file.h"
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/MtdHighScoreEntry.h"
 #include "frontend/game_playerfile.h"
+#include "game/CLevelBallGrid.h"
 #include "game/game_gameresult.h"
 #include "game/game_rules.h"
+#include "frontend/worldselect_desktop.h"
 #include "platform/core/settings.h"
+#include "tools/mkdata/theme/planets.h"
 
 namespace {
 
@@ -488,8 +493,12 @@ TEST_F(DamagedFilesRun, WhatAGameCannotStoreIsSaidOnTheSummary) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeplayer(
-            "P00000.PLR", "Ada", c.longhistory ? history : [](game_playerfile&) {});
+        // A game that makes no high score may end after 5 seconds; one that does runs its course.
+        const bool quick = c.afterback.empty();
+        writeplayer("P00000.PLR", "Ada", [&](game_playerfile& p) {
+            if (quick) p.profile.rules.timelimit = 5;
+            if (c.longhistory) history(p);
+        });
         std::filesystem::remove_all(settings_);
         write(settingsfile, c.settings);
         if (c.readonly) ::chmod(settings_.c_str(), 0444);
@@ -500,8 +509,9 @@ TEST_F(DamagedFilesRun, WhatAGameCannotStoreIsSaidOnTheSummary) {
         if (c.readonly) script += "key press Enter\nsettle 10\n";
         // Pictures only when the disk takes them: the box over the summary as the player sees it.
         const std::string answer = c.limit ? "key press Enter\nsettle 10\n" : toldandanswered;
-        script += std::string("mouse click 680 64\nwait 12000\nsettle 10\n") + (c.told.empty() ? "" : answer) +
-                  "mouse click 252 512\nsettle 10\n" + (c.afterback.empty() ? "" : answer) + "quit\n";
+        script += std::string("mouse click 680 64\n") + (quick ? "wait 1500\n" : "wait 12000\n") + "settle 10\n" +
+                  (c.told.empty() ? "" : answer) + "mouse click 252 512\nsettle 10\n" +
+                  (c.afterback.empty() ? "" : answer) + "quit\n";
         std::filesystem::remove(path("told.png"));
         ASSERT_EQ(run(script, "/DEBUG"), 0);
         fsizelimit_ = 0;
@@ -573,6 +583,236 @@ TEST_F(DamagedFilesRun, ADamagedRulesFileChosenForAPlayerIsToldAndTheRulesStay) 
         EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
         EXPECT_EQ(bytes("P00000.PLR"), ada) << "the player's rules as they were";
         EXPECT_EQ(entry(path("worn.rul")), rules);
+    }
+}
+
+// Calls f with the name, offset and size of every entry of an archive's bytes, in order.
+void forentries(const std::string& archive, const std::function<void(const std::string&, size_t, size_t)>& f) {
+    auto word = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(archive[at + size_t(i)]);
+        return size_t(v);
+    };
+    size_t at = fio_archivemagiclength + 4;
+    for (size_t i = 0, n = word(fio_archivemagiclength); i < n && at + 4 <= archive.size(); ++i) {
+        const size_t namelength = word(at);
+        const std::string name = archive.substr(at + 4, namelength);
+        at += 4 + namelength;
+        const size_t size = word(at);
+        f(name, at + 4, size);
+        at += 4 + size;
+    }
+}
+
+// A custom level that does not read, or a level of a custom world: the box names the file and
+// why, and no game starts on an empty board in its place.
+TEST_F(DamagedFilesRun, ADamagedLevelIsNamedInABoxAndNotStarted) {
+    CLevelBallGrid level;
+    level.setsize(6, 12);
+    level.name = "Tiny";
+    uti_byteblob b;
+    ASSERT_EQ(level.save(b), 0);
+    const std::string record(b.getdataptr(), b.getdataptr() + b.getsize());
+    std::string badsize = record;
+    badsize[8 + 4 + 4 + 4 + 4 + 4 + 4] = char(0xff); // the height, after the texts and the width
+    std::string world = titleentry("wrld0001.mcw");
+    ASSERT_FALSE(world.empty());
+    int levels = 0;
+    forentries(world, [&](const std::string& name, size_t at, size_t size) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".med") != 0) return;
+        std::fill(world.begin() + long(at), world.begin() + long(at + size), '\0');
+        ++levels;
+    });
+    ASSERT_GT(levels, 0);
+    writeplayer("P00000.PLR", "Ada");
+    const std::string ada = bytes("P00000.PLR");
+    // The adventure button, the custom row, its Play Level (Play World: the same place), and a
+    // world's first level on its map.
+    const std::string custom =
+        std::string(settled) + "mouse click 680 104\nsettle 10\nmouse click 450 196\nmouse click 460 436\nsettle 10\n";
+    // On the map the picture never stands still; the start, then its first level.
+    const std::string onmap = std::string(settled) +
+                              "mouse click 680 104\nsettle 10\nmouse click 450 196\nmouse click 460 436\nwait 60\n" +
+                              "mouse click 170 448\nwait 60\nmouse click 464 32\nwait 30\n";
+    const std::string answered = "screenshot told.png\nkey press Enter\nwait 20\nscreenshot after.png\n";
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const std::string&)> make;
+        const std::string* script;
+        const char* said;
+    };
+    auto put = [](const std::string& bytes) {
+        return [bytes](const std::string& f) { std::ofstream(f, std::ios::binary) << bytes; };
+    };
+    const Case cases[] = {
+        {"cut", "CUSTOM.MED", put(record.substr(0, record.size() - 30)), &custom,
+         "its file CUSTOM.MED could not be read (it ends early)"},
+        {"garbled", "CUSTOM.MED", put(badsize), &custom,
+         "its file CUSTOM.MED could not be read (its size of 6 x 255 is outside 1 to 99)"},
+        {"more after its end", "CUSTOM.MED", put(record + "x"), &custom,
+         "its file CUSTOM.MED could not be read (more follows its end)"},
+        {"a pipe", "CUSTOM.MED", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, &custom,
+         "its file CUSTOM.MED could not be read (it is a pipe, not a file)"},
+        {"the levels of a custom world zeroed", "CUSTOM.MCW", put(world), &onmap,
+         ".med could not be read (it is not a level)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"CUSTOM.MED", "CUSTOM.MCW"}) std::filesystem::remove_all(path(f));
+        c.make(path(c.file));
+        const Entry before = entry(path(c.file));
+        ASSERT_EQ(run(*c.script + answered, "/DEBUG"), 0);
+        const std::string log = takelog();
+        const size_t told = log.find("The level could not be started: its file ");
+        ASSERT_NE(told, std::string::npos) << log;
+        EXPECT_NE(log.find(std::string(c.said) + ".", told), std::string::npos) << log.substr(told, 200);
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(log.find("state_game::init"), std::string::npos) << "no game";
+        EXPECT_EQ(entry(path(c.file)), before);
+        EXPECT_EQ(bytes("P00000.PLR"), ada);
+    }
+}
+
+// A world of the title archive that does not open: Play Planet says why in a box, and world
+// select stays.
+TEST_F(DamagedFilesRun, APlanetWhoseWorldDoesNotOpenSaysWhyOnWorldSelect) {
+    const std::string title = bytes("title.brx");
+    const auto [worldat, worldsize] = entryat(title, "wrld0001.mcw");
+    ASSERT_NE(worldat, std::string::npos);
+    const auto [graphat, graphsize] = entryat(title.substr(worldat, worldsize), "medit.tmp");
+    ASSERT_NE(graphat, std::string::npos);
+    std::string nograph = title;
+    std::fill(nograph.begin() + long(worldat + graphat), nograph.begin() + long(worldat + graphat + graphsize), '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"the archive cut inside the world", title.substr(0, worldat + 1000),
+         "it is not in title.brx, which ends early"},
+        {"its map zeroed", nograph, "its map medit.tmp has no places"},
+    };
+    writeplayer("P00000.PLR", "Ada");
+    const std::string ada = bytes("P00000.PLR");
+    // The adventure button, New Adventure, the first planet chosen over one orbit, Play Planet.
+    std::string script = std::string(settled) + "mouse click 680 104\nsettle 10\nmouse click 144 436\nwait 30\n";
+    for (int i = 0; i <= theme::planet_frames * worldselect_desktop::orbitstep[0] / 2; ++i)
+        script += "mouse click 315 300\n";
+    script += "mouse click 684 464\nwait 40\nscreenshot told.png\nkey press Enter\nwait 20\nscreenshot after.png\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("title.brx", c.bytes);
+        ASSERT_EQ(run(script, "/DEBUG"), 0);
+        const std::string log = takelog();
+        EXPECT_NE(log.find(std::string("The world wrld0001.mcw cannot be opened: ") + c.why +
+                           ". The file was left as it is."),
+                  std::string::npos)
+            << log;
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(log.find("Entered state_map::init"), std::string::npos) << "no map";
+        EXPECT_EQ(bytes("title.brx"), c.bytes);
+        EXPECT_EQ(bytes("P00000.PLR"), ada);
+    }
+}
+
+// A skin that does not read is listed as "(cannot be read)"; chosen, it says why and the
+// player keeps the skin; a practice game in it names it in its box. The files stay as they were.
+TEST_F(DamagedFilesRun, ADamagedSkinIsListedChosenItSaysWhyAndAPracticeInItNamesIt) {
+    ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
+    std::filesystem::copy_file(app_test::paperskin(), path("paper.skn"));
+    const std::string paper = bytes("paper.skn");
+    const auto [treeat, treesize] = entryat(paper, "skinedit.tmp");
+    ASSERT_NE(treeat, std::string::npos);
+    std::string badtree = paper;
+    std::fill(badtree.begin() + long(treeat), badtree.begin() + long(treeat + treesize), '\xff');
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    };
+    auto put = [](const std::string& bytes) {
+        return [bytes](const std::string& f) { std::ofstream(f, std::ios::binary) << bytes; };
+    };
+    const Case cases[] = {
+        {"cut before its tree", put(paper.substr(0, treeat - 8)), "it ends early"},
+        {"zeroed", put(std::string(paper.size() / 64, '\0')), "it is not a skin: it holds no skinedit.tmp"},
+        {"its tree garbled", put(badtree), "its skinedit.tmp is damaged"},
+        {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, "it is a pipe, not a file"},
+    };
+    // Edit player, the second skin's row (after paper.skn), Cancel; a practice game.
+    const std::string choose = std::string(settled) +
+                               "mouse click 680 280\nsettle 10\nmouse click 180 270\nsettle 10\n" + toldandanswered +
+                               "mouse click 625 370\nsettle 10\n";
+    const std::string practice = std::string(settled) + "mouse click 680 64\nsettle 10\n" + toldandanswered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("worn.skn"));
+        c.make(path("worn.skn"));
+        const Entry skin = entry(path("worn.skn"));
+        writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) { p.profile.skinfile = "paper.skn"; });
+        const std::string ada = bytes("P00000.PLR");
+        ASSERT_EQ(run(choose, "/DEBUG"), 0);
+        std::string log = takelog();
+        EXPECT_NE(log.find(std::string("The skin worn.skn could not be read (") + c.why +
+                           "). The player keeps the skin paper.skn."),
+                  std::string::npos)
+            << log;
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(bytes("P00000.PLR"), ada);
+
+        writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) { p.profile.skinfile = "worn.skn"; });
+        const std::string inworn = bytes("P00000.PLR");
+        ASSERT_EQ(run(practice, "/DEBUG"), 0);
+        log = takelog();
+        EXPECT_NE(log.find(std::string("no practice game for P00000.PLR: the skin worn.skn could not be read (") +
+                           c.why + ")."),
+                  std::string::npos)
+            << log;
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(log.find("state_game::init"), std::string::npos) << "no game";
+        EXPECT_EQ(bytes("P00000.PLR"), inworn);
+        EXPECT_EQ(entry(path("worn.skn")), skin);
+        EXPECT_EQ(bytes("paper.skn"), paper);
+    }
+}
+
+// A pipe where the program looks for a file it reads (or the log it writes) would hold the start
+// until someone wrote into it, or read from it: each is refused at once, and said where a
+// damaged file of its kind is.
+TEST_F(DamagedFilesRun, NoStartWaitsOnAPipeWhereAFileShouldBe) {
+    keepstderr_ = true;
+    struct Case {
+        const char* file;
+        const char* argument;
+        int exitcode;
+        const char* said; // on standard error; null: nothing to say there
+    };
+    const Case cases[] = {
+        {"title.brx", "", 253, "title.brx in "},
+        {"system.fnt", "", 0, "The font system.fnt in "},
+        {"OPAL.LOG", "/DEBUG", 0, nullptr},
+        {"title.mp3", "", 0, nullptr},
+        {"run.txt", "", 2, "run.txt: the script cannot be read (it is a pipe, not a file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(app_test::copygamedata(dir_));
+        std::filesystem::remove(path("run.txt"));
+        if (std::string(c.file) != "run.txt") std::ofstream(path("run.txt")) << settled << "quit\n";
+        std::filesystem::remove(path(c.file));
+        ASSERT_EQ(::mkfifo(path(c.file).c_str(), 0644), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const std::vector<std::string> args =
+            *c.argument ? std::vector<std::string>{c.argument} : std::vector<std::string>{};
+        EXPECT_EQ(finish(start(args, path("run.txt"))), c.exitcode);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "at once";
+        if (c.said) {
+            EXPECT_NE(bytes("stderr.txt").find(c.said), std::string::npos) << bytes("stderr.txt");
+        }
+        EXPECT_EQ(entry(path(c.file)).kind, std::filesystem::file_type::fifo) << "left as it is";
+        std::filesystem::remove(path(c.file));
     }
 }
 
