@@ -395,6 +395,13 @@ TEST_F(DamagedFilesRun, ACustomWorldThatCannotOpenSaysWhyInABox) {
         EXPECT_EQ(bytes("CUSTOM.MCW"), c.bytes);
         EXPECT_EQ(bytes("P00000.PLR"), ada);
     }
+    // No file at all under its name: listed, and chosen it says what it is.
+    std::filesystem::remove(path("CUSTOM.MCW"));
+    ASSERT_EQ(::mkfifo(path("CUSTOM.MCW").c_str(), 0644), 0);
+    ASSERT_EQ(run(play + toldandanswered, "/DEBUG"), 0);
+    EXPECT_NE(takelog().find("The world CUSTOM.MCW cannot be opened: it is a pipe, not a file."), std::string::npos);
+    EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+    EXPECT_EQ(entry(path("CUSTOM.MCW")).kind, std::filesystem::file_type::fifo);
 }
 
 TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) {
@@ -449,6 +456,17 @@ TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) 
         EXPECT_EQ(bytes("normal.rul"), c.bytes);
         EXPECT_EQ(bytes("P00000.PLR"), ada);
     }
+    // No file at all under its name: refused at once, and said the same way.
+    std::filesystem::remove(path("normal.rul"));
+    std::filesystem::remove(path("P00001.PLR"));
+    ASSERT_EQ(::mkfifo(path("normal.rul").c_str(), 0644), 0);
+    ASSERT_EQ(run(newplayer + toldandanswered + "mouse click 521 370\nsettle 10\n", "/DEBUG"), 0);
+    EXPECT_NE(takelog().find("The rules file normal.rul could not be read (it is a pipe, not a file). The new player "
+                             "starts with the default rules."),
+              std::string::npos);
+    EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+    game_playerfile made;
+    EXPECT_TRUE(loadplayer("P00001.PLR", made)) << "the new player was made";
 }
 
 // What a finished game keeps cannot be stored: the player file on a full disk (its result, and
