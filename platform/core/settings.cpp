@@ -199,10 +199,11 @@ void Settings::load_locked() {
         report_.readonly = true;
         report_.saving = false;
     }
-    parse(text);
-    text_ = std::move(text);
+    text_ = text;
     fileread_ = true;
-    if (!report_.whole) keep_or_stop_locked();
+    parse(text);
+    if (report_.whole) return;
+    keep_or_stop_locked();
 }
 
 void Settings::keep_or_stop_locked() {
