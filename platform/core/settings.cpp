@@ -203,14 +203,11 @@ void Settings::load_locked() {
     fileread_ = true;
     parse(text);
     if (report_.whole) return;
-    keep_or_stop_locked();
-}
-
-void Settings::keep_or_stop_locked() {
-    if (keep_copy_locked(text_)) return;
-    log_line("\nplat::Settings: no copy of \"%s\" could be kept; settings will not be saved", path_.c_str());
-    writable_ = false;
-    report_.saving = false;
+    if (!keep_copy_locked(text)) {
+        log_line("\nplat::Settings: no copy of \"%s\" could be kept; settings will not be saved", path_.c_str());
+        writable_ = false;
+        report_.saving = false;
+    }
 }
 
 void Settings::report_damage(const std::string& what) {
@@ -222,7 +219,10 @@ void Settings::report_damage(const std::string& what) {
     report_.whole = false;
     report_.first = what;
     ++report_.badlines;
-    keep_or_stop_locked();
+    if (keep_copy_locked(text_)) return;
+    log_line("\nplat::Settings: no copy of \"%s\" could be kept; settings will not be saved", path_.c_str());
+    writable_ = false;
+    report_.saving = false;
 }
 
 std::string Settings::write_problem() {

@@ -91,8 +91,6 @@ private:
     void parse(const std::string& text);
     void problem_locked(int line, const char* what);
     bool keep_copy_locked(const std::string& text);
-    // A copy beside, or else the store stops writing.
-    void keep_or_stop_locked();
     std::string serialize() const;
     bool store_locked();
 
