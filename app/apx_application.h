@@ -110,6 +110,12 @@ public:
     // has none. False (blob empty) for a size above blobmax, which no blob of this program needs.
     bool getregblob(const uti_string& name, uti_byteblob& blob);
     static constexpr uint32_t blobmax = 1u << 20;
+    // The bytes a value holds as it is stored (4 for a number), whatever any size value claims;
+    // -1 when it is missing.
+    int64_t getregsize(const uti_string& name);
+    // Empties the blob and appends the stored bytes of a binary value, at most blobmax of them;
+    // false when it is missing (or not binary).
+    bool getregbytes(const uti_string& name, uti_byteblob& blob);
 
     void setclassname(const uti_string& name) { m_classname = name; }
     void settitle(const uti_string& title) { m_title = title; }

@@ -73,3 +73,21 @@ bool apx_application::getregblob(const uti_string& name, uti_byteblob& blob) {
     // Without memory the blob is left empty.
     return blob.getsize() == int(bytes.size());
 }
+
+int64_t apx_application::getregsize(const uti_string& name) {
+    plat::Settings& s = plat::settings();
+    if (s.get_dword(regkey(), name.c_str())) return 4;
+    if (std::optional<std::string> text = s.get_string(regkey(), name.c_str())) return int64_t(text->size());
+    if (std::optional<std::vector<uint8_t>> v = s.get_binary(regkey(), name.c_str())) return int64_t(v->size());
+    return -1;
+}
+
+bool apx_application::getregbytes(const uti_string& name, uti_byteblob& blob) {
+    blob.clear();
+    blob.seek(0, 0);
+    std::optional<std::vector<uint8_t>> v = plat::settings().get_binary(regkey(), name.c_str());
+    if (!v) return false;
+    blob.writebytes(v->data(), int(std::min<size_t>(v->size(), blobmax)));
+    blob.seek(0, 0);
+    return true;
+}

@@ -17,6 +17,7 @@
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "platform/core/fdio.h"
+#include "platform/core/file_open.h"
 #include "platform/core/message_queue.h"
 #include "platform/fs/path.h"
 #include "platform/video/window.h"
@@ -135,7 +136,7 @@ void apx_application::writecrashlog() {
         return;
     }
     const std::string path = plat::resolve_path("C:\\OPALINIT.LOG");
-    int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0666);
+    int fd = plat::open_regular(path, O_CREAT | O_TRUNC | O_RDWR);
     if (fd >= 0) {
         plat::write_full(fd, text.data(), text.size());
         ::close(fd);

@@ -1,12 +1,16 @@
 #include "app/apx_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "engine/kjm/kjm_keynames.h"
 #include "engine/kjm/kjm_manager.h"
+#include "platform/core/fdio.h"
+#include "platform/core/file_open.h"
 
 namespace {
 
@@ -249,23 +253,31 @@ bool apx_script::parse(const std::string& text, const std::string& name, const s
 }
 
 bool apx_script::load(const std::string& path, std::string& errors) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        errors = path + ": the script cannot be read\n";
+    std::string why;
+    const int fd = plat::open_regular(path, O_RDONLY, &why);
+    if (fd < 0) {
+        errors = path + ": the script cannot be read (" + why + ")\n";
         return false;
     }
     // A script is a page of text; anything this large is not one.
-    constexpr std::streamoff maxsize = 16 << 20;
-    f.seekg(0, std::ios::end);
-    if (f.tellg() > maxsize) {
+    constexpr off_t maxsize = 16 << 20;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size > maxsize) {
+        ::close(fd);
         errors = path + ": too large for a script\n";
         return false;
     }
-    f.seekg(0);
-    std::stringstream ss;
-    ss << f.rdbuf();
+    std::string text(size > 0 ? size_t(size) : 0, '\0');
+    const ssize_t got = ::lseek(fd, 0, SEEK_SET) == 0 ? plat::read_full(fd, text.data(), text.size()) : -1;
+    const int error = errno;
+    ::close(fd);
+    if (got < 0) {
+        errors = path + ": the script cannot be read (" + plat::file_problem(error) + ")\n";
+        return false;
+    }
+    text.resize(size_t(got));
     const size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     if (folder.empty()) folder = "/";
-    return parse(ss.str(), path, folder, errors);
+    return parse(text, path, folder, errors);
 }

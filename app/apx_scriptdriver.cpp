@@ -9,6 +9,7 @@
 #include "app/apx_application.h"
 #include "engine/uti/uti_log.h"
 #include "platform/core/atomic_file.h"
+#include "platform/core/file_open.h"
 #include "platform/core/localdate.h"
 #include "platform/core/message_queue.h"
 #include "platform/core/process.h"
@@ -230,7 +231,7 @@ bool apx_scriptdriver::waitlog(const apx_scriptcommand& c) {
     }
     // Frames go on meanwhile: what the copy waits for comes in through them. The file stays open
     // while the command waits: finding and opening it again each frame cost more than the frame.
-    if (m_logfd < 0) m_logfd = ::open(uti_getlogfilepath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_logfd < 0) m_logfd = plat::open_regular(uti_getlogfilepath(), O_RDONLY);
     if (m_logfd >= 0) {
         char buffer[4096];
         ssize_t n;

@@ -119,9 +119,9 @@ uti_string app_application::nodatatext(const char* windowfile) {
                     "game with ./play in its source folder: it puts the %s it ships in its place.",
                     fio_stripglobalprefix(windowfile).c_str(), archive, folder.c_str(), archive, archive);
     else if (plat::file_exists(archive))
-        text.format("Marbletide cannot read its data: %s in %s does not open. Remove it and start the game with ./play "
-                    "in its source folder: it puts the %s it ships in its place.",
-                    archive, folder.c_str(), archive);
+        text.format("Marbletide cannot read its data: %s in %s does not open (%s). Remove it and start the game with "
+                    "./play in its source folder: it puts the %s it ships in its place.",
+                    archive, folder.c_str(), fio_globalarchive().getproblem().c_str(), archive);
     else
         text.format("Marbletide cannot find its data: there is no %s in %s. Start the game with ./play in its source "
                     "folder: it makes the data and starts the game where the data is.",
@@ -203,8 +203,14 @@ int app_application::uninit() {
     return 0;
 }
 
+uti_string app_application::levelnotstarted(const uti_string& why) {
+    uti_string text;
+    text.format("The level could not be started: %s.", why.c_str());
+    return text;
+}
+
 bool app_application::startlevel(const uti_string& playerfile, const uti_string& levelfile, fio_file* container,
-                                 const game_advsavegame* adventure) {
+                                 const game_advsavegame* adventure, uti_string* notstarted) {
     uti_string why;
     bool ok = app_levelsetup::setupteam(*m_teamlist, playerfile, levelfile, container, adventure, &m_skincache, why);
     fsm_statemachine* states = getstatemachine();
@@ -216,6 +222,7 @@ bool app_application::startlevel(const uti_string& playerfile, const uti_string&
     if (!ok) {
         // The callers show nothing of a failed start; the log says why.
         uti_log(3, "\napp_application::startlevel: level %s not started: %s.", levelfile.c_str(), why.c_str());
+        if (notstarted) *notstarted = why;
         return false;
     }
     // The level plays, but on other rules than it names: the player is told before it starts.

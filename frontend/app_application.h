@@ -61,10 +61,13 @@ public:
     // The one way a single-player level game is set up (app_levelsetup::setupteam) and
     // started: true when the game screen was requested. False, logged with the reason, when
     // the level's rules or every skin cannot be loaded or there is no game screen; the team
-    // list is then empty and no screen changes. Damaged rules are told in a box, and the level
-    // is played with the default rules.
+    // list is then empty and no screen changes (why says why, when given). Damaged rules are told
+    // in a box, and the level is played with the default rules.
     bool startlevel(const uti_string& playerfile, const uti_string& levelfile, fio_file* container,
-                    const game_advsavegame* adventure);
+                    const game_advsavegame* adventure, uti_string* why = nullptr);
+    // What the callers of startlevel show when it returns false: "The level could not be
+    // started: <why>."
+    static uti_string levelnotstarted(const uti_string& why);
 
     // The game's display mode from the configuration when the display offers it; else, after a
     // message, the menus' mode from then on. True when the configured mode stays.

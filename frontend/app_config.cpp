@@ -6,6 +6,7 @@
 #include "engine/snd/snd_manager.h"
 #include "engine/uti/uti_byteblob.h"
 #include "engine/uti/uti_log.h"
+#include "game/game_recordreader.h"
 #include "platform/core/settings.h"
 
 namespace {
@@ -29,9 +30,6 @@ const char* const v_highscores = "HighScores";
 // What a missing value gives.
 constexpr uint32_t def_screenx = 800, def_screeny = 600, def_depth = 16;
 constexpr uint32_t def_volume = 100, def_fullscreen = 1, def_detail = 1;
-
-// The stored form of the smallest entry: the score and three empty strings.
-constexpr int entryminsize = 16;
 
 constexpr int guidsize = int(sizeof(plat::VideoGuid));
 
@@ -82,33 +80,68 @@ void app_config::loaddisplayvalues() {
 }
 
 void app_config::loadhighscores() {
+    const uti_string sizename = uti_string(v_highscores) + uti_string("_Size");
+    const int64_t stored = m_app.getregsize(v_highscores);
+    const bool sized = m_app.getregsize(sizename) >= 0;
+    // A first start has neither.
+    if (stored < 0 && !sized) return;
+    const uint32_t claimed = m_app.getregdword(sizename, 1);
+    uti_string damage;
+    if (stored < 0)
+        damage = "the high-score list is missing beside its size";
+    else if (!sized)
+        damage = "the high-score list is stored without its size";
+    else if (int64_t(claimed) != stored)
+        damage.format("the high-score list claims %u bytes but holds %lld", unsigned(claimed), (long long)stored);
     uti_byteblob blob;
-    m_app.getregblob(v_highscores, blob);
-    if (blob.getsize() == 0) return;
-    blob.seek(0, 0);
-    int count = 0;
-    blob.readint(count);
+    // The bytes as stored: a size that lies decides nothing.
+    if (stored >= 0) m_app.getregbytes(v_highscores, blob);
     highscores.clear();
-    // The count is only a claim: no more entries than the bytes after it can hold, nor than
-    // the list keeps.
-    const int room = std::max(blob.getsize() - 4, 0) / entryminsize;
-    const int wanted = std::clamp(count, 0, std::min(room, int(std::max(highscorecapacity, 0))));
-    for (int i = 0; i < wanted && blob.seek(0, 1) < blob.getsize(); ++i) {
-        MtdHighScoreEntry entry;
-        if (!entry.deserialize(blob)) break;
-        // Zero bytes are what a stored size beyond the stored bytes reads as; they hold nothing.
-        if (!entry.isblank()) highscores.push_back(entry);
+    readhighscores(blob, damage);
+    if (damage.getlength() == 0) return;
+    uti_log(3, "\napp_config::load: %s; %d high scores read.", damage.c_str(), int(highscores.size()));
+    // A damaged list is not written over without the file as it was kept beside.
+    plat::settings().report_damage(damage.c_str());
+}
+
+void app_config::readhighscores(uti_byteblob& blob, uti_string& damage) {
+    blob.seek(0, 0);
+    game_recordreader r(blob, blob.getsize());
+    int count = 0;
+    if (r.readint(count) < 0) {
+        if (damage.getlength() == 0) damage = "the high-score list is cut short";
+        return;
     }
-    if (int(highscores.size()) != count)
-        uti_log(3, "\napp_config::load: the stored high-score list claims %d entries, %d read.", count,
-                int(highscores.size()));
+    const int keep = std::max(highscorecapacity, 0);
+    if ((count < 0 || count > keep) && damage.getlength() == 0)
+        damage.format("the high-score list claims %d entries", count);
+    for (int i = 0; i < count && i < keep; ++i) {
+        MtdHighScoreEntry entry;
+        if (!entry.deserialize(r) || r.failed()) {
+            // Only whole entries count: a cut one is not what was stored.
+            if (damage.getlength() == 0) damage.format("high score %d of %d is cut short", i + 1, count);
+            return;
+        }
+        // The program keeps no score of 0 or less: such an entry is garbled.
+        if (entry.score <= 0) {
+            if (damage.getlength() == 0) damage.format("high score %d of %d is garbled", i + 1, count);
+            continue;
+        }
+        highscores.push_back(entry);
+    }
+    if (count >= 0 && count <= keep && r.remaining() > 0 && damage.getlength() == 0)
+        damage.format("%lld bytes follow the last high score", (long long)r.remaining());
 }
 
 uti_string app_config::storenotice() {
     const plat::Settings::ReadReport r = plat::settings().read_report();
     uti_string text;
-    if (r.whole) return text;
     const std::string& path = plat::settings().path();
+    if (r.whole && r.readonly)
+        text.format("The settings file %s is read-only. The game runs with the settings in it and saves none, so the "
+                    "file stays as it is.",
+                    path.c_str());
+    if (r.whole) return text;
     if (!r.kept.empty())
         text.format("The settings file %s was damaged (%s). What could be read of it is used, and the file as it was "
                     "is kept as %s.",
@@ -121,31 +154,39 @@ uti_string app_config::storenotice() {
 }
 
 int app_config::save() {
-    bool ok = true;
+    bool ok = true, stored = true;
     try {
-        savevalues();
+        stored = savevalues();
         uti_byteblob blob;
         blob.writeint(int(highscores.size()));
         for (const MtdHighScoreEntry& e : highscores) ok = ok && e.serialize(blob);
-        if (ok) m_app.setregblob(v_highscores, blob);
+        if (ok) stored = m_app.setregblob(v_highscores, blob) && stored;
     } catch (...) {
         ok = false;
     }
     if (!ok) m_app.messagebox(saveerror);
-    return 0;
+    return ok && stored ? 0 : -1;
 }
 
-void app_config::savevalues() {
-    m_app.setregstring(v_lastplayer, lastplayer);
-    m_app.setregdword(v_screenx, uint32_t(screenwidth));
-    m_app.setregdword(v_screeny, uint32_t(screenheight));
-    m_app.setregdword(v_depth, uint32_t(colordepth));
-    m_app.setregdword(v_sfx, uint32_t(sfxvolume));
-    m_app.setregdword(v_music, uint32_t(musicvolume));
-    m_app.setregdword(v_fullscreen, fullscreen ? 1 : 0);
-    m_app.setregdword(v_detail, uint32_t(detaillevel));
-    m_app.setregbinary(v_3ddriver, d3ddeviceguid.data(), guidsize);
-    m_app.setregbinary(v_2ddriver, ddriverguid.data(), guidsize);
+bool app_config::savevalues() {
+    bool stored = m_app.setregstring(v_lastplayer, lastplayer);
+    stored = m_app.setregdword(v_screenx, uint32_t(screenwidth)) && stored;
+    stored = m_app.setregdword(v_screeny, uint32_t(screenheight)) && stored;
+    stored = m_app.setregdword(v_depth, uint32_t(colordepth)) && stored;
+    stored = m_app.setregdword(v_sfx, uint32_t(sfxvolume)) && stored;
+    stored = m_app.setregdword(v_music, uint32_t(musicvolume)) && stored;
+    stored = m_app.setregdword(v_fullscreen, fullscreen ? 1 : 0) && stored;
+    stored = m_app.setregdword(v_detail, uint32_t(detaillevel)) && stored;
+    stored = m_app.setregbinary(v_3ddriver, d3ddeviceguid.data(), guidsize) && stored;
+    stored = m_app.setregbinary(v_2ddriver, ddriverguid.data(), guidsize) && stored;
+    return stored;
+}
+
+uti_string app_config::savefailure() {
+    uti_string text;
+    const std::string& path = plat::settings().path();
+    text.format("the settings file %s cannot be written (%s)", path.c_str(), plat::settings().write_problem().c_str());
+    return text;
 }
 
 void app_config::setmusicvolume(int volume) {

@@ -7,15 +7,18 @@
 #include "platform/video/video_types.h"
 
 class apx_application;
+class uti_byteblob;
 
 // The program's persistent configuration in the settings store (through the frame's registry
 // operations): the game's display mode, the volumes, full screen and detail, the chosen 2D and
 // 3D drivers, the last player file and the high-score list. Loaded once at start-up and saved
 // when the program ends normally or a setting is confirmed.
 //
-// A stored high-score list is outside data: its count is never trusted beyond the bytes that
-// hold the entries and the list's capacity, so a damaged store gives a short list, not a huge
-// or a garbled one.
+// A stored high-score list is outside data: its size and count are never trusted beyond the
+// bytes that hold the entries and the list's capacity, and only whole entries with a score are
+// taken. A list found damaged (a size that lies, a cut or garbled entry, bytes after the last)
+// is reported to the settings store, which keeps the file as it was beside it, and gives the
+// entries that read whole.
 class app_config {
 public:
     static constexpr int defaultcapacity = 10;
@@ -25,7 +28,7 @@ public:
 
     // Reads every value (missing ones give their defaults). 0.
     int load();
-    // Writes every value. 0.
+    // Writes every value. 0; -1 when some value could not be stored (savefailure says why).
     int save();
     // Reads only the display values (mode, full screen, detail, the 2D and 3D drivers), so that
     // the display window's reload keeps the last player and the high scores held in memory. 0.
@@ -41,9 +44,12 @@ public:
     // Inserts a qualifying entry and keeps at most the capacity; the caller saves.
     void addhighscore(const MtdHighScoreEntry& entry);
 
-    // What the store found damaged when it first read its file, for a box; empty when the file
-    // read back whole.
+    // What the store found damaged when it first read its file (or that the file is read-only),
+    // for a box; empty when the file read back whole and may be written.
     static uti_string storenotice();
+    // Why the last save did not store everything, for people: "the settings file ... cannot be
+    // written (the disk is full)".
+    static uti_string savefailure();
 
     uti_string getlastplayer() const { return lastplayer; }
     void setlastplayer(const uti_string& name) { lastplayer = name; }
@@ -65,7 +71,9 @@ private:
     void loadvalues();
     void loaddisplayvalues();
     void loadhighscores();
-    void savevalues();
+    // The entries of a stored list; damage says what is wrong first, when something is.
+    void readhighscores(uti_byteblob& blob, uti_string& damage);
+    bool savevalues();
 
     apx_application& m_app;
 };

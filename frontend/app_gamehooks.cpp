@@ -40,8 +40,10 @@ game_gamewindows app_gamehooks::makewindows() {
 }
 
 void app_gamehooks::appendresult(const uti_string& playerfile, const game_gameresult& result) {
-    if (game_playerfile::appendresult(playerfile, result) != 0)
-        uti_log(3, "\napp_gamehooks: the result cannot be added to %s.", playerfile.c_str());
+    m_notstored = uti_string();
+    m_notstoredfile = playerfile;
+    if (game_playerfile::appendresult(playerfile, result, &m_notstored) != 0)
+        uti_log(3, "\napp_gamehooks: the result cannot be added to %s: %s.", playerfile.c_str(), m_notstored.c_str());
 }
 
 void app_gamehooks::storeadventure(const int32_t (&counts)[64], int funds) {
@@ -70,9 +72,15 @@ void app_gamehooks::showresults() {
 void app_gamehooks::showsummary(gui_window* window, const uti_string& name, const uti_string& playerfile,
                                 const game_gameresult& result, bool local) {
     auto* summary = dynamic_cast<closure_gamesummarywin*>(window);
-    // Only a local player's own file holds the game just played.
-    if (!summary || summary->setgame(name, playerfile, &result, local && playerfile.getlength() > 0) != 0)
+    // Only a local player's own file holds the game just played, and only once it was added.
+    const bool notstored = m_notstored.getlength() > 0 && m_notstoredfile == playerfile;
+    const bool fromfile = local && playerfile.getlength() > 0 && !notstored;
+    if (!summary || summary->setgame(name, playerfile, &result, fromfile) != 0) {
         back("there is no game summary");
+        return;
+    }
+    if (notstored) summary->tell(closure_gamesummarywin::notstoredtext(m_notstored));
+    m_notstored = uti_string();
 }
 
 void app_gamehooks::gototitle() {

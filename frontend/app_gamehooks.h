@@ -5,8 +5,9 @@ class app_application;
 
 // What the application gives the team list during a game: its flags and volumes, the menu and
 // chat windows, and where the end of the game leads: the results screen after a network game,
-// else the game summary (back to the screen the game came from when it cannot be shown); an
-// adventure's level hands what the player earned and used back to the adventure.
+// else the game summary (back to the screen the game came from when it cannot be shown), which
+// says so when the game's result could not be added to the player file; an adventure's level
+// hands what the player earned and used back to the adventure.
 class app_gamehooks : public game_teamlisthooks {
 public:
     explicit app_gamehooks(app_application& app) : m_app(app) {}
@@ -28,4 +29,7 @@ private:
     void back(const char* why);
 
     app_application& m_app;
+    // Why the last result could not be added to its player file (empty: it was), and the file.
+    uti_string m_notstored;
+    uti_string m_notstoredfile;
 };

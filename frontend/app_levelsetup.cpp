@@ -16,9 +16,17 @@
 
 bool app_levelsetup::setupgrid(game_grid& grid, const uti_string& levelfile, fio_file* container,
                                const game_advsavegame* adventure, uti_string& why) {
-    // A level that does not load leaves the board as it was; the game still starts.
+    // A level that does not read is not played: an empty board in its place would say nothing.
     fio_file level;
-    if (level.open(levelfile, container) >= 0) grid.levelboard.load(level);
+    uti_string problem;
+    if (level.open(levelfile, container) < 0)
+        problem = level.getproblem();
+    else
+        grid.levelboard.loadfile(level, problem);
+    if (problem.getlength() > 0) {
+        why.format("its file %s could not be read (%s)", levelfile.c_str(), problem.c_str());
+        return false;
+    }
     if (!loadrules(grid, container, why)) return false;
     grid.rules.randomize();
     grid.rules.fastdropspeed = fastdropspeed;
@@ -93,12 +101,13 @@ bool app_levelsetup::buildteam(game_teamlist& list, const uti_string& playerfile
 
 bool app_levelsetup::loadskin(game_team& team, const uti_string& levelskin, const uti_string& profileskin,
                               uti_string& why) {
-    if (levelskin.getlength() > 0 && team.loadskin(levelskin) >= 0) return true;
-    if (team.loadskin(profileskin) >= 0) return true;
+    uti_string level, own;
+    if (levelskin.getlength() > 0 && team.loadskin(levelskin, &level) >= 0) return true;
+    if (team.loadskin(profileskin, &own) >= 0) return true;
     if (levelskin.getlength() > 0)
-        why.format("neither the level's skin %s nor the player's skin %s can be loaded", levelskin.c_str(),
-                   profileskin.c_str());
+        why.format("neither the level's skin %s (%s) nor the player's skin %s (%s) can be loaded", levelskin.c_str(),
+                   level.c_str(), profileskin.c_str(), own.c_str());
     else
-        why.format("the player's skin %s cannot be loaded", profileskin.c_str());
+        why.format("the player's skin %s cannot be loaded (%s)", profileskin.c_str(), own.c_str());
     return false;
 }

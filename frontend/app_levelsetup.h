@@ -17,8 +17,8 @@ class app_levelsetup {
 public:
     static constexpr int fastdropspeed = 25;
 
-    // True; false with the reason when the level names a rules file that cannot be opened (the
-    // grid is then half set up and should not be played). A rules file that opens but is
+    // True; false with the reason when the level file does not open or read whole, or names a
+    // rules file that cannot be opened (the grid is then half set up and should not be played). A rules file that opens but is
     // damaged gives the default rules: true, with why saying what could not be read.
     static bool setupgrid(game_grid& grid, const uti_string& levelfile, fio_file* container,
                           const game_advsavegame* adventure, uti_string& why);

@@ -16,11 +16,25 @@ namespace {
 const char* const okbutton = "IDC_OK";
 const char* const messagelabel = "IDC_LBL_1";
 
-// The longest start of the word that fits the width, at least one character.
-size_t fittingprefix(spr_font& font, const std::string& word, int width) {
+// The longest start of the piece that fits the width, at least one character.
+size_t fittingprefix(spr_font& font, const std::string& piece, int width) {
     size_t n = 1;
-    while (n < word.size() && font.gettextwidth(word.substr(0, n + 1).c_str()) <= width) ++n;
+    while (n < piece.size() && font.gettextwidth(piece.substr(0, n + 1).c_str()) <= width) ++n;
     return n;
+}
+
+// A word in the pieces a line may end after: a path breaks after each of its separators, so
+// that a name in it ("settings.damaged") stays whole.
+std::vector<std::string> pieces(const std::string& word) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t i = 0; i < word.size(); ++i)
+        if ((word[i] == '/' || word[i] == '\\') && i + 1 < word.size()) {
+            out.push_back(word.substr(from, i + 1 - from));
+            from = i + 1;
+        }
+    out.push_back(word.substr(from));
+    return out;
 }
 
 } // namespace
@@ -33,19 +47,23 @@ uti_string app_msgbox::wrap(spr_font* font, const uti_string& text, int width) {
         std::istringstream words(paragraph);
         std::string line;
         for (std::string word; words >> word;) {
-            const std::string joined = line.empty() ? word : line + " " + word;
-            if (font->gettextwidth(joined.c_str()) <= width) {
-                line = joined;
-                continue;
+            std::string gap = line.empty() ? "" : " ";
+            for (std::string piece : pieces(word)) {
+                if (font->gettextwidth((line + gap + piece).c_str()) <= width) {
+                    line += gap + piece;
+                    gap.clear();
+                    continue;
+                }
+                if (!line.empty()) lines.push_back(line);
+                // A piece wider than the label is broken where it stops fitting.
+                while (piece.size() > 1 && font->gettextwidth(piece.c_str()) > width) {
+                    const size_t n = fittingprefix(*font, piece, width);
+                    lines.push_back(piece.substr(0, n));
+                    piece.erase(0, n);
+                }
+                line = piece;
+                gap.clear();
             }
-            if (!line.empty()) lines.push_back(line);
-            // A word wider than the label is broken where it stops fitting.
-            while (word.size() > 1 && font->gettextwidth(word.c_str()) > width) {
-                const size_t n = fittingprefix(*font, word, width);
-                lines.push_back(word.substr(0, n));
-                word.erase(0, n);
-            }
-            line = word;
         }
         lines.push_back(line);
     }
@@ -73,14 +91,40 @@ int app_msgbox::init() {
         screenheight = vga->getscreenrect().bottom - vga->getscreenrect().top;
     }
     moveto(std::max((screenwidth - outerwidth) / 2, 0) + b.left, std::max((screenheight - outerheight) / 2, 0) + b.top);
+    m_laidout = getrect();
+    if (gui_window* label = getchild(messagelabel)) m_labelrect = label->getrect();
+    m_okrect = getchild(okbutton)->getrect();
     return 0;
 }
 
 int app_msgbox::show(const uti_string& text, int) {
-    if (gui_window* label = getchild(messagelabel)) {
+    gui_window* label = getchild(messagelabel);
+    gui_window* ok = getchild(okbutton);
+    if (label && ok) {
+        // As laid out, then taller by the lines that do not fit: the text stays above OK.
+        setrect(m_laidout);
+        label->setrect(m_labelrect);
+        ok->setrect(m_okrect);
         // The label prints one line up to its right edge: a longer message goes on more lines.
         label->settext(wrap(label->getfont(), text, label->getwidth()));
         label->setdirty(gui_repaintframes);
+        int lines = 1;
+        for (const char* c = label->gettext().c_str(); *c; ++c) lines += *c == '\n';
+        const int needed = label->getfont() ? lines * label->getfont()->getlineheight() : 0;
+        const int grow = std::max(needed - label->getheight(), 0);
+        if (grow > 0) {
+            uti_rect r = m_labelrect;
+            r.bottom += grow;
+            label->setrect(r);
+            ok->moveto(m_okrect.left, m_okrect.top + grow);
+            // Taller about the same middle, and never above the screen's top with its frame.
+            uti_rect w = m_laidout;
+            w.bottom += grow;
+            const int top = std::max(m_laidout.top - grow / 2, getframeborders().top);
+            w.moveto(w.left, top);
+            setrect(w);
+            layout();
+        }
     }
     setdirty(gui_repaintframes);
     // Nothing behind the box can start a second one while it waits.

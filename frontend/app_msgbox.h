@@ -7,7 +7,8 @@ class spr_font;
 // The front end's skinned message box, from the window file "msgbox.sre" of the title archive:
 // the message in "IDC_LBL_1" and one OK button "IDC_OK". Installed in the GUI manager, it shows
 // every message box of the program; OK answers 1. A message wider than the label is shown on
-// several lines.
+// several lines, and a message of more lines than the label holds makes the box taller, with OK
+// below the text.
 class app_msgbox : public gui_fancywindow, public gui_msgbox_interface {
 public:
     static constexpr const char* windowfile = "~\\msgbox.sre";
@@ -20,7 +21,14 @@ public:
     // OK answers 1; every other command is ignored. 0.
     int oncommand(gui_window* sender, int code, int data) override;
 
-    // The text broken into lines (at blanks, and inside a word wider than a line) that each fit
-    // the width in that font; the text as it is without a font or a width.
+    // The text broken into lines (at blanks, after the separators of a path, and inside a part
+    // wider than a line) that each fit the width in that font; the text as it is without a font
+    // or a width.
     static uti_string wrap(spr_font* font, const uti_string& text, int width);
+
+private:
+    // The rects of the window file, which every message starts from.
+    uti_rect m_laidout;
+    uti_rect m_labelrect;
+    uti_rect m_okrect;
 };

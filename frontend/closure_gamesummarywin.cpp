@@ -13,6 +13,7 @@
 #include "game/game_grid.h"
 #include "game/game_teamlist.h"
 #include "gui/gui_fancylistbox.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_types.h"
 #include "platform/core/localdate.h"
 #include "platform/fs/path.h"
@@ -207,15 +208,50 @@ void closure_gamesummarywin::store() {
         if (gui_listbox_item* row = list->getitem(row_name)) m_result->gamename = row->getcolumntext(1);
     }
     if (!m_fromfile) return;
-    if (m_file->save(uti_string()) != 0)
+    uti_string lost;
+    if (m_file->save(uti_string()) != 0) {
         uti_log(3, "\nclosure_gamesummarywin: %s could not be saved.", m_file->getfilename().c_str());
+        lost.format("The game's name and comment could not be saved: the player file %s cannot be written (%s).",
+                    m_file->getfilename().c_str(), m_file->getproblem().c_str());
+    }
     const std::string key = gamekey();
     if (m_place != 0 && enteredgames().insert(key).second) {
         app_config& config = m_app.getconfig();
         config.addhighscore(m_entry);
-        config.save();
+        if (config.save() != 0) {
+            uti_string text;
+            text.format("The high score could not be saved: %s.", app_config::savefailure().c_str());
+            lost = lost.getlength() ? lost + " " + text.c_str() : text;
+        }
     }
     m_place = 0;
+    if (lost.getlength() == 0) return;
+    uti_log(3, "\nclosure_gamesummarywin: told: %s", lost.c_str());
+    // Said before the window goes, where the player is.
+    if (gui_manager* gui = gui_manager::get()) gui->messagebox(lost, 0);
+}
+
+uti_string closure_gamesummarywin::notstoredtext(const uti_string& why) {
+    uti_string text;
+    text.format("The result of this game could not be saved: %s. The player's statistics and high scores do not keep "
+                "it.",
+                why.c_str());
+    return text;
+}
+
+void closure_gamesummarywin::tell(const uti_string& text) { m_tell.push_back(text); }
+
+int closure_gamesummarywin::update() {
+    // The box runs frames of its own: it must not bring up the next one inside it.
+    if (!m_tell.empty() && !m_telling && getslidecounter() == 0 && getparent()) {
+        const uti_string text = m_tell.front();
+        m_tell.erase(m_tell.begin());
+        m_telling = true;
+        uti_log(3, "\nclosure_gamesummarywin: told: %s", text.c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+        m_telling = false;
+    }
+    return gui_fancywindow::update();
 }
 
 void closure_gamesummarywin::close() {

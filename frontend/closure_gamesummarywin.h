@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/uti/uti_string.h"
 #include "frontend/MtdHighScoreEntry.h"
@@ -16,7 +17,8 @@ class gui_fancylistbox;
 // the score makes the high-score list, and the ways on (back, try again, or OK when only
 // looking). When the game is the newest one of a player file, its name and comment can be
 // edited and are saved into that file on closing, and its score enters the high scores; each
-// game of a file enters them once however often it is shown.
+// game of a file enters them once however often it is shown. What cannot be stored (the
+// result, the edits, the high score) is said in a box over the window.
 class closure_gamesummarywin : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\colstats.sre";
@@ -46,6 +48,14 @@ public:
     // The buttons close the window (saving an edited game and its high score), then lead on;
     // the text box edits the selected row. 0.
     int oncommand(gui_window* sender, int code, int data) override;
+    // Shows the boxes told to it once the window has come in.
+    int update() override;
+
+    // A box over the window once it is in (the first at once when it is in already).
+    void tell(const uti_string& text);
+    // "The result of this game could not be saved: <why>. ..." for a result that could not be
+    // added to its player file.
+    static uti_string notstoredtext(const uti_string& why);
 
     void setstate(fsm_state* state) { m_state = state; }
     fsm_state* getstate() const { return m_state; }
@@ -80,4 +90,6 @@ private:
     game_gameresult m_given;
     bool m_fromfile = false;
     int m_place = 0;
+    std::vector<uti_string> m_tell;
+    bool m_telling = false;
 };

@@ -14,6 +14,7 @@
 #include "engine/uti/uti_log.h"
 #include "game/game_recordreader.h"
 #include "platform/core/fdio.h"
+#include "platform/core/file_open.h"
 #include "platform/core/localdate.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path.h"
@@ -32,22 +33,29 @@ bool readonlyfile(const std::string& native) {
     return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && isreadonly(st);
 }
 
-// The whole file, opened for reading and writing as a player file is. Logs why not.
-bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& exists) {
+// The whole file, opened for reading and writing as a player file is. Logs why not, and says
+// it for people in why.
+bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& exists, uti_string& why) {
     exists = plat::file_exists(name.c_str());
-    const int fd = plat::open_file(name.c_str(), plat::OpenMode::read_write);
+    std::string problem;
+    const int fd = plat::open_file(name.c_str(), plat::OpenMode::read_write, &problem);
     if (fd < 0) {
         uti_log(3, "\ngame_playerfile::load: cannot open %s for reading and writing (%s).", name.c_str(),
-                std::strerror(errno));
+                problem.c_str());
+        why = problem.c_str();
         return false;
     }
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
-    if (ok && isreadonly(st)) {
+    if (!ok) {
+        why = plat::file_problem(errno).c_str();
+    } else if (isreadonly(st)) {
         uti_log(3, "\ngame_playerfile::load: %s is read-only.", name.c_str());
+        why = "it is read-only";
         ok = false;
-    } else if (ok && (st.st_size < 0 || st.st_size > game_playerfile::maxfilesize)) {
+    } else if (st.st_size < 0 || st.st_size > game_playerfile::maxfilesize) {
         uti_log(3, "\ngame_playerfile::load: %s is too large for a player file.", name.c_str());
+        why = "it is larger than a player file can be";
         ok = false;
     }
     if (ok) {
@@ -91,9 +99,17 @@ void game_playerfile::clear() {
 
 int game_playerfile::load(fio_reader& reader, int64_t available) {
     game_recordreader r(reader, available);
+    const int rc = read(r);
+    if (rc < 0 && m_problem.getlength() == 0) m_problem = r.endedearly() ? "it ends early" : "it is damaged";
+    return rc;
+}
+
+int game_playerfile::read(game_recordreader& r) {
+    m_problem = uti_string();
     char head[64] = {};
     if (r.read(head, magiclength) != magiclength || std::memcmp(head, magic, magiclength) != 0) {
         uti_log(3, "\ngame_playerfile::load: not a player file.");
+        m_problem = "it is not a player file";
         return -1;
     }
     if (r.readstring(creationdate) < 0 || r.readstring(portraitfile) < 0) {
@@ -127,7 +143,14 @@ int game_playerfile::load(fio_reader& reader, int64_t available) {
         }
         results.push_back(std::move(g));
     }
-    return r.failed() ? -1 : 0;
+    if (r.failed()) return -1;
+    // The next save would cut off what follows: it is not the record's, nor is the record sure.
+    if (r.remaining() > 0) {
+        uti_log(3, "\ngame_playerfile::load: %lld bytes follow the record.", static_cast<long long>(r.remaining()));
+        m_problem = "more follows its end";
+        return -1;
+    }
+    return 0;
 }
 
 int game_playerfile::load(const uti_string& name) {
@@ -136,20 +159,25 @@ int game_playerfile::load(const uti_string& name) {
     const uti_string path = filename;
     std::vector<unsigned char> bytes;
     bool exists = false;
-    bool ok = path.getlength() > 0 && readwhole(path, bytes, exists);
+    uti_string why = "it has no name";
+    bool ok = path.getlength() > 0 && readwhole(path, bytes, exists, why);
     if (ok) {
         uti_byteblob blob;
         blob.setdata(bytes.data(), static_cast<int>(bytes.size()));
         ok = load(blob, static_cast<int64_t>(bytes.size())) == 0;
-        if (!ok) uti_log(3, "\ngame_playerfile::load: %s is damaged; it is left as it is.", path.c_str());
+        why = m_problem;
+        if (!ok)
+            uti_log(3, "\ngame_playerfile::load: %s is damaged (%s); it is left as it is.", path.c_str(), why.c_str());
     }
     if (ok) {
         m_refused.clear();
+        m_problem = uti_string();
         return 0;
     }
     // What was read of a damaged file goes; the defaults and the name stay.
     clear();
     filename = path;
+    m_problem = why;
     if (exists) m_refused = plat::resolve_path(path.c_str());
     return -1;
 }
@@ -175,34 +203,44 @@ int game_playerfile::save(const uti_string& name) {
     const std::string native = plat::resolve_path(filename.c_str());
     if (!m_refused.empty() && native == m_refused) {
         uti_log(3, "\ngame_playerfile::save: %s did not load; it is not written over.", filename.c_str());
+        m_problem = "it could not be read, so it is not written over";
         return -1;
     }
     if (readonlyfile(native)) {
         uti_log(3, "\ngame_playerfile::save: %s is read-only.", filename.c_str());
+        m_problem = "it is read-only";
         return -1;
     }
     uti_byteblob blob;
     if (save(blob) < 0 || blob.getsize() == 0) {
         uti_log(3, "\ngame_playerfile::save: out of memory for %s.", filename.c_str());
+        m_problem = "there is not enough memory";
         return -1;
     }
-    if (!plat::save_file_atomically(filename.c_str(), blob.getdataptr(), static_cast<size_t>(blob.getsize()))) {
-        uti_log(3, "\ngame_playerfile::save: cannot write %s; the file is as it was.", filename.c_str());
+    std::string why;
+    if (!plat::save_file_atomically(filename.c_str(), blob.getdataptr(), static_cast<size_t>(blob.getsize()), &why)) {
+        uti_log(3, "\ngame_playerfile::save: cannot write %s (%s); the file is as it was.", filename.c_str(),
+                why.c_str());
+        m_problem = why.c_str();
         return -1;
     }
+    m_problem = uti_string();
     return 0;
 }
 
-int game_playerfile::appendresult(const uti_string& name, const game_gameresult& result) {
+int game_playerfile::appendresult(const uti_string& name, const game_gameresult& result, uti_string* why) {
     game_playerfile file;
     if (file.load(name) < 0) {
         uti_log(3, "\ngame_playerfile::appendresult: %s did not load; the result is not added.", name.c_str());
+        if (why) why->format("the player file %s could not be read (%s)", name.c_str(), file.getproblem().c_str());
         return -1;
     }
     auto copy = std::make_unique<game_gameresult>();
     copy->copy(result);
     file.results.push_back(std::move(copy));
-    return file.save(name);
+    if (file.save(name) == 0) return 0;
+    if (why) why->format("the player file %s cannot be written (%s)", name.c_str(), file.getproblem().c_str());
+    return -1;
 }
 
 void game_playerfile::makenewfilename() {

@@ -10,6 +10,7 @@
 
 class fio_reader;
 class fio_writer;
+class game_recordreader;
 class spr_manager;
 class spr_sprite;
 
@@ -46,16 +47,21 @@ public:
     // portrait file empty; the portrait sprite freed.
     void clear();
     // Clears, then reads the file (a non-empty name becomes the file name, even when the load
-    // fails). 0; -1 when the file does not open, is read-only, does not start with the magic
-    // or is damaged; the record then holds the defaults.
+    // fails). 0; -1 when the file does not open (or is no regular file), is read-only, does not
+    // start with the magic, is damaged or has more after its end; the record then holds the
+    // defaults, and getproblem says why.
     int load(const uti_string& name);
     // Writes the record (an empty name: to the remembered file name). 0; -1 when it could not
     // be written, or when the target is the file this record failed to load or a read-only
-    // file; the file on disk is then as it was.
+    // file; the file on disk is then as it was, and getproblem says why.
     int save(const uti_string& name);
     // Adds one copy of the result to the history of the player file of that name. 0; -1 when
-    // that file does not load (nothing is written then) or cannot be saved.
-    static int appendresult(const uti_string& name, const game_gameresult& result);
+    // that file does not load (nothing is written then) or cannot be saved, with why for
+    // people when asked ("the player file P00000.PLR cannot be written (the disk is full)").
+    static int appendresult(const uti_string& name, const game_gameresult& result, uti_string* why = nullptr);
+    // Why the last load or save failed, for people ("it ends early", "it is read-only", "the
+    // disk is full"); empty after one that worked.
+    const uti_string& getproblem() const { return m_problem; }
     // The first "P%05d.PLR" that names no file of the working directory in any letter case
     // ("PERROR.PLR" when none is left) becomes the file name; nothing is written.
     void makenewfilename();
@@ -80,9 +86,11 @@ public:
 
 private:
     void freeportrait();
+    int read(game_recordreader& reader);
 
     spr_sprite* m_portrait = nullptr;
     spr_manager* m_portraitmanager = nullptr;
     // The native path of a file this record failed to load; saving there is refused.
     std::string m_refused;
+    uti_string m_problem;
 };

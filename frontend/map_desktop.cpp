@@ -71,9 +71,16 @@ uti_point map_desktop::nodepoint(int node) const {
     return uti_point(m.x + m_graph.getnode(node).x, m.y + m_graph.getnode(node).y);
 }
 
+uti_string map_desktop::cannotopen(const uti_string& world, const uti_string& why) {
+    uti_string text;
+    text.format("The world %s cannot be opened: %s. The file was left as it is.", fio_stripglobalprefix(world).c_str(),
+                why.c_str());
+    return text;
+}
+
 bool map_desktop::checkworld(fio_file& world, uti_string& why) {
     if (!world.isopen()) {
-        why = "it does not open";
+        why = world.getproblem().getlength() ? world.getproblem() : uti_string("it does not open");
         return false;
     }
     map_worldmap graph;
@@ -100,11 +107,7 @@ bool map_desktop::checkworld(fio_file& world, uti_string& why) {
 bool map_desktop::loadworld(uti_string& why) {
     const uti_string& name = m_state ? m_state->getworldfile() : uti_string();
     const int opened = iscustom() ? m_world.open(name) : m_world.open(name, &fio_globalarchive());
-    if (opened < 0) {
-        why = "it does not open";
-        return false;
-    }
-    if (!checkworld(m_world, why)) return false;
+    if (opened < 0 || !checkworld(m_world, why)) return false;
     fillmanagers();
     if (spr_manager* sprites = getspritemanager())
         for (int i = 0; i < SPRITES; ++i) m_nodesprites[i] = sprites->loadsprite(nodefiles[i], 0, &m_world);
@@ -119,10 +122,7 @@ void map_desktop::worldfailed(const uti_string& why) {
     app_application* app = app_application::get();
     const uti_string name = m_state ? m_state->getworldfile() : uti_string();
     uti_log(3, "\nmap_desktop::init: error opening map file, returning to title screen...");
-    uti_string text;
-    text.format("The world %s cannot be opened: %s. The file was left as it is.", fio_stripglobalprefix(name).c_str(),
-                why.c_str());
-    if (app) app->addnotice(text);
+    if (app) app->addnotice(cannotopen(name, why));
     if (app && app->getstatemachine()) app->getstatemachine()->gotostate(&app->gettitlescreen());
 }
 
@@ -418,8 +418,11 @@ void map_desktop::play() {
     if (game_advworldrecord* record = adventure ? adventure->getcurrentworldrecord() : nullptr)
         record->currentnode = m_current;
     const uti_string player = m_state ? m_state->getplayerfile() : uti_string();
-    if (!app->startlevel(player, n.levelfile, &m_world, adventure))
-        if (gui_manager* gui = gui_manager::get()) gui->messagebox("The level could not be started.", 0);
+    if (uti_string why; !app->startlevel(player, n.levelfile, &m_world, adventure, &why)) {
+        const uti_string text = app_application::levelnotstarted(why);
+        uti_log(3, "\nmap_desktop: %s", text.c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+    }
 }
 
 int map_desktop::oncommand(gui_window* sender, int, int) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/cns/cns_console.h"
+#include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/net/net_manager.h"
 #include "engine/snd/snd_manager.h"
@@ -153,16 +154,20 @@ void state_titlescreen::builddesktop() {
 
 void state_titlescreen::gathernotices() {
     for (uti_string& n : m_app.takenotices()) m_notices.push_back(std::move(n));
-    std::vector<std::string> untold;
-    for (const std::string& f : m_desktop->getunreadable())
-        if (m_told.insert(f).second) untold.push_back(f);
+    std::vector<title_unreadablefile> untold;
+    for (const title_unreadablefile& f : m_desktop->getunreadable())
+        if (m_told.insert(f.file).second) untold.push_back(f);
     if (!untold.empty()) {
         std::string names;
         for (size_t i = 0; i < untold.size(); ++i)
-            names += (i == 0 ? "" : i + 1 == untold.size() ? " and " : ", ") + untold[i];
+            names += (i == 0                   ? ""
+                      : i + 1 == untold.size() ? " and "
+                                               : ", ") +
+                     untold[i].file + " (" + untold[i].why + ")";
         uti_string text;
         if (untold.size() == 1)
-            text.format("The player file %s could not be read. It was left as it is.", names.c_str());
+            text =
+                fio_cannotread("player file", untold[0].file.c_str(), untold[0].why.c_str(), "It was left as it is.");
         else
             text.format("The player files %s could not be read. They were left as they are.", names.c_str());
         m_notices.push_back(text);
@@ -266,7 +271,8 @@ bool state_titlescreen::startpractice(const uti_string& playerfile, bool interac
     if (grid) {
         team->name = profile.teamname;
         team->setcache(&m_app.getskincache());
-        if (team->loadskin(profile.skinfile) < 0) why.format("the skin %s does not load", profile.skinfile.c_str());
+        if (uti_string problem; team->loadskin(profile.skinfile, &problem) < 0)
+            why.format("the skin %s could not be read (%s)", profile.skinfile.c_str(), problem.c_str());
     }
     if (why.getlength() == 0) {
         grid->rules.copy(profile.rules);
@@ -284,8 +290,11 @@ bool state_titlescreen::startpractice(const uti_string& playerfile, bool interac
     if (why.getlength() > 0) {
         teams.clear();
         uti_log(3, "\nstate_titlescreen::startpractice: no practice game for %s: %s.", playerfile.c_str(), why.c_str());
-        if (interactive)
-            if (gui_manager* gui = m_app.getguimanager()) gui->messagebox("The practice game could not start.", 0);
+        if (interactive) {
+            uti_string text;
+            text.format("The practice game could not start: %s.", why.c_str());
+            if (gui_manager* gui = m_app.getguimanager()) gui->messagebox(text, 0);
+        }
         return false;
     }
     states->gotostate(m_app.getgamestate());

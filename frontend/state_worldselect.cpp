@@ -7,6 +7,7 @@
 #include "engine/spr/spr_loadcore.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
+#include "frontend/map_desktop.h"
 #include "frontend/state_map.h"
 #include "frontend/worldselect_desktop.h"
 #include "gui/gui_manager.h"
@@ -56,8 +57,11 @@ bool worldselect_playworld(int i) {
     uti_string entry;
     entry.format("wrld%04d.mcw", i + 1);
     fio_file world;
-    if (world.open(entry, &fio_globalarchive()) < 0) {
-        uti_log(3, "\nworldselect_playworld: %s does not open.", entry.c_str());
+    world.open(entry, &fio_globalarchive());
+    if (uti_string why; !map_desktop::checkworld(world, why)) {
+        const uti_string text = map_desktop::cannotopen(entry, why);
+        uti_log(3, "\nworldselect_playworld: %s", text.c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
         return false;
     }
     state_map& map = app->getmapstate();

@@ -18,6 +18,7 @@
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_module.h"
 #include "platform/fs/scan.h"
 
 namespace {
@@ -48,7 +49,7 @@ int title_advendlg::init() {
 void title_advendlg::filllist(bool worlds) {
     gui_fancylistbox* list = listof(*this, "IDC_LIST");
     if (!list) return;
-    for (const std::string& file : plat::scan_directory(worlds ? "*.mcw" : "*.med")) {
+    for (const std::string& file : plat::scan_directory(worlds ? "*.mcw" : "*.med", plat::ScanFor::names)) {
         uti_string title;
         if (worlds) {
             fio_file world;
@@ -61,9 +62,12 @@ void title_advendlg::filllist(bool worlds) {
         } else {
             CLevelBallGrid level;
             fio_file f;
-            // A level that does not read is listed all the same, with the name the record has.
-            if (f.open(file.c_str()) >= 0) level.load(f);
-            title = level.getname();
+            uti_string why;
+            // Listed all the same, as a world is: chosen, it says what is wrong with it.
+            if (f.open(file.c_str()) < 0 || !level.loadfile(f, why))
+                title = "(cannot be read)";
+            else
+                title = level.getname();
         }
         gui_listbox_item* row = list->additem(worlds ? "WRLD" : "LVL");
         if (!row) continue;
@@ -99,10 +103,7 @@ void title_advendlg::startcustom() {
         fio_file world;
         world.open(file);
         if (uti_string why; !map_desktop::checkworld(world, why)) {
-            uti_string text;
-            text.format("The world %s cannot be opened: %s. The file was left as it is.", file.c_str(), why.c_str());
-            uti_log(3, "\ntitle_advendlg: %s", text.c_str());
-            if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+            tell(map_desktop::cannotopen(file, why));
             return;
         }
         state_map& map = app->getmapstate();
@@ -115,8 +116,17 @@ void title_advendlg::startcustom() {
         if (fsm_statemachine* states = app->getstatemachine()) states->gotostate(&map);
     } else {
         app->setgametype(game_gametype_customlevel);
-        app->startlevel(m_playerfile, file, nullptr, nullptr);
+        if (uti_string why; !app->startlevel(m_playerfile, file, nullptr, nullptr, &why))
+            tell(app_application::levelnotstarted(why));
     }
+}
+
+void title_advendlg::tell(const uti_string& text) {
+    uti_log(3, "\ntitle_advendlg: %s", text.c_str());
+    if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+    // The box took the input; the dialog it came from gets it back.
+    if (getparent())
+        if (gui_module* m = gui_module::get()) m->setmodal(this);
 }
 
 void title_advendlg::loadsaved() {

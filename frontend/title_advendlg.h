@@ -33,6 +33,8 @@ public:
 
 private:
     void startcustom();
+    // A box over the dialog, which is modal again afterwards.
+    void tell(const uti_string& text);
     void loadsaved();
     void begin();
 

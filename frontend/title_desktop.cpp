@@ -15,6 +15,7 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_module.h"
 #include "gui/gui_types.h"
+#include "platform/fs/file.h"
 #include "platform/fs/scan.h"
 
 namespace {
@@ -27,18 +28,18 @@ bool desktopnamed(gui_window* w, const char* name) { return w && w->getidname().
 
 } // namespace
 
-void title_fillplayerlist(gui_fancylistbox& list, std::vector<std::string>* unreadable) {
+void title_fillplayerlist(gui_fancylistbox& list, std::vector<title_unreadablefile>* unreadable) {
     title_fillplayerlist(
         list, [] { return std::make_unique<title_desktopplayerlistitem>(); }, unreadable);
 }
 
 void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::unique_ptr<title_playerlistitem>()>& make,
-                          std::vector<std::string>* unreadable) {
-    for (const std::string& name : plat::scan_directory("*.plr")) {
+                          std::vector<title_unreadablefile>* unreadable) {
+    for (const std::string& name : plat::scan_directory("*.plr", plat::ScanFor::names)) {
         game_playerfile probe;
         probe.clear();
         if (probe.load(name.c_str()) < 0) {
-            if (unreadable) unreadable->push_back(name);
+            if (unreadable) unreadable->push_back({name, probe.getproblem().c_str()});
             continue;
         }
         std::unique_ptr<title_playerlistitem> row = make();
@@ -145,12 +146,16 @@ void title_desktop::newplayer() {
     game_rules& rules = record.getprofile().rules;
     fio_file normal;
     uti_string why;
-    if (normal.open(normalrules, nullptr) < 0)
+    // Without the file the defaults are the new player's rules; anything else of its name is told.
+    if (normal.open(normalrules, nullptr) < 0) {
         rules.setdefaults();
-    else if (!rules.loadfile(normal, why)) {
-        uti_string text;
-        text.format("The rules file %s could not be read (%s). The new player starts with the default rules.",
-                    normalrules, why.c_str());
+        if (plat::file_exists(normalrules)) why = normal.getproblem();
+    } else {
+        rules.loadfile(normal, why);
+    }
+    if (why.getlength() > 0) {
+        const uti_string text =
+            fio_cannotread("rules file", normalrules, why, "The new player starts with the default rules.");
         uti_log(3, "\ntitle_desktop: %s", text.c_str());
         if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
     }
@@ -171,8 +176,9 @@ void title_desktop::editplayer(const uti_string& file) {
     game_playerfile& record = m_state->getrecord();
     // An editor over a file that no longer reads would write the defaults over it.
     if (record.load(file) < 0) {
-        uti_log(3, "\ntitle_desktop: the player file %s does not read; it is not edited.", file.c_str());
-        if (gui_manager* gui = gui_manager::get()) gui->messagebox("This player file cannot be read.", 0);
+        const uti_string text = fio_cannotread("player file", file, record.getproblem(), "It was left as it is.");
+        uti_log(3, "\ntitle_desktop: %s", text.c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
         return;
     }
     if (spr_manager* sprites = getspritemanager()) record.loadportrait(*sprites);

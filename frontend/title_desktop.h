@@ -21,6 +21,11 @@ class gui_fancylistbox;
 class title_playerlistitem;
 class state_titlescreen;
 
+// A player file that does not read, and why, for people ("it ends early").
+struct title_unreadablefile {
+    std::string file, why;
+};
+
 // The title screen's desktop, from "newdesktop2.sre" of the title archive: the player list
 // "IDC_LIST" (portrait and text columns) and the main buttons. It owns the dialogs it opens.
 class title_desktop : public gui_fancywindow {
@@ -44,7 +49,7 @@ public:
     // Rebuilds the player list and selects the configuration's last player.
     void refreshplayerlist();
     // The "*.plr" files the last refresh could not read (left out of the list), in name order.
-    const std::vector<std::string>& getunreadable() const { return m_unreadable; }
+    const std::vector<title_unreadablefile>& getunreadable() const { return m_unreadable; }
     gui_fancylistbox* getlist() const;
     // The selected row's player file, or empty.
     uti_string getselectedfile() const;
@@ -84,12 +89,12 @@ private:
     title_configwin m_display;
     title_serviceproviderdlg m_serviceprovider;
     title_multiplayerdlg m_multiplayer;
-    std::vector<std::string> m_unreadable;
+    std::vector<title_unreadablefile> m_unreadable;
 };
 
-// One row per readable player file of the working directory, in name order; the names of the
-// files that do not read go into unreadable when given.
-void title_fillplayerlist(gui_fancylistbox& list, std::vector<std::string>* unreadable = nullptr);
+// One row per readable player file of the working directory, in name order; the files that do
+// not read (anything of such a name: a folder, a link that loops) go into unreadable when given.
+void title_fillplayerlist(gui_fancylistbox& list, std::vector<title_unreadablefile>* unreadable = nullptr);
 // The same with rows that make gives (the record is loaded into each).
 void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::unique_ptr<title_playerlistitem>()>& make,
-                          std::vector<std::string>* unreadable = nullptr);
+                          std::vector<title_unreadablefile>* unreadable = nullptr);

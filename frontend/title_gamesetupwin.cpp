@@ -1,11 +1,10 @@
 #include "frontend/title_gamesetupwin.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 
+#include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/state_teamconfig.h"
 #include "frontend/teamcfg_screen.h"
@@ -18,7 +17,6 @@
 #include "gui/gui_manager.h"
 #include "gui/gui_module.h"
 #include "gui/gui_types.h"
-#include "platform/fs/file.h"
 #include "platform/fs/scan.h"
 
 namespace {
@@ -31,15 +29,21 @@ const int filecolumn = 1;
 
 bool gamesetupwinnamed(const gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
-enum readresult { read_ok = 0, read_unopened = -1, read_failed = -2 };
+// What a damaged rules file's row shows in place of its rules' name.
+const char* const unreadablerow = "%s (cannot be read)";
 
-// Reads a rules file into the rules; a file that does not open leaves them untouched.
-readresult readrulesfile(const std::string& file, game_rules& rules) {
-    const int handle = plat::open_file(file, plat::OpenMode::read);
-    if (handle < 0) return read_unopened;
-    const int rc = rules.loadfromfile(handle);
-    ::close(handle);
-    return rc < 0 ? read_failed : read_ok;
+// Reads a rules file whole into the rules, as a new player's and a level's are read; false with
+// why when it does not open or read, and the rules are then as they were.
+bool readrulesfile(const uti_string& file, game_rules& rules, uti_string& why) {
+    fio_file f;
+    if (f.open(file, nullptr) < 0) {
+        why = f.getproblem();
+        return false;
+    }
+    game_rules read;
+    if (!read.loadfile(f, why)) return false;
+    rules.copy(read);
+    return true;
 }
 
 } // namespace
@@ -113,18 +117,21 @@ void title_gamesetupwin::filllist() {
     if (!rows) return;
     rows->clear();
     rows->layout();
-    for (const std::string& file : plat::scan_directory(rulesfiles)) {
+    for (const std::string& file : plat::scan_directory(rulesfiles, plat::ScanFor::names)) {
         game_rules rules;
-        if (readrulesfile(file, rules) != read_ok) {
-            uti_log(3, "\ntitle_gamesetupwin::filllist: %s does not read; it is not listed.", file.c_str());
-            continue;
-        }
-        uti_string text;
-        text.format("%s (%s)", rules.name.c_str(), file.c_str());
+        uti_string why, text;
+        // Listed all the same: chosen, it says what is wrong with it.
+        const bool readable = readrulesfile(file.c_str(), rules, why);
+        if (readable)
+            text.format("%s (%s)", rules.name.c_str(), file.c_str());
+        else
+            text.format(unreadablerow, file.c_str());
         gui_listbox_item* row = rows->additem(text);
         if (!row) continue;
         row->setcolumntext(filecolumn, uti_string(file.c_str()));
-        if (rules.name == m_working.name) {
+        // A list selects its first row by itself; one that does not read is never chosen so.
+        if (!readable) row->setselected(false);
+        if (readable && rules.name == m_working.name) {
             rows->selectitem(rows->getitemcount() - 1);
             rows->ensurevisible(rows->getitemcount() - 1);
             rows->layout();
@@ -139,7 +146,7 @@ int title_gamesetupwin::oncommand(gui_window* sender, int code, int) {
     } else if (code == GUI_CMD_CLICK && gamesetupwinnamed(sender, gamesetupwincancelbutton)) {
         close(false);
     }
-    if (gamesetupwinnamed(sender, gamesetupwinlistname)) choosefile();
+    if (gamesetupwinnamed(sender, gamesetupwinlistname)) choosefile(code == GUI_CMD_SELCHANGED);
     readsliders();
     showvalues();
     return 0;
@@ -175,14 +182,23 @@ void title_gamesetupwin::close(bool ok) {
     }
 }
 
-void title_gamesetupwin::choosefile() {
+void title_gamesetupwin::choosefile(bool picked) {
     gui_fancylistbox* rows = list();
     const gui_listbox_item* row = rows ? rows->getselecteditem() : nullptr;
     if (!row) return;
     const uti_string file = row->getcolumntext(filecolumn);
-    // A file gone since the list was made leaves the rules as they were.
-    if (readrulesfile(file.c_str(), m_working) == read_unopened)
-        uti_log(3, "\ntitle_gamesetupwin: %s does not open; the rules stay as they were.", file.c_str());
+    // A damaged file, or one gone since the list was made, leaves the rules as they were; it is
+    // told when it is picked, and the list's other news of the row change nothing either.
+    if (uti_string why; !readrulesfile(file, m_working, why)) {
+        if (!picked) return;
+        const uti_string text = fio_cannotread("rules file", file, why, "The rules stay as they were.");
+        uti_log(3, "\ntitle_gamesetupwin: %s", text.c_str());
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+        // The row of a file that does not read is not left chosen.
+        rows->clearselection();
+        rows->setdirty(gui_repaintframes);
+        if (gui_module* m = gui_module::get()) m->setmodal(this);
+    }
     showvalues();
 }
 

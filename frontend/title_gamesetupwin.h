@@ -73,7 +73,9 @@ private:
     int open(game_rules& rules);
     void close(bool ok);
     void accept();
-    void choosefile();
+    // The selected row's file into the working rules; one that does not read is told in a box
+    // when it was picked (the selection changed), and changes nothing.
+    void choosefile(bool picked);
     void readsliders();
     gui_fancyslider* slider(const sliderspec& s) const;
     gui_fancylistbox* list() const;

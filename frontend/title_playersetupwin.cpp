@@ -12,6 +12,7 @@
 #include "frontend/game_playerfile.h"
 #include "frontend/title_desktop.h"
 #include "frontend/title_dialogs.h"
+#include "game/game_team.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
@@ -29,12 +30,17 @@ const char* const portraitname = "IDC_PORT";
 
 bool playersetupwinnamed(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
-// The value of a key of the skin's tree: 0; -1 the skin or its tree does not read; -2 no key.
-int readskinkey(const uti_string& skinfile, const char* path, uti_string& value, fio_file& skin) {
-    if (skin.open(skinfile, nullptr) < 0) return -1;
-    fio_file entry;
+// What a skin's row shows when the skin does not read.
+const char* const unreadableskin = "(cannot be read)";
+// The user data of such a row.
+constexpr int unreadablerow = 1;
+
+// The value of a key of the skin's tree: 0; -1 the skin or its tree does not read (why says
+// why, when given); -2 no key.
+int readskinkey(const uti_string& skinfile, const char* path, uti_string& value, fio_file& skin,
+                uti_string* why = nullptr) {
     fio_resnode root;
-    if (entry.open(title_playersetupwin::skintree, &skin) < 0 || root.load(entry, false) < 0) return -1;
+    if (game_team::readskin(skinfile, skin, root, why) < 0) return -1;
     fio_resitem* item = root.findpath(path);
     auto* key = item && !item->isnode() ? static_cast<fio_reskey*>(item) : nullptr;
     if (!key) return -2;
@@ -149,12 +155,19 @@ void title_playersetupwin::fillskins() {
         skins->addcolumn("Skin", skinwidth);
         skins->addcolumn("File", filewidth);
     }
-    for (const std::string& file : plat::scan_directory(skinpattern)) {
-        const uti_string name = getskinname(file.c_str());
-        if (name.getlength() == 0) continue;
+    for (const std::string& file : plat::scan_directory(skinpattern, plat::ScanFor::names)) {
+        uti_string name;
+        fio_file skin;
+        // Listed all the same, as a custom world is: chosen, it says what is wrong with it.
+        const int rc = readskinkey(file.c_str(), skinnamekey, name, skin);
+        if (rc == -1)
+            name = unreadableskin;
+        else if (name.getlength() == 0)
+            continue;
         gui_listbox_item* row = skins->additem(name);
         if (!row) continue;
         row->setcolumntext(1, file.c_str());
+        if (rc == -1) row->setuserdata(unreadablerow);
         // A list selects its first row by itself; only the window's skin file may be selected.
         row->setselected(false);
         if (file != m_skinfile.c_str()) continue;
@@ -232,6 +245,23 @@ int title_playersetupwin::wm_paint(int x, int y) {
     return 0;
 }
 
+void title_playersetupwin::refuseunreadableskin() {
+    gui_fancylistbox* skins = list(skinsname);
+    gui_listbox_item* row = skins ? skins->getselecteditem() : nullptr;
+    if (!row || row->getuserdata() != unreadablerow) return;
+    const uti_string file = row->getcolumntext(1);
+    uti_string why, name, then;
+    fio_file skin;
+    readskinkey(file, skinnamekey, name, skin, &why);
+    then.format("The player keeps the skin %s.", m_skinfile.c_str());
+    const uti_string text = fio_cannotread("skin", file, why, then.c_str());
+    uti_log(3, "\ntitle_playersetupwin: %s", text.c_str());
+    if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+    // The skin stays the one it was.
+    skins->clearselection();
+    takeback();
+}
+
 void title_playersetupwin::takeback() {
     setdirty(gui_repaintframes);
     fill(false);
@@ -244,9 +274,11 @@ void title_playersetupwin::close(bool ok) {
         storevalues();
         if (m_record->save(uti_string()) < 0) {
             // The window stays up: closing would lose what the player typed.
-            uti_log(3, "\ntitle_playersetupwin: the player file %s could not be saved.",
-                    m_record->getfilename().c_str());
-            if (gui_manager* gui = gui_manager::get()) gui->messagebox("The player file could not be saved.", 0);
+            uti_string text;
+            text.format("The player file %s could not be saved (%s).", m_record->getfilename().c_str(),
+                        m_record->getproblem().c_str());
+            uti_log(3, "\ntitle_playersetupwin: %s", text.c_str());
+            if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
             takeback();
             return;
         }
@@ -283,6 +315,7 @@ int title_playersetupwin::oncommand(gui_window* sender, int code, int) {
             edit(*text);
         }
     } else if (playersetupwinnamed(sender, skinsname) && code == GUI_CMD_SELCHANGED) {
+        refuseunreadableskin();
         fill(true);
         setdirty(gui_repaintframes);
     } else if (code == GUI_CMD_CHILDFINISHED) {

@@ -50,7 +50,8 @@ public:
     int wm_paint(int x, int y) override;
     int oncommand(gui_window* sender, int code, int data) override;
 
-    // The name a skin file gives itself, or empty when it has none or does not read.
+    // The name a skin file gives itself, or empty when it has none or does not read (such a skin
+    // is listed as "(cannot be read)", and choosing it says why in a box).
     static uti_string getskinname(const uti_string& skinfile);
     // The skin's thumbnail into the sprite: 0; -1 the skin or its tree does not read (or the
     // picture it names does not load); -2 the skin names no thumbnail.
@@ -79,6 +80,8 @@ private:
     void close(bool ok);
     // The sub-window has gone: this window takes the input again.
     void takeback();
+    // A chosen row of a skin that does not read: a box says why, and the skin stays as it was.
+    void refuseunreadableskin();
     void freethumbnail();
 
     uti_string m_skinfile;

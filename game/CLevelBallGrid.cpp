@@ -104,6 +104,30 @@ bool readfull(fio_reader& r, void* buffer, int length) {
 } // namespace
 
 int CLevelBallGrid::load(fio_reader& r) {
+    uti_string why;
+    return read(r, why);
+}
+
+bool CLevelBallGrid::loadfile(fio_reader& r, uti_string& why) {
+    why = uti_string();
+    // Read aside, with what an older format leaves as it was, and taken over once all is known.
+    CLevelBallGrid read;
+    read.secondtext = secondtext;
+    read.dropdelaya = dropdelaya;
+    read.dropdelayb = dropdelayb;
+    if (read.read(r, why) < 0) return false;
+    char more = 0;
+    if (r.read(&more, 1) > 0) {
+        uti_log(3, "\nCLevelBallGrid::loadfile: more follows the level's record.");
+        why = "more follows its end";
+        return false;
+    }
+    copy(read);
+    secondtext = read.secondtext;
+    return true;
+}
+
+int CLevelBallGrid::read(fio_reader& r, uti_string& why) {
     char magic[8] = {};
     readfull(r, magic, 8);
     int version;
@@ -115,6 +139,7 @@ int CLevelBallGrid::load(fio_reader& r) {
         version = 2;
     else {
         uti_log(3, "\nCLevelBallGrid::load: not a level grid record.");
+        why = "it is not a level";
         return -1;
     }
     // Read into locals and take them over only once the whole record is there.
@@ -126,6 +151,7 @@ int CLevelBallGrid::load(fio_reader& r) {
     complete = complete && r.readint(w) == 0 && r.readint(h) == 0;
     if (complete && (w < 1 || w > maxsize || h < 1 || h > maxsize)) {
         uti_log(3, "\nCLevelBallGrid::load: bad size %dx%d.", w, h);
+        why.format("its size of %d x %d is outside 1 to %d", w, h, maxsize);
         return -1;
     }
     std::vector<cell> cells;
@@ -151,10 +177,12 @@ int CLevelBallGrid::load(fio_reader& r) {
         complete = r.readint(dropvalues[i]) == 0;
     if (!complete) {
         uti_log(3, "\nCLevelBallGrid::load: the record ends early.");
+        why = "it ends early";
         return -1;
     }
     if (hasbadkind) {
         uti_log(3, "\nCLevelBallGrid::load: a cell holds the unknown kind %d.", badkind);
+        why.format("a cell holds the unknown kind %d", badkind);
         return -1;
     }
     firsttext = first;

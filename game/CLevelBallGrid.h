@@ -50,7 +50,14 @@ public:
     // Reads formats 1.00, 1.01 and 1.02. A record that ends early, has a size outside 1..99 or
     // a cell of no known kind is refused (-1, logged) and leaves the layout as it was.
     int load(fio_reader& reader) override;
+    // A level file (".med"): one record and nothing after it. False, with why for people ("it
+    // ends early", "more follows its end"), when it does not read so; the layout is then as it
+    // was.
+    bool loadfile(fio_reader& reader, uti_string& why);
 
 private:
+    // load, with why it refused the record.
+    int read(fio_reader& reader, uti_string& why);
+
     std::vector<cell> cells_; // cell (c, r) is element c + r * width
 };

@@ -27,7 +27,10 @@ int game_recordreader::read(void* buffer, int length) {
         got += std::min(r, want - got);
     }
     m_pos += got;
-    if (got < length) fail();
+    if (got < length) {
+        m_short = true;
+        fail();
+    }
     return got;
 }
 
@@ -37,6 +40,7 @@ int game_recordreader::readstring(uti_string& s) {
     if (readint(n) < 0) return -1;
     const int64_t left = remaining();
     if (n < 0 || (left >= 0 && n > left)) {
+        m_short = m_short || n >= 0;
         fail();
         return -1;
     }
@@ -64,6 +68,7 @@ int game_recordreader::readcount(int& n, int minbytes, int limit) {
     if (readint(v) < 0) return -1;
     const int64_t left = remaining();
     if (v < 0 || v > limit || (left >= 0 && static_cast<int64_t>(v) * std::max(minbytes, 0) > left)) {
+        m_short = m_short || (v >= 0 && v <= limit);
         fail();
         return -1;
     }
@@ -73,5 +78,8 @@ int game_recordreader::readcount(int& n, int minbytes, int limit) {
 
 void game_recordreader::fail() {
     m_failed = true;
-    if (m_wrapped) m_wrapped->fail(); // the record it is part of is damaged too
+    if (!m_wrapped) return;
+    // The record it is part of is damaged too, in the same way.
+    m_wrapped->m_short = m_wrapped->m_short || m_short;
+    m_wrapped->fail();
 }

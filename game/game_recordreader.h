@@ -27,6 +27,9 @@ public:
 
     // True once any read ran short or a length or count was refused.
     bool failed() const { return m_failed; }
+    // True once a read ran short, or a length or count was refused only for the bytes left: the
+    // record ends early (rather than holding a value that is wrong in itself).
+    bool endedearly() const { return m_short; }
     void fail();
     // Bytes left, or -1 when unknown.
     int64_t remaining() const;
@@ -38,5 +41,6 @@ private:
     int64_t m_pos = 0;   // relative to where the reader started
     int64_t m_start = 0; // the inner reader's position at the start
     bool m_failed = false;
+    bool m_short = false;
     game_recordreader* m_wrapped = nullptr; // the inner reader, when it checks too
 };

@@ -50,20 +50,35 @@ int game_team::freeall() {
     return 0;
 }
 
-int game_team::loadskin(const uti_string& path) {
-    fio_file skin;
+int game_team::readskin(const uti_string& path, fio_file& skin, fio_resnode& tree, uti_string* why) {
     if (skin.open(path, nullptr) < 0) {
-        uti_log(3, "\ngame_team::loadskin: cannot open skin %s.", path.c_str());
+        uti_log(3, "\ngame_team::loadskin: cannot open skin %s (%s).", path.c_str(), skin.getproblem().c_str());
+        if (why) *why = skin.getproblem();
         return -2;
     }
+    fio_file entry;
+    if (entry.open(skintree, &skin) < 0) {
+        uti_log(3, "\ngame_team::loadskin: skin %s has no %s.", path.c_str(), skintree);
+        if (why && skin.iscut())
+            *why = "it ends early";
+        else if (why)
+            why->format("it is not a skin: it holds no %s", skintree);
+        return -1;
+    }
+    if (tree.load(entry, false) < 0) {
+        uti_log(3, "\ngame_team::loadskin: the resource tree of skin %s cannot be read.", path.c_str());
+        if (why) why->format("its %s is damaged", skintree);
+        return -1;
+    }
+    return 0;
+}
+
+int game_team::loadskin(const uti_string& path, uti_string* why) {
     // A fresh tree: loading into the old one would merge two skins (or keep half of a damaged
     // one), and the old tree stays the team's until the new one has been read whole.
     auto tree = std::make_unique<fio_resnode>();
-    fio_file entry;
-    if (entry.open("skinedit.tmp", &skin) < 0 || tree->load(entry, false) < 0) {
-        uti_log(3, "\ngame_team::loadskin: the resource tree of skin %s cannot be read.", path.c_str());
-        return -1;
-    }
+    fio_file skin;
+    if (const int rc = readskin(path, skin, *tree, why); rc < 0) return rc;
     tree_ = std::move(tree);
     skinfile_ = path;
     return 0;

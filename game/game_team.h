@@ -47,6 +47,7 @@ class game_team {
 public:
     static constexpr int explosioncount = 5;
     static constexpr const char* defaultskin = "default.skn";
+    static constexpr const char* skintree = "skinedit.tmp";
 
     game_team();
     ~game_team();
@@ -83,9 +84,13 @@ public:
 
     // Every skin picture and grid goes: 0, or -1 when releasing failed (logged).
     int freeall();
-    // Reads the skin's tree: 0; -2 the archive cannot be opened, -1 its tree cannot be read.
-    // On failure the team keeps the skin it had (tree and file name).
-    int loadskin(const uti_string& path);
+    // Reads the skin's tree: 0; -2 the archive cannot be opened, -1 its tree cannot be read,
+    // with why for people when asked ("it does not exist", "its skinedit.tmp is damaged"). On
+    // failure the team keeps the skin it had (tree and file name).
+    int loadskin(const uti_string& path, uti_string* why = nullptr);
+    // The one reading of a skin: its archive opened into skin and its tree read into tree, with
+    // the same results and reasons as loadskin.
+    static int readskin(const uti_string& path, fio_file& skin, fio_resnode& tree, uti_string* why = nullptr);
     // loadskin, and when that fails (logged) the default skin.
     int loadskinordefault(const uti_string& path);
     // Loads the skin into every grid and player: 0, or -1 after a failure that was reported.

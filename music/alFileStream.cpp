@@ -1,5 +1,7 @@
 #include "music/alFileStream.h"
 
+#include "platform/core/file_open.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,16 +41,9 @@ int alFileStream::open(const char* path, int mode) {
     else if (creation == CREATE_EXCLUSIVE)
         oflags |= O_CREAT | O_EXCL;
 
-    int fd;
-    do {
-        fd = ::open(path, oflags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    // A track is a file: a pipe, a folder or a device under its name is refused at once.
+    const int fd = plat::open_regular(path, oflags);
     if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
     int64_t length = 0;
     if (access != MODE_APPEND) {
         off_t end = lseek(fd, 0, SEEK_END);

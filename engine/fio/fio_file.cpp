@@ -93,18 +93,26 @@ int fio_file::open(const uti_string& name, fio_file* container) {
             fio_file& g = fio_globalarchive();
             if (!g.isopen() || &g == this) {
                 close();
+                m_problem = "the title archive is not open";
                 return -1;
             }
             chosen = &g;
         } else {
             close();
             m_fullname = name;
-            int fd = plat::open_file(name.c_str(), plat::OpenMode::read);
-            if (fd < 0) return -1;
+            std::string why;
+            int fd = plat::open_file(name.c_str(), plat::OpenMode::read, &why);
+            if (fd < 0) {
+                m_problem = why.c_str();
+                // Something else under a file's name was put there, or a link went wrong.
+                if (errno != ENOENT) uti_log(3, "\nfio_file::open: %s is refused: %s.", name.c_str(), why.c_str());
+                return -1;
+            }
             off_t end = ::lseek(fd, 0, SEEK_END);
             if (end < 0 || end > INT_MAX) {
                 uti_log(3, "\nfio_file::open: %s is not a readable file of at most 2 GiB", name.c_str());
                 ::close(fd);
+                m_problem = "it is larger than 2 GiB";
                 return -1;
             }
             m_disk = std::make_shared<disk>();
@@ -114,6 +122,7 @@ int fio_file::open(const uti_string& name, fio_file* container) {
             m_size = static_cast<int>(end);
             m_pos = 0;
             readdirectory();
+            m_problem = uti_string();
             return m_handle;
         }
     } else if (global) {
@@ -128,7 +137,14 @@ int fio_file::open(const uti_string& name, fio_file* container) {
 
     const fio_entry* e = chosen->isopen() ? chosen->findentry(lookup) : nullptr;
     if (!e) {
+        uti_string why;
+        if (chosen->isopen())
+            why.format(chosen->m_directorycut ? "it is not in %s, which ends early" : "it is not in %s",
+                       chosen->getleafname().c_str());
+        else
+            why = chosen->getproblem().getlength() ? chosen->getproblem() : uti_string("its archive is not open");
         if (chosen != this) close();
+        m_problem = why;
         return -1;
     }
     // Copy what is needed before this file's own state changes (the container may be nested in it).
@@ -154,6 +170,7 @@ int fio_file::open(const uti_string& name, fio_file* container) {
     m_container = chosen;
     chosen->adddependent(this);
     readdirectory();
+    m_problem = uti_string();
     return m_handle;
 }
 
@@ -170,7 +187,10 @@ int fio_file::openpath(const uti_string& path) {
     while (rest.find("|") >= 0) {
         uti_string part = rest.poptoken("|");
         auto f = std::make_unique<fio_file>();
-        if (f->open(part, prev) < 0) return -1;
+        if (f->open(part, prev) < 0) {
+            m_problem = f->getproblem();
+            return -1;
+        }
         prev = f.get();
         chain.push_back(std::move(f));
     }
@@ -188,6 +208,7 @@ void fio_file::readdirectory() {
     } blocks(m_aheadsize);
     m_directory.clear();
     m_index.clear();
+    m_directorycut = false;
     m_pos = 0;
     char magic[fio_archivemagiclength] = {};
     if (m_size < fio_archivemagiclength + 4 || read(magic, fio_archivemagiclength) != fio_archivemagiclength ||
@@ -208,6 +229,7 @@ void fio_file::readdirectory() {
         int start = m_pos;
         if (readint(namelength) < 0 || namelength < 0 || namelength > m_size - m_pos) {
             uti_log(3, "\nfio_file::readdirectory: %s: entry %d of %d runs past the end", m_fullname.c_str(), i, count);
+            m_directorycut = true;
             break;
         }
         m_pos = start;
@@ -215,6 +237,7 @@ void fio_file::readdirectory() {
         int size = 0;
         if (readint(size) < 0 || size < 0 || size > m_size - m_pos) {
             uti_log(3, "\nfio_file::readdirectory: %s: entry %d of %d runs past the end", m_fullname.c_str(), i, count);
+            m_directorycut = true;
             break;
         }
         e.offset = m_pos;
@@ -324,6 +347,13 @@ int fio_file::readall(std::vector<unsigned char>& out) {
     int got = read(out.data(), m_size);
     out.resize(static_cast<size_t>(got));
     return got;
+}
+
+uti_string fio_cannotread(const char* what, const uti_string& name, const uti_string& why, const char* then) {
+    uti_string text;
+    text.format("The %s %s could not be read (%s).", what, name.c_str(), why.c_str());
+    if (then && *then) text = uti_string_concatsz(text, " ") + uti_string(then);
+    return text;
 }
 
 fio_file& fio_globalarchive() {

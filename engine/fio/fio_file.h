@@ -50,6 +50,11 @@ public:
     int getposition() const { return m_pos; }
     // The archive this entry was opened in; null for a disk file (and once the container closed).
     fio_file* getcontainer() const { return m_container; }
+    // Why the last open failed, for people ("it does not exist", "it is a pipe, not a file",
+    // "it is not in title.brx"); empty after an open that worked.
+    const uti_string& getproblem() const { return m_problem; }
+    // An archive whose directory ran past the file's end: the entries after that are lost.
+    bool iscut() const { return m_directorycut; }
 
     // The bytes read; 0 when not open or at the end.
     int read(void* buffer, int n) override;
@@ -83,6 +88,7 @@ private:
     std::shared_ptr<disk> m_disk;
     long long m_base = 0; // absolute offset of this file's first byte on disk
     std::vector<fio_entry> m_directory;
+    bool m_directorycut = false; // the directory ran past the file's end
     // Upper-cased name -> the first entry of that name.
     std::unordered_map<std::string, int> m_index;
     fio_file* m_container = nullptr;
@@ -90,6 +96,7 @@ private:
     int m_size = 0;
     int m_pos = 0;
     uti_string m_fullname;
+    uti_string m_problem;
     std::vector<std::unique_ptr<fio_file>> m_nested;
     // Small reads are served from a block read ahead of them: loaders that read field by field
     // make one system call a block instead of one a field.
@@ -101,6 +108,10 @@ private:
     std::vector<char> m_ahead;
     long long m_aheadat = -1; // absolute disk offset of m_ahead's first byte
 };
+
+// How the program says that a file it reads cannot be: "The <what> <name> could not be read
+// (<why>)." and, when given, what follows from it ("The new player starts with ...").
+uti_string fio_cannotread(const char* what, const uti_string& name, const uti_string& why, const char* then = nullptr);
 
 // The global title archive ("~\" names): closed until the front end opens "title.brx" into it.
 fio_file& fio_globalarchive();

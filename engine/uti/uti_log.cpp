@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/core/file_open.h"
 #include "platform/fs/path.h"
 
 namespace {
@@ -39,7 +40,8 @@ void resolve_path_locked() {
 // Opened for each line, so that readers see every line at once and a crash loses none; one
 // write per line, without a stream's buffer to set up each time.
 void appendfile(const char* path, const char* text) {
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Only into a file: a pipe of that name would hold the program until someone reads it.
+    const int fd = plat::open_regular(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return;
     for (size_t left = std::strlen(text); left > 0;) {
         const ssize_t n = ::write(fd, text, left);

@@ -1,5 +1,6 @@
 #include "platform/core/atomic_file.h"
 
+#include "platform/core/file_open.h"
 #include "platform/core/guid.h"
 #include "platform/core/log.h"
 
@@ -32,14 +33,15 @@ std::string leaf_of(const std::string& path) {
 AtomicFile::~AtomicFile() { abort(); }
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), failed_(other.failed_), target_(std::move(other.target_)),
-      temp_(std::move(other.temp_)) {}
+    : fd_(std::exchange(other.fd_, -1)), failed_(other.failed_), error_(other.error_),
+      target_(std::move(other.target_)), temp_(std::move(other.temp_)) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     if (this != &other) {
         abort();
         fd_ = std::exchange(other.fd_, -1);
         failed_ = other.failed_;
+        error_ = other.error_;
         target_ = std::move(other.target_);
         temp_ = std::move(other.temp_);
     }
@@ -48,8 +50,10 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
 
 int AtomicFile::open(const std::string& target) {
     abort();
+    error_ = 0;
     if (target.empty() || target.back() == '/') {
         log_line("\nplat::AtomicFile::open: not a file name: \"%s\"", target.c_str());
+        error_ = EISDIR;
         return -1;
     }
     // Hidden, and ending in ".tmp", so no scan for the program's own file types lists it.
@@ -67,11 +71,13 @@ int AtomicFile::open(const std::string& target) {
             return fd_;
         }
         if (errno != EEXIST) {
+            error_ = errno;
             log_line("\nplat::AtomicFile::open: cannot create \"%s\": %s", temp.c_str(), std::strerror(errno));
             return -1;
         }
     }
     log_line("\nplat::AtomicFile::open: no free temporary name for \"%s\"", target.c_str());
+    error_ = EEXIST;
     return -1;
 }
 
@@ -82,6 +88,7 @@ bool AtomicFile::write(const void* data, size_t size) {
         ssize_t n = ::write(fd_, p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            error_ = n < 0 ? errno : ENOSPC;
             log_line("\nplat::AtomicFile::write: writing \"%s\" failed: %s", temp_.c_str(),
                      n < 0 ? std::strerror(errno) : "nothing written");
             failed_ = true;
@@ -114,6 +121,7 @@ bool AtomicFile::commit() {
             step = "renaming";
     }
     if (step) {
+        error_ = errno;
         log_line("\nplat::AtomicFile::commit: %s \"%s\" failed: %s; \"%s\" is unchanged", step, temp_.c_str(),
                  std::strerror(errno), target_.c_str());
         abort();
@@ -141,11 +149,11 @@ void AtomicFile::abort() {
     failed_ = false;
 }
 
-bool write_file_atomically(const std::string& target, const void* data, size_t size) {
+bool write_file_atomically(const std::string& target, const void* data, size_t size, std::string* why) {
     AtomicFile f;
-    if (f.open(target) < 0) return false;
-    if (!f.write(data, size)) return false;
-    return f.commit();
+    const bool ok = f.open(target) >= 0 && f.write(data, size) && f.commit();
+    if (why) *why = ok ? std::string() : file_problem(f.error());
+    return ok;
 }
 
 } // namespace plat

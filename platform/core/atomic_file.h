@@ -34,16 +34,20 @@ public:
     void abort();
 
     const std::string& target() const { return target_; }
+    // The errno of the step that failed last (0 when none did).
+    int error() const { return error_; }
     const std::string& temp_path() const { return temp_; }
 
 private:
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
     std::string target_;
     std::string temp_;
 };
 
-// The whole file in one step. False when it could not be replaced (the old file is kept).
-bool write_file_atomically(const std::string& target, const void* data, size_t size);
+// The whole file in one step. False when it could not be replaced (the old file is kept), with
+// why for people when asked ("the disk is full").
+bool write_file_atomically(const std::string& target, const void* data, size_t size, std::string* why = nullptr);
 
 } // namespace plat

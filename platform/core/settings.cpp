@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/process.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/file_open.h"
 
 #include <atomic>
 #include <cerrno>
@@ -125,7 +126,10 @@ bool make_parent_folders(const std::string& path) {
     if (slash == std::string::npos || slash == 0) return true;
     std::string dir = path.substr(0, slash);
     struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) errno = ENOTDIR;
+        return S_ISDIR(st.st_mode);
+    }
     if (!make_parent_folders(dir)) return false;
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
@@ -140,22 +144,20 @@ namespace {
 
 enum class ReadResult { ok, missing, failed };
 
-// The whole file; on failure `error` says why.
-ReadResult read_text(const std::string& path, std::string& text, std::string& error) {
+// The whole file; on failure `error` says why. readonly: nobody may write the file.
+ReadResult read_text(const std::string& path, std::string& text, std::string& error, bool* readonly = nullptr) {
     text.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::missing;
-        error = std::strerror(errno);
-        return ReadResult::failed;
-    }
+    int fd = open_regular(path, O_RDONLY, &error);
+    if (fd < 0) return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+    struct stat st {};
+    if (readonly) *readonly = ::fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     char buf[4096];
     ReadResult result = ReadResult::ok;
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = std::strerror(errno);
+            error = file_problem(errno);
             result = ReadResult::failed;
             break;
         }
@@ -186,7 +188,8 @@ void Settings::load_locked() {
     if (loaded_) return;
     loaded_ = true;
     std::string text, error;
-    const ReadResult r = read_text(path_, text, error);
+    bool readonly = false;
+    const ReadResult r = read_text(path_, text, error, &readonly);
     if (r == ReadResult::missing) return; // a first run: nothing stored yet
     if (r == ReadResult::failed) {
         // Rewriting the file from a partial read would lose what could not be read.
@@ -198,6 +201,15 @@ void Settings::load_locked() {
         return;
     }
     if (text.empty()) log_line("\nplat::Settings: \"%s\" is empty", path_.c_str());
+    if (readonly) {
+        // Someone made it so: it is read, and left as it is.
+        log_line("\nplat::Settings: \"%s\" is read-only; settings will not be saved", path_.c_str());
+        writable_ = false;
+        report_.readonly = true;
+        report_.saving = false;
+    }
+    text_ = text;
+    fileread_ = true;
     parse(text);
     claim_locked(unkeyed_claimant());
     if (report_.whole) return;
@@ -206,6 +218,26 @@ void Settings::load_locked() {
         writable_ = false;
         report_.saving = false;
     }
+}
+
+void Settings::report_damage(const std::string& what) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    load_locked();
+    log_line("\nplat::Settings: \"%s\": %s", path_.c_str(), what.c_str());
+    // Nothing to keep without a file that was read; a damage found before has its copy already.
+    if (!fileread_ || !report_.whole) return;
+    report_.whole = false;
+    report_.first = what;
+    ++report_.badlines;
+    if (keep_copy_locked(text_)) return;
+    log_line("\nplat::Settings: no copy of \"%s\" could be kept; settings will not be saved", path_.c_str());
+    writable_ = false;
+    report_.saving = false;
+}
+
+std::string Settings::write_problem() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return write_problem_;
 }
 
 bool Settings::keep_copy_locked(const std::string& text) {
@@ -379,18 +411,24 @@ std::string Settings::serialize() const {
 bool Settings::store_locked() {
     if (path_.empty()) return true;
     if (!make_parent_folders(path_)) {
+        write_problem_ = file_problem(errno);
         log_line("\nplat::Settings: cannot create the folder of \"%s\": %s", path_.c_str(), std::strerror(errno));
         return false;
     }
     std::string text = serialize();
-    return write_file_atomically(path_, text.data(), text.size());
+    std::string why;
+    if (write_file_atomically(path_, text.data(), text.size(), &why)) return true;
+    write_problem_ = why;
+    return false;
 }
 
 bool Settings::set(const std::string& key, const std::string& name, Type type, std::string data) {
     std::lock_guard<std::mutex> lock(mutex_);
     load_locked();
     if (!writable_) {
-        log_line("\nplat::Settings: \"%s\" could not be read, so \"%s\" is not saved", path_.c_str(), name.c_str());
+        write_problem_ = report_.readonly ? "it is read-only" : "it could not be read, so nothing is written over it";
+        log_line("\nplat::Settings: \"%s\" %s, so \"%s\" is not saved", path_.c_str(),
+                 report_.readonly ? "is read-only" : "could not be read", name.c_str());
         return false;
     }
     for (size_t i = 0; i < entries_.size(); ++i) {

@@ -18,9 +18,10 @@ namespace plat {
 // break; a line that cannot be read is skipped with a log line. Strings round-trip any bytes
 // (zeros and line breaks are escaped as %HH); binary values are hex.
 //
-// A file that does not read back whole (a line skipped, the last line cut short) is copied
-// beside itself, as "<file>.damaged", before anything can be written over it; when no copy can
-// be made, or the file cannot be read at all, the store writes nothing.
+// A file that does not read back whole (a line skipped, the last line cut short, or a value its
+// owner finds damaged) is copied beside itself, as "<file>.damaged", before anything can be
+// written over it; when no copy can be made, or the file cannot be read at all (or is anything
+// but a regular file), the store writes nothing. Nor does it write over a read-only file.
 class Settings {
 public:
     enum class Type { string, dword, binary };
@@ -54,13 +55,23 @@ public:
 
     // How the file read on first use.
     struct ReadReport {
-        bool whole = true;  // every line was read, or there was no file yet
-        int badlines = 0;   // lines skipped
-        std::string first;  // what could not be read first, for people ("line 2: ...")
-        std::string kept;   // the copy of the file as it was; empty when none was made
-        bool saving = true; // false: nothing is written, the file stays as it is
+        bool whole = true;     // every line was read, or there was no file yet
+        int badlines = 0;      // lines skipped
+        std::string first;     // what could not be read first, for people ("line 2: ...")
+        std::string kept;      // the copy of the file as it was; empty when none was made
+        bool saving = true;    // false: nothing is written, the file stays as it is
+        bool readonly = false; // the file reads, but is read-only: nothing is written
     };
     ReadReport read_report();
+
+    // The owner of a value found it damaged (what: for people, "the high scores ..."): the
+    // file counts as not read whole, and is kept beside as above unless that happened already.
+    // Before anything is written, so the copy holds the file as it was.
+    void report_damage(const std::string& what);
+
+    // Why the last set that failed could not be stored, for people ("the disk is full", "it
+    // is read-only"); empty when none failed.
+    std::string write_problem();
 
     // Values of the file that stood under no key that could be read (the key line damaged, or
     // missing) become values of this key, unless it has a value of that name already. The
@@ -89,6 +100,10 @@ private:
     std::string path_;
     bool loaded_ = false;
     bool writable_ = true;
+    // The file as it was read, for a copy kept beside when a damage is found later.
+    std::string text_;
+    bool fileread_ = false;
+    std::string write_problem_;
     std::vector<Entry> entries_;
     std::vector<Entry> unkeyed_;
     ReadReport report_;

@@ -1,5 +1,6 @@
 #include "platform/fs/file.h"
 
+#include "platform/core/file_open.h"
 #include "platform/fs/path.h"
 
 #include <cerrno>
@@ -9,35 +10,24 @@
 
 namespace plat {
 
-int open_file(const std::string& windows_path, OpenMode mode) {
+int open_file(const std::string& windows_path, OpenMode mode, std::string* why) {
     std::string path = resolve_path(windows_path);
-    if (path.empty()) {
-        errno = ENOENT;
-        return -1;
-    }
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (mode) {
-    case OpenMode::read: flags |= O_RDONLY; break;
-    case OpenMode::read_write: flags |= O_RDWR; break;
-    case OpenMode::create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case OpenMode::append: flags |= O_RDWR | O_CREAT | O_APPEND; break;
-    case OpenMode::create_exclusive: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case OpenMode::read: flags = O_RDONLY; break;
+    case OpenMode::read_write: flags = O_RDWR; break;
+    case OpenMode::create: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::append: flags = O_RDWR | O_CREAT | O_APPEND; break;
+    case OpenMode::create_exclusive: flags = O_RDWR | O_CREAT | O_EXCL; break;
     }
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return -1;
-    }
-    return fd;
+    return open_regular(path, flags, why);
 }
 
 bool file_exists(const std::string& windows_path) {
     std::string path = resolve_path(windows_path);
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+    // A link that leads nowhere (or round in a loop) has the name too.
+    return !path.empty() && (::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0);
 }
 
 int64_t file_size(const std::string& windows_path) {
@@ -52,10 +42,13 @@ bool remove_file(const std::string& windows_path) {
     return !path.empty() && ::unlink(path.c_str()) == 0;
 }
 
-bool save_file_atomically(const std::string& windows_path, const void* data, size_t size) {
+bool save_file_atomically(const std::string& windows_path, const void* data, size_t size, std::string* why) {
     std::string path = resolve_path(windows_path);
-    if (path.empty()) return false;
-    return write_file_atomically(path, data, size);
+    if (path.empty()) {
+        if (why) *why = file_problem(ENOENT);
+        return false;
+    }
+    return write_file_atomically(path, data, size, why);
 }
 
 bool save_file_atomically(const std::string& windows_path, const std::vector<uint8_t>& bytes) {

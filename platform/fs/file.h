@@ -18,11 +18,13 @@ enum class OpenMode {
     create_exclusive, // read and write; fails when the file exists (in any letter case)
 };
 
-// A POSIX descriptor (close-on-exec) or -1 with errno set. A folder is not a file: opening one
-// fails with EISDIR. Created files get mode 0666 less the umask.
-int open_file(const std::string& windows_path, OpenMode mode);
+// A POSIX descriptor (close-on-exec) or -1 with errno set and, when asked, why for people.
+// Only a regular file opens (plat::open_regular): a folder fails with EISDIR, and a pipe, a
+// device or a link that loops fails at once instead of waiting. Created files get mode 0666
+// less the umask.
+int open_file(const std::string& windows_path, OpenMode mode, std::string* why = nullptr);
 
-// True when anything (file or folder) has this name, in any letter case.
+// True when anything (file, folder, link) has this name, in any letter case.
 bool file_exists(const std::string& windows_path);
 // The size of a regular file, -1 when there is none.
 int64_t file_size(const std::string& windows_path);
@@ -31,7 +33,7 @@ bool remove_file(const std::string& windows_path);
 
 // Replaces the file with these bytes, atomically: on any failure the old file is untouched and
 // no temporary file is left. A file present in another letter case is the one replaced.
-bool save_file_atomically(const std::string& windows_path, const void* data, size_t size);
+bool save_file_atomically(const std::string& windows_path, const void* data, size_t size, std::string* why = nullptr);
 bool save_file_atomically(const std::string& windows_path, const std::vector<uint8_t>& bytes);
 
 // The same for callers that write through a descriptor: open() the returned object's

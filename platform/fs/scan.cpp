@@ -49,7 +49,7 @@ bool wildcard_match(const std::string& pattern, const std::string& name) {
     return p == pattern.size();
 }
 
-std::vector<std::string> scan_directory(const std::string& windows_pattern) {
+std::vector<std::string> scan_directory(const std::string& windows_pattern, ScanFor what) {
     std::vector<std::string> names;
     std::string native = native_path(windows_pattern);
     if (native.empty()) return names;
@@ -65,8 +65,8 @@ std::vector<std::string> scan_directory(const std::string& windows_pattern) {
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == ".." || !wildcard_match(leaf, name)) continue;
-        bool regular = e->d_type == DT_REG;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        bool regular = what == ScanFor::names || e->d_type == DT_REG;
+        if (!regular && (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK)) {
             struct stat st {};
             regular = ::stat((prefix + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
         }

@@ -1,10 +1,16 @@
 #include "platform/video/png_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "platform/core/fdio.h"
+#include "platform/core/file_open.h"
 
 namespace plat {
 
@@ -136,10 +142,11 @@ std::vector<uint8_t> PngWriter::encode(const Image& image) {
 
 bool PngWriter::write(const Image& image, const std::string& path) {
     std::vector<uint8_t> data = encode(image);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
+    // Into a file only: a pipe of that name would hold the program until someone reads it.
+    const int fd = open_regular(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) return false;
+    bool ok = write_full(fd, data.data(), data.size()) == ssize_t(data.size());
+    ok = ::close(fd) == 0 && ok;
     return ok;
 }
 

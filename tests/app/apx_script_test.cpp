@@ -128,7 +128,7 @@ TEST(Script, AMissingFileIsAnError) {
     apx_script s;
     std::string errors;
     EXPECT_FALSE(s.load("/nonexistent/folder/script.txt", errors));
-    EXPECT_EQ(errors, "/nonexistent/folder/script.txt: the script cannot be read\n");
+    EXPECT_EQ(errors, "/nonexistent/folder/script.txt: the script cannot be read (it does not exist)\n");
 }
 
 TEST(Script, TypingFindsTheKeyAndTheShift) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -79,20 +81,46 @@ TEST_F(Fixture, NamesOpenFromDiskArchivesNestedArchivesAndTheGlobalArchive) {
     }
 }
 
-TEST_F(Fixture, MissingNamesFailAndLeaveTheFileClosed) {
-    const char* names[] = {"skins.brx|nothing.s16", "nothing.brx|panel.s16",   "missing.txt",
-                           "~\\missing.wav",        "a.brx|b.brx|missing.txt", "plain.txt|x"};
-    for (const char* n : names) {
-        SCOPED_TRACE(n);
+// Each name that does not open says why, for people; one that opens says nothing.
+TEST_F(Fixture, MissingNamesFailLeaveTheFileClosedAndSayWhy) {
+    ASSERT_EQ(::mkfifo("pipe.brx", 0644), 0);
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"skins.brx|nothing.s16", "it is not in skins.brx"},
+        {"nothing.brx|panel.s16", "it does not exist"},
+        {"missing.txt", "it does not exist"},
+        {"~\\missing.wav", "it is not in title.brx"},
+        {"a.brx|b.brx|missing.txt", "it is not in b.brx"},
+        {"plain.txt|x", "it is not in plain.txt"},
+        {"pipe.brx", "it is a pipe, not a file"},
+        {"pipe.brx|panel.s16", "it is a pipe, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         fio_file f;
-        EXPECT_EQ(f.openpath(n), -1);
+        EXPECT_EQ(f.openpath(c.name), -1);
         EXPECT_FALSE(f.isopen());
         char b[4];
         EXPECT_EQ(f.read(b, 4), 0);
+        EXPECT_STREQ(f.getproblem().c_str(), c.why);
+        EXPECT_GE(f.openpath("skins.brx|panel.s16"), 0);
+        EXPECT_STREQ(f.getproblem().c_str(), "");
     }
+    // Entries past the end of a cut archive are not in it, and it says so.
+    Bytes skins;
+    ASSERT_TRUE(mtools::read_file("skins.brx", skins));
+    skins.resize(skins.size() - 20);
+    ASSERT_TRUE(mtools::write_file_atomically("cut.brx", skins));
+    fio_file cut;
+    EXPECT_EQ(cut.openpath("cut.brx|shared.txt"), -1);
+    EXPECT_STREQ(cut.getproblem().c_str(), "it is not in cut.brx, which ends early");
     fio_globalarchive().close();
     fio_file f;
     EXPECT_EQ(f.open("~\\sound.wav"), -1);
+    EXPECT_STREQ(f.getproblem().c_str(), "the title archive is not open");
 }
 
 TEST_F(Fixture, FirstOfTwoEqualNamesWins) {

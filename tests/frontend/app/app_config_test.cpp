@@ -173,7 +173,7 @@ TEST_F(AppConfig, AStoredCountIsNeverTrustedBeyondTheBytesOrTheCapacity) {
     std::vector<MtdHighScoreEntry> twelve;
     for (int i = 0; i < 12; ++i) twelve.emplace_back(1200 - 100 * i, "X", "01/02/03", "");
     uti_byteblob cut = blobof(3, {a, b, c});
-    // Cut inside the third entry's name: what is there is kept, the rest reads empty.
+    // Cut inside the third entry's name: only the whole entries are kept.
     uti_byteblob third;
     third.setdata(cut.getdataptr(), cut.getsize() - 17);
 
@@ -182,6 +182,7 @@ TEST_F(AppConfig, AStoredCountIsNeverTrustedBeyondTheBytesOrTheCapacity) {
         uti_byteblob blob;
         int64_t size; // the stored size, -1 for the blob's own
         std::vector<int> scores;
+        const char* damage; // what the settings file is told of
     };
     const Case cases[] = {
         {"three bytes",
@@ -191,38 +192,62 @@ TEST_F(AppConfig, AStoredCountIsNeverTrustedBeyondTheBytesOrTheCapacity) {
              return x;
          }(),
          -1,
-         {}},
-        {"a huge count over two entries", blobof(0x7FFFFFFF, {a, b}), -1, {300, 200}},
-        {"a negative count", blobof(-4, {a, b}), -1, {}},
-        {"a count of one over three entries", blobof(1, {a, b, c}), -1, {300}},
+         {},
+         "the high-score list is cut short"},
+        {"a huge count over two entries",
+         blobof(0x7FFFFFFF, {a, b}),
+         -1,
+         {300, 200},
+         "the high-score list claims 2147483647 entries"},
+        {"a negative count", blobof(-4, {a, b}), -1, {}, "the high-score list claims -4 entries"},
+        {"a count of one over three entries", blobof(1, {a, b, c}), -1, {300}, " bytes follow the last high score"},
         {"more entries than the list keeps",
          blobof(12, twelve),
          -1,
-         {1200, 1100, 1000, 900, 800, 700, 600, 500, 400, 300}},
-        {"a stored size beyond the stored bytes", blobof(3, {a, b}), 400, {300, 200}},
-        {"the last entry cut short", third, -1, {300, 200, 100}},
+         {1200, 1100, 1000, 900, 800, 700, 600, 500, 400, 300},
+         "the high-score list claims 12 entries"},
+        {"a stored size beyond the stored bytes",
+         blobof(3, {a, b}),
+         400,
+         {300, 200},
+         "the high-score list claims 400 bytes but holds "},
+        {"a stored size of all bits",
+         blobof(2, {a, b}),
+         0xFFFFFFFF,
+         {300, 200},
+         "the high-score list claims 4294967295 bytes but holds "},
+        {"a stored size short of the stored bytes",
+         blobof(2, {a, b}),
+         18,
+         {300, 200},
+         "the high-score list claims 18 bytes but holds "},
+        {"the last entry cut short", third, -1, {300, 200}, "high score 3 of 3 is cut short"},
+        {"an entry zeroed", blobof(3, {a, MtdHighScoreEntry(), c}), -1, {300, 100}, "high score 2 of 3 is garbled"},
+        {"whole", blobof(3, {a, b, c}), -1, {300, 200, 100}, nullptr},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         fill({5});
         storeblob(k.blob, k.size);
+        // As the next start finds the file.
+        reopensettings();
+        const std::string before = readsettings();
         const auto start = std::chrono::steady_clock::now();
         config.load();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(scores(), k.scores);
+        // Damage is told to the store, which keeps the file as it was beside it.
+        const plat::Settings::ReadReport r = store->read_report();
+        EXPECT_EQ(r.whole, k.damage == nullptr);
+        if (k.damage) {
+            EXPECT_NE(r.first.find(k.damage), std::string::npos) << r.first;
+            EXPECT_EQ(r.kept, settingspath + ".damaged");
+            EXPECT_EQ(readfile(settingspath + ".damaged"), before);
+        }
+        std::filesystem::remove(settingspath + ".damaged");
     }
     EXPECT_STREQ(config.highscores[0].portraitfile.c_str(), "port0002.s16");
-    EXPECT_STREQ(config.highscores[2].playername.c_str(), "C");
-    EXPECT_STREQ(config.highscores[2].date.c_str(), "");
-    EXPECT_NE(logtext().find("claims 2147483647 entries, 2 read."), std::string::npos);
     EXPECT_TRUE(boxes.empty());
-}
-
-TEST_F(AppConfig, AStoredSizeTooLargeToReadLeavesTheListAsItWas) {
-    fill({70, 60});
-    storeblob(blobof(1, {MtdHighScoreEntry(5, "Z", "", "")}), int64_t(apx_application::blobmax) + 1);
-    config.load();
-    EXPECT_EQ(scores(), (std::vector<int>{70, 60}));
 }
 
 TEST_F(AppConfig, HighScoresSurviveADamagedSettingsFile) {
@@ -254,7 +279,7 @@ TEST_F(AppConfig, HighScoresSurviveADamagedSettingsFile) {
         {"lines of garbage", noise, {900, 800, 700}, 20},
         {"an unreadable key line: the values after it are the program's own", badkey, {900, 800, 700}, 20},
         {"binary junk at the end", binary, {900, 800, 700}, 20},
-        {"the list cut after one entry and a score", cut, {900, 800}, 20},
+        {"the list cut after one entry and a score: only the whole entry", cut, {900}, 20},
         {"the list's line gone", lost, {}, 20},
         {"nothing but junk", std::string("\x89PNG\r\n\x1a\n\0\0", 10), {}, 100},
     };

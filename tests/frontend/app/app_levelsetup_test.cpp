@@ -175,7 +175,8 @@ TEST_F(AppLevelStart, TheTeamGetsTheLevelsSkinOrThePlayersOrTheStartFails) {
         {"P00001.PLR", "ownskin.med", "mine.skn", ""},
         {"P00001.PLR", "lostskin.med", "paper.skn", ""},
         {"P00001.PLR", "missing.med", nullptr, "the level's rules file worlds\\none.rul cannot be opened"},
-        {"P00001.PLR", "nowhere.med", "paper.skn", ""}, // a board that does not read: the game still starts
+        // A board that does not read is not played.
+        {"P00001.PLR", "nowhere.med", nullptr, "its file nowhere.med could not be read (it is not in world.mcw)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -214,8 +215,9 @@ TEST_F(AppLevelStart, WithoutAnySkinTheStartFailsAndSaysWhichSkins) {
         const char* why;
     };
     const Case cases[] = {
-        {"plain.med", "the player's skin paper.skn cannot be loaded"},
-        {"lostskin.med", "neither the level's skin gone.skn nor the player's skin paper.skn can be loaded"},
+        {"plain.med", "the player's skin paper.skn cannot be loaded (it does not exist)"},
+        {"lostskin.med", "neither the level's skin gone.skn (it does not exist) nor the player's skin paper.skn (it "
+                         "does not exist) can be loaded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);

@@ -95,7 +95,8 @@ TEST_F(AppMsgbox, EachMessageShowsItsOwnTextAndWaitsForItsOwnOk) {
 }
 
 // Every message is shown whole: one that is wider than the label goes on as many lines as it
-// needs, each within the label, broken at blanks (or inside a word longer than a line).
+// needs, each within the label, broken at blanks, after the separators of a path (or inside a
+// word longer than a line); a message of more lines makes the box taller, its text clear of OK.
 TEST_F(AppMsgbox, ALongMessageGoesOnSeveralLinesThatAllFitTheLabel) {
     ASSERT_TRUE(app_test::copygamedata(dir));
     run();
@@ -105,13 +106,20 @@ TEST_F(AppMsgbox, ALongMessageGoesOnSeveralLinesThatAllFitTheLabel) {
     ASSERT_NE(label, nullptr);
     spr_font* font = label->getfont();
     ASSERT_NE(font, nullptr);
+    const uti_rect laidout = box->getrect();
     const std::string longword(120, 'W');
+    const std::string folder = "/tmp/mt-run-a1b2c3/a-folder-with-a-rather-long-name/and-one-more-folder-below-it";
+    const std::string settings = "The settings file " + folder +
+                                 "/settings was damaged (line 2: damaged bytes). What "
+                                 "could be read of it is used, and the file as it was is kept as " +
+                                 folder + "/settings.damaged.";
     const char* const texts[] = {
         "You must have at least 2 players to start a multiplayer game.",
         "You can only setup rules for teams local to your computer.",
         "The player file could not be saved. The disk may be full, or the game folder may not be "
         "writable; the player file as it was before is kept.",
         longword.c_str(),
+        settings.c_str(),
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -122,13 +130,24 @@ TEST_F(AppMsgbox, ALongMessageGoesOnSeveralLinesThatAllFitTheLabel) {
         std::string joined;
         for (const std::string& line : lines) {
             EXPECT_LE(font->gettextwidth(line.c_str()), label->getwidth()) << line;
-            joined += (joined.empty() || text == longword ? "" : " ") + line;
+            // A path goes on after its separator without a blank.
+            const bool insideword = text == longword || (!joined.empty() && joined.back() == '/');
+            joined += (joined.empty() || insideword ? "" : " ") + line;
         }
         EXPECT_EQ(joined, text) << "every word, in order";
         EXPECT_LE(int(lines.size()) * font->getlineheight(), label->getheight()) << shown;
+        // The text ends above OK, and the box stays on the screen with its frame.
+        EXPECT_LE(label->getrect().bottom, box->getchild("IDC_OK")->getrect().top);
+        EXPECT_GE(box->getrect().top - box->getframeborders().top, 0);
+        EXPECT_LE(box->getrect().bottom + 2 * box->getframeborders().bottom, 600);
     }
+    EXPECT_GT(box->getrect().bottom - box->getrect().top, laidout.bottom - laidout.top) << "taller";
     box->show("The team needs a name.", 0);
     EXPECT_EQ(label->gettext(), "The team needs a name.") << "a short one stays one line";
+    const uti_rect after = box->getrect();
+    EXPECT_TRUE(after.left == laidout.left && after.top == laidout.top && after.right == laidout.right &&
+                after.bottom == laidout.bottom)
+        << "and the box as it is laid out";
 }
 
 TEST_F(AppMsgbox, TheBoxIsCentredWithItsFrameAndTakesTheInputWhileItWaits) {

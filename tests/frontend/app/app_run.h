@@ -1,20 +1,26 @@
 #pragma once
-// The real program started headless in a scratch game folder with a script, and the pictures
-// it recorded read back.
+// The real program started headless in a scratch game folder with a script, the player files it
+// reads written by the program's own code, and the pictures it recorded read back.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_data.h"
+#include "frontend/game_playerfile.h"
 #include "gtest/gtest.h"
 #include "support/png_file.h"
 #include "support/temp_folder.h"
@@ -64,6 +70,9 @@ inline Picture readpng(const std::string& path) {
 
 class ProgramRun : public ::testing::Test {
 protected:
+    // No run of a test takes this long; a program still going then is stopped (and fails).
+    static constexpr int capseconds = 120;
+
     void SetUp() override {
         ASSERT_FALSE(app_test::gamedata().empty()) << "the authoring tool could not make the data";
         const char* tmp = std::getenv("TMPDIR");
@@ -82,13 +91,15 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
-    // Runs the program headless in the folder with the script (and the argument, when given);
-    // its exit code.
-    int run(const std::string& script, const std::string& argument = std::string()) {
-        std::ofstream(dir_ + "/run.txt") << script;
+    // Starts the program headless in the folder (also its "C:\" and home) with the arguments and
+    // the script at that path (none: empty), its output and errors into the descriptors given
+    // (-1: the test's, or stderr.txt with keepstderr_). Does not wait.
+    pid_t start(const std::vector<std::string>& args, const std::string& scriptpath, int out = -1, int err = -1) {
         const std::string exe = std::string(MT_BINARY_DIR) + "/bin/marbletide";
         pid_t pid = fork();
         if (pid == 0) {
+            if (out >= 0) dup2(out, 1);
+            if (err >= 0) dup2(err, 2);
             if (chdir(dir_.c_str()) != 0) _exit(126);
             setenv("MARBLETIDE_PLATFORM", "headless", 1);
             setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
@@ -97,20 +108,54 @@ protected:
                 unsetenv("MARBLETIDE_SETTINGS");
             else
                 setenv("MARBLETIDE_SETTINGS", settings_.c_str(), 1);
-            setenv("MARBLETIDE_SCRIPT", (dir_ + "/run.txt").c_str(), 1);
-            if (keepstderr_) {
-                FILE* err = std::fopen((dir_ + "/stderr.txt").c_str(), "w");
-                if (!err || dup2(fileno(err), 2) < 0) _exit(125);
-            }
-            if (argument.empty())
-                execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            if (scriptpath.empty())
+                unsetenv("MARBLETIDE_SCRIPT");
             else
-                execl(exe.c_str(), exe.c_str(), argument.c_str(), static_cast<char*>(nullptr));
+                setenv("MARBLETIDE_SCRIPT", scriptpath.c_str(), 1);
+            if (keepstderr_ && err < 0) {
+                FILE* file = std::fopen((dir_ + "/stderr.txt").c_str(), "w");
+                if (!file || dup2(fileno(file), 2) < 0) _exit(125);
+            }
+            if (fsizelimit_ > 0) {
+                // A full disk: no file grows beyond the limit, and writing past it fails.
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = rlim_t(fsizelimit_);
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+            }
+            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
             _exit(127);
         }
-        int st = 0;
-        waitpid(pid, &st, 0);
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return pid;
+    }
+    // Waits for the program to end; its exit code, -1 when it did not end by itself (killed by
+    // a signal, or stopped after capseconds: a run that waits for ever fails, not hangs).
+    static int finish(pid_t pid) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(capseconds);
+        for (;;) {
+            int st = 0;
+            const pid_t r = waitpid(pid, &st, WNOHANG);
+            if (r == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            if (r < 0) return -1;
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "the program was still running after " << capseconds << " s";
+                kill(pid, SIGKILL);
+                waitpid(pid, &st, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Runs the program headless in the folder with the script (and the argument, when given);
+    // its exit code.
+    int run(const std::string& script, const std::string& argument = std::string()) {
+        std::ofstream(dir_ + "/run.txt") << script;
+        return finish(start(argument.empty() ? std::vector<std::string>{} : std::vector<std::string>{argument},
+                            dir_ + "/run.txt"));
     }
     // The recorded pictures of that name, in order.
     std::vector<Picture> recorded(const std::string& name, int most) {
@@ -123,11 +168,40 @@ protected:
         }
         return out;
     }
+    // Runs the function with the game folder as the working directory, where player files are.
+    void infolder(const std::function<void()>& f) const {
+        const std::filesystem::path back = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        f();
+        std::filesystem::current_path(back);
+    }
+    // A player file of the game folder, written by the program's own code: the defaults, the
+    // name and a portrait, then what `edit` changes.
+    void writeplayer(
+        const char* file, const char* name,
+        const std::function<void(game_playerfile&)>& edit = [](game_playerfile&) {}) const {
+        infolder([&] {
+            game_playerfile p;
+            p.clear();
+            p.profile.name = name;
+            p.portraitfile = "PORT0001.s16";
+            edit(p);
+            EXPECT_EQ(p.save(file), 0) << file;
+        });
+    }
+    // A player file of the game folder read back; false when it does not read.
+    bool loadplayer(const char* file, game_playerfile& p) const {
+        bool ok = false;
+        infolder([&] { ok = p.load(file) == 0; });
+        return ok;
+    }
     std::string dir_;
     // The settings file the runs share; empty: each run keeps its settings in memory only.
     std::string settings_;
     // Each run's standard error goes to stderr.txt in the folder instead of the test's.
     bool keepstderr_ = false;
+    // Above 0: no file the program writes may grow beyond this many bytes, as on a full disk.
+    long fsizelimit_ = 0;
 };
 
 } // namespace app_test

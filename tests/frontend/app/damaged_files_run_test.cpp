@@ -3,6 +3,7 @@
 // files come out of every run as they went in, or kept beside.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,11 +11,16 @@
 #include <vector>
 
 #include "app_run.h"
+#include "engine/fio/fio_file.h"
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/MtdHighScoreEntry.h"
 #include "frontend/game_playerfile.h"
+#include "game/CLevelBallGrid.h"
+#include "game/game_gameresult.h"
 #include "game/game_rules.h"
+#include "frontend/worldselect_desktop.h"
 #include "platform/core/settings.h"
+#include "tools/mkdata/theme/planets.h"
 
 namespace {
 
@@ -59,24 +65,6 @@ protected:
         std::ofstream(path(name), std::ios::binary | std::ios::trunc) << bytes;
     }
     std::string bytes(const std::string& name) const { return readfile(path(name)); }
-    // A player file of the name, written by the program's own code.
-    void writeplayer(const char* file, const char* name) const {
-        const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        game_playerfile p;
-        p.clear();
-        p.profile.name = name;
-        p.portraitfile = "PORT0001.s16";
-        EXPECT_EQ(p.save(file), 0);
-        std::filesystem::current_path(back);
-    }
-    bool loadplayer(const char* file, game_playerfile& p) const {
-        const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        const bool ok = p.load(file) == 0;
-        std::filesystem::current_path(back);
-        return ok;
-    }
     // The program's log (its /DEBUG file), emptied for the next run.
     std::string takelog() const {
         const std::string log = bytes("OPAL.LOG");
@@ -88,6 +76,19 @@ protected:
         const Picture a = readpng(path(told)), b = readpng(path(after));
         return changed(a, b, boxarea[0], boxarea[1], boxarea[2], boxarea[3]);
     }
+    // What stands at a path: its kind, its permissions and, for a file, its bytes.
+    struct Entry {
+        std::filesystem::file_type kind;
+        std::filesystem::perms perms;
+        std::string bytes;
+        bool operator==(const Entry&) const = default;
+    };
+    static Entry entry(const std::string& at) {
+        std::error_code ec;
+        const std::filesystem::file_status st = std::filesystem::symlink_status(at, ec);
+        return {st.type(), st.permissions(),
+                st.type() == std::filesystem::file_type::regular ? readfile(at) : std::string()};
+    }
     std::string titleentry(const std::string& name) const {
         const std::string title = bytes("title.brx");
         const auto [at, size] = entryat(title, name);
@@ -98,39 +99,64 @@ protected:
 // A box, answered with Enter, and the screen after it.
 const std::string toldandanswered = "screenshot told.png\nkey press Enter\nsettle 10\nscreenshot after.png\n";
 
+// A long way down, as a user's settings may be: its box breaks the path after its separators and
+// grows to hold every line above its OK.
+const std::string settingsfile = "a-folder-with-a-rather-long-name/and-another-folder-below-it/settings";
+
+// The settings as the program writes them, with a high-score list of its own stored size.
+std::string settingswith(const uti_byteblob& scores, int64_t size) {
+    return "# Marbletide settings, written by the program.\n[" + settingskey +
+           "]\nLastPlayer=string:P00001.PLR\nSFXVol=dword:40\nHighScores_Size=dword:" + std::to_string(size) +
+           "\nHighScores=binary:" + hex(scores) + "\n";
+}
+
 TEST_F(DamagedFilesRun, ASettingsFileThatDidNotReadWholeIsKeptBesideAndToldOnce) {
     MtdHighScoreEntry best(500, "Ada", "01/02/03", "PORT0001.s16");
-    uti_byteblob scores;
+    uti_byteblob scores, short_, garbled;
     scores.writeint(1);
     ASSERT_TRUE(best.serialize(scores));
-    const std::string written =
-        "# Marbletide settings, written by the program.\n[" + settingskey +
-        "]\nLastPlayer=string:P00001.PLR\nSFXVol=dword:40\nHighScores_Size=dword:" + std::to_string(scores.getsize()) +
-        "\nHighScores=binary:" + hex(scores) + "\n";
+    // Two entries claimed, one there.
+    short_.writeint(2);
+    ASSERT_TRUE(best.serialize(short_));
+    // A name whose length runs past the list.
+    garbled.writeint(1);
+    garbled.writeint(500);
+    garbled.writeint(0x41414141);
+    garbled.writebytes("Ada", 3);
+    const std::string written = settingswith(scores, scores.getsize());
     struct Case {
         const char* what;
         std::string text;
-        bool values, highscores;
+        bool values, highscores; // the values read, and the stored list saved again as it was
     };
     const Case cases[] = {
         {"comment and key run together", written.substr(0, 46) + written.substr(47), true, true},
         {"cut inside the high scores", written.substr(0, written.size() - 9), true, false},
         {"zeroed", std::string(written.size(), '\0'), false, false},
+        // The high scores are read from what is stored, whatever their size claims.
+        {"high scores that claim 4294967295 bytes", settingswith(scores, 4294967295), true, true},
+        {"high scores that claim 18 of their bytes", settingswith(scores, 18), true, true},
+        {"a high score short", settingswith(short_, short_.getsize()), true, true},
+        {"a high score garbled", settingswith(garbled, garbled.getsize()), true, false},
     };
     writeplayer("P00000.PLR", "Ada");
     writeplayer("P00001.PLR", "Brian");
     const std::string ada = bytes("P00000.PLR"), brian = bytes("P00001.PLR");
-    settings_ = path("settings");
+    settings_ = path(settingsfile);
+    std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
+    const std::string kept = settingsfile + ".damaged";
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write("settings", c.text);
+        write(settingsfile, c.text);
         // The run ends with quit, which saves the settings.
         ASSERT_EQ(run(settled + toldandanswered, "/DEBUG"), 0);
         EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
         const std::string log = takelog();
         EXPECT_NE(log.find("The settings file " + settings_ + " was damaged ("), std::string::npos) << log;
-        EXPECT_EQ(bytes("settings.damaged"), c.text) << "kept as it was";
+        // Told once.
+        EXPECT_EQ(log.find("told: The settings file"), log.rfind("told: The settings file")) << log;
+        EXPECT_EQ(bytes(kept), c.text) << "kept as it was";
         plat::Settings saved(settings_);
         EXPECT_TRUE(saved.read_report().whole);
         EXPECT_EQ(saved.get_string(settingskey, "LastPlayer", ""), c.values ? "P00001.PLR" : "");
@@ -147,8 +173,57 @@ TEST_F(DamagedFilesRun, ASettingsFileThatDidNotReadWholeIsKeptBesideAndToldOnce)
             EXPECT_EQ(takelog().find("The settings file"), std::string::npos);
             first = false;
         }
-        std::filesystem::remove(path("settings.damaged"));
+        std::filesystem::remove(path(kept));
     }
+}
+
+// A read-only settings file is read and left as it is; anything but a file under its name (a
+// pipe would hold the start until someone wrote into it) is refused at once. Either is said once
+// in a box, and nothing is written there, not even at the end.
+TEST_F(DamagedFilesRun, ASettingsFileThatMayNotBeWrittenIsLeftAsItIsAndToldOnce) {
+    MtdHighScoreEntry best(500, "Ada", "01/02/03", "PORT0001.s16");
+    uti_byteblob scores;
+    scores.writeint(1);
+    ASSERT_TRUE(best.serialize(scores));
+    const std::string written = settingswith(scores, scores.getsize());
+    settings_ = path(settingsfile);
+    std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"read-only",
+         [&](const std::string& f) {
+             std::ofstream(f, std::ios::binary) << written;
+             ::chmod(f.c_str(), 0444);
+         },
+         " is read-only. The game runs with the settings in it and saves none, so the file stays as it is."},
+        {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); },
+         " could not be read (it is a pipe, not a file)."},
+        {"a folder", [](const std::string& f) { std::filesystem::create_directory(f); },
+         " could not be read (it is a folder, not a file)."},
+        {"a link in a loop", [](const std::string& f) { std::filesystem::create_symlink(f, f); },
+         " could not be read (it is a link that leads round in a loop)."},
+        {"a device", [](const std::string& f) { std::filesystem::create_symlink("/dev/null", f); },
+         " could not be read (it is a device, not a file)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(settings_);
+        c.make(settings_);
+        const Entry before = entry(settings_);
+        // The volume confirmed in the menus would be saved at once, and the end saves everything.
+        ASSERT_EQ(run(settled + toldandanswered + "quit\n", "/DEBUG"), 0);
+        const std::string log = takelog();
+        EXPECT_NE(log.find("told: The settings file " + settings_ + c.said), std::string::npos) << log;
+        EXPECT_EQ(log.find("told: The settings file"), log.rfind("told: The settings file")) << "once";
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(entry(settings_), before) << "left as it was";
+        EXPECT_FALSE(std::filesystem::exists(settings_ + ".damaged"));
+    }
+    std::filesystem::remove_all(settings_);
 }
 
 TEST_F(DamagedFilesRun, APlayerFileThatCannotBeReadIsNamedInABoxAndLeftAsItIs) {
@@ -157,39 +232,53 @@ TEST_F(DamagedFilesRun, APlayerFileThatCannotBeReadIsNamedInABoxAndLeftAsItIs) {
     const Picture welcome = readpng(path("welcome.png"));
     writeplayer("P00000.PLR", "Ada");
     const std::string whole = bytes("P00000.PLR");
+    const std::string file = path("P00000.PLR");
     struct Case {
         const char* what;
-        std::string bytes;
-        mode_t mode;
+        std::function<void()> make;
+        const char* why;
     };
     const Case cases[] = {
-        {"cut", whole.substr(0, whole.size() / 2), 0644},
-        {"zeroed", std::string(whole.size(), '\0'), 0644},
-        {"read-only", whole, 0444},
+        {"cut", [&] { write("P00000.PLR", whole.substr(0, whole.size() / 2)); }, "it ends early"},
+        {"zeroed", [&] { write("P00000.PLR", std::string(whole.size(), '\0')); }, "it is not a player file"},
+        {"read-only",
+         [&] {
+             write("P00000.PLR", whole);
+             ::chmod(file.c_str(), 0444);
+         },
+         "it is read-only"},
+        // The next save would have cut off what follows.
+        {"written twice over itself", [&] { write("P00000.PLR", whole + whole); }, "more follows its end"},
+        {"a folder", [&] { std::filesystem::create_directory(file); }, "it is a folder, not a file"},
+        {"a link in a loop", [&] { std::filesystem::create_symlink("P00000.PLR", file); },
+         "it is a link that leads round in a loop"},
+        {"a pipe", [&] { ::mkfifo(file.c_str(), 0644); }, "it is a pipe, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write("P00000.PLR", c.bytes);
-        ::chmod(path("P00000.PLR").c_str(), c.mode);
+        std::filesystem::remove_all(file);
+        c.make();
+        const Entry before = entry(file);
         ASSERT_EQ(run(settled + toldandanswered, "/DEBUG"), 0);
-        EXPECT_NE(takelog().find("The player file P00000.PLR could not be read. It was left as it is."),
-                  std::string::npos);
+        const std::string log = takelog();
+        EXPECT_NE(log.find(std::string("The player file P00000.PLR could not be read (") + c.why +
+                           "). It was left as it is."),
+                  std::string::npos)
+            << log;
         EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
         // With no player that reads, the welcome follows, as on a first start.
         EXPECT_EQ(changed(readpng(path("after.png")), welcome, 0, 0, 800, 600), 0);
-        EXPECT_EQ(bytes("P00000.PLR"), c.bytes);
-        struct stat st {};
-        ASSERT_EQ(::stat(path("P00000.PLR").c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, c.mode);
-        ::chmod(path("P00000.PLR").c_str(), 0644);
+        EXPECT_EQ(entry(file), before) << "left as it was";
+        ::chmod(file.c_str(), 0644);
     }
+    std::filesystem::remove_all(file);
 
     // Beside a player that reads: the box, then that player's list and no welcome.
     writeplayer("P00001.PLR", "Brian");
     write("P00000.PLR", whole.substr(0, 50));
     const std::string brian = bytes("P00001.PLR");
     ASSERT_EQ(run(settled + toldandanswered, "/DEBUG"), 0);
-    EXPECT_NE(takelog().find("The player file P00000.PLR could not be read."), std::string::npos);
+    EXPECT_NE(takelog().find("The player file P00000.PLR could not be read (it ends early)."), std::string::npos);
     EXPECT_GT(boxpixels("told.png", "after.png"), 1000);
     EXPECT_GT(changed(readpng(path("after.png")), welcome, 20, 60, 550, 170), 2000) << "Brian's row";
     EXPECT_EQ(bytes("P00000.PLR"), whole.substr(0, 50));
@@ -306,6 +395,13 @@ TEST_F(DamagedFilesRun, ACustomWorldThatCannotOpenSaysWhyInABox) {
         EXPECT_EQ(bytes("CUSTOM.MCW"), c.bytes);
         EXPECT_EQ(bytes("P00000.PLR"), ada);
     }
+    // No file at all under its name: listed, and chosen it says what it is.
+    std::filesystem::remove(path("CUSTOM.MCW"));
+    ASSERT_EQ(::mkfifo(path("CUSTOM.MCW").c_str(), 0644), 0);
+    ASSERT_EQ(run(play + toldandanswered, "/DEBUG"), 0);
+    EXPECT_NE(takelog().find("The world CUSTOM.MCW cannot be opened: it is a pipe, not a file."), std::string::npos);
+    EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+    EXPECT_EQ(entry(path("CUSTOM.MCW")).kind, std::filesystem::file_type::fifo);
 }
 
 TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) {
@@ -359,6 +455,382 @@ TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) 
         }
         EXPECT_EQ(bytes("normal.rul"), c.bytes);
         EXPECT_EQ(bytes("P00000.PLR"), ada);
+    }
+    // No file at all under its name: refused at once, and said the same way.
+    std::filesystem::remove(path("normal.rul"));
+    std::filesystem::remove(path("P00001.PLR"));
+    ASSERT_EQ(::mkfifo(path("normal.rul").c_str(), 0644), 0);
+    ASSERT_EQ(run(newplayer + toldandanswered + "mouse click 521 370\nsettle 10\n", "/DEBUG"), 0);
+    EXPECT_NE(takelog().find("The rules file normal.rul could not be read (it is a pipe, not a file). The new player "
+                             "starts with the default rules."),
+              std::string::npos);
+    EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+    game_playerfile made;
+    EXPECT_TRUE(loadplayer("P00001.PLR", made)) << "the new player was made";
+}
+
+// What a finished game keeps cannot be stored: the player file on a full disk (its result, and
+// with it the statistics), or the settings on a full disk or read-only (the new high score).
+// The summary says so in a box where the player is, and the files are as they were.
+TEST_F(DamagedFilesRun, WhatAGameCannotStoreIsSaidOnTheSummary) {
+    ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
+    std::filesystem::copy_file(app_test::paperskin(), path("paper.skn"));
+    // A long history makes a player file larger than the disk takes; a long value, the settings.
+    constexpr long disk = 256 << 10;
+    auto history = [](game_playerfile& p) {
+        for (int i = 0; i < 1000; ++i) {
+            auto g = std::make_unique<game_gameresult>();
+            g->score = 1;
+            p.results.push_back(std::move(g));
+        }
+    };
+    const std::string plain = "[" + settingskey + "]\nSFXVol=dword:40\n";
+    const std::string padded = plain + "Padding=string:" + std::string(300 << 10, 'x') + "\n";
+    settings_ = path(settingsfile);
+    std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
+    const std::string player =
+        "the player file P00000.PLR cannot be written (it would grow larger than the disk takes)";
+    const std::string result = "told: The result of this game could not be saved: " + player +
+                               ". The player's statistics and high scores do not keep it.";
+    const std::string highscore =
+        "told: The high score could not be saved: the settings file " + settings_ + " cannot be written (";
+    struct Case {
+        const char* what;
+        bool longhistory, readonly;
+        std::string settings;
+        long limit;
+        std::string told; // at the end of the game, and after Go back (empty: none)
+        std::string afterback;
+    };
+    const Case cases[] = {
+        {"the player file on a full disk", true, false, plain, disk, result, ""},
+        {"the settings on a full disk", false, false, padded, disk, "",
+         highscore + "it would grow larger than the disk takes)."},
+        {"both on a full disk", true, false, padded, disk, result, ""},
+        {"the settings read-only", false, true, plain, 0, "", highscore + "it is read-only)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A game that makes no high score may end after 5 seconds; one that does runs its course.
+        const bool quick = c.afterback.empty();
+        writeplayer("P00000.PLR", "Ada", [&](game_playerfile& p) {
+            if (quick) p.profile.rules.timelimit = 5;
+            if (c.longhistory) history(p);
+        });
+        std::filesystem::remove_all(settings_);
+        write(settingsfile, c.settings);
+        if (c.readonly) ::chmod(settings_.c_str(), 0444);
+        const Entry ada = entry(path("P00000.PLR")), settings = entry(settings_);
+        fsizelimit_ = c.limit;
+        std::string script = settled;
+        // The read-only settings are told first, on the title screen.
+        if (c.readonly) script += "key press Enter\nsettle 10\n";
+        // Pictures only when the disk takes them: the box over the summary as the player sees it.
+        const std::string answer = c.limit ? "key press Enter\nsettle 10\n" : toldandanswered;
+        script += std::string("mouse click 680 64\n") + (quick ? "wait 1500\n" : "wait 12000\n") + "settle 10\n" +
+                  (c.told.empty() ? "" : answer) + "mouse click 252 512\nsettle 10\n" +
+                  (c.afterback.empty() ? "" : answer) + "quit\n";
+        std::filesystem::remove(path("told.png"));
+        ASSERT_EQ(run(script, "/DEBUG"), 0);
+        fsizelimit_ = 0;
+        if (!c.limit) {
+            EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        }
+        const std::string log = takelog();
+        EXPECT_NE(log.find("game_teamlist"), std::string::npos) << "the game was played";
+        for (const std::string& told : {c.told, c.afterback})
+            if (!told.empty()) {
+                EXPECT_NE(log.find(told), std::string::npos) << told << "\n"
+                                                             << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+            }
+        EXPECT_EQ(log.find("told: The result") != std::string::npos, !c.told.empty());
+        EXPECT_EQ(log.find("told: The high score") != std::string::npos, !c.afterback.empty());
+        EXPECT_EQ(entry(path("P00000.PLR")) == ada, c.longhistory) << "the player file as it was, or the game added";
+        if (c.settings == padded || c.readonly) {
+            EXPECT_EQ(entry(settings_), settings) << "the settings as they were";
+        } else {
+            EXPECT_EQ(plat::Settings(settings_).get_binary(settingskey, "HighScores"), std::vector<uint8_t>(4, 0))
+                << "no high score of a lost game";
+        }
+        ::chmod(settings_.c_str(), 0644);
+    }
+}
+
+// A rules file that does not read, chosen for a player under Edit player, Rules: it is listed,
+// its box says why, and the player's rules stay as they were, in the record and the file.
+TEST_F(DamagedFilesRun, ADamagedRulesFileChosenForAPlayerIsToldAndTheRulesStay) {
+    game_rules wide;
+    wide.name = "Wide";
+    wide.width = 30;
+    uti_byteblob b;
+    ASSERT_EQ(wide.save(b), 0);
+    const std::string record(b.getdataptr(), b.getdataptr() + b.getsize());
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"cut", [&](const std::string& f) { std::ofstream(f, std::ios::binary) << record.substr(0, 40); },
+         "it ends early"},
+        {"zeroed",
+         [&](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(record.size(), '\0'); },
+         "more follows its end"},
+        {"more after its end", [&](const std::string& f) { std::ofstream(f, std::ios::binary) << record + "more"; },
+         "more follows its end"},
+        {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, "it is a pipe, not a file"},
+    };
+    writeplayer("P00000.PLR", "Ada");
+    const std::string ada = bytes("P00000.PLR");
+    // Edit player, its Rules, the first (and only) rules file, then OK in both windows.
+    const std::string script = std::string(settled) +
+                               "mouse click 680 280\nsettle 10\nmouse click 597 234\nsettle 10\n" +
+                               "mouse click 200 198\nsettle 10\n" + toldandanswered +
+                               "mouse click 541 469\nsettle 10\nmouse click 521 370\nsettle 10\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("worn.rul"));
+        c.make(path("worn.rul"));
+        const Entry rules = entry(path("worn.rul"));
+        ASSERT_EQ(run(script, "/DEBUG"), 0);
+        const std::string log = takelog();
+        EXPECT_NE(log.find(std::string("The rules file worn.rul could not be read (") + c.why +
+                           "). The rules stay as they were."),
+                  std::string::npos)
+            << log;
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(bytes("P00000.PLR"), ada) << "the player's rules as they were";
+        EXPECT_EQ(entry(path("worn.rul")), rules);
+    }
+}
+
+// Calls f with the name, offset and size of every entry of an archive's bytes, in order.
+void forentries(const std::string& archive, const std::function<void(const std::string&, size_t, size_t)>& f) {
+    auto word = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(archive[at + size_t(i)]);
+        return size_t(v);
+    };
+    size_t at = fio_archivemagiclength + 4;
+    for (size_t i = 0, n = word(fio_archivemagiclength); i < n && at + 4 <= archive.size(); ++i) {
+        const size_t namelength = word(at);
+        const std::string name = archive.substr(at + 4, namelength);
+        at += 4 + namelength;
+        const size_t size = word(at);
+        f(name, at + 4, size);
+        at += 4 + size;
+    }
+}
+
+// A custom level that does not read, or a level of a custom world: the box names the file and
+// why, and no game starts on an empty board in its place.
+TEST_F(DamagedFilesRun, ADamagedLevelIsNamedInABoxAndNotStarted) {
+    CLevelBallGrid level;
+    level.setsize(6, 12);
+    level.name = "Tiny";
+    uti_byteblob b;
+    ASSERT_EQ(level.save(b), 0);
+    const std::string record(b.getdataptr(), b.getdataptr() + b.getsize());
+    std::string badsize = record;
+    badsize[8 + 4 + 4 + 4 + 4 + 4 + 4] = char(0xff); // the height, after the texts and the width
+    std::string world = titleentry("wrld0001.mcw");
+    ASSERT_FALSE(world.empty());
+    int levels = 0;
+    forentries(world, [&](const std::string& name, size_t at, size_t size) {
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".med") != 0) return;
+        std::fill(world.begin() + long(at), world.begin() + long(at + size), '\0');
+        ++levels;
+    });
+    ASSERT_GT(levels, 0);
+    writeplayer("P00000.PLR", "Ada");
+    const std::string ada = bytes("P00000.PLR");
+    // The adventure button, the custom row, its Play Level (Play World: the same place), and a
+    // world's first level on its map.
+    const std::string custom =
+        std::string(settled) + "mouse click 680 104\nsettle 10\nmouse click 450 196\nmouse click 460 436\nsettle 10\n";
+    // On the map the picture never stands still; the start, then its first level.
+    const std::string onmap = std::string(settled) +
+                              "mouse click 680 104\nsettle 10\nmouse click 450 196\nmouse click 460 436\nwait 60\n" +
+                              "mouse click 170 448\nwait 60\nmouse click 464 32\nwait 30\n";
+    const std::string answered = "screenshot told.png\nkey press Enter\nwait 20\nscreenshot after.png\n";
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const std::string&)> make;
+        const std::string* script;
+        const char* said;
+    };
+    auto put = [](const std::string& bytes) {
+        return [bytes](const std::string& f) { std::ofstream(f, std::ios::binary) << bytes; };
+    };
+    const Case cases[] = {
+        {"cut", "CUSTOM.MED", put(record.substr(0, record.size() - 30)), &custom,
+         "its file CUSTOM.MED could not be read (it ends early)"},
+        {"garbled", "CUSTOM.MED", put(badsize), &custom,
+         "its file CUSTOM.MED could not be read (its size of 6 x 255 is outside 1 to 99)"},
+        {"more after its end", "CUSTOM.MED", put(record + "x"), &custom,
+         "its file CUSTOM.MED could not be read (more follows its end)"},
+        {"a pipe", "CUSTOM.MED", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, &custom,
+         "its file CUSTOM.MED could not be read (it is a pipe, not a file)"},
+        {"the levels of a custom world zeroed", "CUSTOM.MCW", put(world), &onmap,
+         ".med could not be read (it is not a level)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"CUSTOM.MED", "CUSTOM.MCW"}) std::filesystem::remove_all(path(f));
+        c.make(path(c.file));
+        const Entry before = entry(path(c.file));
+        ASSERT_EQ(run(*c.script + answered, "/DEBUG"), 0);
+        const std::string log = takelog();
+        const size_t told = log.find("The level could not be started: its file ");
+        ASSERT_NE(told, std::string::npos) << log;
+        EXPECT_NE(log.find(std::string(c.said) + ".", told), std::string::npos) << log.substr(told, 200);
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(log.find("state_game::init"), std::string::npos) << "no game";
+        EXPECT_EQ(entry(path(c.file)), before);
+        EXPECT_EQ(bytes("P00000.PLR"), ada);
+    }
+}
+
+// A world of the title archive that does not open: Play Planet says why in a box, and world
+// select stays.
+TEST_F(DamagedFilesRun, APlanetWhoseWorldDoesNotOpenSaysWhyOnWorldSelect) {
+    const std::string title = bytes("title.brx");
+    const auto [worldat, worldsize] = entryat(title, "wrld0001.mcw");
+    ASSERT_NE(worldat, std::string::npos);
+    const auto [graphat, graphsize] = entryat(title.substr(worldat, worldsize), "medit.tmp");
+    ASSERT_NE(graphat, std::string::npos);
+    std::string nograph = title;
+    std::fill(nograph.begin() + long(worldat + graphat), nograph.begin() + long(worldat + graphat + graphsize), '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"the archive cut inside the world", title.substr(0, worldat + 1000),
+         "it is not in title.brx, which ends early"},
+        {"its map zeroed", nograph, "its map medit.tmp has no places"},
+    };
+    writeplayer("P00000.PLR", "Ada");
+    const std::string ada = bytes("P00000.PLR");
+    // The adventure button, New Adventure, the first planet chosen over one orbit, Play Planet.
+    std::string script = std::string(settled) + "mouse click 680 104\nsettle 10\nmouse click 144 436\nwait 30\n";
+    for (int i = 0; i <= theme::planet_frames * worldselect_desktop::orbitstep[0] / 2; ++i)
+        script += "mouse click 315 300\n";
+    script += "mouse click 684 464\nwait 40\nscreenshot told.png\nkey press Enter\nwait 20\nscreenshot after.png\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("title.brx", c.bytes);
+        ASSERT_EQ(run(script, "/DEBUG"), 0);
+        const std::string log = takelog();
+        EXPECT_NE(log.find(std::string("The world wrld0001.mcw cannot be opened: ") + c.why +
+                           ". The file was left as it is."),
+                  std::string::npos)
+            << log;
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(log.find("Entered state_map::init"), std::string::npos) << "no map";
+        EXPECT_EQ(bytes("title.brx"), c.bytes);
+        EXPECT_EQ(bytes("P00000.PLR"), ada);
+    }
+}
+
+// A skin that does not read is listed as "(cannot be read)"; chosen, it says why and the
+// player keeps the skin; a practice game in it names it in its box. The files stay as they were.
+TEST_F(DamagedFilesRun, ADamagedSkinIsListedChosenItSaysWhyAndAPracticeInItNamesIt) {
+    ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
+    std::filesystem::copy_file(app_test::paperskin(), path("paper.skn"));
+    const std::string paper = bytes("paper.skn");
+    const auto [treeat, treesize] = entryat(paper, "skinedit.tmp");
+    ASSERT_NE(treeat, std::string::npos);
+    std::string badtree = paper;
+    std::fill(badtree.begin() + long(treeat), badtree.begin() + long(treeat + treesize), '\xff');
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    };
+    auto put = [](const std::string& bytes) {
+        return [bytes](const std::string& f) { std::ofstream(f, std::ios::binary) << bytes; };
+    };
+    const Case cases[] = {
+        {"cut before its tree", put(paper.substr(0, treeat - 8)), "it ends early"},
+        {"zeroed", put(std::string(paper.size() / 64, '\0')), "it is not a skin: it holds no skinedit.tmp"},
+        {"its tree garbled", put(badtree), "its skinedit.tmp is damaged"},
+        {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, "it is a pipe, not a file"},
+    };
+    // Edit player, the second skin's row (after paper.skn), Cancel; a practice game.
+    const std::string choose = std::string(settled) +
+                               "mouse click 680 280\nsettle 10\nmouse click 180 270\nsettle 10\n" + toldandanswered +
+                               "mouse click 625 370\nsettle 10\n";
+    const std::string practice = std::string(settled) + "mouse click 680 64\nsettle 10\n" + toldandanswered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path("worn.skn"));
+        c.make(path("worn.skn"));
+        const Entry skin = entry(path("worn.skn"));
+        writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) { p.profile.skinfile = "paper.skn"; });
+        const std::string ada = bytes("P00000.PLR");
+        ASSERT_EQ(run(choose, "/DEBUG"), 0);
+        std::string log = takelog();
+        EXPECT_NE(log.find(std::string("The skin worn.skn could not be read (") + c.why +
+                           "). The player keeps the skin paper.skn."),
+                  std::string::npos)
+            << log;
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(bytes("P00000.PLR"), ada);
+
+        writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) { p.profile.skinfile = "worn.skn"; });
+        const std::string inworn = bytes("P00000.PLR");
+        ASSERT_EQ(run(practice, "/DEBUG"), 0);
+        log = takelog();
+        EXPECT_NE(log.find(std::string("no practice game for P00000.PLR: the skin worn.skn could not be read (") +
+                           c.why + ")."),
+                  std::string::npos)
+            << log;
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(log.find("state_game::init"), std::string::npos) << "no game";
+        EXPECT_EQ(bytes("P00000.PLR"), inworn);
+        EXPECT_EQ(entry(path("worn.skn")), skin);
+        EXPECT_EQ(bytes("paper.skn"), paper);
+    }
+}
+
+// A pipe where the program looks for a file it reads (or the log it writes) would hold the start
+// until someone wrote into it, or read from it: each is refused at once, and said where a
+// damaged file of its kind is.
+TEST_F(DamagedFilesRun, NoStartWaitsOnAPipeWhereAFileShouldBe) {
+    keepstderr_ = true;
+    struct Case {
+        const char* file;
+        const char* argument;
+        int exitcode;
+        const char* said; // on standard error; null: nothing to say there
+    };
+    const Case cases[] = {
+        {"title.brx", "", 253, "title.brx in "},
+        {"system.fnt", "", 0, "The font system.fnt in "},
+        {"OPAL.LOG", "/DEBUG", 0, nullptr},
+        {"title.mp3", "", 0, nullptr},
+        {"run.txt", "", 2, "run.txt: the script cannot be read (it is a pipe, not a file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(app_test::copygamedata(dir_));
+        std::filesystem::remove(path("run.txt"));
+        if (std::string(c.file) != "run.txt") std::ofstream(path("run.txt")) << settled << "quit\n";
+        std::filesystem::remove(path(c.file));
+        ASSERT_EQ(::mkfifo(path(c.file).c_str(), 0644), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const std::vector<std::string> args =
+            *c.argument ? std::vector<std::string>{c.argument} : std::vector<std::string>{};
+        EXPECT_EQ(finish(start(args, path("run.txt"))), c.exitcode);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "at once";
+        if (c.said) {
+            EXPECT_NE(bytes("stderr.txt").find(c.said), std::string::npos) << bytes("stderr.txt");
+        }
+        EXPECT_EQ(entry(path(c.file)).kind, std::filesystem::file_type::fifo) << "left as it is";
+        std::filesystem::remove(path(c.file));
     }
 }
 

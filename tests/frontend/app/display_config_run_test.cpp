@@ -20,14 +20,10 @@ protected:
         settings_ = dir_ + "/settings";
         std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn",
                                    std::filesystem::copy_options::overwrite_existing);
-        const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        game_playerfile p;
-        p.clear();
-        p.profile.name = "Ada";
-        p.profile.skinfile = "paper.skn";
-        ASSERT_EQ(p.save("P00000.PLR"), 0);
-        std::filesystem::current_path(back);
+        writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) {
+            p.portraitfile = "";
+            p.profile.skinfile = "paper.skn";
+        });
     }
     std::string log() const { return app_test::readfile(dir_ + "/OPAL.LOG"); }
     std::string settings() const { return app_test::readfile(settings_); }

@@ -32,14 +32,6 @@ protected:
         ASSERT_EQ(tall.savetofile(fd), 0);
         ::close(fd);
     }
-    // A player with the default rules.
-    void writeplayer() const {
-        game_playerfile p;
-        p.clear();
-        p.profile.name = "Ada";
-        p.portraitfile = "PORT0001.s16";
-        ASSERT_EQ(p.save((dir_ + "/P00000.PLR").c_str()), 0);
-    }
     game_rules& rules(game_playerfile& p) const {
         p.clear();
         EXPECT_EQ(p.load((dir_ + "/P00000.PLR").c_str()), 0);
@@ -77,7 +69,7 @@ TEST_F(GameSetupRun, TheRulesAdjustedAreThoseOfTheNextPracticeGameAndCancelKeeps
     for (const Case c : {Case{rulesok, 60, 40, "Tall"}, Case{rulescancel, 10, 15, ""}}) {
         SCOPED_TRACE(c.button);
         std::filesystem::remove(dir_ + "/OPAL.LOG");
-        writeplayer();
+        writeplayer("P00000.PLR", "Ada"); // the default rules
         ASSERT_EQ(run(std::string(gamesetupsettled) + editplayer + "screenshot setup.png\n" + rulesbutton + firstfile +
                           widest + "settle 10\nscreenshot rules.png\n" + c.button + setupok + practice,
                       "/DEBUG"),

@@ -27,21 +27,7 @@ protected:
         ProgramRun::SetUp();
         std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn");
         settings_ = dir_ + "/settings";
-        const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        game_playerfile p;
-        p.clear();
-        p.profile.name = "Ada";
-        p.portraitfile = "PORT0002.s16";
-        ASSERT_EQ(p.save("P00000.PLR"), 0);
-        std::filesystem::current_path(back);
-    }
-    // The player file's record as the next run reads it.
-    void loadplayer(game_playerfile& p) {
-        const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        EXPECT_EQ(p.load("P00000.PLR"), 0);
-        std::filesystem::current_path(back);
+        writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) { p.portraitfile = "PORT0002.s16"; });
     }
     static int changed(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
         int n = 0;
@@ -66,7 +52,7 @@ TEST_F(GameSummaryRun, APracticeGameEndsOnItsSummaryAndItsHighScoreStaysAfterARe
                   "/DEBUG"),
               0);
     game_playerfile p;
-    loadplayer(p);
+    ASSERT_TRUE(loadplayer("P00000.PLR", p));
     ASSERT_EQ(p.results.size(), 1u) << "the game went into the player file";
     const game_gameresult& game = *p.results.back();
     const int32_t score = game.score - game.startingscore;

@@ -1,92 +1,42 @@
 // The program itself, started as a process: headless, driven by scripts in a folder of the test's
 // that holds the game's data (without it the program only says where it looked, and ends).
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "frontend/app/app_data.h"
-#include "support/temp_folder.h"
+#include "app_run.h"
 
 namespace {
+
+using app_test::readfile;
 
 struct Result {
     int status = -1;
     std::string out, err;
 };
 
-std::string readfile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-class EntryPoint : public ::testing::Test {
+class EntryPoint : public app_test::ProgramRun {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mt-main-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        ASSERT_TRUE(app_test::copygamedata(dir_)) << "the authoring tool could not make the data";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
     // Writes the script into the folder (a file of its own per name).
     std::string script(const std::string& text, const std::string& name = "run.txt") {
         std::ofstream(dir_ + "/" + name) << text;
         return dir_ + "/" + name;
     }
-    // Starts the program headless in the folder ("C:\" too) with the script; waits for it.
-    pid_t start(const std::vector<std::string>& args, const std::string& scriptpath, int out, int err) {
-        const std::string exe = std::string(MT_BINARY_DIR) + "/bin/marbletide";
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(out, 1);
-            dup2(err, 2);
-            if (chdir(dir_.c_str()) != 0) _exit(126);
-            setenv("MARBLETIDE_PLATFORM", "headless", 1);
-            setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
-            mt_test::point_home_at(dir_); // nothing of the user's is read or written
-            if (scriptpath.empty())
-                unsetenv("MARBLETIDE_SCRIPT");
-            else
-                setenv("MARBLETIDE_SCRIPT", scriptpath.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(127);
-        }
-        return pid;
-    }
+    // The program with the arguments and the script; its exit code, output and errors.
     Result run(const std::vector<std::string>& args, const std::string& scriptpath) {
         const std::string outpath = dir_ + "/out.txt", errpath = dir_ + "/err.txt";
         FILE* out = std::fopen(outpath.c_str(), "w");
         FILE* err = std::fopen(errpath.c_str(), "w");
-        pid_t pid = start(args, scriptpath, fileno(out), fileno(err));
+        const pid_t pid = start(args, scriptpath, fileno(out), fileno(err));
         std::fclose(out);
         std::fclose(err);
         Result r;
-        int st = 0;
-        waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        r.status = finish(pid);
         r.out = readfile(outpath);
         r.err = readfile(errpath);
         return r;
     }
-    std::string dir_;
 };
 
 // Width and height from a PNG's header.
@@ -174,13 +124,9 @@ TEST_F(EntryPoint, SeveralCopiesRunAtOnceAndComeOutTheSame) {
         std::string text = (i > 0 ? "waitfile ready" + std::to_string(i - 1) + "\n" : std::string()) +
                            "wait 5\nscreenshot shot" + n + ".png\nmark ready" + n + "\nquit\n";
         const std::string path = script(text, "copy" + n + ".txt");
-        pids.push_back(start({}, path, 1, 2));
+        pids.push_back(start({}, path));
     }
-    for (pid_t pid : pids) {
-        int st = 0;
-        waitpid(pid, &st, 0);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-    }
+    for (pid_t pid : pids) EXPECT_EQ(finish(pid), 0);
     const std::string first = readfile(dir_ + "/shot0.png");
     EXPECT_EQ(pngsize(first), std::make_pair(800, 600));
     for (int i = 1; i < copies; ++i) EXPECT_EQ(readfile(dir_ + "/shot" + std::to_string(i) + ".png"), first);

@@ -21,12 +21,7 @@ protected:
         ProgramRun::SetUp();
         ASSERT_TRUE(app_test::writeskin(dir_ + "/ember.skn", "Ember", "ember.s16", 0xff4000));
         ASSERT_TRUE(app_test::writeskin(dir_ + "/meadow.skn", "Meadow", "meadow.s16", 0x40c040));
-        game_playerfile p;
-        p.clear();
-        p.profile.name = "Ada";
-        p.profile.skinfile = "ember.skn";
-        p.portraitfile = "PORT0001.s16";
-        ASSERT_EQ(p.save((dir_ + "/P00000.PLR").c_str()), 0);
+        writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) { p.profile.skinfile = "ember.skn"; });
     }
     // The player file of the folder, loaded; false when it does not load.
     bool player(const char* file, game_playerfile& p) const {

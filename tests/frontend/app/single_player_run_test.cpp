@@ -206,29 +206,8 @@ mtools::Bytes journeyworld(const std::string& folder, const mtools::Bytes& world
 
 class SinglePlayerRun : public app_test::ProgramRun {
 protected:
-    // Runs the function with the game folder as the working directory, where player files are.
-    void infolder(const std::function<void()>& f) const {
-        const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        f();
-        std::filesystem::current_path(back);
-    }
-    // A player file with the defaults, the name and the portrait, changed by `edit`.
-    void writeplayer(
-        const char* file, const char* name,
-        const std::function<void(game_playerfile&)>& edit = [](game_playerfile&) {}) const {
-        infolder([&] {
-            game_playerfile p;
-            p.clear();
-            p.profile.name = name;
-            p.portraitfile = "PORT0002.s16";
-            edit(p);
-            ASSERT_EQ(p.save(file), 0);
-        });
-    }
-    void loadplayer(const char* file, game_playerfile& p) const {
-        infolder([&] { ASSERT_EQ(p.load(file), 0) << file; });
-    }
+    // The players' portrait in these runs.
+    static void portrait(game_playerfile& p) { p.portraitfile = "PORT0002.s16"; }
     void copyskin() const {
         ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
         std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn",
@@ -269,7 +248,7 @@ TEST_F(SinglePlayerRun, AFirstStartWelcomesAndMakesANewPlayerWithTheChosenPortra
     EXPECT_GT(changed(welcome, setup, 112, 13, 688, 389), 10000) << "the player setup window";
     EXPECT_GT(changed(setup, chooser, 100, 100, 700, 500), 10000) << "the portrait chooser";
     game_playerfile p;
-    loadplayer("P00000.PLR", p);
+    ASSERT_TRUE(loadplayer("P00000.PLR", p));
     EXPECT_NE(std::string(p.profile.name.c_str()).find("Grace"), std::string::npos) << p.profile.name.c_str();
     EXPECT_GT(p.profile.skinfile.getlength(), 0);
     EXPECT_STREQ(p.portraitfile.c_str(), "PORT0003.s16");
@@ -282,6 +261,7 @@ TEST_F(SinglePlayerRun, AFirstStartWelcomesAndMakesANewPlayerWithTheChosenPortra
 TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack) {
     copyskin();
     writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) {
+        portrait(p);
         game_rules& r = p.profile.rules;
         r.width = 6;
         r.height = 6;
@@ -322,7 +302,7 @@ TEST_F(SinglePlayerRun, APracticeGameIsPlayedToItsEndAndTheTitleScreenComesBack)
     }
     EXPECT_GT(steps, 0) << "the skin-load window's bar moving";
     game_playerfile p;
-    loadplayer("P00000.PLR", p);
+    ASSERT_TRUE(loadplayer("P00000.PLR", p));
     ASSERT_EQ(p.results.size(), 1u) << "the game's result kept";
     EXPECT_GT(p.results[0]->piecesdropped, 0);
     EXPECT_EQ(p.results[0]->highestlevel, std::min(p.results[0]->piecesdropped / 2, game_rules::speedlevels - 1))
@@ -396,7 +376,7 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
     ASSERT_EQ(run(script, "/DEBUG"), 0) << log();
 
     game_playerfile p;
-    loadplayer("P00000.PLR", p);
+    ASSERT_TRUE(loadplayer("P00000.PLR", p));
     EXPECT_STREQ(p.profile.name.c_str(), "Grace");
     ASSERT_EQ(p.results.size(), 2u);
     ASSERT_EQ(p.adventures.size(), 2u);
@@ -433,7 +413,7 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
               0)
         << log();
     game_playerfile later;
-    loadplayer("P00000.PLR", later);
+    ASSERT_TRUE(loadplayer("P00000.PLR", later));
     ASSERT_EQ(later.adventures.size(), 3u);
     const game_advsavegame& again = *later.adventures[2];
     EXPECT_STREQ(again.description.c_str(), "Again");

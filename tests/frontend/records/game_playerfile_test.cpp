@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <cstring>
+#include <functional>
 #include "engine/kjm/kjm_control.h"
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/records/records_fixture.h"
@@ -261,6 +262,9 @@ TEST_F(PlayerFile, EveryTruncationOnDiskFailsAndLeavesTheFile) {
         game_playerfile f;
         ASSERT_EQ(f.load("P00001.PLR"), -1) << "cut at " << cut;
         ASSERT_EQ(readfile("P00001.PLR").size(), cut);
+        ASSERT_STREQ(f.getproblem().c_str(),
+                     cut < game_playerfile::magiclength ? "it is not a player file" : "it ends early")
+            << "cut at " << cut;
     }
 }
 
@@ -344,6 +348,63 @@ TEST_F(PlayerFile, DamagedCountsAreRefusedBeforeAnythingIsBuilt) {
         setblob(blob, c.data, c.data.size());
         game_playerfile g;
         EXPECT_EQ(g.load(blob, static_cast<int64_t>(c.data.size())), -1) << c.what;
+    }
+}
+
+// Each file that does not read says why, and stays as it was; bytes after the record are damage
+// too: the next save would cut them off.
+TEST_F(PlayerFile, AFileThatDoesNotReadSaysWhyAndIsLeftAsItIs) {
+    game_playerfile good;
+    fill(good);
+    ASSERT_EQ(good.save("P00000.PLR"), 0);
+    const bytes valid = readfile("P00000.PLR");
+    bytes twice = valid, negative = valid;
+    twice.insert(twice.end(), valid.begin(), valid.end());
+    bytes more = valid;
+    more.push_back(0);
+    const size_t results = offsetsof(good, valid).results;
+    for (size_t i = 0; i < 4; ++i) negative[results + i] = 0xff;
+    struct row {
+        const char* what;
+        std::function<void()> make;
+        const char* why;
+    };
+    const row rows[] = {
+        {"cut", [&] { writefile("P00001.PLR", valid, valid.size() / 2); }, "it ends early"},
+        {"zeroed", [&] { writefile("P00001.PLR", bytes(valid.size(), 0)); }, "it is not a player file"},
+        {"written twice over itself", [&] { writefile("P00001.PLR", twice); }, "more follows its end"},
+        {"one byte more", [&] { writefile("P00001.PLR", more); }, "more follows its end"},
+        {"a negative result count", [&] { writefile("P00001.PLR", negative); }, "it is damaged"},
+        {"read-only",
+         [&] {
+             writefile("P00001.PLR", valid);
+             ::chmod("P00001.PLR", 0444);
+         },
+         "it is read-only"},
+        {"a folder", [] { std::filesystem::create_directory("P00001.PLR"); }, "it is a folder, not a file"},
+        {"a pipe", [] { ::mkfifo("P00001.PLR", 0644); }, "it is a pipe, not a file"},
+        {"a link in a loop", [] { std::filesystem::create_symlink("P00001.PLR", "P00001.PLR"); },
+         "it is a link that leads round in a loop"},
+        {"missing", [] {}, "it does not exist"},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("P00001.PLR");
+        c.make();
+        std::error_code ec;
+        const auto kind = std::filesystem::symlink_status("P00001.PLR", ec).type();
+        const bytes before = kind == std::filesystem::file_type::regular ? readfile("P00001.PLR") : bytes();
+        game_playerfile f;
+        EXPECT_EQ(f.load("P00001.PLR"), -1);
+        EXPECT_STREQ(f.getproblem().c_str(), c.why);
+        if (kind != std::filesystem::file_type::not_found) {
+            EXPECT_EQ(f.save(""), -1) << "nothing is written over it";
+        }
+        EXPECT_EQ(std::filesystem::symlink_status("P00001.PLR", ec).type(), kind);
+        if (kind == std::filesystem::file_type::regular) {
+            EXPECT_EQ(readfile("P00001.PLR"), before);
+        }
+        ::chmod("P00001.PLR", 0644);
     }
 }
 

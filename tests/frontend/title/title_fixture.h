@@ -1,8 +1,10 @@
 #pragma once
 // The program started headless in a scratch folder with its own data, up to the screen after
 // the opening titles, for the dialogs of the title screen to be put up on its desktop.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "gui/gui_window_desktop.h"
 #include "platform/input/headless_input.h"
 #include "platform/input/input_system.h"
+#include "platform/input/key_codes.h"
 #include "platform/video/video_system.h"
 
 namespace title_test {
@@ -94,6 +97,25 @@ protected:
         frames(1);
         plat::input().headless()->set_mouse_button(0, false);
         frames(1);
+    }
+    // The text of the box that f brought up, answered with Enter a few frames later (its lines
+    // joined with blanks); empty when there was none.
+    std::string told(const std::function<void()>& f, uint32_t step = 20) {
+        std::string shown;
+        int shownframes = 0;
+        app->setframehook([&] {
+            clock.advance(step);
+            ++shownframes;
+            if (shownframes == 2)
+                if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
+            plat::input().headless()->set_key(plat::key::enter, shownframes == 4);
+            if (shownframes > 100) app->stop(9);
+        });
+        f();
+        app->setframehook([this, step] { clock.advance(step); });
+        plat::input().headless()->set_key(plat::key::enter, false);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        return shown;
     }
     // The last frame shown, as a PNG in the test's folder (and in MT_TEST_PICTURES when that
     // names a folder, for a person to look at).

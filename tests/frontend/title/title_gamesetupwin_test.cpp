@@ -1,12 +1,17 @@
 // The rules window: the sliders show and edit a working copy of the rules it is opened on, OK
 // writes the copy back (and a practice game then runs with it), Cancel keeps the old rules; the
-// rules files of the folder are listed and read, a cut one as far as it goes and a vanished one
-// not at all; on the team configuration screen OK gives every grid of the team the rules.
+// rules files of the folder are listed and read, and a damaged or vanished one says why and
+// changes nothing; on the team configuration screen OK gives every grid of the team the rules.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
+#include "engine/uti/uti_byteblob.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/state_game.h"
 #include "frontend/state_teamconfig.h"
@@ -21,6 +26,8 @@
 #include "gui/gui_module.h"
 #include "gui/gui_types.h"
 #include "platform/fs/file.h"
+#include "platform/input/headless_input.h"
+#include "platform/input/key_codes.h"
 #include "title_fixture.h"
 
 namespace {
@@ -174,20 +181,20 @@ TEST_F(TitleGameSetupWin, TheRulesFilesAreListedAndAChosenOneIsReadIntoTheSlider
     game_rules rules;
     rules.name = "Mine";
     open(rules);
-    const std::vector<std::string> want = {"Narrow (narrow.RUL)", "Mine (twin1.rul)", "Mine (twin2.rul)",
-                                           "Wide (wide.rul)"};
+    const std::vector<std::string> want = {"folder.rul (cannot be read)", "Narrow (narrow.RUL)", "Mine (twin1.rul)",
+                                           "Mine (twin2.rul)", "Wide (wide.rul)"};
     EXPECT_EQ(rows(), want);
-    EXPECT_EQ(list()->getselectedindex(), 2) << "the later of the two of the rules' name";
-    EXPECT_EQ(std::string(list()->getitem(3)->getcolumntext(1).c_str()), "wide.rul");
+    EXPECT_EQ(list()->getselectedindex(), 3) << "the later of the two of the rules' name";
+    EXPECT_EQ(std::string(list()->getitem(4)->getcolumntext(1).c_str()), "wide.rul");
 
-    choose(3);
+    choose(4);
     frames(30);
     picture("gsetup.png");
     EXPECT_EQ(slider(width).getposition(), 40);
     EXPECT_EQ(label(height), "30");
     EXPECT_EQ(std::string(window->getworkingrules().name.c_str()), "Wide");
     // A width below the slider's range puts the slider at its end, which is read back.
-    choose(0);
+    choose(1);
     EXPECT_EQ(window->getworkingrules().width, 5);
     EXPECT_EQ(label(width), "5");
     press("IDC_OK");
@@ -195,46 +202,67 @@ TEST_F(TitleGameSetupWin, TheRulesFilesAreListedAndAChosenOneIsReadIntoTheSlider
     EXPECT_EQ(std::string(rules.name.c_str()), "Narrow");
 }
 
-TEST_F(TitleGameSetupWin, ACutRulesFileReadsAsFarAsItGoesAndAVanishedOneChangesNothing) {
-    // Up to the colours: the single-ball share, the fill, the name and the colours; the grid's
-    // size comes later in the record.
+// A rules file that does not read whole (cut, zeroed, with more after its end, gone since the
+// list was made, or no file at all) is listed all the same; chosen, it says why in a box and the
+// rules stay as they were, piece orders and all.
+TEST_F(TitleGameSetupWin, ADamagedRulesFileChosenSaysWhyAndChangesNothing) {
     game_rules cut;
     cut.name = "Cut";
     cut.singleballpercent = 40;
-    cut.fillpercent = 20;
-    cut.colours = 4;
-    cut.width = 30;
-    int fd = plat::open_file("cut.rul", plat::OpenMode::create);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(cut.savetofile(fd), 0);
-    ::close(fd);
-    std::filesystem::resize_file(dir + "/cut.rul", 4 + 4 + 4 + 4 + (4 + 3) + 4);
+    uti_byteblob whole;
+    ASSERT_EQ(cut.save(whole), 0);
+    const std::string record(whole.getdataptr(), whole.getdataptr() + whole.getsize());
+    auto put = [&](const char* file, const std::string& bytes) {
+        std::ofstream(dir + "/" + file, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    put("cut.rul", record.substr(0, 4 + 4 + 4 + 4 + (4 + 3) + 4));
+    put("zero.rul", std::string(record.size(), '\0'));
+    put("more.rul", record + "more");
     writerules("gone.rul", "Gone", 50);
+    std::filesystem::create_directory(dir + "/folder.rul");
+    ASSERT_EQ(::mkfifo((dir + "/pipe.rul").c_str(), 0644), 0);
+    writerules("good.rul", "Good", 30);
     game_rules rules;
     rules.width = 12;
     rules.name = "Mine";
     open(rules);
-    ASSERT_EQ(rows().size(), 2u);
-    EXPECT_EQ(rows()[0], "Cut (cut.rul)");
-    const game_rules& working = window->getworkingrules();
-
-    // Reading nothing would empty the piece orders, among others.
+    const std::vector<std::string> want = {
+        "cut.rul (cannot be read)",  "folder.rul (cannot be read)", "Gone (gone.rul)",          "Good (good.rul)",
+        "more.rul (cannot be read)", "pipe.rul (cannot be read)",   "zero.rul (cannot be read)"};
+    ASSERT_EQ(rows(), want);
     std::filesystem::remove(dir + "/gone.rul");
+    const game_rules& working = window->getworkingrules();
     const size_t orders = working.playerorder.items.size();
     ASSERT_GT(orders, 0u);
-    choose(1);
-    EXPECT_EQ(working.width, 12);
-    EXPECT_EQ(std::string(working.name.c_str()), "Mine");
-    EXPECT_EQ(working.playerorder.items.size(), orders) << "the piece orders kept";
-    EXPECT_NE(logtext().find("gone.rul does not open"), std::string::npos) << logtext();
-
-    choose(0);
-    EXPECT_EQ(working.singleballpercent, 40);
-    EXPECT_EQ(working.fillpercent, 20);
-    EXPECT_EQ(working.colours, 4);
-    EXPECT_EQ(std::string(working.name.c_str()), "Cut");
-    EXPECT_EQ(working.width, 12) << "past the end of the record the rules are as they were";
-    EXPECT_EQ(label(singleball), "40%");
+    frames(30);
+    struct Case {
+        int row;
+        const char* file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, "cut.rul", "it ends early"},
+        {1, "folder.rul", "it is a folder, not a file"},
+        {2, "gone.rul", "it does not exist"},
+        {4, "more.rul", "more follows its end"},
+        {5, "pipe.rul", "it is a pipe, not a file"},
+        {6, "zero.rul", "more follows its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(told([&] { choose(c.row); }), std::string("The rules file ") + c.file + " could not be read (" +
+                                                    c.why + "). The rules stay as they were.");
+        EXPECT_EQ(working.width, 12);
+        EXPECT_EQ(working.singleballpercent, 10);
+        EXPECT_EQ(std::string(working.name.c_str()), "Mine");
+        EXPECT_EQ(working.playerorder.items.size(), orders) << "the piece orders kept";
+        EXPECT_EQ(list()->getselecteditem(), nullptr) << "the row is not left chosen";
+        EXPECT_EQ(gui_module::get()->getmodal(), window.get()) << "the window takes the input again";
+    }
+    EXPECT_EQ(told([&] { choose(3); }), "");
+    EXPECT_EQ(std::string(working.name.c_str()), "Good");
+    press("IDC_OK");
+    EXPECT_EQ(rules.width, 30);
 }
 
 TEST_F(TitleGameSetupWin, RulesAdjustedWithTheSlidersAreTheRulesOfTheNextPracticeGame) {

@@ -83,7 +83,8 @@ protected:
 
 TEST_F(TitlePlayerSetupWin, OnlyNamedSkinsAreListedAndTheProfilesExactFileIsSelected) {
     ASSERT_EQ(window->show(&record), 0);
-    EXPECT_EQ(listed(), (std::vector<std::string>{"Alpha|alpha.skn", "Bravo|bravo.skn", "Charlie|charlie.skn"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Alpha|alpha.skn", "Bravo|bravo.skn", "(cannot be read)|broken.skn",
+                                                  "Charlie|charlie.skn"}));
     EXPECT_EQ(selectedskin(), "bravo.skn");
     spr_sprite* thumbnail = window->getthumbnail();
     ASSERT_NE(thumbnail, nullptr);
@@ -111,6 +112,14 @@ TEST_F(TitlePlayerSetupWin, OnlyNamedSkinsAreListedAndTheProfilesExactFileIsSele
     EXPECT_STREQ(window->getskinfile().c_str(), "alpha.skn");
     EXPECT_STREQ(window->getthumbnailskin().c_str(), "alpha.skn");
     EXPECT_EQ(selectedskin(), "alpha.skn");
+    // One that does not read says why, and the skin stays.
+    frames(30);
+    EXPECT_EQ(told([&] { selectrow(skins(), "IDC_SKINS", 2); }),
+              "The skin broken.skn could not be read (it is not a skin: it holds no skinedit.tmp). The player keeps "
+              "the skin alpha.skn.");
+    EXPECT_STREQ(window->getskinfile().c_str(), "alpha.skn");
+    EXPECT_EQ(selectedskin(), "alpha.skn");
+    EXPECT_EQ(gui_module::get()->getmodal(), window.get());
     EXPECT_EQ(title_playersetupwin::getskinname("broken.skn").getlength(), 0);
     spr_sprite* probe = app->getsprmanager()->newsprite();
     ASSERT_NE(probe, nullptr);

@@ -102,6 +102,45 @@ TEST(CLevelBallGrid, the_three_formats_and_their_magics) {
     EXPECT_EQ(saved(g), cat({text("MLVL1.02"), le({0, 1}), text("A"), le({0, 0}), cells, le({0, 0, 1, 1})}));
 }
 
+// A level file holds one record and nothing more; what is wrong with one is said, and the
+// layout stays as it was.
+TEST(CLevelBallGrid, a_level_file_that_does_not_read_says_why) {
+    CLevelBallGrid g;
+    g.setsize(3, 2);
+    g.name = "Tiny";
+    g.getcell(2, 1)->kind = 4;
+    const bytes whole = saved(g);
+    bytes badsize = whole, badkind = whole;
+    // After the magic, the three empty texts and the empty rules-file name: width and height.
+    const size_t sizeat = 8 + 4 + 4 + 4 + 4 + 4;
+    badsize[sizeat] = 0;
+    badkind[sizeat + 8 + 8] = 200; // the first cell's kind
+    struct Case {
+        const char* what;
+        bytes data;
+        const char* why; // null: it reads
+    };
+    const Case cases[] = {
+        {"whole", whole, nullptr},
+        {"cut", bytes(whole.begin(), whole.end() - 9), "it ends early"},
+        {"zeroed", bytes(whole.size(), 0), "it is not a level"},
+        {"more after its end", cat({whole, text("x")}), "more follows its end"},
+        {"a width of 0", badsize, "its size of 0 x 2 is outside 1 to 99"},
+        {"a cell of no kind", badkind, "a cell holds the unknown kind 200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLevelBallGrid read;
+        read.setsize(5, 5);
+        uti_byteblob blob;
+        blob.setdata(c.data.data(), static_cast<int>(c.data.size()));
+        uti_string why;
+        EXPECT_EQ(read.loadfile(blob, why), c.why == nullptr);
+        EXPECT_STREQ(why.c_str(), c.why ? c.why : "");
+        EXPECT_EQ(read.width, c.why ? 5 : 3);
+    }
+}
+
 TEST(CLevelBallGrid, sizes_stay_within_99) {
     const struct {
         int w, h, wantw, wanth;

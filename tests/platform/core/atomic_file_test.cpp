@@ -115,7 +115,8 @@ TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFile) {
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
 
-    bool whole = plat::write_file_atomically(target, big.data(), big.size());
+    std::string why;
+    bool whole = plat::write_file_atomically(target, big.data(), big.size(), &why);
     plat::AtomicFile f;
     bool opened = f.open(target) >= 0;
     bool part = opened && f.write(big.data(), big.size());
@@ -125,6 +126,7 @@ TEST_F(AtomicFileTest, FailedWriteKeepsTheOldFile) {
     std::signal(SIGXFSZ, old_handler);
 
     EXPECT_FALSE(whole);
+    EXPECT_EQ(why, "it would grow larger than the disk takes") << "said for people";
     EXPECT_TRUE(opened);
     EXPECT_FALSE(part);
     EXPECT_FALSE(committed);

@@ -273,6 +273,85 @@ TEST_F(SettingsTest, AnotherDamageGetsACopyOfItsOwnAndWithoutOneNothingIsWritten
     EXPECT_EQ(slurp(file), damaged + "x");
 }
 
+// The owner of the values finds one damaged (its own form, which the store cannot judge): the
+// file as it was read is kept beside once, before anything is written, and then is written.
+TEST_F(SettingsTest, ADamageTheOwnerFindsKeepsTheFileAsItWasBeside) {
+    put(written);
+    plat::Settings s(file);
+    EXPECT_TRUE(s.read_report().whole);
+    EXPECT_EQ(s.get_binary(key, "HighScores")->size(), 8u);
+    s.report_damage("the high scores are damaged");
+    plat::Settings::ReadReport r = s.read_report();
+    EXPECT_FALSE(r.whole);
+    EXPECT_EQ(r.first, "the high scores are damaged");
+    EXPECT_EQ(r.kept, file + ".damaged");
+    EXPECT_EQ(slurp(file + ".damaged"), written);
+    // Told again, or of another damage: the one copy, the first reason.
+    s.report_damage("something else");
+    EXPECT_EQ(s.read_report().first, "the high scores are damaged");
+    EXPECT_FALSE(fs::exists(file + ".damaged.2"));
+    ASSERT_TRUE(s.set_dword(key, "SFXVol", 7));
+    EXPECT_EQ(slurp(file + ".damaged"), written) << "the copy stays as it was";
+    EXPECT_EQ(plat::Settings(file).get_dword(key, "SFXVol"), 7u);
+
+    // Without a file there is nothing to keep.
+    plat::Settings fresh((dir / "none" / "settings").string());
+    fresh.report_damage("the high scores are damaged");
+    EXPECT_TRUE(fresh.read_report().whole);
+}
+
+// A read-only file is read, and left as it is: nothing is written over it, and the failed set
+// says why.
+TEST_F(SettingsTest, AReadOnlyFileIsReadAndNeverWrittenOver) {
+    put(written);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    plat::Settings s(file);
+    EXPECT_EQ(s.get_dword(key, "SFXVol"), 40u);
+    const plat::Settings::ReadReport r = s.read_report();
+    EXPECT_TRUE(r.whole);
+    EXPECT_TRUE(r.readonly);
+    EXPECT_FALSE(r.saving);
+    EXPECT_FALSE(s.set_dword(key, "SFXVol", 90));
+    EXPECT_EQ(s.write_problem(), "it is read-only");
+    EXPECT_EQ(slurp(file), written);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// Anything but a file under the name is refused at once, said, and never replaced by a file:
+// a pipe would otherwise hold the start until someone writes into it.
+TEST_F(SettingsTest, AnythingButAFileIsRefusedAtOnceAndNeverWrittenOver) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string&);
+        fs::file_type kind;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, fs::file_type::fifo,
+         "it is a pipe, not a file"},
+        {"a link in a loop", [](const std::string& f) { fs::create_symlink(f, f); }, fs::file_type::symlink,
+         "it is a link that leads round in a loop"},
+        {"a device", [](const std::string& f) { fs::create_symlink("/dev/null", f); }, fs::file_type::symlink,
+         "it is a device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fs::path(file).parent_path());
+        fs::create_directories(fs::path(file).parent_path());
+        c.make(file);
+        plat::Settings s(file);
+        const plat::Settings::ReadReport r = s.read_report();
+        EXPECT_FALSE(r.whole);
+        EXPECT_FALSE(r.saving);
+        EXPECT_EQ(r.first, c.why);
+        EXPECT_FALSE(s.set_dword(key, "SFXVol", 1));
+        EXPECT_EQ(fs::symlink_status(file).type(), c.kind);
+        EXPECT_FALSE(fs::exists(file + ".damaged"));
+    }
+}
+
 TEST_F(SettingsTest, EverySetIsWrittenAtOnceWithoutTemporaryFiles) {
     plat::Settings s(file);
     plat::Settings reader_before(file);
@@ -297,6 +376,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsTheOldValue) {
     std::ofstream(fs::path(file).parent_path().string()) << "in the way";
     EXPECT_FALSE(s.set_dword(key, "SFXVol", 90));
     EXPECT_FALSE(s.set_string(key, "New", "x"));
+    EXPECT_EQ(s.write_problem(), "a folder on its way is not a folder");
     EXPECT_EQ(s.get_dword(key, "SFXVol"), 40u);
     EXPECT_FALSE(s.get_string(key, "New"));
 }

@@ -1,5 +1,7 @@
 #include "platform/fs/file.h"
 
+#include <sys/stat.h>
+
 #include "fs_fixture.h"
 
 #include <cerrno>
@@ -72,6 +74,12 @@ TEST_F(Files, OpenModes) {
     EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
     close(fd);
     EXPECT_LT(plat::open_file("D:\\x", M::create), 0);
+
+    // Nor is a pipe, which would hold the open until a writer came; the reason is said.
+    ASSERT_EQ(mkfifo("Pipe.PLR", 0644), 0);
+    std::string why;
+    for (M m : {M::read, M::read_write, M::append}) EXPECT_LT(plat::open_file("pipe.plr", m, &why), 0);
+    EXPECT_EQ(why, "it is a pipe, not a file");
 }
 
 TEST_F(Files, ExistsSizeAndRemoveIgnoreCase) {
@@ -79,6 +87,8 @@ TEST_F(Files, ExistsSizeAndRemoveIgnoreCase) {
     std::filesystem::create_directory("P00003.PLR");
     EXPECT_TRUE(plat::file_exists("skins\\paper.skn"));
     EXPECT_TRUE(plat::file_exists("p00003.plr")) << "a folder takes the name too";
+    std::filesystem::create_symlink("P00004.PLR", "P00004.PLR");
+    EXPECT_TRUE(plat::file_exists("P00004.PLR")) << "so does a link that loops";
     EXPECT_FALSE(plat::file_exists("skins\\default.skn"));
     EXPECT_EQ(plat::file_size("SKINS\\PAPER.skn"), 1234);
     EXPECT_EQ(plat::file_size("p00003.plr"), -1);

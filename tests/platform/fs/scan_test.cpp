@@ -50,6 +50,10 @@ TEST_F(Scan, ListsMatchingFilesSortedWithoutRegardToCase) {
     EXPECT_EQ(plat::scan_directory("P?????.PLR"), (std::vector<std::string>{"P00001.plr", "P00002.PLR", "p00010.plr"}));
     EXPECT_EQ(plat::scan_directory("*.mp3"), (std::vector<std::string>{"Endgame.MP3", "song.mp3", "title.mp3"}));
     EXPECT_TRUE(plat::scan_directory("*.med").empty());
+    // Every name, for a list that names what cannot be read.
+    EXPECT_EQ(plat::scan_directory("*.plr", plat::ScanFor::names),
+              (std::vector<std::string>{"AAB.plr", "A_B.plr", "b.PLR", "dangling.plr", "folder.plr", "link.plr",
+                                        "P00001.plr", "P00002.PLR", "p00010.plr", "P12.PLR"}));
 }
 
 TEST_F(Scan, FolderPartIsLookedUpToo) {

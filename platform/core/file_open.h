@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+namespace plat {
+
+// The one way the program opens a file it reads or keeps, by its native path, with open()'s
+// flags. Only a regular file is opened (or created, with O_CREAT). Anything else of the name (a
+// folder, a pipe, a device, a socket) is refused before it is opened, so no open waits for a
+// writer that never comes, and so is a link that loops. A descriptor (close-on-exec, blocking),
+// or -1 with errno set and, when asked, why for people ("it is a pipe, not a file").
+int open_regular(const std::string& path, int flags, std::string* why = nullptr);
+
+// What an errno of opening, reading or writing a file means, for people: "it does not exist",
+// "the disk is full", ...
+std::string file_problem(int error);
+
+} // namespace plat

@@ -1,0 +1,107 @@
+#include "platform/core/file_open.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileOpen : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        std::string t = mt_test::temp_base() + "/mt_open_XXXXXX";
+        ASSERT_NE(mkdtemp(t.data()), nullptr);
+        dir = t;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string at(const char* name) const { return (dir / name).string(); }
+};
+
+// Only a regular file opens; anything else of the name is refused before it is opened, so a
+// pipe without a writer holds nothing up, and each says what it is.
+TEST_F(FileOpen, OnlyARegularFileOpensAndEverythingElseSaysWhatItIs) {
+    int listener = -1;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        int flags;
+        const char* why; // null: it opens
+    };
+    const Case cases[] = {
+        {"a file", [](const std::string& p) { std::ofstream(p) << "x"; }, O_RDONLY, nullptr},
+        {"a file to write", [](const std::string& p) { std::ofstream(p) << "x"; }, O_WRONLY | O_APPEND, nullptr},
+        {"a new file", [](const std::string&) {}, O_RDWR | O_CREAT, nullptr},
+        {"nothing", [](const std::string&) {}, O_RDONLY, "it does not exist"},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, O_RDONLY, "it is a folder, not a file"},
+        {"a pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, O_RDONLY, "it is a pipe, not a file"},
+        {"a pipe to write", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, O_WRONLY | O_CREAT | O_APPEND,
+         "it is a pipe, not a file"},
+        {"a device", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, O_RDONLY,
+         "it is a device, not a file"},
+        {"a socket",
+         [&](const std::string& p) {
+             listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             std::strncpy(a.sun_path, p.c_str(), sizeof a.sun_path - 1);
+             ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << p;
+         },
+         O_RDONLY, "it is a socket, not a file"},
+        {"a link in a loop", [](const std::string& p) { fs::create_symlink(p, p); }, O_RDWR | O_CREAT,
+         "it is a link that leads round in a loop"},
+        {"a link to a folder", [&](const std::string& p) { fs::create_directory_symlink(dir, p); }, O_RDONLY,
+         "it is a folder, not a file"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Short names: a socket's path has little room.
+        const std::string path = at(std::to_string(++n).c_str());
+        c.make(path);
+        std::string why = "untouched";
+        errno = 0;
+        const int fd = plat::open_regular(path, c.flags, &why);
+        if (!c.why) {
+            EXPECT_GE(fd, 0) << why;
+            EXPECT_EQ(why, "");
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "it blocks as a file does";
+            EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+            ::close(fd);
+            continue;
+        }
+        EXPECT_EQ(fd, -1);
+        EXPECT_NE(errno, 0);
+        EXPECT_EQ(why, c.why);
+        // Nothing was made or changed in its place.
+        std::error_code ec;
+        EXPECT_NE(fs::symlink_status(path, ec).type(), fs::file_type::regular);
+    }
+    if (listener >= 0) ::close(listener);
+}
+
+TEST(FileProblem, WhatAnErrorMeansForPeople) {
+    EXPECT_EQ(plat::file_problem(ENOSPC), "the disk is full");
+    EXPECT_EQ(plat::file_problem(EACCES), "permission is denied");
+    EXPECT_EQ(plat::file_problem(EFBIG), "it would grow larger than the disk takes");
+    // Any other: the system's text, as part of a sentence.
+    const std::string other = plat::file_problem(EXDEV);
+    ASSERT_FALSE(other.empty());
+    EXPECT_TRUE(other[0] < 'A' || other[0] > 'Z') << other;
+}
+
+} // namespace
