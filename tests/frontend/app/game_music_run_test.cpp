@@ -78,16 +78,13 @@ protected:
     }
     // The player as each run begins: a run keeps its games' results in the file.
     void writeplayer() const {
-        game_playerfile p;
-        p.clear();
-        p.profile.name = "Ada";
-        p.portraitfile = "PORT0001.s16";
-        // A small board on which the pieces fall fast, pile up and often explode.
-        p.profile.rules.width = 6;
-        p.profile.rules.height = 8;
-        p.profile.rules.colours = 4;
-        for (int32_t& speed : p.profile.rules.fallspeeds) speed = 30000;
-        ASSERT_EQ(p.save((dir_ + "/P00000.PLR").c_str()), 0);
+        ProgramRun::writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) {
+            // A small board on which the pieces fall fast, pile up and often explode.
+            p.profile.rules.width = 6;
+            p.profile.rules.height = 8;
+            p.profile.rules.colours = 4;
+            for (int32_t& speed : p.profile.rules.fallspeeds) speed = 30000;
+        });
     }
     // The run's pictures, in the order the script took them, kept under the run's name.
     std::vector<std::string> pictures(int count, const std::string& name) {
