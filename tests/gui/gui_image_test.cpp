@@ -261,7 +261,9 @@ TEST_F(GuiColorset, SixColourWordsParseAndAnythingElseLeavesTheSet) {
         SCOPED_TRACE(c.text);
         gui_colorset set;
         EXPECT_EQ(set.parse(c.text), c.parsed);
-        if (!c.parsed) { EXPECT_EQ(set, gui_colorset()); }
+        if (!c.parsed) {
+            EXPECT_EQ(set, gui_colorset());
+        }
     }
     gui_colorset set;
     ASSERT_TRUE(set.parse("0x10 0x20 0x30 0x40 0x50 0xabcdef"));

@@ -32,7 +32,7 @@
 
 namespace {
 
-using spec = title_gamesetupwin::sliderspec;
+using sliderrange = title_gamesetupwin::sliderspec;
 
 // The sliders by what they edit, in the order of the window's table.
 enum sliderindex { width, height, colours, singleball, fill, startspeed };
@@ -73,7 +73,7 @@ protected:
             ASSERT_EQ(window->init(), 0);
         }
         ASSERT_EQ(window->showforplayer(rules, &opener), 0);
-        for (const spec& s : title_gamesetupwin::sliders) ASSERT_NE(slider(s.slider), nullptr) << s.slider;
+        for (const sliderrange& s : title_gamesetupwin::sliders) ASSERT_NE(slider(s.slider), nullptr) << s.slider;
         ASSERT_NE(list(), nullptr);
     }
     void TearDown() override {
