@@ -114,7 +114,7 @@ bool game_piece::collides(const game_ballarray* grid) const {
     const int x0 = floordiv1000(x);
     const int x1 = floordiv1000(x + 999LL);
     const int y0 = floordiv1000(y);
-    const int y1 = floordiv1000(y + 900LL); // ground is touched 1/10 cell early
+    const int y1 = floordiv1000(y + static_cast<long long>(reach)); // ground is touched 1/10 cell early
     const int corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
     for (const auto& k : corners) {
         for (int i = 0; i < columns_; ++i) {
@@ -122,6 +122,22 @@ bool game_piece::collides(const game_ballarray* grid) const {
                 if (!getcell(i, j)->isempty() && !isfree(grid, k[0] + i, k[1] + j)) return true;
             }
         }
+    }
+    return false;
+}
+
+bool game_piece::fall(const game_ballarray* grid, long long distance) {
+    const auto moveby = [this](long long by) {
+        y = targety = static_cast<int32_t>(std::clamp<long long>(y + by, INT32_MIN, INT32_MAX));
+    };
+    // Nothing to stop an empty piece; anything else stops at the floor at the latest.
+    if (distance <= reach || countballs() == 0) {
+        moveby(distance);
+        return collides(grid);
+    }
+    for (long long left = distance; left > 0; left -= reach) {
+        moveby(std::min<long long>(left, reach));
+        if (collides(grid)) return true;
     }
     return false;
 }

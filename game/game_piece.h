@@ -31,7 +31,14 @@ public:
     int countballs() const;
     // The largest row that holds a ball; 0 for an empty piece.
     int lowestrow() const;
+    // How far below its position the collision test looks: a piece moved further at once could
+    // pass over a row it never tested, into a stack or through the floor.
+    static constexpr int32_t reach = 900;
     bool collides(const game_ballarray* grid) const;
+    // Moves the piece down by distance and tells whether it then collides. Further than the
+    // collision test's reach, it goes in steps of at most that reach and stops at the first
+    // position where it collides; within reach it is one step.
+    bool fall(const game_ballarray* grid, long long distance);
     // Copies the balls into the grid and empties the piece; -1 without a grid.
     int place(game_ballarray* grid);
     // A quarter turn clockwise.

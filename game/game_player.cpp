@@ -221,12 +221,12 @@ void game_player::moveandfall(const controls& in, int frametime) {
     if (!grid->isstill(true)) step = 1;
 
     const int32_t oldy = piece.y;
-    long long y = static_cast<long long>(piece.y) + step;
-    if (piece.dropping) y += static_cast<long long>(grid->rules.fastdropspeed) * std::max(frametime, 1);
-    piece.y = piece.targety = saturate(y);
+    long long fall = step;
+    if (piece.dropping) fall += static_cast<long long>(grid->rules.fastdropspeed) * std::max(frametime, 1);
+    const bool collided = piece.fall(grid, fall);
 
     const bool empty = piece.countballs() == 0;
-    if (!empty && !piece.collides(grid)) return;
+    if (!empty && !collided) return;
     if (moving) {
         piece.y = piece.targety = oldy; // it lands once its slide is over
         return;

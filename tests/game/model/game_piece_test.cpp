@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <map>
 #include "game/CLevelBallGrid.h"
@@ -68,6 +69,47 @@ TEST(game_piece, a_moving_grid_ball_is_no_obstacle) {
     EXPECT_TRUE(p.collides(&g));
     g.getcell(0, 1)->yoffset = -300;
     EXPECT_FALSE(p.collides(&g));
+}
+
+TEST(game_piece, a_fall_beyond_the_tests_reach_stops_where_it_first_collides) {
+    // 4 rows, a ball in column 1 at row 2.
+    const rows_t grid = {"....", "....", ".a..", "...."};
+    const struct {
+        const char* name;
+        rows_t piece;
+        int x, y;
+        long long distance;
+        int y_after;
+        bool collides;
+    } cases[] = {
+        {"within reach: one step, free", {"1"}, 0, 0, game_piece::reach, 900, false},
+        {"within reach: one step, onto the floor", {"1"}, 0, 2300, game_piece::reach, 3200, true},
+        {"within reach and up: one step", {"1"}, 0, 0, -500, -500, false},
+        {"through the floor: stops before it", {"1"}, 0, 0, 10000, 3600, true},
+        {"past a ball: stops on it", {"1"}, 1000, -1000, 5000, 1700, true},
+        {"two rows of balls", {"1", "2"}, 0, -2000, 9000, 2500, true},
+        {"not far enough to land", {"1"}, 0, 0, 2000, 2000, false},
+        {"no end of a distance still ends at the floor", {"1"}, 0, 0, LLONG_MAX, 3600, true},
+        {"an empty piece goes the whole way", {"."}, 0, 0, 5000, 5000, false},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        game_ballarray g;
+        fill(g, grid);
+        game_piece p;
+        fillpiece(p, t.piece, t.x, t.y);
+        EXPECT_EQ(p.fall(&g, t.distance), t.collides);
+        EXPECT_EQ(p.y, t.y_after);
+        EXPECT_EQ(p.targety, t.y_after);
+        if (!t.collides) continue;
+        // Where it stops, every ball goes into the grid.
+        const int balls = p.countballs();
+        p.place(&g);
+        int ingrid = 0;
+        for (const std::string& row : kinds(g))
+            ingrid += static_cast<int>(row.size() - std::count(row.begin(), row.end(), '.'));
+        EXPECT_EQ(ingrid, 1 + balls);
+    }
 }
 
 struct placed {
