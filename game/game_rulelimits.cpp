@@ -12,8 +12,8 @@ constexpr int32_t most = game_player::maxscore;
 // The frame is paced for 70 a second, so its shortest frames last 14 ms; a piece moves by the
 // whole thousandths of a row its fall speed gives in a frame. Any slower fall than this is 0 in
 // every such frame and the piece would stand still there, yet fall on a slower machine.
-constexpr int32_t shortestframe = 1000 / 70;                                      // ms
-constexpr int32_t slowestfall = (1000 + shortestframe - 1) / shortestframe;        // 72
+constexpr int32_t shortestframe = 1000 / 70;                                // ms
+constexpr int32_t slowestfall = (1000 + shortestframe - 1) / shortestframe; // 72
 // Well above what our rules and levels use (6500 and 25): a piece held down at both tops
 // crosses a row in about a frame at 70 frames a second. The drop is never 0: a piece held down
 // comes down.
@@ -40,8 +40,7 @@ const game_rulelimit limits[] = {
     {"single-ball share", "singleball", form::one, 1, nullptr, 0, 0, 100, &one<&game_rules::singleballpercent>},
     {"fill", "fill", form::one, 1, nullptr, 0, 0, 100, &one<&game_rules::fillpercent>},
     {"colour count", "colours", form::one, 1, nullptr, 0, 1, game_maxcolours, &one<&game_rules::colours>},
-    {"fall speed", "fallspeeds", form::all, 1, "level", 0, slowestfall, fastestfall,
-     &table<&game_rules::fallspeeds>},
+    {"fall speed", "fallspeeds", form::all, 1, "level", 0, slowestfall, fastestfall, &table<&game_rules::fallspeeds>},
     {"threshold", "thresholds", form::all, 1, "level", 0, 0, mostpieces, &table<&game_rules::levelthresholds>},
     {"fast-drop speed", "fastdrop", form::one, 1, nullptr, 0, 1, fastestdrop, &one<&game_rules::fastdropspeed>},
     {"piece limit", "piecelimit", form::one, 1, nullptr, 0, 0, mostpieces, &one<&game_rules::piecelimit>},

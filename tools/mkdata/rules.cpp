@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,12 @@ bool read_rules(GameText& text, game_rules& rules) {
             const game_rulelimit& head = *fields[0];
             const int entries = static_cast<int>(head.values(rules).size());
             if (v[0] < head.first || v[0] >= head.first + entries) {
-                text.fail("a %s is for a powerup %s %d..%d", key.c_str(), head.entry, head.first, head.first + entries - 1);
+                text.fail("a %s is for a powerup %s %d..%d", key.c_str(), head.entry, head.first,
+                          head.first + entries - 1);
                 return false;
             }
             const size_t index = static_cast<size_t>(v[0] - head.first);
+            std::sort(fields.begin(), fields.end(), [](auto* a, auto* b) { return a->place < b->place; });
             for (const game_rulelimit* f : fields)
                 if (!set(key, *f, index, v[static_cast<size_t>(f->place)])) return false;
         } else {

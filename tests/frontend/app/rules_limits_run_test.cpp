@@ -52,10 +52,12 @@ protected:
         writeplayer("P00000.PLR", "Ada", [speed](game_playerfile& p) { fastboard(p, speed); });
         std::string script = "wait 4\nsettle 10\nmouse click 680 64\n";
         for (int i = 0; i < shots; ++i)
-            script += "wait " + std::to_string(i == 0 ? 640 : 25) + "\nscreenshot " + name + std::to_string(i) + ".png\n";
+            script +=
+                "wait " + std::to_string(i == 0 ? 640 : 25) + "\nscreenshot " + name + std::to_string(i) + ".png\n";
         EXPECT_EQ(run(script + "quit\n", "/DEBUG"), 0);
         std::vector<std::string> out;
-        for (int i = 0; i < shots; ++i) out.push_back(app_test::readfile(dir_ + "/" + name + std::to_string(i) + ".png"));
+        for (int i = 0; i < shots; ++i)
+            out.push_back(app_test::readfile(dir_ + "/" + name + std::to_string(i) + ".png"));
         log_ = app_test::readfile(dir_ + "/OPAL.LOG");
         return out;
     }
@@ -100,7 +102,8 @@ TEST_F(RulesLimitsNetwork, AHostsSpeedsPastTheTopArePlayedAlikeOnEveryComputer) 
     };
     start(host, std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" + hostok +
                     reachedconfig + "mark insession\n" + configure("Brian") + ready + gamestarted +
-                    "wait 100\nscreenshot game.png\n" + resultsshown + "mark done\nwaitfile ../JOIN/done within 120\nquit\n");
+                    "wait 100\nscreenshot game.png\n" + resultsshown +
+                    "mark done\nwaitfile ../JOIN/done within 120\nquit\n");
     start(joiner, std::string(settled) + multiplayer + loopbackrow + "waitfile ../HOST/insession within 60\n" +
                       connectionok + firstsession + joinbutton + reachedconfig + configure("Ada") + ready +
                       gamestarted + "wait 100\nscreenshot game.png\n" + resultsshown +

@@ -38,8 +38,7 @@ std::string statement(const game_rulelimit& limit, size_t index, int32_t v, game
         return " " + std::to_string(&l == &limit && i == index ? v : l.values(d)[i]);
     };
     switch (limit.form) {
-    case game_ruleform::one:
-        return s + value(limit, 0);
+    case game_ruleform::one: return s + value(limit, 0);
     case game_ruleform::all:
         for (size_t i = 0; i < limit.values(d).size(); ++i) s += value(limit, i);
         return s;
