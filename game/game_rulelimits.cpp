@@ -9,9 +9,10 @@ namespace {
 using form = game_ruleform;
 
 constexpr int32_t most = game_player::maxscore;
-// The frame is paced for 70 a second, so its shortest frames last 14 ms; a piece moves by the
-// whole thousandths of a row its fall speed gives in a frame. Any slower fall than this is 0 in
-// every such frame and the piece would stand still there, yet fall on a slower machine.
+// At the 70 frames a second the game is paced for, frames last 14 or 15 ms, and a piece moves
+// by the whole thousandths of a row its fall speed gives in a frame: any slower fall than this
+// is 0 in every 14 ms frame, and the piece would stand still there yet fall on a slower machine.
+// (At the 100 ms cap every speed inside moves.)
 constexpr int32_t shortestframe = 1000 / 70;                                // ms
 constexpr int32_t slowestfall = (1000 + shortestframe - 1) / shortestframe; // 72
 // Well above what our rules and levels use (6500 and 25): a piece held down at both tops
