@@ -1,12 +1,13 @@
 // The table of what rules may hold, held against the game that plays them: its smallest grid
 // takes every piece and one smaller does not, its slowest fall moves a piece in every frame at
 // 70 a second and one slower does not, its rows and colours are those a grid has, and its
-// prices and scores are what a score can hold.
+// prices and scores are what a score can hold. A grid is set up from rules brought inside it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/uti/uti_log.h"
 #include "game/game_ballkind.h"
 #include "game/game_gridstate.h"
 #include "game/game_rulelimits.h"
@@ -123,6 +124,42 @@ TEST(RuleLimitsInPlay, PricesAndScoreLimitsAreWhatAScoreCanHold) {
     game_rules r;
     for (const int32_t* price : {&r.baseprices[0], &r.lowerpricebounds[0], &r.upperpricebounds[0]})
         EXPECT_EQ(game_rulelimitof(r, price)->maximum, limitof(&game_rules::scorelimit).maximum);
+}
+
+std::string& loglines() {
+    static std::string lines;
+    return lines;
+}
+
+// Rules that reach a grid holding what no game plays, whichever road they came by: the grid is
+// set up from them brought inside, each value named, and plays as with the nearer limit.
+TEST(RuleLimitsInPlay, AGridIsSetUpFromItsRulesBroughtInside) {
+    loglines().clear();
+    uti_setloghook([](const char* text) { loglines() += text; });
+    playergame g;
+    game_rules& r = g.grid().rules;
+    r.width = 1;
+    r.colours = 519;
+    r.timelimit = 100000;
+    for (int32_t& s : r.fallspeeds) s = 30000;
+    game_player& p = g.addplayer();
+    g.start();
+    uti_setloghook(nullptr);
+    EXPECT_EQ(g.grid().getcolumns(), limitof(&game_rules::width).minimum);
+    EXPECT_EQ(r.colours, game_maxcolours);
+    ASSERT_NE(g.grid().timelimitline, nullptr);
+    EXPECT_STREQ(g.grid().timelimitline->text.c_str(), "Time left: 1440:00");
+    EXPECT_EQ(r.getfallspeed(9), 20000);
+    for (const char* line : {"game_grid::applyenvironment: the rules' width of 1 is outside 3 to 60; 3 is used.",
+                             "game_grid::applyenvironment: the rules' time limit of 100000 is outside 0 to 86400; "
+                             "86400 is used.",
+                             "game_grid::applyenvironment: the rules' level 9 fall speed of 30000 is outside 72 to "
+                             "20000; 20000 is used."})
+        EXPECT_NE(loglines().find(line), std::string::npos) << line;
+    // The three-column grid plays its pieces.
+    ASSERT_TRUE(g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }));
+    ASSERT_TRUE(g.rununtil([&] { return p.state == game_playerstate_landed; }, 2000));
+    EXPECT_NE(g.grid().state, game_gridstate_finished);
 }
 
 } // namespace
