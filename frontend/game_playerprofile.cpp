@@ -108,6 +108,9 @@ int game_playerprofile::load(fio_reader& reader) {
         uti_log(3, "\ngame_playerprofile::load: the rules of the profile are damaged.");
         return -1;
     }
+    // Files of earlier builds may hold values no game plays: the file stays playable, and what
+    // is shown and written back lies inside.
+    rules.bringinside("game_playerprofile::load");
     if (in.readint(selectedcontrolset) < 0) {
         uti_log(3, "\ngame_playerprofile::load: the profile ends before its selected set.");
         return -1;

@@ -48,7 +48,8 @@ public:
 
     // The stored block at the reader's position: comment, death saying, name, skin file, team
     // name, the control sets count first, the rules, the selected index. 0; -1 when the block
-    // is damaged or ends early (the profile is then partly read).
+    // is damaged or ends early (the profile is then partly read). Rules values outside their
+    // limits are brought inside, each logged.
     int load(fio_reader& reader);
     int load(int handle);
     // 0, or -1 when the writer failed.

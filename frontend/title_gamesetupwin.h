@@ -33,10 +33,11 @@ public:
         int lowest, highest;
         bool percent;
     };
-    // What a person sets: narrower than what rules may hold (game_rulelimits.h), and inside it.
+    // What a person sets: narrower than what rules may hold (game_rulelimits.h), and inside it
+    // (a grid narrower or lower than a piece ends at once).
     static constexpr sliderspec sliders[6] = {
-        {"IDC_XDIMS", "IDC_LBL_XDIM", &game_rules::width, 5, 60, 2, 60, false},
-        {"IDC_YDIMS", "IDC_LBL_YDIM", &game_rules::height, 5, 60, 2, 60, false},
+        {"IDC_XDIMS", "IDC_LBL_XDIM", &game_rules::width, 5, 60, 3, 60, false},
+        {"IDC_YDIMS", "IDC_LBL_YDIM", &game_rules::height, 5, 60, 3, 60, false},
         {"IDC_BALLCOLORS", "IDC_LBL_COLORS", &game_rules::colours, 2, 7, 2, 7, false},
         {"IDC_1BALL", "IDC_LBL_1BALL", &game_rules::singleballpercent, 0, 100, 0, 100, true},
         {"IDC_FILLEDROWS", "IDC_LBL_FILLEDROWS", &game_rules::fillpercent, 0, 100, 0, 100, true},

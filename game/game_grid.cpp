@@ -423,6 +423,9 @@ void game_grid::deletepowerups() {
 
 void game_grid::applyenvironment(bool skipattract) {
     resetclocks();
+    // Whatever the rules came from (a player file, a rules file, a level, the rules window,
+    // another computer), the game is played with values every computer plays alike.
+    rules.bringinside("game_grid::applyenvironment");
     setupinventorymode();
     clearfxandlines();
     choosestate(skipattract);

@@ -111,7 +111,8 @@ public:
     // "Waiting for:" and the names of at most five players whose grids are still being set up.
     std::vector<uti_string> waitinglist() const;
 
-    // Sets up a game from the rules and, in level games, the level board.
+    // Sets up a game from the rules and, in level games, the level board. Rules values outside
+    // their limits (game_rulelimits.h) are first brought inside, each logged.
     void applyenvironment(bool skipattract);
     void applylevel();
     void loadinventory();

@@ -6,12 +6,23 @@
 
 namespace {
 
+using form = game_ruleform;
+
 constexpr int32_t most = game_player::maxscore;
-// Well above what our rules and levels use (6500 and 25), and low enough that one frame at 60
-// frames a second moves a piece less than two rows with both at their top: it never passes
-// over a ball. Neither is negative and the drop is never 0: a piece held down comes down.
+// At the 70 frames a second the game is paced for, frames last 14 or 15 ms, and a piece moves
+// by the whole thousandths of a row its fall speed gives in a frame: any slower fall than this
+// is 0 in every 14 ms frame, and the piece would stand still there yet fall on a slower machine.
+// (At the 100 ms cap every speed inside moves.)
+constexpr int32_t shortestframe = 1000 / 70;                                // ms
+constexpr int32_t slowestfall = (1000 + shortestframe - 1) / shortestframe; // 72
+// Well above what our rules and levels use (6500 and 25): a piece held down at both tops
+// crosses a row in about a frame at 70 frames a second. The drop is never 0: a piece held down
+// comes down.
 constexpr int32_t fastestfall = 20000; // 1/1000 cell per second
 constexpr int32_t fastestdrop = 50;    // 1/1000 cell per millisecond
+// A player's piece is 3 x 3 about its middle column and row: a grid narrower or lower than it
+// ends its game on the first piece that does not fit.
+constexpr int32_t smallestside = 3;
 // Pieces, for the level thresholds and the piece limit; seconds for a day's game.
 constexpr int32_t mostpieces = 1000000;
 constexpr int32_t longestgame = 86400;
@@ -25,29 +36,31 @@ std::span<int32_t> table(game_rules& r) {
     return std::span<int32_t>(r.*field);
 }
 
+// One list of the fields: what the authoring tool reads, what every reader holds values to.
 const game_rulelimit limits[] = {
-    {"single-ball share", nullptr, 0, 0, 100, &one<&game_rules::singleballpercent>},
-    {"fill", nullptr, 0, 0, 100, &one<&game_rules::fillpercent>},
-    {"colour count", nullptr, 0, 1, game_maxcolours, &one<&game_rules::colours>},
-    {"fall speed", "level", 0, 0, fastestfall, &table<&game_rules::fallspeeds>},
-    {"threshold", "level", 0, 0, mostpieces, &table<&game_rules::levelthresholds>},
-    {"fast-drop speed", nullptr, 0, 1, fastestdrop, &one<&game_rules::fastdropspeed>},
-    {"piece limit", nullptr, 0, 0, mostpieces, &one<&game_rules::piecelimit>},
+    {"single-ball share", "singleball", form::one, 1, nullptr, 0, 0, 100, &one<&game_rules::singleballpercent>},
+    {"fill", "fill", form::one, 1, nullptr, 0, 0, 100, &one<&game_rules::fillpercent>},
+    {"colour count", "colours", form::one, 1, nullptr, 0, 1, game_maxcolours, &one<&game_rules::colours>},
+    {"fall speed", "fallspeeds", form::all, 1, "level", 0, slowestfall, fastestfall, &table<&game_rules::fallspeeds>},
+    {"threshold", "thresholds", form::all, 1, "level", 0, 0, mostpieces, &table<&game_rules::levelthresholds>},
+    {"fast-drop speed", "fastdrop", form::one, 1, nullptr, 0, 1, fastestdrop, &one<&game_rules::fastdropspeed>},
+    {"piece limit", "piecelimit", form::one, 1, nullptr, 0, 0, mostpieces, &one<&game_rules::piecelimit>},
     // The rules window sets up to 60 columns; a grid plays at most maxcolumns of them.
-    {"width", nullptr, 0, 1, 60, &one<&game_rules::width>},
-    {"height", nullptr, 0, 1, game_ballarray::maxrows, &one<&game_rules::height>},
-    // A price, or -1: not for sale.
-    {"lower price bound", "kind", 100, -1, most, &table<&game_rules::lowerpricebounds>},
-    {"upper price bound", "kind", 100, -1, most, &table<&game_rules::upperpricebounds>},
-    {"base price", "kind", 100, -1, most, &table<&game_rules::baseprices>},
-    {"price step", "kind", 100, 0, most, &table<&game_rules::pricesteps>},
-    {"inventory flag", nullptr, 0, 0, 1, &one<&game_rules::inventoryflag>},
-    {"price-step flag", nullptr, 0, 0, 1, &one<&game_rules::pricestepflag>},
-    {"score limit", nullptr, 0, 0, most, &one<&game_rules::scorelimit>},
-    {"start speed", nullptr, 0, 0, game_rules::speedlevels - 1, &one<&game_rules::startspeedlevel>},
+    {"width", "width", form::one, 1, nullptr, 0, smallestside, 60, &one<&game_rules::width>},
+    {"height", "height", form::one, 1, nullptr, 0, smallestside, game_ballarray::maxrows, &one<&game_rules::height>},
+    // A price, or -1: not for sale. "price KIND BASE LOWER UPPER STEP"
+    {"lower price bound", "price", form::each, 2, "kind", 100, -1, most, &table<&game_rules::lowerpricebounds>},
+    {"upper price bound", "price", form::each, 3, "kind", 100, -1, most, &table<&game_rules::upperpricebounds>},
+    {"base price", "price", form::each, 1, "kind", 100, -1, most, &table<&game_rules::baseprices>},
+    {"price step", "price", form::each, 4, "kind", 100, 0, most, &table<&game_rules::pricesteps>},
+    {"inventory flag", "inventory", form::one, 1, nullptr, 0, 0, 1, &one<&game_rules::inventoryflag>},
+    {"price-step flag", "pricestep", form::one, 1, nullptr, 0, 0, 1, &one<&game_rules::pricestepflag>},
+    {"score limit", "scorelimit", form::one, 1, nullptr, 0, 0, most, &one<&game_rules::scorelimit>},
+    {"start speed", "startspeed", form::one, 1, nullptr, 0, 0, game_rules::speedlevels - 1,
+     &one<&game_rules::startspeedlevel>},
     // An adventure's level begins on its funds.
-    {"start score", nullptr, 0, -most, most, &one<&game_rules::startscore>},
-    {"time limit", nullptr, 0, 0, longestgame, &one<&game_rules::timelimit>},
+    {"start score", "startscore", form::one, 1, nullptr, 0, -most, most, &one<&game_rules::startscore>},
+    {"time limit", "timelimit", form::one, 1, nullptr, 0, 0, longestgame, &one<&game_rules::timelimit>},
 };
 
 } // namespace

@@ -6,13 +6,24 @@
 
 class game_rules;
 
-// What each number of a rules record may hold: exactly the values that our rules files and
-// levels, the authoring tool and the rules window make, and nothing else. A rules file holding
-// any other is damaged, the authoring tool refuses one in its sources, and rules that come from
-// another computer are brought inside before a grid plays them. The rules window's sliders keep
-// narrower ranges of their own, for what a person sets; they lie inside these.
+// How the authoring tool's text sets a field (data/rules/*.rules):
+//   one:  "KEYWORD VALUE"
+//   all:  "KEYWORD VALUE ..." with one value for each entry of the table, the first entry first
+//   each: "KEYWORD ENTRY VALUE ..." for one entry (its number), with one value for each field of
+//         that keyword, each at its place
+enum class game_ruleform { one, all, each };
+
+// What each number of a rules record may hold: every value a game can be played with, and the
+// values that our rules files and levels, the authoring tool and the rules window make. A rules
+// file holding any other is damaged and the authoring tool refuses one in its sources; rules
+// from a player file or another computer, and whatever rules a grid is set up from, are
+// brought inside. The rules window's sliders keep narrower ranges of their own, for what a
+// person sets; they lie inside these.
 struct game_rulelimit {
-    const char* name;  // for people: "fast-drop speed"
+    const char* name;    // for people: "fast-drop speed"
+    const char* keyword; // the authoring tool's statement that sets it: "fastdrop"
+    game_ruleform form;
+    int place;         // for the form each: where its value stands after the entry (from 1)
     const char* entry; // for a table of values, what one entry is for ("level", "kind"); else null
     int first;         // the number of the table's first entry (level 0, kind 100)
     int32_t minimum, maximum;

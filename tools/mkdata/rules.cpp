@@ -1,8 +1,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <functional>
-#include <map>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/uti/uti_byteblob.h"
 #include "game/CLevelBallGrid.h"
@@ -36,66 +37,54 @@ bool yields_pieces(const game_rule_pieceorder& order) {
 
 bool read_rules(GameText& text, game_rules& rules) {
     // Each value is held to the limits every reader of rules holds it to.
-    const std::map<std::string, int32_t*> fields = {
-        {"colours", &rules.colours},
-        {"width", &rules.width},
-        {"height", &rules.height},
-        {"fill", &rules.fillpercent},
-        {"singleball", &rules.singleballpercent},
-        {"startspeed", &rules.startspeedlevel},
-        {"startscore", &rules.startscore},
-        {"fastdrop", &rules.fastdropspeed},
-        {"piecelimit", &rules.piecelimit},
-        {"scorelimit", &rules.scorelimit},
-        {"timelimit", &rules.timelimit},
-        {"inventory", &rules.inventoryflag},
-        {"pricestep", &rules.pricestepflag},
-    };
-    // The value into the field, or reported with the statement's key and the value's name.
-    auto set = [&](const std::string& key, int32_t* field, int value) {
-        const game_rulelimit* limit = game_rulelimitof(rules, field);
-        if (limit && (value < limit->minimum || value > limit->maximum)) {
-            const size_t index = static_cast<size_t>(field - limit->values(rules).data());
-            text.fail("%s: %s is %d..%d", key.c_str(), limit->label(index).c_str(), limit->minimum, limit->maximum);
+    auto set = [&](const std::string& key, const game_rulelimit& limit, size_t index, int value) {
+        if (value < limit.minimum || value > limit.maximum) {
+            text.fail("%s: %s is %d..%d", key.c_str(), limit.label(index).c_str(), limit.minimum, limit.maximum);
             return false;
         }
-        *field = value;
+        limit.values(rules)[index] = value;
         return true;
     };
     std::vector<std::string> words;
     std::vector<int> v;
     while (text.next(words)) {
         const std::string& key = words[0];
+        std::vector<const game_rulelimit*> fields;
+        for (const game_rulelimit& l : game_rulelimits())
+            if (key == l.keyword) fields.push_back(&l);
         if (key == "name") {
             rules.name = text.rest().c_str();
         } else if (key == "text") {
             rules.secondtext = text.rest().c_str();
-        } else if (auto f = fields.find(key); f != fields.end()) {
-            if (!text.ints(words, 1, v) || !set(key, f->second, v[0])) return false;
-        } else if (key == "fallspeeds" || key == "thresholds") {
-            if (!text.ints(words, game_rules::speedlevels, v)) return false;
-            int32_t* to = key == "fallspeeds" ? rules.fallspeeds : rules.levelthresholds;
-            for (int i = 0; i < game_rules::speedlevels; ++i)
-                if (!set(key, &to[i], v[i])) return false;
         } else if (key == "prices" && words.size() == 2 && words[1] == "none") {
             // A shop then sells only the kinds priced after this.
             for (int32_t& price : rules.baseprices) price = -1;
-        } else if (key == "price") {
-            // price KIND BASE LOWER UPPER STEP
-            if (!text.ints(words, 5, v)) return false;
-            if (v[0] < 100 || v[0] >= 100 + game_rules::pricekinds) {
-                text.fail("a price is for a powerup kind 100..163");
-                return false;
-            }
-            const int i = v[0] - 100;
-            if (!set(key, &rules.baseprices[i], v[1]) || !set(key, &rules.lowerpricebounds[i], v[2]) ||
-                !set(key, &rules.upperpricebounds[i], v[3]) || !set(key, &rules.pricesteps[i], v[4]))
-                return false;
         } else if ((key == "player" || key == "drop") && words.size() == 2 && words[1] == "order") {
             if (!text.order(key == "player" ? rules.playerorder : rules.droporder)) return false;
-        } else {
+        } else if (fields.empty()) {
             text.fail("\"%s\" is no rules setting", key.c_str());
             return false;
+        } else if (fields[0]->form == game_ruleform::each) {
+            // One entry: its number, then a value for each field of the keyword at its place.
+            if (!text.ints(words, 1 + fields.size(), v)) return false;
+            const game_rulelimit& head = *fields[0];
+            const int entries = static_cast<int>(head.values(rules).size());
+            if (v[0] < head.first || v[0] >= head.first + entries) {
+                text.fail("a %s is for a powerup %s %d..%d", key.c_str(), head.entry, head.first,
+                          head.first + entries - 1);
+                return false;
+            }
+            const size_t index = static_cast<size_t>(v[0] - head.first);
+            std::sort(fields.begin(), fields.end(), [](auto* a, auto* b) { return a->place < b->place; });
+            for (const game_rulelimit* f : fields)
+                if (!set(key, *f, index, v[static_cast<size_t>(f->place)])) return false;
+        } else {
+            // The field's value, or one for each entry of its table.
+            const game_rulelimit& f = *fields[0];
+            const size_t count = f.form == game_ruleform::all ? f.values(rules).size() : 1;
+            if (!text.ints(words, count, v)) return false;
+            for (size_t i = 0; i < count; ++i)
+                if (!set(key, f, i, v[i])) return false;
         }
     }
     if (!yields_pieces(rules.playerorder)) {

@@ -400,7 +400,7 @@ TEST(game_rules, a_rules_file_that_is_not_whole_gives_the_defaults_and_says_why)
         {"zeroed", bytes(plain.size(), 0), "more follows its end"},
         {"no colours", with(colours, 0), "its colour count of 0 is outside 1 to 7"},
         {"eight colours", with(colours, 8), "its colour count of 8 is outside 1 to 7"},
-        {"no width", with(width, 0), "its width of 0 is outside 1 to 60"},
+        {"no width", with(width, 0), "its width of 0 is outside 3 to 60"},
         {"a fill above all", with(12, 101), "its fill of 101 is outside 0 to 100"},
     };
     for (const Case& c : cases) {

@@ -30,61 +30,29 @@ bytes saved(const game_rules& r) {
     return bytes(b.getdataptr(), b.getdataptr() + b.getsize());
 }
 
-// The statement of the authoring tool's text that sets one value of the rules, the other values
-// it sets being the defaults.
-struct statement {
-    const int32_t* value; // in the defaults the statements are made from
-    std::function<std::string(int32_t)> text;
-};
-
-std::string list(const std::vector<int32_t>& values) {
-    std::string s;
-    for (int32_t v : values) s += " " + std::to_string(v);
-    return s;
-}
-
-std::vector<statement> statements(game_rules& d) {
-    std::vector<statement> out;
-    const std::pair<const char*, int32_t*> single[] = {
-        {"colours", &d.colours},
-        {"width", &d.width},
-        {"height", &d.height},
-        {"fill", &d.fillpercent},
-        {"singleball", &d.singleballpercent},
-        {"startspeed", &d.startspeedlevel},
-        {"startscore", &d.startscore},
-        {"fastdrop", &d.fastdropspeed},
-        {"piecelimit", &d.piecelimit},
-        {"scorelimit", &d.scorelimit},
-        {"timelimit", &d.timelimit},
-        {"inventory", &d.inventoryflag},
-        {"pricestep", &d.pricestepflag},
+// The authoring tool's statement that sets the entry of the field to v, as the table has it
+// read, the other values it sets being those of the rules given.
+std::string statement(const game_rulelimit& limit, size_t index, int32_t v, game_rules& d) {
+    std::string s = limit.keyword;
+    auto value = [&](const game_rulelimit& l, size_t i) {
+        return " " + std::to_string(&l == &limit && i == index ? v : l.values(d)[i]);
     };
-    for (const auto& one : single) {
-        const std::string key = one.first;
-        out.push_back({one.second, [key](int32_t v) { return key + " " + std::to_string(v); }});
+    switch (limit.form) {
+    case game_ruleform::one: return s + value(limit, 0);
+    case game_ruleform::all:
+        for (size_t i = 0; i < limit.values(d).size(); ++i) s += value(limit, i);
+        return s;
+    case game_ruleform::each: {
+        s += " " + std::to_string(limit.first + static_cast<int>(index));
+        std::vector<const game_rulelimit*> fields;
+        for (const game_rulelimit& l : game_rulelimits())
+            if (std::string(l.keyword) == limit.keyword) fields.push_back(&l);
+        std::sort(fields.begin(), fields.end(), [](auto* a, auto* b) { return a->place < b->place; });
+        for (const game_rulelimit* l : fields) s += value(*l, index);
+        return s;
     }
-    for (const auto& tables : {std::pair{"fallspeeds", d.fallspeeds}, std::pair{"thresholds", d.levelthresholds}}) {
-        const std::string key = tables.first;
-        const int32_t* table = tables.second;
-        for (int i = 0; i < game_rules::speedlevels; ++i)
-            out.push_back({&table[i], [key, table, i](int32_t v) {
-                               std::vector<int32_t> values(table, table + game_rules::speedlevels);
-                               values[size_t(i)] = v;
-                               return key + list(values);
-                           }});
     }
-    // price KIND BASE LOWER UPPER STEP
-    for (int i = 0; i < game_rules::pricekinds; ++i) {
-        const int32_t* parts[] = {&d.baseprices[i], &d.lowerpricebounds[i], &d.upperpricebounds[i], &d.pricesteps[i]};
-        for (size_t p = 0; p < 4; ++p)
-            out.push_back({parts[p], [parts, p, i](int32_t v) {
-                               std::vector<int32_t> values{*parts[0], *parts[1], *parts[2], *parts[3]};
-                               values[p] = v;
-                               return "price " + std::to_string(100 + i) + list(values);
-                           }});
-    }
-    return out;
+    return s;
 }
 
 class RulesLimits : public ::testing::Test {
@@ -111,7 +79,6 @@ protected:
 };
 
 TEST_F(RulesLimits, EveryValueAtItsLimitsIsMadeAndReadAndNoneBeyond) {
-    const std::vector<statement> made = statements(defaults);
     for (const game_rulelimit& limit : game_rulelimits()) {
         const size_t count = limit.values(defaults).size();
         // The first and the last entry of a table: the others are made and read alike.
@@ -119,18 +86,21 @@ TEST_F(RulesLimits, EveryValueAtItsLimitsIsMadeAndReadAndNoneBeyond) {
         for (size_t index : indexes) {
             const std::string label = limit.label(index).c_str();
             SCOPED_TRACE(label);
-            const int32_t* at = &limit.values(defaults)[index];
-            auto s = std::find_if(made.begin(), made.end(), [at](const statement& m) { return m.value == at; });
-            ASSERT_NE(s, made.end()) << "the authoring tool sets no such value";
             for (int32_t v : {limit.minimum, limit.maximum}) {
+                const std::string text = statement(limit, index, v, defaults);
                 game_rules r;
-                ASSERT_TRUE(compile(s->text(v), r)) << s->text(v);
-                EXPECT_EQ(limit.values(r)[index], v);
+                ASSERT_TRUE(compile(text, r)) << text;
+                // That value and nothing else.
+                EXPECT_EQ(limit.values(r)[index], v) << text;
+                limit.values(r)[index] = limit.values(defaults)[index];
+                EXPECT_EQ(saved(r), saved(defaults)) << text;
+                limit.values(r)[index] = v;
                 EXPECT_EQ(damage(saved(r)), "") << v;
             }
             for (int32_t v : {limit.minimum - 1, limit.maximum + 1}) {
+                const std::string text = statement(limit, index, v, defaults);
                 game_rules r;
-                EXPECT_FALSE(compile(s->text(v), r)) << s->text(v);
+                EXPECT_FALSE(compile(text, r)) << text;
                 // A record holding it all the same is damaged; brought inside, it holds the limit
                 // in its place and nothing else changes.
                 game_rules past;

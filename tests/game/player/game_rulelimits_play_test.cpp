@@ -1,0 +1,165 @@
+// The table of what rules may hold, held against the game that plays them: its smallest grid
+// takes every piece and one smaller does not, its slowest fall moves a piece in every frame at
+// 70 a second and one slower does not, its rows and colours are those a grid has, and its
+// prices and scores are what a score can hold. A grid is set up from rules brought inside it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/uti/uti_log.h"
+#include "game/game_ballkind.h"
+#include "game/game_gridstate.h"
+#include "game/game_rulelimits.h"
+#include "player_fixture.h"
+
+namespace {
+
+using namespace player_test;
+namespace key = plat::key;
+
+const game_rulelimit& limitof(const int32_t game_rules::*field) {
+    static game_rules rules;
+    const game_rulelimit* l = game_rulelimitof(rules, &(rules.*field));
+    if (!l) ADD_FAILURE() << "no limits";
+    static const game_rulelimit none{};
+    return l ? *l : none;
+}
+
+// Whether every piece a player can get lands inside a board of that size without ending the
+// game: one ball, or two with the second on either side, above or below.
+bool everypiecefits(int columns, int rows) {
+    const std::vector<std::vector<std::string>> pieces = {
+        {"...", ".1.", "..."}, {"...", ".12", "..."}, {"...", "21.", "..."},
+        {"...", ".1.", ".2."}, {".2.", ".1.", "..."},
+    };
+    for (const auto& picture : pieces) {
+        playergame g;
+        g.session.type = game_gametype_customlevel; // the board gives the size, not the rules
+        g.grid().levelboard.setsize(columns, rows);
+        game_player& p = g.addplayer();
+        g.start();
+        if (!g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }))
+            return false;
+        setpiece(p, picture);
+        g.key(key::down, true);
+        const bool landed = g.rununtil(
+            [&] { return p.state == game_playerstate_landed || g.grid().state == game_gridstate_finished; }, 2000);
+        g.key(key::down, false);
+        if (!landed || g.grid().state == game_gridstate_finished) return false;
+    }
+    return true;
+}
+
+TEST(RuleLimitsInPlay, TheSmallestGridTakesEveryPieceAndOneSmallerDoesNot) {
+    const game_rulelimit& width = limitof(&game_rules::width);
+    const game_rulelimit& height = limitof(&game_rules::height);
+    EXPECT_TRUE(everypiecefits(width.minimum, 10));
+    EXPECT_FALSE(everypiecefits(width.minimum - 1, 10));
+    EXPECT_TRUE(everypiecefits(8, height.minimum));
+    EXPECT_FALSE(everypiecefits(8, height.minimum - 1));
+}
+
+// Frames of 14 and 15 ms, as at 70 frames a second: the slowest fall comes down in every one.
+TEST(RuleLimitsInPlay, TheSlowestFallMovesAPieceInEveryFrameAt70FramesASecond) {
+    game_rules rules;
+    const game_rulelimit* every = game_rulelimitof(rules, &rules.fallspeeds[0]);
+    ASSERT_NE(every, nullptr);
+    const game_rulelimit& fall = *every;
+    for (int32_t speed : {fall.minimum, fall.minimum - 1}) {
+        SCOPED_TRACE(speed);
+        for (int ms : {1000 / 70, 1000 / 70 + 1}) {
+            playergame g;
+            g.grid().rules.height = 20;
+            game_player& p = g.addplayer();
+            g.start();
+            // As a grid plays it, past the door that would bring it inside.
+            for (int32_t& s : g.grid().rules.fallspeeds) s = speed;
+            g.framems = ms;
+            ASSERT_TRUE(
+                g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }));
+            int still = 0;
+            for (int i = 0; i < 20; ++i) {
+                const int32_t y = p.currentpiece.y;
+                g.frame();
+                still += p.currentpiece.y == y;
+            }
+            // One slower stands still in the shorter frames.
+            EXPECT_EQ(still, speed == fall.minimum || ms > 1000 / 70 ? 0 : 20) << ms << " ms";
+        }
+    }
+}
+
+TEST(RuleLimitsInPlay, TheMostRowsAndColoursAreThoseAGridHas) {
+    const game_rulelimit& height = limitof(&game_rules::height);
+    for (int rows : {height.maximum, height.maximum + 1}) {
+        game_ballarray a;
+        a.create(1, rows, false);
+        EXPECT_EQ(a.getrows(), std::min(rows, height.maximum)) << rows;
+    }
+    playergame g;
+    g.grid().rules.height = height.maximum;
+    g.start();
+    EXPECT_EQ(g.grid().getrows(), height.maximum);
+
+    const game_rulelimit& colours = limitof(&game_rules::colours);
+    EXPECT_FALSE(game_iscolour(colours.minimum - 1));
+    for (int kind = colours.minimum; kind <= colours.maximum; ++kind) EXPECT_TRUE(game_iscolour(kind)) << kind;
+    EXPECT_FALSE(game_iscolour(colours.maximum + 1));
+}
+
+// A price, a score limit or a start score the rules hold is one a score can reach, and no more.
+TEST(RuleLimitsInPlay, PricesAndScoreLimitsAreWhatAScoreCanHold) {
+    for (const int32_t game_rules::*field : {&game_rules::scorelimit, &game_rules::startscore}) {
+        const game_rulelimit& l = limitof(field);
+        playergame g;
+        game_player& p = g.addplayer();
+        for (int32_t edge : {l.maximum, l.minimum}) {
+            if (edge == 0) continue; // no limit
+            p.setscore(0, false);
+            EXPECT_EQ(p.addscore(edge, false), edge) << l.name;
+            EXPECT_EQ(p.addscore(edge < 0 ? -1 : 1, false), 0) << l.name << ": a score goes no further";
+        }
+    }
+    game_rules r;
+    for (const int32_t* price : {&r.baseprices[0], &r.lowerpricebounds[0], &r.upperpricebounds[0]})
+        EXPECT_EQ(game_rulelimitof(r, price)->maximum, limitof(&game_rules::scorelimit).maximum);
+}
+
+std::string& loglines() {
+    static std::string lines;
+    return lines;
+}
+
+// Rules that reach a grid holding what no game plays, whichever road they came by: the grid is
+// set up from them brought inside, each value named, and plays as with the nearer limit.
+TEST(RuleLimitsInPlay, AGridIsSetUpFromItsRulesBroughtInside) {
+    loglines().clear();
+    uti_setloghook([](const char* text) { loglines() += text; });
+    playergame g;
+    game_rules& r = g.grid().rules;
+    r.width = 1;
+    r.colours = 519;
+    r.timelimit = 100000;
+    for (int32_t& s : r.fallspeeds) s = 30000;
+    game_player& p = g.addplayer();
+    g.start();
+    uti_setloghook(nullptr);
+    EXPECT_EQ(g.grid().getcolumns(), limitof(&game_rules::width).minimum);
+    EXPECT_EQ(r.colours, game_maxcolours);
+    ASSERT_NE(g.grid().timelimitline, nullptr);
+    EXPECT_STREQ(g.grid().timelimitline->text.c_str(), "Time left: 1440:00");
+    EXPECT_EQ(r.getfallspeed(9), 20000);
+    for (const char* line : {"game_grid::applyenvironment: the rules' width of 1 is outside 3 to 60; 3 is used.",
+                             "game_grid::applyenvironment: the rules' time limit of 100000 is outside 0 to 86400; "
+                             "86400 is used.",
+                             "game_grid::applyenvironment: the rules' level 9 fall speed of 30000 is outside 72 to "
+                             "20000; 20000 is used."})
+        EXPECT_NE(loglines().find(line), std::string::npos) << line;
+    // The three-column grid plays its pieces.
+    ASSERT_TRUE(g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }));
+    ASSERT_TRUE(g.rununtil([&] { return p.state == game_playerstate_landed; }, 2000));
+    EXPECT_NE(g.grid().state, game_gridstate_finished);
+}
+
+} // namespace
