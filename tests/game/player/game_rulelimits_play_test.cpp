@@ -4,6 +4,7 @@
 // prices and scores are what a score can hold. A grid is set up from rules brought inside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,36 @@ TEST(RuleLimitsInPlay, TheSlowestFallMovesAPieceInEveryFrameAt70FramesASecond) {
             EXPECT_EQ(still, speed == fall.minimum || ms > 1000 / 70 ? 0 : 20) << ms << " ms";
         }
     }
+}
+
+// The fastest fall with the fastest drop, held down at 70 frames a second, moves a piece less
+// than a row a frame, so the player sees it on every row it passes; our fastest rules lie inside.
+TEST(RuleLimitsInPlay, TheFastestPieceIsSeenOnEveryRowAt70FramesASecond) {
+    game_rules rules;
+    const game_rulelimit* every = game_rulelimitof(rules, &rules.fallspeeds[0]);
+    ASSERT_NE(every, nullptr);
+    const game_rulelimit& drop = limitof(&game_rules::fastdropspeed);
+    EXPECT_GE(every->maximum, 6500) << "the fastest fall of the levels we ship";
+    EXPECT_GE(drop.maximum, 25) << "the fastest drop of the levels we ship";
+
+    playergame g;
+    g.grid().rules.height = 40;
+    g.grid().rules.fastdropspeed = drop.maximum;
+    for (int32_t& s : g.grid().rules.fallspeeds) s = every->maximum;
+    game_player& p = g.addplayer();
+    g.start();
+    g.framems = 1000 / 70;
+    ASSERT_TRUE(g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }));
+    g.key(key::down, true);
+    int32_t longest = 0;
+    while (p.state == game_playerstate_falling) {
+        const int32_t y = p.currentpiece.y;
+        g.frame();
+        if (p.state == game_playerstate_falling) longest = std::max(longest, p.currentpiece.y - y);
+    }
+    g.key(key::down, false);
+    EXPECT_GT(longest, 0);
+    EXPECT_LT(longest, 1000) << "thousandths of a row in one frame";
 }
 
 TEST(RuleLimitsInPlay, TheMostRowsAndColoursAreThoseAGridHas) {
