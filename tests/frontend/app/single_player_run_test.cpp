@@ -211,8 +211,8 @@ mtools::Bytes winandloseworld(const std::string& folder, const mtools::Bytes& wo
     const mtools::Bytes won =
         compiled<CLevelBallGrid>(folder + "/won.level", exitsboard("First Spark", "quick.rul"), &read_level);
     const mtools::Bytes lost = compiled<CLevelBallGrid>(
-        folder + "/lost.level", "name Short Fall\nrules quick.rul\nboard\n. . . . . . . .\n. . . . . . . .\nend board\n",
-        &read_level);
+        folder + "/lost.level",
+        "name Short Fall\nrules quick.rul\nboard\n. . . . . . . .\n. . . . . . . .\nend board\n", &read_level);
     const mtools::Bytes quick = compiled<game_rules>(folder + "/quick.rules", paced("Quick", 20000), &read_rules);
     mtools::Bytes graph;
     for (const auto& [entry, data] : entries(world))
@@ -478,7 +478,8 @@ TEST_F(SinglePlayerRun, AnAdventureLevelsSummaryTellsItsOutcomeItsBoardAndItsRul
     // The summary's list scrolled to its end, where the grid settings and the scenario are.
     std::string toend;
     for (int i = 0; i < 15; ++i) toend += "mouse click 596 436\nwait 2\n";
-    std::string script = std::string(singleplayersettled) + adventurebutton + "settle 10\n" + newadventure + "wait 30\n";
+    std::string script =
+        std::string(singleplayersettled) + adventurebutton + "settle 10\n" + newadventure + "wait 30\n";
     for (int i = 0; i <= firstorbit / 2; ++i) script += "mouse click 315 300\n";
     script += "mouse click 684 464\nwait 40\n";
     script += std::string(sparknode) + mapplay + untilshown + untilplaying + aftergameover + "screenshot won.png\n" +
