@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/fsm/fsm_statemachine.h"
+#include "engine/spr/spr_font.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
 #include "frontend/game_playerfile.h"
@@ -115,7 +116,18 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
     if (gui_window* placed = getchild("IDC_LBL_PLACED")) placed->settext(placedtext(m_place, m_entry.score));
     if (gui_window* who = getchild("IDC_LBL_PLAYERNAME")) who->settext(name);
     const uti_string outcome = m_justplayed ? outcometext(m_app.getgametype(), m_app.getlevelwon()) : uti_string();
-    if (gui_window* line = getchild("IDC_LBL_OUTCOME")) line->settext(outcome);
+    if (gui_window* line = getchild("IDC_LBL_OUTCOME")) {
+        line->settext(outcome);
+        // One line or two, level with the buttons beside it.
+        const gui_window* button = getchild("IDC_GOBACK");
+        const spr_font* font = line->getfont();
+        if (button && font && outcome.getlength() > 0) {
+            const int lines =
+                1 + static_cast<int>(std::count(outcome.c_str(), outcome.c_str() + outcome.getlength(), '\n'));
+            const uti_rect b = button->getrect(), r = line->getrect();
+            line->moveto(r.left, (b.top + b.bottom) / 2 - lines * font->getlineheight() / 2);
+        }
+    }
     showchild(*this, "IDC_LBL_OUTCOME", outcome.getlength() > 0);
     fillstats();
     showselection();
