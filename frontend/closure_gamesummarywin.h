@@ -43,7 +43,8 @@ public:
     virtual int setup(bool viewonly);
     // Fills the window for the game and slides it in on the GUI desktop. From file: the newest
     // result of the player file at path, with the given result's scenario name (a file that
-    // does not load, or holds no game, shows the given result as if not from file). 0; -1 without a result or a GUI desktop.
+    // does not load, or holds no game, shows the given result as if not from file). 0; -1
+    // without a result or a GUI desktop.
     int setgame(const uti_string& name, const uti_string& path, const game_gameresult* result, bool fromfile);
     // The buttons close the window (saving an edited game and its high score), then lead on;
     // the text box edits the selected row. 0.

@@ -59,14 +59,12 @@ std::unique_ptr<game_powerup> game_powerupfactory(int kind) {
     return makers[i]();
 }
 
-uti_string game_powerupnoeffecttext(int kind) {
-    uti_string s;
-    s.format("%s has no effect here.", game_powerupname(kind));
-    return s;
-}
-
 std::unique_ptr<game_powerup> game_powerupchosen(int kind, game_grid* chooser) {
     std::unique_ptr<game_powerup> powerup = game_powerupfactory(kind);
-    if (!powerup && chooser && game_powerupname(kind)[0] != 0) chooser->addmessageline(game_powerupnoeffecttext(kind));
+    if (!powerup && chooser && game_powerupname(kind)[0] != 0) {
+        uti_string said;
+        said.format("%s has no effect here.", game_powerupname(kind));
+        chooser->addmessageline(said);
+    }
     return powerup;
 }
