@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/fsm/fsm_statemachine.h"
+#include "engine/spr/spr_font.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
 #include "frontend/game_playerfile.h"
@@ -56,6 +57,13 @@ uti_string closure_gamesummarywin::placedtext(int place, int score) {
     return s;
 }
 
+uti_string closure_gamesummarywin::outcometext(int gametype, bool won) {
+    const bool map = gametype == game_gametype_adventure || gametype == game_gametype_customworld;
+    if (!map && gametype != game_gametype_customlevel) return uti_string();
+    if (won) return "Level complete!";
+    return map ? "Level lost:\nback to the start." : "Level lost.";
+}
+
 int closure_gamesummarywin::setup(bool viewonly) {
     gui_fancywindow::init();
     if (const int rc = title_loaddialog(*this, windowfile, "closure_gamesummarywin"); rc != 0) return rc;
@@ -63,6 +71,7 @@ int closure_gamesummarywin::setup(bool viewonly) {
     showchild(*this, "IDC_TEXT", false);
     const int type = m_app.getgametype();
     const bool okonly = viewonly || type == game_gametype_network;
+    m_justplayed = !okonly;
     showchild(*this, "IDC_GOBACK", !okonly);
     showchild(*this, "IDC_TRYAGAIN", !okonly);
     showchild(*this, "IDC_OK", okonly);
@@ -83,6 +92,8 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
         if (m_file->load(path) == 0 && !m_file->results.empty() && m_file->results.back()) {
             m_result = m_file->results.back().get();
             m_fromfile = true;
+            // The file's newest game is the one given, but files do not keep its rules' name.
+            if (result) m_result->scenarioname = result->scenarioname;
         } else {
             // Nothing of an unreadable file is edited or saved over it.
             uti_log(3, "\nclosure_gamesummarywin::setgame: %s has no game to show; shown as given.", path.c_str());
@@ -104,6 +115,20 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
         showchild(*this, c, m_place != 0);
     if (gui_window* placed = getchild("IDC_LBL_PLACED")) placed->settext(placedtext(m_place, m_entry.score));
     if (gui_window* who = getchild("IDC_LBL_PLAYERNAME")) who->settext(name);
+    const uti_string outcome = m_justplayed ? outcometext(m_app.getgametype(), m_app.getlevelwon()) : uti_string();
+    if (gui_window* line = getchild("IDC_LBL_OUTCOME")) {
+        line->settext(outcome);
+        // One line or two, level with the buttons beside it.
+        const gui_window* button = getchild("IDC_GOBACK");
+        const spr_font* font = line->getfont();
+        if (button && font && outcome.getlength() > 0) {
+            const int lines =
+                1 + static_cast<int>(std::count(outcome.c_str(), outcome.c_str() + outcome.getlength(), '\n'));
+            const uti_rect b = button->getrect(), r = line->getrect();
+            line->moveto(r.left, (b.top + b.bottom) / 2 - lines * font->getlineheight() / 2);
+        }
+    }
+    showchild(*this, "IDC_LBL_OUTCOME", outcome.getlength() > 0);
     fillstats();
     showselection();
     return title_opendialog(*this);

@@ -42,8 +42,9 @@ public:
     // negative result.
     virtual int setup(bool viewonly);
     // Fills the window for the game and slides it in on the GUI desktop. From file: the newest
-    // result of the player file at path (a file that does not load, or holds no game, shows
-    // the given result as if not from file). 0; -1 without a result or a GUI desktop.
+    // result of the player file at path, with the given result's scenario name (a file that
+    // does not load, or holds no game, shows the given result as if not from file). 0; -1
+    // without a result or a GUI desktop.
     int setgame(const uti_string& name, const uti_string& path, const game_gameresult* result, bool fromfile);
     // The buttons close the window (saving an edited game and its high score), then lead on;
     // the text box edits the selected row. 0.
@@ -68,6 +69,9 @@ public:
 
     // "You have placed %d, with a score of %d!"
     static uti_string placedtext(int place, int score);
+    // The line under the list of a level just played: won, or lost (and for a level of a map,
+    // that the map goes back to its start); empty for the other kinds of game.
+    static uti_string outcometext(int gametype, bool won);
     // The item and value of each row for a result, in order.
     static void describe(const game_gameresult& result, uti_string items[row_count], uti_string values[row_count]);
 
@@ -89,6 +93,8 @@ private:
     // A given result is copied: the caller's may go while the window is up.
     game_gameresult m_given;
     bool m_fromfile = false;
+    // Only the game just played has an outcome to tell: not one looked at, nor a network game.
+    bool m_justplayed = false;
     int m_place = 0;
     std::vector<uti_string> m_tell;
     bool m_telling = false;

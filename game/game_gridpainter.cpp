@@ -352,7 +352,17 @@ void game_gridpainter::drawintro(int t) {
     uti_string text;
     text.format("\"%s\"", grid_.levelname.c_str());
     const bool image = drawn.right > drawn.left;
-    printcentred(font, text.c_str(), image ? drawn.bottom + 3 : 20);
+    const int y = image ? drawn.bottom + 3 : 20;
+    printcentred(font, text.c_str(), y);
+    // A level is won only on its exits, which nothing else on the screen explains.
+    if (hasexit()) printcentred(font, exithint, y + font->getlineheight() + 2);
+}
+
+bool game_gridpainter::hasexit() const {
+    for (int c = 0; c < grid_.getcolumns(); ++c)
+        for (int r = 0; r < grid_.getrows(); ++r)
+            if (const game_ball* b = grid_.getcell(c, r); b && b->kind == game_ballkind_exit) return true;
+    return false;
 }
 
 void game_gridpainter::drawgameover(int t) {

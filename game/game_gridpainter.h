@@ -63,6 +63,10 @@ public:
     // A picture centred over the grid at its size, moved down by the offset, at an opacity; one
     // larger than the grid is fitted into it. The rectangle drawn, or an empty one.
     uti_rect drawcentred(spr_sprite* sprite, int yoffset, int opacity);
+    // The line under the level's name at the start, on a board that has exit spaces.
+    static constexpr const char* exithint = "Land a ball on an exit to win!";
+    // Whether an exit space lies on the board.
+    bool hasexit() const;
 
     game_gfxmanager& getgfx() { return gfx_; }
     vga_surface* gettarget() const;

@@ -193,7 +193,8 @@ int game_gridwindow::ondrop(gui_draganddropdata* data) {
         return 0;
     }
     const int x = data->dropx + std::max(data->picture.getwidth(), 0) / 2;
-    std::unique_ptr<game_powerup> powerup = game_powerupfactory(data->payload[game_powerupdragsource::kindword]);
+    std::unique_ptr<game_powerup> powerup =
+        game_powerupchosen(data->payload[game_powerupdragsource::kindword], player->grid);
     if (!powerup) return 0;
     player->usepowerup(*powerup, shown_.guid, 0, columnat(x), 0);
     return 0;

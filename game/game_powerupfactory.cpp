@@ -1,5 +1,7 @@
 #include "game/game_powerupfactory.h"
 #include <iterator>
+#include "game/game_grid.h"
+#include "game/game_powerupnames.h"
 #include "game/game_powerup_bomb.h"
 #include "game/game_powerup_gunk.h"
 #include "game/game_powerup_scoreup.h"
@@ -55,4 +57,14 @@ std::unique_ptr<game_powerup> game_powerupfactory(int kind) {
     const int i = kind - game_ballkind_firstpowerup;
     if (i < 0 || i >= static_cast<int>(std::size(makers))) return nullptr;
     return makers[i]();
+}
+
+std::unique_ptr<game_powerup> game_powerupchosen(int kind, game_grid* chooser) {
+    std::unique_ptr<game_powerup> powerup = game_powerupfactory(kind);
+    if (!powerup && chooser && game_powerupname(kind)[0] != 0) {
+        uti_string said;
+        said.format("%s has no effect here.", game_powerupname(kind));
+        chooser->addmessageline(said);
+    }
+    return powerup;
 }

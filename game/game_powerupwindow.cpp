@@ -80,7 +80,7 @@ void game_powerupwindow::setpage(int page) {
     page_ = page;
     takeoffall();
     if (page_ == page_options) {
-        prepared_ = game_powerupfactory(kind_);
+        prepared_ = game_powerupchosen(kind_, grid_);
         if (!prepared_) page_ = page_icons;
     }
     if (page_ != page_options) {

@@ -35,11 +35,15 @@ mtools::Bytes level(const char* rulesfile, const char* skinfile = "") {
     return bytesof(b);
 }
 
-// Rules that differ from the defaults in their colours and their fast drop.
+// Rules that differ from the defaults in their colours and their fast drop, for a grid larger
+// than the levels' boards.
 mtools::Bytes rules(int colours) {
     game_rules r;
+    r.name = "Easy Five";
     r.colours = colours;
     r.fastdropspeed = 3;
+    r.width = 12;
+    r.height = 20;
     uti_byteblob b;
     r.save(b);
     return bytesof(b);
@@ -100,6 +104,8 @@ TEST_F(AppLevelSetup, TheLevelsRulesAreFoundOrTheDefaultsTakenAndDamagedOnesAreT
         }
         EXPECT_STREQ(why.c_str(), c.told);
         EXPECT_EQ(grid.rules.colours, c.colours);
+        EXPECT_EQ(grid.rules.width, 6) << "the board's, not the rules file's";
+        EXPECT_EQ(grid.rules.height, 12);
         EXPECT_EQ(grid.rules.fastdropspeed, 25);
         EXPECT_EQ(grid.rules.inventoryflag, 0);
         EXPECT_EQ(grid.rules.startscore, 0);
@@ -233,6 +239,21 @@ TEST_F(AppLevelStart, AnUnreadablePlayerFileStartsWithTheProfilesDefaults) {
     uti_string why;
     ASSERT_TRUE(app_levelsetup::setupteam(list, "NONE.PLR", "plain.med", &container, nullptr, nullptr, why));
     EXPECT_STREQ(list.getteam(0)->getskinfile().c_str(), "paper.skn");
+}
+
+// What the summary and the list of a player's games show of a level: its board's size, its
+// rules' colours and their name.
+TEST_F(AppLevelStart, TheResultRecordsTheBoardAndTheLevelsRules) {
+    uti_string why;
+    ASSERT_TRUE(app_levelsetup::setupteam(list, "P00001.PLR", "named.med", &container, nullptr, nullptr, why));
+    game_grid* grid = list.getteam(0)->getgrid(0);
+    auto* player = dynamic_cast<game_player*>(grid->players[0].get());
+    ASSERT_NE(player, nullptr);
+    player->fillresult();
+    EXPECT_EQ(player->result.width, 6);
+    EXPECT_EQ(player->result.height, 12);
+    EXPECT_EQ(player->result.colours, 5);
+    EXPECT_STREQ(player->result.scenarioname.c_str(), "Easy Five");
 }
 
 TEST_F(AppLevelStart, AnAdventuresPowerupsAreTheGridsStartingInventory) {

@@ -161,18 +161,23 @@ TEST_F(GameSummaryWin, TheEditedNameAndCommentGoIntoTheFilesNewestGame) {
     EXPECT_EQ(p.results[1]->score, 1500);
 }
 
-TEST_F(GameSummaryWin, TheButtonsFollowTheKindOfGame) {
+TEST_F(GameSummaryWin, TheButtonsAndTheOutcomeFollowTheKindOfGame) {
     struct Case {
         int type;
         bool levelwon;
         bool okonly;
         const char* tooltip;
+        const char* outcome; // null: no line
     };
-    for (const Case c : {Case{game_gametype_practice, false, false, "Go back to the title screen."},
-                         Case{game_gametype_adventure, true, false, "Go back to the map screen."},
-                         Case{game_gametype_customworld, false, false, "Go back to the map screen."},
-                         Case{game_gametype_customlevel, true, false, "Go back to the title screen."},
-                         Case{game_gametype_network, false, true, nullptr}}) {
+    for (const Case c :
+         {Case{game_gametype_practice, false, false, "Go back to the title screen.", nullptr},
+          Case{game_gametype_adventure, true, false, "Go back to the map screen.", "Level complete!"},
+          Case{game_gametype_adventure, false, false, "Go back to the map screen.", "Level lost:\nback to the start."},
+          Case{game_gametype_customworld, false, false, "Go back to the map screen.",
+               "Level lost:\nback to the start."},
+          Case{game_gametype_customlevel, true, false, "Go back to the title screen.", "Level complete!"},
+          Case{game_gametype_customlevel, false, false, "Go back to the title screen.", "Level lost."},
+          Case{game_gametype_network, false, true, nullptr, nullptr}}) {
         SCOPED_TRACE(c.type);
         app->setgametype(c.type);
         app->setlevelwon(c.levelwon);
@@ -184,8 +189,30 @@ TEST_F(GameSummaryWin, TheButtonsFollowTheKindOfGame) {
         if (c.tooltip) {
             EXPECT_STREQ(window->getchild("IDC_GOBACK")->gettooltip().c_str(), c.tooltip);
         }
+        EXPECT_EQ(shown("IDC_LBL_OUTCOME"), c.outcome != nullptr);
+        if (c.outcome) {
+            EXPECT_STREQ(window->getchild("IDC_LBL_OUTCOME")->gettext().c_str(), c.outcome);
+        }
         click(c.okonly ? "IDC_OK" : "IDC_TRYAGAIN");
     }
+    // A level's game looked at later (all of a player's games) tells no outcome of its own.
+    app->setgametype(game_gametype_adventure);
+    app->setlevelwon(false);
+    ASSERT_EQ(window->setup(true), 0);
+    ASSERT_EQ(window->setgame("Ann", "", &game, false), 0);
+    EXPECT_FALSE(shown("IDC_LBL_OUTCOME"));
+    click("IDC_OK");
+}
+
+// A player file keeps no scenario name: the game just ended and stored brings its own.
+TEST_F(GameSummaryWin, TheNewestGameOfAFileShowsTheScenarioOfTheGameGiven) {
+    game.scenarioname = "Kindling";
+    ASSERT_EQ(window->setup(false), 0);
+    ASSERT_EQ(window->setgame("Ann", "P00001.PLR", &game, true), 0);
+    ASSERT_TRUE(window->isfromfile());
+    EXPECT_STREQ(value(26).c_str(), "Kindling");
+    EXPECT_STREQ(value(25).c_str(), "8x12, 5 balls");
+    click("IDC_GOBACK");
 }
 
 } // namespace

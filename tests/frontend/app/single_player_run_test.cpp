@@ -204,6 +204,23 @@ mtools::Bytes journeyworld(const std::string& folder, const mtools::Bytes& world
                            {"forge.rul", shop}});
 }
 
+// The first world with a level won as its first piece lands (8 x 12, all exits at the bottom)
+// and, behind the shop, one lost as soon as pieces pile up (8 x 2, no exit); both on rules of
+// three colours named "Quick".
+mtools::Bytes winandloseworld(const std::string& folder, const mtools::Bytes& world) {
+    const mtools::Bytes won =
+        compiled<CLevelBallGrid>(folder + "/won.level", exitsboard("First Spark", "quick.rul"), &read_level);
+    const mtools::Bytes lost = compiled<CLevelBallGrid>(
+        folder + "/lost.level",
+        "name Short Fall\nrules quick.rul\nboard\n. . . . . . . .\n. . . . . . . .\nend board\n", &read_level);
+    const mtools::Bytes quick = compiled<game_rules>(folder + "/quick.rules", paced("Quick", 20000), &read_rules);
+    mtools::Bytes graph;
+    for (const auto& [entry, data] : entries(world))
+        if (entry == "medit.tmp") graph = swappednodes(data, "steps", "forge");
+    if (won.empty() || lost.empty() || quick.empty() || graph.empty()) return {};
+    return patched(world, {{"medit.tmp", graph}, {"spark.med", won}, {"steps.med", lost}, {"quick.rul", quick}});
+}
+
 class SinglePlayerRun : public app_test::ProgramRun {
 protected:
     // The players' portrait in these runs.
@@ -444,6 +461,60 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
     EXPECT_GT(changedin(bare, offered, powerupbox), 200) << "the wildcards offered";
     EXPECT_GT(changedin(offered, used, powerupbox), 0) << "one fewer";
     EXPECT_EQ(changedin(used, next, powerupbox), 0) << "the level after starts with the one left";
+}
+
+// An adventure level won and one lost, through the real screens: each summary tells the outcome
+// beside its buttons and names the level's rules, and each stored game has its board's size.
+TEST_F(SinglePlayerRun, AnAdventureLevelsSummaryTellsItsOutcomeItsBoardAndItsRules) {
+    copyskin();
+    mtools::Bytes title;
+    ASSERT_TRUE(mtools::read_file(dir_ + "/title.brx", title));
+    mtools::Bytes world;
+    for (const auto& [entry, data] : entries(title))
+        if (entry == "wrld0001.mcw") world = winandloseworld(dir_, data);
+    ASSERT_FALSE(world.empty()) << "the first world could not be changed";
+    ASSERT_TRUE(mtools::write_file_atomically(dir_ + "/title.brx", patched(title, {{"wrld0001.mcw", world}})));
+    writeplayer("P00000.PLR", "Grace", portrait);
+    // The summary's list scrolled to its end, where the grid settings and the scenario are.
+    std::string toend;
+    for (int i = 0; i < 15; ++i) toend += "mouse click 596 436\nwait 2\n";
+    std::string script =
+        std::string(singleplayersettled) + adventurebutton + "settle 10\n" + newadventure + "wait 30\n";
+    for (int i = 0; i <= firstorbit / 2; ++i) script += "mouse click 315 300\n";
+    script += "mouse click 684 464\nwait 40\n";
+    script += std::string(sparknode) + mapplay + untilshown + untilplaying + aftergameover + "screenshot won.png\n" +
+              toend + "wait 10\nscreenshot wonend.png\n" + singleplayergoback + "wait 40\n";
+    script += std::string(stepsnode) + mapplay + untilshown + untilplaying + aftergameover + "screenshot lost.png\n" +
+              toend + "wait 10\nscreenshot lostend.png\n" + singleplayergoback + "wait 40\n";
+    ASSERT_EQ(run(script, "/DEBUG"), 0) << log();
+
+    game_playerfile p;
+    ASSERT_TRUE(loadplayer("P00000.PLR", p));
+    ASSERT_EQ(p.results.size(), 2u);
+    EXPECT_EQ(p.results[0]->width, 8);
+    EXPECT_EQ(p.results[0]->height, 12);
+    EXPECT_EQ(p.results[1]->width, 8);
+    EXPECT_EQ(p.results[1]->height, 2);
+    for (const auto& r : p.results) EXPECT_EQ(r->colours, 3);
+
+    // Text is light on the dialog's panel: the bright pixels of a box.
+    auto written = [](const Picture& picture, int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += picture.brightness(x, y) > 500;
+        return n;
+    };
+    const Picture won = shot("won.png"), lost = shot("lost.png"), wonend = shot("wonend.png"),
+                  lostend = shot("lostend.png");
+    ASSERT_EQ(won.width, 800);
+    ASSERT_EQ(lost.width, 800);
+    // Right of Try again: "Level complete!" on one line, "Level lost:" and where the map goes on two.
+    constexpr int outcome[4] = {470, 496, 620, 532};
+    EXPECT_GT(written(won, outcome[0], outcome[1], outcome[2], outcome[3]), 30) << "the won line";
+    EXPECT_GT(written(lost, outcome[0], outcome[1], outcome[2], outcome[3]), 30) << "the lost line";
+    EXPECT_GT(changedin(won, lost, outcome), 30) << "two different lines";
+    // The last row, the scenario: the rules' name in its value column.
+    for (const Picture* end : {&wonend, &lostend}) EXPECT_GT(written(*end, 380, 428, 586, 446), 20) << "the scenario";
 }
 
 } // namespace

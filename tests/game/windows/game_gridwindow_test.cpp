@@ -229,6 +229,13 @@ TEST_F(GridWindow, ADroppedPowerupIsBoughtForTheColumnUnderTheDropAndARemoteOneI
     for (int col = 0; col < g.getcolumns(); ++col) EXPECT_EQ(g.getcell(col, 0)->kind, 0);
     ASSERT_FALSE(g.messagelines.empty());
     EXPECT_STREQ(g.messagelines.back()->text.c_str(), game_gridwindow::refusal);
+    // A kind that has no effect is not bought, and the dragging player is told.
+    p.remote = 0;
+    data.payload[game_powerupdragsource::kindword] = game_ballkind_slower;
+    window(0).ondrop(&data);
+    EXPECT_EQ(p.result.score, 10000);
+    for (int col = 0; col < g.getcolumns(); ++col) EXPECT_EQ(g.getcell(col, 0)->kind, 0);
+    EXPECT_STREQ(g.messagelines.back()->text.c_str(), "Slower has no effect here.");
 }
 
 // A network game goes on under the in-game menu: neither the falling balls, drawn in 2D or by

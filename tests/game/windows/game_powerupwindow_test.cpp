@@ -2,6 +2,7 @@
 // purchase armed on the grid chosen, an icon dragged onto a grid window with the mouse, and the
 // skin given back.
 #include <set>
+#include <utility>
 #include "game/game_ball.h"
 #include "game/game_ballkind.h"
 #include "game/game_gridstate.h"
@@ -159,6 +160,32 @@ TEST_F(PowerupWindow, ARestartedGameOpensItsShopOnTheOffer) {
     EXPECT_EQ(w.geticonlist().getparent(), &w.geticonframe());
     EXPECT_EQ(w.geticonframe().getparent(), &w);
     EXPECT_EQ(w.getcaption(game_powerupwindow::cap_options).getparent(), nullptr);
+}
+
+// The two speed changers are offered in a practice game but buy nothing: choosing one says so
+// on the grid and leaves the shop on its offer, the money untouched.
+TEST_F(PowerupWindow, ChoosingSpeederOrSlowerSaysItHasNoEffect) {
+    game_team& t = team();
+    game_grid& g = addshowngrid(t);
+    ASSERT_EQ(apply(t), 0);
+    game_powerupwindow& w = shopwindow();
+    for (const auto& [kind, said] : {std::pair{int(game_ballkind_speeder), "Speeder has no effect here."},
+                                     std::pair{int(game_ballkind_slower), "Slower has no effect here."}}) {
+        SCOPED_TRACE(kind);
+        player(g).result.score = 5000;
+        const size_t lines = g.messagelines.size();
+        w.choose(kind);
+        EXPECT_EQ(w.getpage(), game_powerupshop::page_icons);
+        EXPECT_EQ(w.getprepared(), nullptr);
+        EXPECT_EQ(player(g).result.score, 5000);
+        ASSERT_EQ(g.messagelines.size(), lines + 1);
+        EXPECT_STREQ(g.messagelines.back()->text.c_str(), said);
+    }
+    // A kind that buys something says nothing.
+    const size_t lines = g.messagelines.size();
+    w.choose(game_ballkind_bomb);
+    EXPECT_EQ(w.getpage(), game_powerupshop::page_options);
+    EXPECT_EQ(g.messagelines.size(), lines);
 }
 
 TEST_F(PowerupWindow, UnloadingTheSkinGivesBackTheIconListsScrollBarPicturesToo) {
