@@ -1,6 +1,5 @@
 #include "frontend/app_levelsetup.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/fio/fio_file.h"
@@ -29,10 +28,6 @@ bool app_levelsetup::setupgrid(game_grid& grid, const uti_string& levelfile, fio
         return false;
     }
     if (!loadrules(grid, container, why)) return false;
-    // A level plays on its board, whatever size its rules file names: the rules say the board's,
-    // which is what a game's result records of them.
-    grid.rules.width = std::clamp(grid.levelboard.width, 1, game_ballarray::maxcolumns);
-    grid.rules.height = std::clamp(grid.levelboard.height, 1, game_ballarray::maxrows);
     grid.rules.randomize();
     grid.rules.fastdropspeed = fastdropspeed;
     if (adventure) {

@@ -481,6 +481,10 @@ void game_grid::creategrid() {
     if (type == game_gametype_adventure || type == game_gametype_customlevel || type == game_gametype_customworld) {
         levelname = levelboard.name;
         applylevel();
+        // A level plays on its board, whatever size its rules name: the rules say the board's,
+        // which is what the game's result records of them.
+        rules.width = getcolumns();
+        rules.height = getrows();
     } else {
         uti_log(4, "\ngame_grid::applyenvironment: not adventure mode! gridsize: %dx%d.", rules.width, rules.height);
         create(rules.getwidth(), rules.getheight(), true);

@@ -12,6 +12,7 @@
 #include "frontend/app_levelsetup.h"
 #include "frontend/game_advsavegame.h"
 #include "frontend/game_playerfile.h"
+#include "game/game_engine.h"
 #include "game/game_grid.h"
 #include "game/game_gridpowerup.h"
 #include "game/game_player.h"
@@ -104,8 +105,6 @@ TEST_F(AppLevelSetup, TheLevelsRulesAreFoundOrTheDefaultsTakenAndDamagedOnesAreT
         }
         EXPECT_STREQ(why.c_str(), c.told);
         EXPECT_EQ(grid.rules.colours, c.colours);
-        EXPECT_EQ(grid.rules.width, 6) << "the board's, not the rules file's";
-        EXPECT_EQ(grid.rules.height, 12);
         EXPECT_EQ(grid.rules.fastdropspeed, 25);
         EXPECT_EQ(grid.rules.inventoryflag, 0);
         EXPECT_EQ(grid.rules.startscore, 0);
@@ -249,6 +248,11 @@ TEST_F(AppLevelStart, TheResultRecordsTheBoardAndTheLevelsRules) {
     game_grid* grid = list.getteam(0)->getgrid(0);
     auto* player = dynamic_cast<game_player*>(grid->players[0].get());
     ASSERT_NE(player, nullptr);
+    // As the level's game starts.
+    const int type = game_getengine().gametype;
+    game_getengine().gametype = game_gametype_customlevel;
+    grid->applyenvironment(false);
+    game_getengine().gametype = type;
     player->fillresult();
     EXPECT_EQ(player->result.width, 6);
     EXPECT_EQ(player->result.height, 12);
