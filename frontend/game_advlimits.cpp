@@ -52,8 +52,8 @@ bool game_advmender::check(game_advlimit::field field, int32_t& value, int world
             label.format("world record %d %s", world, l.name);
         else
             label = l.name;
-        uti_log(3, "\n%s: the saved adventure's %s of %d is outside %d to %d; %d is used.", m_who, label.c_str(),
-                value, l.minimum, l.maximum, inside);
+        uti_log(3, "\n%s: the saved adventure \"%s\": its %s of %d is outside %d to %d; %d is used.", m_who,
+                m_which.c_str(), label.c_str(), value, l.minimum, l.maximum, inside);
     }
     value = inside;
     return true;
@@ -66,8 +66,8 @@ int game_advmender::finish() {
         const game_advlimit& l = limits[f];
         changed += t.count;
         if (t.count > logged)
-            uti_log(3, "\n%s: %d more of the saved adventure's %s were outside %d to %d and were brought inside.",
-                    m_who, t.count - logged, l.plural, l.minimum, l.maximum);
+            uti_log(3, "\n%s: the saved adventure \"%s\": %d more %s were outside %d to %d and were brought inside.",
+                    m_who, m_which.c_str(), t.count - logged, l.plural, l.minimum, l.maximum);
     }
     return changed;
 }

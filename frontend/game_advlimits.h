@@ -35,7 +35,8 @@ const game_advlimit& game_advlimitof(game_advlimit::field field);
 // (the first few of a field, then how many more), and what changed is kept for people.
 class game_advmender {
 public:
-    explicit game_advmender(const char* who) : m_who(who) {}
+    // who logs; which names the adventure in the log (its description or date).
+    game_advmender(const char* who, const uti_string& which) : m_who(who), m_which(which) {}
     // Where the value lies: the world record (-1 none) and the entry of a table (a powerup kind's
     // slot, a node; -1 none) name it in the log. True when it was changed.
     bool check(game_advlimit::field field, int32_t& value, int world = -1, int entry = -1);
@@ -52,5 +53,6 @@ private:
         int32_t was = 0, now = 0; // the first change
     };
     const char* m_who;
+    uti_string m_which;
     tally m_tally[game_advlimit::fields];
 };

@@ -76,7 +76,7 @@ void game_advsavegame::copyfrom(const game_advsavegame& o) {
 }
 
 int game_advsavegame::bringinside(const char* who) {
-    game_advmender mender(who);
+    game_advmender mender(who, description.getlength() > 0 ? description : name);
     mender.check(game_advlimit::funds, funds);
     mender.check(game_advlimit::world, currentworld);
     for (int i = 0; i < powerupkinds; ++i) mender.check(game_advlimit::powerups, powerups[i], -1, i);

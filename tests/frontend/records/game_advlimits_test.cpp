@@ -134,7 +134,7 @@ TEST_F(AdvLimits, AWhollyDamagedSaveIsToldInOneLineAndLoggedInAFew) {
     size_t lines = 0;
     for (char c : loglines()) lines += c == '\n';
     EXPECT_LE(lines, 2u + 3 * 5) << loglines();
-    EXPECT_NE(loglines().find("8188 more of the saved adventure's node marks"), std::string::npos) << loglines();
+    EXPECT_NE(loglines().find("\"on the way\": 8188 more node marks"), std::string::npos) << loglines();
     EXPECT_EQ(back.getcurrentworldrecord(), nullptr);
 
     const bytes again = stored(back);
@@ -156,7 +156,7 @@ TEST_F(AdvLimits, OnlyValuesInsideAreStored) {
     a.worlds[5].marks[3] = -1;
     a.worlds[5].completed = 9;
     bytes b = stored(a);
-    EXPECT_NE(loglines().find("game_advsavegame::save: the saved adventure's funds of -1"), std::string::npos)
+    EXPECT_NE(loglines().find("game_advsavegame::save: the saved adventure \"on the way\": its funds of -1"), std::string::npos)
         << loglines();
     StoredAdventure s(b, "on the way");
     ASSERT_TRUE(s.found());
