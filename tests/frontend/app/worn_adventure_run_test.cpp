@@ -158,4 +158,34 @@ TEST_F(DamagedAdventureRun, AContinuedDamagedSaveIsToldOnceAndSavedBackInside) {
     EXPECT_EQ(mended.count(8), game_mostpowerups);
 }
 
+// A current node a graph can have but this world's does not (a world file changed since the
+// save): the map says so above itself, begins at the start, and a save keeps that.
+TEST_F(DamagedAdventureRun, ASaveStandingOffTheWorldsMapBeginsAtTheStartAndSaysSo) {
+    const int firstnodes = firstworldnodes();
+    ASSERT_GT(firstnodes, 0);
+    writeplayer("P00000.PLR", "Ada", [&](game_playerfile& p) {
+        p.adventures.push_back(std::make_unique<game_advsavegame>());
+        p.adventures.back()->setdescription("Elsewhere");
+        p.adventures.back()->currentworld = 0;
+        p.adventures.back()->worlds[0].currentnode = firstnodes;
+    });
+    ASSERT_EQ(run(std::string(settled) + singleplayer + newestsaved + continuesaved + "wait 60\nscreenshot map.png\n" +
+                      mapsave + "type Here\n" + saveok,
+                  "/DEBUG"),
+              0)
+        << log();
+    const std::string lines = log();
+    EXPECT_EQ(lines.find("title_advendlg: The saved adventure"), std::string::npos) << "nothing outside the limits";
+    EXPECT_NE(lines.find("map_desktop::init: the adventure's current node " + std::to_string(firstnodes) +
+                         " is not one of the " + std::to_string(firstnodes) + " of this world"),
+              std::string::npos)
+        << lines;
+    const std::string s = app_test::readfile(dir_ + "/P00000.PLR");
+    mtools::Bytes file(s.begin(), s.end());
+    StoredAdventure here(file, "Here");
+    ASSERT_TRUE(here.found());
+    EXPECT_EQ(here.node(0), -1);
+    expectinside(here, "Here", firstnodes);
+}
+
 } // namespace damaged_run
