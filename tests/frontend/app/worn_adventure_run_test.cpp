@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app_copies.h"
 #include "app_run.h"
 #include "engine/fio/fio_file.h"
 #include "frontend/game_advlimits.h"
