@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace plat {
@@ -15,6 +16,10 @@ std::atomic<Clock*> g_clock{nullptr};
 // The waiters and the moves of the fake clock meet here.
 struct ClockSteps {
     std::mutex mutex;
+    // Held shared while a thread reads the installed clock, whole while set_clock replaces it:
+    // the clock's owner may destroy it once set_clock has returned. Readers never wait on one
+    // another.
+    std::shared_mutex reading;
     std::condition_variable changed;
     std::vector<ClockWaiter*> waiters;
     uint64_t clocks = 0; // set_clock calls so far
@@ -48,8 +53,8 @@ uint32_t system_ticks() {
     return static_cast<uint32_t>(ms);
 }
 
-// With the steps' lock held: set_clock cannot take the clock away (and its owner destroy it)
-// between finding it and reading it.
+// With the steps' lock or the reading lock held: set_clock cannot take the clock away (and its
+// owner destroy it) between finding it and reading it.
 uint32_t ticks_locked() {
     if (Clock* c = g_clock.load(std::memory_order_acquire)) return c->now_ms();
     return system_ticks();
@@ -59,7 +64,7 @@ uint32_t ticks_locked() {
 
 uint32_t ticks() {
     if (!g_clock.load(std::memory_order_acquire)) return system_ticks();
-    std::lock_guard<std::mutex> lock(ClockSteps::get().mutex);
+    std::shared_lock<std::shared_mutex> lock(ClockSteps::get().reading);
     return ticks_locked();
 }
 
@@ -67,6 +72,7 @@ void set_clock(Clock* clock) {
     ClockSteps& s = ClockSteps::get();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
+        std::unique_lock<std::shared_mutex> replacing(s.reading);
         g_clock.store(clock, std::memory_order_release);
         ++s.clocks;
     }
