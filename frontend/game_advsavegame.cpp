@@ -2,6 +2,7 @@
 #include "engine/fio/fio_diskserializer.h"
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
+#include "frontend/game_advlimits.h"
 #include "game/game_gameresult.h"
 #include "game/game_recordreader.h"
 #include "platform/core/localdate.h"
@@ -17,6 +18,13 @@ void game_advsavegame::reset() {
 }
 
 int game_advsavegame::save(fio_writer& w) const {
+    game_advsavegame stored;
+    stored.copyfrom(*this);
+    stored.bringinside("game_advsavegame::save");
+    return stored.write(w);
+}
+
+int game_advsavegame::write(fio_writer& w) const {
     bool ok = w.writestring(name) >= 0;
     ok &= w.writestring(description) >= 0;
     ok &= game_serializetable64(w, powerups) >= 0;
@@ -32,6 +40,7 @@ int game_advsavegame::savetofile(int handle) const {
 }
 
 int game_advsavegame::load(fio_reader& reader) {
+    m_mended = uti_string();
     // Strings cut short count as the end of the data.
     game_recordreader r(reader);
     auto readstr = [&r](uti_string& field) {
@@ -46,7 +55,9 @@ int game_advsavegame::load(fio_reader& reader) {
     ok = ok && r.readint(funds) >= 0;
     ok = ok && r.readint(currentworld) >= 0;
     for (auto& world : worlds) ok = ok && world.load(r) >= 0;
-    return ok ? 0 : -1;
+    if (!ok) return -1;
+    bringinside("game_advsavegame::load");
+    return 0;
 }
 
 int game_advsavegame::loadfromfile(int handle) {
@@ -62,6 +73,16 @@ void game_advsavegame::copyfrom(const game_advsavegame& o) {
     game_copyinventory(powerups, o.powerups);
     for (int i = 0; i < worldcount; ++i) worlds[i] = o.worlds[i];
     currentworld = o.currentworld;
+}
+
+int game_advsavegame::bringinside(const char* who) {
+    game_advmender mender(who, description.getlength() > 0 ? description : name);
+    mender.check(game_advlimit::funds, funds);
+    mender.check(game_advlimit::world, currentworld);
+    for (int i = 0; i < powerupkinds; ++i) mender.check(game_advlimit::powerups, powerups[i], -1, i);
+    for (int i = 0; i < worldcount; ++i) worlds[i].bringinside(mender, i);
+    m_mended = mender.tell();
+    return mender.finish();
 }
 
 int game_advsavegame::countdoneworlds() const {

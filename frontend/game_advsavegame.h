@@ -30,10 +30,12 @@ public:
     // Name := today, description empty, funds 0, no current world, no powerups. The world
     // records are not touched.
     void reset();
-    // 0; -1 when the record ends early (the fields after the end keep their values).
+    // 0; -1 when the record ends early (the fields after the end keep their values). A value
+    // read outside its limits (game_advlimits) is brought inside, logged, and said by getmended.
     int load(fio_reader& reader);
     int loadfromfile(int handle);
-    // 0, or -1 when the writer failed.
+    // 0, or -1 when the writer failed. Only values inside the limits are written: one outside
+    // is written brought inside (and logged), the record itself is left as it is.
     int save(fio_writer& writer) const;
     int savetofile(int handle) const;
     void setname(const uti_string& text) { name = text; }
@@ -41,7 +43,17 @@ public:
     void copyfrom(const game_advsavegame& other);
     // Completed worlds among the first six (0 to 6).
     int countdoneworlds() const;
+    // Every field brought inside its limits, each change logged for who; the number changed.
+    int bringinside(const char* who);
+    // What the last load brought inside, for people ("its funds of -1 became 0, ..."); empty
+    // when it read whole and sound. Not stored, not copied by copyfrom.
+    const uti_string& getmended() const { return m_mended; }
     // The record of the current world; null when the current world lies outside 0 to 15.
     game_advworldrecord* getcurrentworldrecord();
     const game_advworldrecord* getcurrentworldrecord() const;
+
+private:
+    int write(fio_writer& writer) const;
+
+    uti_string m_mended;
 };

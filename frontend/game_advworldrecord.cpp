@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
+#include "frontend/game_advlimits.h"
 #include "frontend/map_worldmap.h"
 #include "platform/core/byte_order.h"
 
@@ -39,4 +40,11 @@ int game_advworldrecord::load(fio_reader& r) {
 void game_advworldrecord::applytograph(map_worldmap& graph) const {
     const int n = std::min(graph.getnodecount(), maxnodes);
     for (int i = 0; i < n; ++i) graph.getnode(i).done = marks[i] != 0;
+}
+
+void game_advworldrecord::bringinside(game_advmender& mender, int index) {
+    int32_t done = completed;
+    if (mender.check(game_advlimit::completed, done, index)) completed = static_cast<uint8_t>(done);
+    for (int i = 0; i < maxnodes; ++i) mender.check(game_advlimit::mark, marks[i], index, i);
+    mender.check(game_advlimit::node, currentnode, index);
 }

@@ -3,6 +3,7 @@
 
 class fio_reader;
 class fio_writer;
+class game_advmender;
 class map_worldmap;
 
 // The progress of an adventure on one world: whether its part was collected, which nodes of
@@ -23,4 +24,7 @@ public:
     int load(fio_reader& reader);
     // Mark i becomes the done flag of node i, for every node of the graph that has a mark.
     void applytograph(map_worldmap& graph) const;
+    // The completed mark, the node marks and the current node brought inside their limits
+    // (game_advlimits); index names the record in the log.
+    void bringinside(game_advmender& mender, int index);
 };

@@ -24,6 +24,8 @@ public:
     static constexpr int walkspeed = 5;
     static constexpr int portraitsize = 40;
     static constexpr const char* outofreach = "Out of reach: win the levels on the way there first.";
+    // A saved adventure standing on a place this world's map does not have.
+    static constexpr const char* notonmap = "This map lacks the saved place: back at the start.";
     enum nodesprite : int { SPRITE_LEVEL, SPRITE_SHOP, SPRITE_WAITING, SPRITE_DONE, SPRITES };
 
     map_desktop();

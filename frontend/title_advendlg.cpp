@@ -141,10 +141,20 @@ void title_advendlg::loadsaved() {
         return;
     }
     if (!app || index < 0 || index >= int(m_player.adventures.size())) return;
+    const game_advsavegame& chosen = *m_player.adventures[size_t(index)];
     auto adventure = std::make_unique<game_advsavegame>();
-    adventure->copyfrom(*m_player.adventures[size_t(index)]);
+    adventure->copyfrom(chosen);
     app->setadventure(std::move(adventure));
+    if (chosen.getmended().getlength() > 0) tell(damagedsave(chosen));
     begin();
+}
+
+uti_string title_advendlg::damagedsave(const game_advsavegame& saved) {
+    uti_string text;
+    text.format("The saved adventure \"%s\" was damaged. To go on, %s. Save the adventure to keep it so.",
+                saved.description.getlength() > 0 ? saved.description.c_str() : saved.name.c_str(),
+                saved.getmended().c_str());
+    return text;
 }
 
 void title_advendlg::begin() {

@@ -26,6 +26,8 @@ public:
     // Loads the player file, lists its saved adventures and opens the dialog.
     void show();
     int oncommand(gui_window* sender, int code, int data) override;
+    // What Continue says of a saved adventure whose load brought values inside their limits.
+    static uti_string damagedsave(const game_advsavegame& saved);
 
     void setplayerfile(const uti_string& name) { m_playerfile = name; }
     const uti_string& getplayerfile() const { return m_playerfile; }

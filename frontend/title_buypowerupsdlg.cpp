@@ -6,6 +6,7 @@
 #include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
+#include "frontend/game_advlimits.h"
 #include "frontend/app_dialog.h"
 #include "frontend/title_dialogs.h"
 #include "game/game_ball_images.h"
@@ -139,7 +140,9 @@ int title_buypowerupsdlg::oncommand(gui_window* sender, int code, int) {
         selectyours();
     } else if (buypowerupsdlgis(sender, "IDC_BUY") && m_selected >= 0 && adventure && m_counts) {
         const int price = priceof(m_selected);
-        if (price >= 0 && adventure->funds >= price) {
+        // No more than an adventure may hold of one kind.
+        if (price >= 0 && adventure->funds >= price &&
+            m_counts[m_selected - game_ballkind_firstpowerup] < game_mostpowerups) {
             adventure->funds -= price;
             ++m_counts[m_selected - game_ballkind_firstpowerup];
             refresh();

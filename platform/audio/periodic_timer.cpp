@@ -21,7 +21,7 @@ bool PeriodicTimer::start(uint32_t period_ms, std::function<void()> tick) {
     // Before the thread exists, so that the fake clock cannot pass its first tick unseen.
     waiter_.begin();
     try {
-        thread_ = std::thread(&PeriodicTimer::run, this, period_ms, ticks() + period_ms);
+        thread_ = std::thread(&PeriodicTimer::run, this, period_ms, waiter_.now() + period_ms);
     } catch (const std::system_error&) {
         waiter_.end();
         running_.store(false);
@@ -51,7 +51,7 @@ void PeriodicTimer::run(uint32_t period_ms, uint32_t next) {
         next += period_ms;
         // Behind (an overrun), or ahead by more than a period (the clock was replaced): the
         // next tick is a period from now.
-        const uint32_t now = ticks();
+        const uint32_t now = waiter_.now();
         const int32_t ahead = int32_t(next - now);
         if (ahead <= 0 || uint32_t(ahead) > period_ms) next = now + period_ms;
     }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace plat {
@@ -15,6 +16,10 @@ std::atomic<Clock*> g_clock{nullptr};
 // The waiters and the moves of the fake clock meet here.
 struct ClockSteps {
     std::mutex mutex;
+    // Held shared while a thread reads the installed clock, whole while set_clock replaces it:
+    // the clock's owner may destroy it once set_clock has returned. Readers never wait on one
+    // another.
+    std::shared_mutex reading;
     std::condition_variable changed;
     std::vector<ClockWaiter*> waiters;
     uint64_t clocks = 0; // set_clock calls so far
@@ -42,19 +47,32 @@ bool reached(uint32_t now, uint32_t due) { return int32_t(now - due) >= 0; }
 
 FakeClock* installed_fake() { return dynamic_cast<FakeClock*>(g_clock.load(std::memory_order_acquire)); }
 
-} // namespace
-
-uint32_t ticks() {
-    if (Clock* c = g_clock.load(std::memory_order_acquire)) return c->now_ms();
+uint32_t system_ticks() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
                   .count();
     return static_cast<uint32_t>(ms);
+}
+
+// With the steps' lock or the reading lock held: set_clock cannot take the clock away (and its
+// owner destroy it) between finding it and reading it.
+uint32_t ticks_locked() {
+    if (Clock* c = g_clock.load(std::memory_order_acquire)) return c->now_ms();
+    return system_ticks();
+}
+
+} // namespace
+
+uint32_t ticks() {
+    if (!g_clock.load(std::memory_order_acquire)) return system_ticks();
+    std::shared_lock<std::shared_mutex> lock(ClockSteps::get().reading);
+    return ticks_locked();
 }
 
 void set_clock(Clock* clock) {
     ClockSteps& s = ClockSteps::get();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
+        std::unique_lock<std::shared_mutex> replacing(s.reading);
         g_clock.store(clock, std::memory_order_release);
         ++s.clocks;
     }
@@ -91,6 +109,14 @@ void ClockWaiter::begin() {
     active_ = true;
     waiting_ = false;
     thread_ = std::thread::id();
+    clocks_ = s.clocks;
+}
+
+uint32_t ClockWaiter::now() {
+    ClockSteps& s = ClockSteps::get();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    clocks_ = s.clocks;
+    return ticks_locked();
 }
 
 void ClockWaiter::end() {
@@ -113,11 +139,10 @@ bool ClockWaiter::wait_until(uint32_t due) {
     thread_ = std::this_thread::get_id();
     waiting_ = true;
     due_ = due;
-    clocks_ = s.clocks;
     s.changed.notify_all(); // a move may be holding for this thread
     for (;;) {
         if (!active_) break;
-        const uint32_t now = ticks();
+        const uint32_t now = ticks_locked();
         if (reached(now, due) || s.clocks != clocks_) break;
         if (installed_fake())
             s.changed.wait(lock);

@@ -13,6 +13,7 @@ public:
 };
 
 // Milliseconds from the current clock (the monotonic system clock unless a test set another).
+// Safe from any thread while clocks are installed and removed.
 uint32_t ticks();
 
 // Replaces the clock for the whole process; nullptr restores the system clock.
@@ -58,8 +59,11 @@ public:
 
     // Called before the waiting thread starts: moves of a FakeClock hold until it first waits.
     void begin();
-    // Waits until ticks() reaches `due` (at most 2^31 ms ahead), the installed clock is
-    // replaced (the caller's times then belong to another clock) or end() was called; false
+    // ticks(), for computing due times: a wait for one ends at once when the clock was replaced
+    // after it was read (the time belongs to the clock before).
+    uint32_t now();
+    // Waits until ticks() reaches `due` (at most 2^31 ms ahead, computed from now()), the
+    // installed clock was replaced since that now() (or begin()), or end() was called; false
     // after end().
     bool wait_until(uint32_t due);
     // Ends the wait in progress and every later one until the next begin(); from any thread.
@@ -74,7 +78,7 @@ private:
     bool active_ = false;
     bool waiting_ = false;
     uint32_t due_ = 0;
-    uint64_t clocks_ = 0; // clock replacements seen when the wait began
+    uint64_t clocks_ = 0; // clock replacements seen when the last due time was read
     std::thread::id thread_;
 };
 

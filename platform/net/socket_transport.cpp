@@ -408,10 +408,10 @@ int SocketTransport::close() {
             if (Conn* up = m.uplink()) m.queue(up, simple_frame(f_leave));
         }
     }
-    m.stop_io(true);
+    const int rc = m.stop_io(true);
     m.teardown();
     m.inbox.clear();
-    return ok;
+    return rc;
 }
 
 void SocketTransport::crash() {

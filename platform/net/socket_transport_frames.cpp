@@ -279,26 +279,18 @@ void SocketTransport::Impl::on_frame(Conn* c, uint8_t type, const uint8_t* body,
 }
 
 void SocketTransport::Impl::read_from(Conn* c, Clock::time_point now) {
-    bool eof = false;
-    size_t total = 0;
-    while (total < read_per_pass) {
-        ssize_t n = ::recv(c->fd, chunk, read_chunk, MSG_DONTWAIT);
-        if (n > 0) {
-            c->in.insert(c->in.end(), chunk, chunk + n);
-            if (c->kind == Conn::rejoin_wait && c->in.size() > cfg.max_queue) {
-                drop(c, "it sent too much before it was taken back");
-                return;
-            }
-            total += size_t(n);
-            c->last_recv = now;
-            continue;
+    const Reading got = receive(c, [&](const uint8_t* p, size_t n) {
+        c->in.insert(c->in.end(), p, p + n);
+        c->last_recv = now;
+        if (c->kind == Conn::rejoin_wait && c->in.size() > cfg.max_queue) {
+            drop(c, "it sent too much before it was taken back");
+            return false;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) eof = true;
-        break;
-    }
+        return true;
+    });
+    if (got == Reading::stopped) return;
     take_frames(c);
-    if (eof) drop(c, "the connection closed");
+    if (got == Reading::ended) drop(c, "the connection closed");
 }
 
 void SocketTransport::Impl::take_frames(Conn* c) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -320,13 +321,24 @@ struct SocketTransport::Impl {
     // While the thread stops: true once every connection has sent what was queued and, lingering,
     // its end (sent here once the queue is out), and the other side has ended too.
     bool wound_down();
+    // What one pass of reading a connection came to.
+    enum class Reading { more, stopped, ended };
+    // Reads what has come on the connection, up to read_per_pass bytes, handing each piece to
+    // take, which stops the reading by returning false. ended: the other side has ended, or the
+    // connection broke.
+    Reading receive(Conn* c, const std::function<bool(const uint8_t*, size_t)>& take);
     // Reads and drops what came in while stopping; the connection is done when the other side ends.
     void discard_input(Conn* c);
     void start_io();
     // With mu not held. Lingering, each connection's queue goes out and then its end, and it is
     // read until the other side ends as well (up to the stop's deadline): a socket closed while
     // data still arrives is reset, and the reset throws away what the kernel had not sent yet.
-    void stop_io(bool linger = false);
+    // ok; lingering, what undelivered says of what was left.
+    int stop_io(bool linger = false);
+    // With mu held, once stopped: logs what was queued and not sent, per member. ok when nothing
+    // was left; err_timeout when a queue was still going out as the flush_ms ran out;
+    // err_connection_lost when only connections that had ended held some.
+    int undelivered(uint32_t flush_ms) const;
     // With the I/O thread stopped.
     void teardown();
 

@@ -231,18 +231,24 @@ bool SocketTransport::Impl::wound_down() {
     return done;
 }
 
-void SocketTransport::Impl::discard_input(Conn* c) {
+SocketTransport::Impl::Reading SocketTransport::Impl::receive(Conn* c,
+                                                              const std::function<bool(const uint8_t*, size_t)>& take) {
     for (size_t total = 0; total < read_per_pass;) {
-        ssize_t n = ::recv(c->fd, chunk, read_chunk, MSG_DONTWAIT);
+        const ssize_t n = ::recv(c->fd, chunk, read_chunk, MSG_DONTWAIT);
         if (n > 0) {
             total += size_t(n);
+            if (!take(chunk, size_t(n))) return Reading::stopped;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         // Its end, or a connection that broke: nothing more will come.
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) c->dead = true;
-        return;
+        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ? Reading::ended : Reading::more;
     }
+    return Reading::more;
+}
+
+void SocketTransport::Impl::discard_input(Conn* c) {
+    if (receive(c, [](const uint8_t*, size_t) { return true; }) == Reading::ended) c->dead = true;
 }
 
 void SocketTransport::Impl::start_io() {
@@ -250,13 +256,14 @@ void SocketTransport::Impl::start_io() {
     io = std::thread([this] { run(); });
 }
 
-void SocketTransport::Impl::stop_io(bool linger) {
+int SocketTransport::Impl::stop_io(bool linger) {
+    const uint32_t flush_ms = std::min(close_flush_ms, cfg.join_timeout_ms);
     {
         std::lock_guard<std::mutex> lock(mu);
-        if (!io.joinable()) return;
+        if (!io.joinable()) return ok;
         stopping = true;
         lingering = linger;
-        stop_deadline = Clock::now() + milliseconds(std::min(close_flush_ms, cfg.join_timeout_ms));
+        stop_deadline = Clock::now() + milliseconds(flush_ms);
     }
     wake_io();
     io.join();
@@ -264,6 +271,32 @@ void SocketTransport::Impl::stop_io(bool linger) {
     stopping = false;
     lingering = false;
     io_id = std::thread::id();
+    return linger ? undelivered(flush_ms) : ok;
+}
+
+int SocketTransport::Impl::undelivered(uint32_t flush_ms) const {
+    int rc = ok;
+    for (const auto& c : conns) {
+        if (c->out.empty()) continue;
+        // A message begun is not delivered: the other side cannot use a part of it.
+        if (c->dead) {
+            log_line("\nplat::net: closing, %zu messages for member %d (%zu bytes not sent) were not delivered: %s.",
+                     c->out.size(), c->peer, c->out_bytes, *c->why ? c->why : "the other side ended first");
+            if (rc == ok) rc = err_connection_lost;
+        } else {
+            log_line("\nplat::net: closing, %zu messages for member %d (%zu bytes not sent) were not delivered: "
+                     "they were not taken within %u ms.",
+                     c->out.size(), c->peer, c->out_bytes, flush_ms);
+            rc = err_timeout;
+        }
+    }
+    for (const auto& [id, frames] : held)
+        if (!frames.empty()) {
+            log_line("\nplat::net: closing, %zu messages for member %d, which had not come back, were not delivered.",
+                     frames.size(), id);
+            if (rc == ok) rc = err_connection_lost;
+        }
+    return rc;
 }
 
 void SocketTransport::Impl::teardown() {

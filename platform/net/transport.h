@@ -118,7 +118,9 @@ public:
     virtual int send_chat(PlayerId from, PlayerId to, const std::string& text) = 0;
     // Leaves the session (a host hands it to the remaining member that joined first) and drops
     // the messages waiting to be received; what was sent before goes out first. The provider
-    // stays selected.
+    // stays selected. ok; err_timeout when some of what was sent could not go out in the time
+    // the close allows, err_connection_lost when a connection ended before it took all of it
+    // (the session is left all the same, and what was not delivered is logged).
     virtual int close() = 0;
 };
 

@@ -29,7 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     game_playerfile f;
     if (f.load(in, static_cast<int64_t>(input.size())) != 0) return 0;
     f.profile.getselectedcontrolset();
-    for (const auto& a : f.adventures) a->getcurrentworldrecord();
+    for (const auto& a : f.adventures) {
+        a->getcurrentworldrecord();
+        // What a load gives lies inside the saved adventure's limits.
+        if (a->bringinside("fuzz_playerfile") != 0) abort();
+    }
 
     const std::vector<unsigned char> first = saved(f);
     uti_byteblob again;

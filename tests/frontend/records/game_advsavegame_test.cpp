@@ -29,7 +29,7 @@ game_advsavegame filled() {
     a.setdescription("before the ice planet");
     a.funds = 12345;
     a.currentworld = 2;
-    for (int i = 0; i < game_advsavegame::powerupkinds; ++i) a.powerups[i] = i * 3 - 7;
+    for (int i = 0; i < game_advsavegame::powerupkinds; ++i) a.powerups[i] = i * 3;
     for (int w = 0; w < game_advsavegame::worldcount; ++w) {
         a.worlds[w].completed = w % 3 == 0;
         a.worlds[w].currentnode = w * 10 - 1;
@@ -85,20 +85,22 @@ TEST(AdvSaveGame, WorldRecordPaddingIsWrittenAsZeros) {
 }
 
 TEST(AdvSaveGame, CurrentWorldRecordFollowsTheCurrentWorld) {
+    // A copy follows any world of the 16 records; a stored one is one of the adventure's six.
     struct row {
         int32_t world;
-        int record; // -1 none
+        int stored, copied; // the record, -1 none
     };
-    for (const row& c : {row{-1, -1}, row{0, 0}, row{3, 3}, row{15, 15}, row{16, -1}, row{20, -1}, row{-7, -1}}) {
+    for (const row& c : {row{-1, -1, -1}, row{0, 0, 0}, row{3, 3, 3}, row{5, 5, 5}, row{6, -1, 6}, row{15, -1, 15},
+                         row{16, -1, -1}, row{20, -1, -1}, row{-7, -1, -1}}) {
         game_advsavegame a = filled();
         a.currentworld = c.world;
         game_advsavegame back;
         const bytes b = saved(a);
         ASSERT_EQ(loadfrom(back, b, b.size()), 0);
-        EXPECT_EQ(back.getcurrentworldrecord(), c.record < 0 ? nullptr : &back.worlds[c.record]) << c.world;
+        EXPECT_EQ(back.getcurrentworldrecord(), c.stored < 0 ? nullptr : &back.worlds[c.stored]) << c.world;
         game_advsavegame copy;
         copy.copyfrom(a);
-        EXPECT_EQ(copy.getcurrentworldrecord(), c.record < 0 ? nullptr : &copy.worlds[c.record]) << c.world;
+        EXPECT_EQ(copy.getcurrentworldrecord(), c.copied < 0 ? nullptr : &copy.worlds[c.copied]) << c.world;
     }
 }
 

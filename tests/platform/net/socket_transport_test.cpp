@@ -12,10 +12,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "net_world.h"
 #include "platform/core/guid.h"
+#include "platform/core/log.h"
 #include "platform/net/connection_data.h"
 #include "platform/net/system_messages.h"
 #include "platform/net/wire_reader.h"
@@ -447,6 +450,39 @@ TEST_F(SocketSession, AHostThatLeavesWhileSpokenToDeliversAllItSentAndItsFarewel
     leaving.join();
     EXPECT_EQ(data_seen, count);
     EXPECT_TRUE(farewell);
+}
+
+// A host that leaves while a member takes nothing of what it was sent says, when its time to
+// send runs out, what was not delivered and to whom, and its close does not report success.
+TEST_F(SocketSession, AHostThatLeavesBeforeAMemberTookItsMessagesSaysWhatWasNotDelivered) {
+    static std::mutex logged_mutex;
+    static std::string logged;
+    logged.clear();
+    plat::set_log_function([](const char* line) {
+        std::lock_guard<std::mutex> lock(logged_mutex);
+        logged += line;
+    });
+    SocketConfig c = test_socket_config();
+    c.max_queue = 64u << 20;
+    c.drop_after_ms = 60000; // nothing but the close lets it go
+    start(c);
+    RawPeer p(c.loopback_address, host_port());
+    Joined joined;
+    ASSERT_TRUE(p.join(app, session.instance, &joined));
+    PlayerId mine = p.create("M");
+    ASSERT_GT(mine, 0);
+    ASSERT_EQ(take(*b, 1).size(), 1u);
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    // Far more than the kernel holds for a reader that never reads.
+    std::vector<uint8_t> chunk(64 * 1024);
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(a->send(a_id, mine, send_guaranteed, chunk.data(), uint32_t(chunk.size())), ok);
+    EXPECT_EQ(a->close(), err_timeout);
+    plat::set_log_function(nullptr);
+    const std::string who = "for member " + std::to_string(joined.me) + " (";
+    EXPECT_NE(logged.find(who), std::string::npos) << logged;
+    EXPECT_NE(logged.find("were not delivered: they were not taken within 500 ms."), std::string::npos) << logged;
+    // B, which read everything, is not named.
+    EXPECT_EQ(logged.find("were not delivered", logged.find("were not delivered") + 1), std::string::npos) << logged;
 }
 
 TEST_F(SocketSession, APeerThatNeverJoinsIsLetGo) {
