@@ -66,7 +66,8 @@ void app_gamehooks::back(const char* why) {
 }
 
 void app_gamehooks::showresults() {
-    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.getclosure());
+    // The game is over: without its results screen the title screen is next.
+    m_app.enterscreen(m_app.getclosure(), &m_app.gettitlescreen());
 }
 
 void app_gamehooks::showsummary(gui_window* window, const uti_string& name, const uti_string& playerfile,
@@ -84,5 +85,5 @@ void app_gamehooks::showsummary(gui_window* window, const uti_string& name, cons
 }
 
 void app_gamehooks::gototitle() {
-    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.gettitlescreen());
+    m_app.enterscreen(m_app.gettitlescreen());
 }

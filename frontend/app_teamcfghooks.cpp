@@ -35,7 +35,7 @@ void app_teamcfghooks::gotogame() {
 }
 
 void app_teamcfghooks::gototitle() {
-    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.gettitlescreen());
+    m_app.enterscreen(m_app.gettitlescreen());
 }
 
 void app_teamcfghooks::fadeout(float level) { m_app.fadeoutstep(level); }

@@ -280,7 +280,8 @@ int closure_gamesummarywin::oncommand(gui_window* sender, int code, int) {
     if (back && states) {
         const int type = m_app.getgametype();
         const bool map = type == game_gametype_adventure || type == game_gametype_customworld;
-        states->gotostate(map ? static_cast<fsm_state*>(&m_app.getmapstate()) : &m_app.gettitlescreen());
+        m_app.enterscreen(map ? static_cast<fsm_state&>(m_app.getmapstate()) : m_app.gettitlescreen(),
+                          &m_app.gettitlescreen());
     }
     if (again) {
         game_teamlist& teams = m_app.getteamlist();

@@ -123,7 +123,7 @@ void map_desktop::worldfailed(const uti_string& why) {
     const uti_string name = m_state ? m_state->getworldfile() : uti_string();
     uti_log(3, "\nmap_desktop::init: error opening map file, returning to title screen...");
     if (app) app->addnotice(cannotopen(name, why));
-    if (app && app->getstatemachine()) app->getstatemachine()->gotostate(&app->gettitlescreen());
+    if (app) app->enterscreen(app->gettitlescreen());
 }
 
 int map_desktop::init() {
@@ -430,8 +430,7 @@ int map_desktop::oncommand(gui_window* sender, int, int) {
     if (mapis(sender, "IDC_SAVE")) {
         if (app && app->getadventure()) m_savedlg.show(m_player.getfilename());
     } else if (mapis(sender, "IDC_BACK") && app) {
-        if (fsm_statemachine* states = app->getstatemachine())
-            states->gotostate(iscustom() ? &app->gettitlescreen() : static_cast<fsm_state*>(&app->getworldselect()));
+        app->enterscreen(iscustom() ? app->gettitlescreen() : static_cast<fsm_state&>(app->getworldselect()));
     } else if (mapis(sender, "IDC_PLAY")) {
         play();
     }

@@ -96,10 +96,7 @@ void state_closure::toolboxstopping() {
 }
 
 void state_closure::goteamconfig() {
-    fsm_statemachine* states = m_app.getstatemachine();
-    if (!states) return;
-    m_keepteams = true;
-    states->gotostate(&m_app.getteamconfig());
+    m_keepteams = m_app.enterscreen(m_app.getteamconfig());
 }
 
 namespace {

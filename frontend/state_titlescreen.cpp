@@ -106,7 +106,7 @@ void state_titlescreen::gototeamconfig() {
         const int rc = net->addplayer(player);
         uti_log(6, "\nstate_titlescreen::gototeamconfig: network player \"%s\" (%d).", player.m_shortname.c_str(), rc);
     }
-    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.getteamconfig());
+    m_app.enterscreen(m_app.getteamconfig());
 }
 
 void state_titlescreen::init() {

@@ -68,6 +68,5 @@ bool worldselect_playworld(int i) {
     map.setworldfile(entry);
     if (state_worldselect::playername().getlength() > 0) map.setplayerfile(state_worldselect::playername());
     if (game_advsavegame* adventure = app->getadventure()) adventure->currentworld = i;
-    if (fsm_statemachine* states = app->getstatemachine()) states->gotostate(&map);
-    return true;
+    return app->enterscreen(map);
 }

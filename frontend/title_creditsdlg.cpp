@@ -90,7 +90,7 @@ int title_creditsdlg::closeoncommand(gui_fancywindow& dialog, gui_window* sender
         map->clearcompleted();
         title_removedialog(dialog);
         app_application* app = app_application::get();
-        if (app && app->getstatemachine()) app->getstatemachine()->gotostate(&app->getworldselect());
+        if (app) app->enterscreen(app->getworldselect());
         return 0;
     }
     title_slideout(dialog);

@@ -692,6 +692,53 @@ TEST_F(DamagedFilesRun, ADamagedLevelIsNamedInABoxAndNotStarted) {
     }
 }
 
+// A screen whose window pack does not load is not entered: New Adventure says which file is
+// damaged in a box, and the dialog and the title screen still answer.
+TEST_F(DamagedFilesRun, AScreenWhosePackDoesNotLoadIsNotEnteredAndTheTitleScreenAnswers) {
+    const std::string title = bytes("title.brx");
+    const auto [at, size] = entryat(title, "world.sre");
+    ASSERT_NE(at, std::string::npos);
+    std::string zeroed = title;
+    std::fill(zeroed.begin() + long(at), zeroed.begin() + long(at + size), '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"cut inside the pack", title.substr(0, at + size / 2), "it is not in title.brx, which ends early"},
+        {"cut at its first byte", title.substr(0, at), "it is not in title.brx, which ends early"},
+        {"cut before its name", title.substr(0, at - 20), "it is not in title.brx, which ends early"},
+        {"the pack zeroed", zeroed, "it is damaged"},
+    };
+    writeplayer("P00000.PLR", "Ada");
+    // The adventure button, New Adventure, the box answered; Cancel closes the dialog, and the
+    // adventure button opens it again.
+    const std::string script = std::string(settled) +
+                               "mouse click 680 104\nsettle 10\nscreenshot dialog.png\nmouse click 144 436\nwait 30\n"
+                               "screenshot told.png\nkey press Enter\nsettle 10\nscreenshot after.png\n"
+                               "mouse click 658 433\nsettle 10\nscreenshot title.png\n"
+                               "mouse click 680 104\nsettle 10\nscreenshot again.png\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("title.brx", c.bytes);
+        ASSERT_EQ(run(script, "/DEBUG"), 0);
+        const std::string log = takelog();
+        EXPECT_NE(log.find("The file title.brx in " + dir_ + " is damaged: world.sre in it does not load (" + c.why +
+                           "), so this screen cannot be shown."),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Entered state_worldselect::init"), std::string::npos) << "no world select";
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        // The dialog stayed under the box, went with Cancel and came back.
+        const Picture dialog = readpng(path("dialog.png")), after = readpng(path("after.png"));
+        const Picture back = readpng(path("title.png")), again = readpng(path("again.png"));
+        EXPECT_GT(changed(after, back, 56, 120, 744, 480), 1000) << "Cancel closed it";
+        EXPECT_EQ(changed(dialog, again, 56, 120, 744, 480), 0) << "the title screen opened it again";
+        EXPECT_EQ(bytes("title.brx"), c.bytes);
+    }
+}
+
 // A world of the title archive that does not open: Play Planet says why in a box, and world
 // select stays.
 TEST_F(DamagedFilesRun, APlanetWhoseWorldDoesNotOpenSaysWhyOnWorldSelect) {
