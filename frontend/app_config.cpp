@@ -129,7 +129,7 @@ void app_config::readhighscores(uti_byteblob& blob, uti_string& damage) {
         }
         highscores.push_back(entry);
     }
-    if (count >= 0 && count <= keep && r.remaining() > 0 && damage.getlength() == 0)
+    if (count >= 0 && count <= keep && !r.atend() && damage.getlength() == 0)
         damage.format("%lld bytes follow the last high score", (long long)r.remaining());
 }
 

@@ -145,9 +145,9 @@ int game_playerfile::read(game_recordreader& r) {
     }
     if (r.failed()) return -1;
     // The next save would cut off what follows: it is not the record's, nor is the record sure.
-    if (r.remaining() > 0) {
+    if (!r.atend()) {
         uti_log(3, "\ngame_playerfile::load: %lld bytes follow the record.", static_cast<long long>(r.remaining()));
-        m_problem = "more follows its end";
+        m_problem = fio_morefollows;
         return -1;
     }
     return 0;

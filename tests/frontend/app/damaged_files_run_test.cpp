@@ -340,6 +340,7 @@ TEST_F(DamagedFilesRun, ADamagedFontIsToldAndTheGameGoesOn) {
     const Case cases[] = {
         {"cut", font.substr(0, font.size() / 2)},
         {"zeroed", std::string(font.size(), '\0')},
+        {"followed by a copy of itself", font + font},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -423,7 +424,7 @@ TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) 
     const Case cases[] = {
         {"whole", record, nullptr},
         {"cut", record.substr(0, 40), "it ends early"},
-        {"zeroed", std::string(record.size(), '\0'), "more follows its end"},
+        {"zeroed", std::string(record.size(), '\0'), "its colour count of 0 is outside 1 to 7"},
         {"more after its end", record + "more", "more follows its end"},
         {"no colours", std::string(z.getdataptr(), z.getdataptr() + z.getsize()),
          "its colour count of 0 is outside 1 to 7"},
@@ -575,7 +576,7 @@ TEST_F(DamagedFilesRun, ADamagedRulesFileChosenForAPlayerIsToldAndTheRulesStay) 
          "it ends early"},
         {"zeroed",
          [&](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(record.size(), '\0'); },
-         "more follows its end"},
+         "its colour count of 0 is outside 1 to 7"},
         {"more after its end", [&](const std::string& f) { std::ofstream(f, std::ios::binary) << record + "more"; },
          "more follows its end"},
         {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, "it is a pipe, not a file"},
@@ -792,6 +793,13 @@ TEST_F(DamagedFilesRun, ADamagedSkinIsListedChosenItSaysWhyAndAPracticeInItNames
     ASSERT_NE(treeat, std::string::npos);
     std::string badtree = paper;
     std::fill(badtree.begin() + long(treeat), badtree.begin() + long(treeat + treesize), '\xff');
+    // The first explosion's first frame header garbled; a directory that claims 2147483647 entries.
+    const auto [exploat, explosize] = entryat(paper, "explosion_resources_explo_1.s16");
+    ASSERT_NE(exploat, std::string::npos);
+    ASSERT_GT(explosize, 27u + 64u);
+    std::string badexplo = paper, manyentries = paper;
+    std::fill(badexplo.begin() + long(exploat + 27), badexplo.begin() + long(exploat + 27 + 64), 'Z');
+    manyentries.replace(36, 4, std::string("\xff\xff\xff\x7f", 4));
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
@@ -802,8 +810,10 @@ TEST_F(DamagedFilesRun, ADamagedSkinIsListedChosenItSaysWhyAndAPracticeInItNames
     };
     const Case cases[] = {
         {"cut before its tree", put(paper.substr(0, treeat - 8)), "it ends early"},
-        {"zeroed", put(std::string(paper.size() / 64, '\0')), "it is not a skin: it holds no skinedit.tmp"},
-        {"its tree garbled", put(badtree), "its skinedit.tmp is damaged"},
+        {"zeroed", put(std::string(paper.size() / 64, '\0')), "it is not a skin"},
+        {"its tree garbled", put(badtree), "it is damaged"},
+        {"its explosion garbled", put(badexplo), "it is damaged"},
+        {"its entry count lies", put(manyentries), "it ends early"},
         {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, "it is a pipe, not a file"},
     };
     // Edit player, the second skin's row (after paper.skn), Cancel; a practice game.
