@@ -84,6 +84,4 @@ void app_gamehooks::showsummary(gui_window* window, const uti_string& name, cons
     m_notstored = uti_string();
 }
 
-void app_gamehooks::gototitle() {
-    m_app.enterscreen(m_app.gettitlescreen());
-}
+void app_gamehooks::gototitle() { m_app.enterscreen(m_app.gettitlescreen()); }

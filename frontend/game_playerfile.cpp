@@ -232,7 +232,7 @@ int game_playerfile::appendresult(const uti_string& name, const game_gameresult&
     game_playerfile file;
     if (file.load(name) < 0) {
         uti_log(3, "\ngame_playerfile::appendresult: %s did not load; the result is not added.", name.c_str());
-        if (why) why->format("the player file %s could not be read (%s)", name.c_str(), file.getproblem().c_str());
+        if (why) *why = fio_couldnotread("the player file", name, file.getproblem());
         return -1;
     }
     auto copy = std::make_unique<game_gameresult>();

@@ -272,7 +272,7 @@ bool state_titlescreen::startpractice(const uti_string& playerfile, bool interac
         team->name = profile.teamname;
         team->setcache(&m_app.getskincache());
         if (uti_string problem; team->loadskin(profile.skinfile, &problem) < 0)
-            why.format("the skin %s could not be read (%s)", profile.skinfile.c_str(), problem.c_str());
+            why = fio_couldnotread("the skin", profile.skinfile, problem);
     }
     if (why.getlength() == 0) {
         grid->rules.copy(profile.rules);

@@ -59,7 +59,7 @@ bool worldselect_playworld(int i) {
     fio_file world;
     world.open(entry, &fio_globalarchive());
     if (uti_string why; !map_desktop::checkworld(world, why)) {
-        const uti_string text = map_desktop::cannotopen(entry, why);
+        const uti_string text = map_desktop::cannotopen(entry, why, true);
         uti_log(3, "\nworldselect_playworld: %s", text.c_str());
         if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
         return false;

@@ -373,10 +373,10 @@ TEST_F(DamagedFilesRun, ACustomWorldThatCannotOpenSaysWhyInABox) {
         const char* why;
     };
     const Case cases[] = {
-        {"cut after its graph", whole.substr(0, graphend + 100), "map.s16 is missing from it"},
-        {"cut inside its graph", whole.substr(0, graphend - 20), "its map medit.tmp is missing or damaged"},
-        {"zeroed", std::string(whole.size(), '\0'), "its map medit.tmp is missing or damaged"},
-        {"its map picture zeroed", nomap, "its picture map.s16 is damaged"},
+        {"cut after its graph", whole.substr(0, graphend + 100), "a picture of it is missing"},
+        {"cut inside its graph", whole.substr(0, graphend - 20), "its map is missing or damaged"},
+        {"zeroed", std::string(whole.size(), '\0'), "its map is missing or damaged"},
+        {"its map picture zeroed", nomap, "a picture of it is damaged"},
     };
     writeplayer("P00000.PLR", "Ada");
     const std::string ada = bytes("P00000.PLR");
@@ -758,7 +758,7 @@ TEST_F(DamagedFilesRun, APlanetWhoseWorldDoesNotOpenSaysWhyOnWorldSelect) {
     const Case cases[] = {
         {"the archive cut inside the world", title.substr(0, worldat + 1000),
          "it is not in title.brx, which ends early"},
-        {"its map zeroed", nograph, "its map medit.tmp has no places"},
+        {"its map zeroed", nograph, "its map has no places"},
     };
     writeplayer("P00000.PLR", "Ada");
     const std::string ada = bytes("P00000.PLR");
@@ -772,8 +772,9 @@ TEST_F(DamagedFilesRun, APlanetWhoseWorldDoesNotOpenSaysWhyOnWorldSelect) {
         write("title.brx", c.bytes);
         ASSERT_EQ(run(script, "/DEBUG"), 0);
         const std::string log = takelog();
-        EXPECT_NE(log.find(std::string("The world wrld0001.mcw cannot be opened: ") + c.why +
-                           ". The file was left as it is."),
+        // The file the player has, and how to mend it.
+        EXPECT_NE(log.find(std::string("The world wrld0001.mcw in title.brx cannot be opened: ") + c.why +
+                           ". Remove title.brx and start the game with ./play in its source folder"),
                   std::string::npos)
             << log;
         EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
