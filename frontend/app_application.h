@@ -98,8 +98,9 @@ public:
     const char* screenpack(const fsm_state& screen) const;
     // Why that window pack of the title archive does not load; empty when it loads.
     static uti_string packproblem(const char* windowfile);
-    // "The file title.brx in <folder> is damaged: ..." for a pack that does not load.
-    static uti_string damagedpacktext(const char* windowfile, const uti_string& why);
+    // "The file title.brx in <folder> is damaged: ..." for a pack that does not load, of a
+    // screen or (screen false) of a window.
+    static uti_string damagedpacktext(const char* windowfile, const uti_string& why, bool screen = true);
 
     app_config& getconfig() { return m_config; }
     state_opening_titles& getopeningtitles() { return m_openingtitles; }

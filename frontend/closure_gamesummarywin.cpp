@@ -106,7 +106,7 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
     if (gui_window* who = getchild("IDC_LBL_PLAYERNAME")) who->settext(name);
     fillstats();
     showselection();
-    return title_opendialog(*this);
+    return title_opendialog(*this, windowfile);
 }
 
 void closure_gamesummarywin::describe(const game_gameresult& r, uti_string items[row_count],

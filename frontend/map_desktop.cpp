@@ -392,7 +392,7 @@ void map_desktop::arrive() {
         return;
     }
     m_completedlg.setpart(&m_graph.getpartsprite());
-    title_opendialog(m_completedlg);
+    title_opendialog(m_completedlg, map_mapcompletedlg::windowfile);
 }
 
 void map_desktop::openshop(const map_worldmap::node& n) {

@@ -90,7 +90,7 @@ void title_advendlg::updatebuttons() {
 void title_advendlg::show() {
     m_player.load(m_playerfile);
     if (gui_fancylistbox* saved = listof(*this, "IDC_SAVEDGAMES")) title_listadventures(*saved, m_player);
-    title_opendialog(*this);
+    title_opendialog(*this, windowfile);
 }
 
 void title_advendlg::startcustom() {

@@ -38,7 +38,7 @@ int title_creditsdlg::init() {
 }
 
 int title_creditsdlg::show(bool withending) {
-    const int rc = title_opendialog(*this, false);
+    const int rc = title_opendialog(*this, windowfile, false);
     m_roll.setmanagers(getspritemanager(), getdisplay());
     m_roll.clear();
     if (withending)

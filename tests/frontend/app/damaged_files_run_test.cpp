@@ -740,6 +740,43 @@ TEST_F(DamagedFilesRun, AScreenWhosePackDoesNotLoadIsNotEnteredAndTheTitleScreen
     }
 }
 
+// A dialog whose window pack is not in the title archive is not opened: its button says which
+// pack and names title.brx, and the title screen still answers, its other dialogs open.
+TEST_F(DamagedFilesRun, ADialogWhosePackDoesNotLoadIsNotOpenedAndTheTitleScreenAnswers) {
+    const std::string title = bytes("title.brx");
+    const auto [at, size] = entryat(title, "psetup.sre");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(entryat(title, "highscr.sre").first, std::string::npos);
+    ASSERT_LT(entryat(title, "highscr.sre").first, at) << "a dialog that stays";
+    ASSERT_GT(entryat(title, "splayer.sre").first, at) << "a dialog that goes";
+    const std::string cut = title.substr(0, at - 20);
+    write("title.brx", cut);
+    writeplayer("P00000.PLR", "Ada");
+    // New player, answered; Adventure, answered; High scores.
+    const std::string script = std::string(settled) + "screenshot before.png\nmouse click 680 240\nsettle 10\n" +
+                               toldandanswered +
+                               "mouse click 680 104\nsettle 10\nscreenshot told2.png\n"
+                               "key press Enter\nsettle 10\nscreenshot after2.png\nmouse click 680 416\nsettle 10\n"
+                               "screenshot scores.png\n";
+    ASSERT_EQ(run(script, "/DEBUG"), 0);
+    const std::string log = takelog();
+    for (const char* pack : {"psetup.sre", "splayer.sre"})
+        EXPECT_NE(log.find("The file title.brx in " + dir_ + " is damaged: " + pack +
+                           " in it does not load (it is not in title.brx, which ends early), so this window cannot be "
+                           "shown."),
+                  std::string::npos)
+            << pack << "\n"
+            << log;
+    EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the first box";
+    EXPECT_GT(boxpixels("told2.png", "after2.png"), 1000) << "the second box";
+    // Each box went, and nothing stayed in its place; the high scores opened over the screen.
+    const Picture before = readpng(path("before.png"));
+    EXPECT_EQ(changed(before, readpng(path("after.png")), 0, 200, 560, 600), 0);
+    EXPECT_EQ(changed(before, readpng(path("after2.png")), 0, 200, 560, 600), 0);
+    EXPECT_GT(changed(before, readpng(path("scores.png")), boxarea[0], boxarea[1], boxarea[2], boxarea[3]), 1000);
+    EXPECT_EQ(bytes("title.brx"), cut);
+}
+
 // A world of the title archive that does not open: Play Planet says why in a box, and world
 // select stays.
 TEST_F(DamagedFilesRun, APlanetWhoseWorldDoesNotOpenSaysWhyOnWorldSelect) {
