@@ -157,14 +157,16 @@ void app_application::checkfont() {
     if (!sprites || sprites->isdefaultfontloaded() || !fio_globalarchive().isopen()) return;
     const char* font = apx_defaultfont;
     uti_string text;
-    if (plat::file_exists(font))
-        text.format("The font %s in %s could not be read, so the game cannot show any text. Remove it and start the "
-                    "game with ./play in its source folder: it puts the %s it ships in its place.",
-                    font, workingfolder().c_str(), font);
-    else
+    if (plat::file_exists(font)) {
+        const uti_string where = uti_string(font) + " in " + workingfolder().c_str();
+        text.format("%s, so the game cannot show any text. Remove it and start the game with ./play in its source "
+                    "folder: it puts the %s it ships in its place.",
+                    fio_couldnotread("The font", where, uti_string()).c_str(), font);
+    } else {
         text.format("There is no font %s in %s, so the game cannot show any text. Start the game with ./play in its "
                     "source folder: it makes the data and starts the game where the data is.",
                     font, workingfolder().c_str());
+    }
     messagebox(text.c_str());
 }
 

@@ -89,6 +89,19 @@ public:
     // draw text, else the system's), then the program ends with apx_exit_nodata.
     void endfornodata(const uti_string& text);
 
+    // The one way to another screen: when the window pack that screen is drawn from loads, the
+    // change is requested and true; else a box says which file is damaged, and the player stays
+    // where they were (false).
+    // Where nothing is left to stay on (a game that ended), `otherwise` is entered instead.
+    bool enterscreen(fsm_state& next, fsm_state* otherwise = nullptr);
+    // The window pack a screen is drawn from; null for a screen without one.
+    const char* screenpack(const fsm_state& screen) const;
+    // Why that window pack of the title archive does not load; empty when it loads.
+    static uti_string packproblem(const char* windowfile);
+    // "The file title.brx in <folder> is damaged: ..." for a pack that does not load, of a
+    // screen or (screen false) of a window.
+    static uti_string damagedpacktext(const char* windowfile, const uti_string& why, bool screen = true);
+
     app_config& getconfig() { return m_config; }
     state_opening_titles& getopeningtitles() { return m_openingtitles; }
     // Where the opening titles go: the title screen.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/apx_application.h"
+#include "engine/fio/fio_file.h"
 #include "engine/snd/snd_manager.h"
 #include "engine/uti/uti_byteblob.h"
 #include "engine/uti/uti_log.h"
@@ -129,7 +130,7 @@ void app_config::readhighscores(uti_byteblob& blob, uti_string& damage) {
         }
         highscores.push_back(entry);
     }
-    if (count >= 0 && count <= keep && r.remaining() > 0 && damage.getlength() == 0)
+    if (count >= 0 && count <= keep && !r.atend() && damage.getlength() == 0)
         damage.format("%lld bytes follow the last high score", (long long)r.remaining());
 }
 
@@ -147,9 +148,9 @@ uti_string app_config::storenotice() {
                     "is kept as %s.",
                     path.c_str(), r.first.c_str(), r.kept.c_str());
     else
-        text.format("The settings file %s could not be read (%s). The game runs with the settings it could read and "
-                    "saves none, so the file stays as it is.",
-                    path.c_str(), r.first.c_str());
+        text = fio_cannotread("settings file", path.c_str(), r.first.c_str(),
+                              "The game runs with the settings it could read and saves none, so the file stays as it "
+                              "is.");
     return text;
 }
 

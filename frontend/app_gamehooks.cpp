@@ -66,7 +66,8 @@ void app_gamehooks::back(const char* why) {
 }
 
 void app_gamehooks::showresults() {
-    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.getclosure());
+    // The game is over: without its results screen the title screen is next.
+    m_app.enterscreen(m_app.getclosure(), &m_app.gettitlescreen());
 }
 
 void app_gamehooks::showsummary(gui_window* window, const uti_string& name, const uti_string& playerfile,
@@ -83,6 +84,4 @@ void app_gamehooks::showsummary(gui_window* window, const uti_string& name, cons
     m_notstored = uti_string();
 }
 
-void app_gamehooks::gototitle() {
-    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.gettitlescreen());
-}
+void app_gamehooks::gototitle() { m_app.enterscreen(m_app.gettitlescreen()); }

@@ -24,7 +24,7 @@ bool app_levelsetup::setupgrid(game_grid& grid, const uti_string& levelfile, fio
     else
         grid.levelboard.loadfile(level, problem);
     if (problem.getlength() > 0) {
-        why.format("its file %s could not be read (%s)", levelfile.c_str(), problem.c_str());
+        why = fio_couldnotread("its file", levelfile, problem);
         return false;
     }
     if (!loadrules(grid, container, why)) return false;
@@ -47,14 +47,12 @@ bool app_levelsetup::loadrules(game_grid& grid, fio_file* container, uti_string&
     if (rules.open(name, container) < 0) {
         const char* leaf = std::strrchr(name.c_str(), '\\');
         if (!leaf || rules.open(leaf + 1, container) < 0) {
-            why.format("the level's rules file %s cannot be opened", name.c_str());
+            why = fio_couldnotread("the level's rules file", name, rules.getproblem());
             return false;
         }
     }
     if (uti_string damage; !grid.rules.loadfile(rules, damage)) {
-        why.format("The rules file %s of this level could not be read (%s). The level is played with the default "
-                   "rules.",
-                   name.c_str(), damage.c_str());
+        why = fio_cannotread("rules file", name, damage, "The level is played with the default rules.");
         uti_log(3, "\napp_levelsetup: %s", why.c_str());
     }
     return true;

@@ -34,9 +34,7 @@ void app_teamcfghooks::gotogame() {
     if (states && m_app.getgamestate()) states->gotostate(m_app.getgamestate());
 }
 
-void app_teamcfghooks::gototitle() {
-    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.gettitlescreen());
-}
+void app_teamcfghooks::gototitle() { m_app.enterscreen(m_app.gettitlescreen()); }
 
 void app_teamcfghooks::fadeout(float level) { m_app.fadeoutstep(level); }
 

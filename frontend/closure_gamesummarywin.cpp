@@ -131,7 +131,7 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
     showchild(*this, "IDC_LBL_OUTCOME", outcome.getlength() > 0);
     fillstats();
     showselection();
-    return title_opendialog(*this);
+    return title_opendialog(*this, windowfile);
 }
 
 void closure_gamesummarywin::describe(const game_gameresult& r, uti_string items[row_count],
@@ -305,7 +305,8 @@ int closure_gamesummarywin::oncommand(gui_window* sender, int code, int) {
     if (back && states) {
         const int type = m_app.getgametype();
         const bool map = type == game_gametype_adventure || type == game_gametype_customworld;
-        states->gotostate(map ? static_cast<fsm_state*>(&m_app.getmapstate()) : &m_app.gettitlescreen());
+        m_app.enterscreen(map ? static_cast<fsm_state&>(m_app.getmapstate()) : m_app.gettitlescreen(),
+                          &m_app.gettitlescreen());
     }
     if (again) {
         game_teamlist& teams = m_app.getteamlist();

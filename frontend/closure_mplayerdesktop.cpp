@@ -122,7 +122,7 @@ int closure_mplayerdesktop::fillresults(bool send) {
 int closure_mplayerdesktop::oncommand(gui_window* sender, int code, int) {
     fsm_statemachine* states = m_app.getstatemachine();
     if (mplayerdesktopnamed(sender, "IDC_TITLESCREEN")) {
-        if (states) states->gotostate(&m_app.gettitlescreen());
+        m_app.enterscreen(m_app.gettitlescreen());
     } else if (mplayerdesktopnamed(sender, "IDC_TEAMCONFIG")) {
         if (states && getstate()) getstate()->goteamconfig();
     } else if (mplayerdesktopnamed(sender, "IDC_EXIT")) {

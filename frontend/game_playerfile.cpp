@@ -145,9 +145,9 @@ int game_playerfile::read(game_recordreader& r) {
     }
     if (r.failed()) return -1;
     // The next save would cut off what follows: it is not the record's, nor is the record sure.
-    if (r.remaining() > 0) {
+    if (!r.atend()) {
         uti_log(3, "\ngame_playerfile::load: %lld bytes follow the record.", static_cast<long long>(r.remaining()));
-        m_problem = "more follows its end";
+        m_problem = fio_morefollows;
         return -1;
     }
     return 0;
@@ -232,7 +232,7 @@ int game_playerfile::appendresult(const uti_string& name, const game_gameresult&
     game_playerfile file;
     if (file.load(name) < 0) {
         uti_log(3, "\ngame_playerfile::appendresult: %s did not load; the result is not added.", name.c_str());
-        if (why) why->format("the player file %s could not be read (%s)", name.c_str(), file.getproblem().c_str());
+        if (why) *why = fio_couldnotread("the player file", name, file.getproblem());
         return -1;
     }
     auto copy = std::make_unique<game_gameresult>();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/fsm/fsm_statemachine.h"
+#include "engine/spr/spr_loadcore.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_log.h"
@@ -71,10 +72,16 @@ uti_point map_desktop::nodepoint(int node) const {
     return uti_point(m.x + m_graph.getnode(node).x, m.y + m_graph.getnode(node).y);
 }
 
-uti_string map_desktop::cannotopen(const uti_string& world, const uti_string& why) {
+uti_string map_desktop::cannotopen(const uti_string& world, const uti_string& why, bool builtin) {
     uti_string text;
-    text.format("The world %s cannot be opened: %s. The file was left as it is.", fio_stripglobalprefix(world).c_str(),
-                why.c_str());
+    const char* archive = state_opening_titles::titlearchive;
+    if (builtin)
+        text.format("The world %s in %s cannot be opened: %s. Remove %s and start the game with ./play in its source "
+                    "folder: it puts the %s it ships in its place.",
+                    fio_stripglobalprefix(world).c_str(), archive, why.c_str(), archive, archive);
+    else
+        text.format("The world %s cannot be opened: %s. The file was left as it is.",
+                    fio_stripglobalprefix(world).c_str(), why.c_str());
     return text;
 }
 
@@ -84,12 +91,15 @@ bool map_desktop::checkworld(fio_file& world, uti_string& why) {
         return false;
     }
     map_worldmap graph;
+    // For people what is wrong, in the log which entry.
     if (graph.load(graphentry, &world) != 0) {
-        why.format("its map %s is missing or damaged", graphentry);
+        uti_log(3, "\nmap_desktop::checkworld: %s: %s is missing or damaged.", world.getname().c_str(), graphentry);
+        why = "its map is missing or damaged";
         return false;
     }
     if (graph.getnodecount() == 0) {
-        why.format("its map %s has no places", graphentry);
+        uti_log(3, "\nmap_desktop::checkworld: %s: %s has no places.", world.getname().c_str(), graphentry);
+        why = "its map has no places";
         return false;
     }
     std::vector<const char*> pictures = {mappicture, partpicture};
@@ -97,7 +107,12 @@ bool map_desktop::checkworld(fio_file& world, uti_string& why) {
     for (const char* entry : pictures) {
         fio_file f;
         if (f.open(entry, &world) < 0) {
-            why.format("%s is missing from it", entry);
+            uti_log(3, "\nmap_desktop::checkworld: %s: %s is missing.", world.getname().c_str(), entry);
+            why = "a picture of it is missing";
+            return false;
+        }
+        if (spr_checkstream(f) < 0) {
+            why = "a picture of it is damaged";
             return false;
         }
     }
@@ -112,7 +127,7 @@ bool map_desktop::loadworld(uti_string& why) {
     if (spr_manager* sprites = getspritemanager())
         for (int i = 0; i < SPRITES; ++i) m_nodesprites[i] = sprites->loadsprite(nodefiles[i], 0, &m_world);
     if (m_graph.load(graphentry, &m_world) != 0) {
-        why.format("its map %s is missing or damaged", graphentry);
+        why = "its map is missing or damaged";
         return false;
     }
     return true;
@@ -122,8 +137,8 @@ void map_desktop::worldfailed(const uti_string& why) {
     app_application* app = app_application::get();
     const uti_string name = m_state ? m_state->getworldfile() : uti_string();
     uti_log(3, "\nmap_desktop::init: error opening map file, returning to title screen...");
-    if (app) app->addnotice(cannotopen(name, why));
-    if (app && app->getstatemachine()) app->getstatemachine()->gotostate(&app->gettitlescreen());
+    if (app) app->addnotice(cannotopen(name, why, !iscustom()));
+    if (app) app->enterscreen(app->gettitlescreen());
 }
 
 int map_desktop::init() {
@@ -168,9 +183,8 @@ int map_desktop::init() {
     m_graph.getpartsprite().setvga(getdisplay());
     for (auto [sprite, entry] : {std::pair{&map, mappicture}, std::pair{&m_graph.getpartsprite(), partpicture}}) {
         if (sprite->load(entry, 0, &m_world) < 0) {
-            uti_string why;
-            why.format("its picture %s is damaged", entry);
-            worldfailed(why);
+            uti_log(3, "\nmap_desktop::init: %s of %s does not load.", entry, m_world.getname().c_str());
+            worldfailed("a picture of it is damaged");
             return 0;
         }
     }
@@ -385,7 +399,7 @@ void map_desktop::arrive() {
         return;
     }
     m_completedlg.setpart(&m_graph.getpartsprite());
-    title_opendialog(m_completedlg);
+    title_opendialog(m_completedlg, map_mapcompletedlg::windowfile);
 }
 
 void map_desktop::openshop(const map_worldmap::node& n) {
@@ -393,14 +407,17 @@ void map_desktop::openshop(const map_worldmap::node& n) {
     fio_file file;
     uti_string why;
     fio_file rules;
-    if (file.open(n.levelfile, &m_world) < 0 || level.load(file) != 0)
-        why.format("its file %s could not be read", n.levelfile.c_str());
+    uti_string damage;
+    if (file.open(n.levelfile, &m_world) < 0)
+        why = fio_couldnotread("its file", n.levelfile, file.getproblem());
+    else if (!level.loadfile(file, damage))
+        why = fio_couldnotread("its file", n.levelfile, damage);
     else if (level.secondtext.getlength() == 0)
         return;
     else if (rules.open(level.secondtext, &m_world) < 0)
-        why.format("its rules file %s is missing", level.secondtext.c_str());
-    else if (uti_string damage; !m_rules.loadfile(rules, damage))
-        why.format("its rules file %s could not be read (%s)", level.secondtext.c_str(), damage.c_str());
+        why = fio_couldnotread("its rules file", level.secondtext, rules.getproblem());
+    else if (!m_rules.loadfile(rules, damage))
+        why = fio_couldnotread("its rules file", level.secondtext, damage);
     if (why.getlength() > 0) {
         uti_string text;
         text.format("The shop cannot open: %s.", why.c_str());
@@ -437,8 +454,7 @@ int map_desktop::oncommand(gui_window* sender, int, int) {
     if (mapis(sender, "IDC_SAVE")) {
         if (app && app->getadventure()) m_savedlg.show(m_player.getfilename());
     } else if (mapis(sender, "IDC_BACK") && app) {
-        if (fsm_statemachine* states = app->getstatemachine())
-            states->gotostate(iscustom() ? &app->gettitlescreen() : static_cast<fsm_state*>(&app->getworldselect()));
+        app->enterscreen(iscustom() ? app->gettitlescreen() : static_cast<fsm_state&>(app->getworldselect()));
     } else if (mapis(sender, "IDC_PLAY")) {
         play();
     }

@@ -38,7 +38,8 @@ public:
     // picture, the part and the node pictures. False with why (for people) when it does not.
     static bool checkworld(fio_file& world, uti_string& why);
     // How a world that cannot be opened is told: "The world <world> cannot be opened: <why>. ..."
-    static uti_string cannotopen(const uti_string& world, const uti_string& why);
+    // A world of the title archive names the file the player has, and how to mend it.
+    static uti_string cannotopen(const uti_string& world, const uti_string& why, bool builtin = false);
     // (x, y) on the screen: a click on a reachable node walks there.
     int lbuttonup(int x, int y) override;
     int oncommand(gui_window* sender, int code, int data) override;

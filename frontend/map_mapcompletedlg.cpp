@@ -32,11 +32,9 @@ int map_mapcompletedlg::wm_paint(int x, int y) {
 int map_mapcompletedlg::oncommand(gui_window* sender, int, int) {
     app_application* app = app_application::get();
     if (!sender || sender->getidname().comparenocase("IDC_OK") != 0 || !app) return 0;
-    fsm_statemachine* states = app->getstatemachine();
-    if (!states) return 0;
     if (app->getgametype() == game_gametype_customworld)
-        states->gotostate(&app->gettitlescreen());
+        app->enterscreen(app->gettitlescreen());
     else
-        states->gotostate(&app->getworldselect());
+        app->enterscreen(app->getworldselect());
     return 0;
 }

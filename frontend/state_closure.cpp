@@ -95,12 +95,7 @@ void state_closure::toolboxstopping() {
     m_crown = nullptr;
 }
 
-void state_closure::goteamconfig() {
-    fsm_statemachine* states = m_app.getstatemachine();
-    if (!states) return;
-    m_keepteams = true;
-    states->gotostate(&m_app.getteamconfig());
-}
+void state_closure::goteamconfig() { m_keepteams = m_app.enterscreen(m_app.getteamconfig()); }
 
 namespace {
 

@@ -121,7 +121,7 @@ void state_game::leave(const char* why) {
     fsm_state* back = m_before && m_before != this ? m_before : &m_app.gettitlescreen();
     uti_log(3, "\nstate_game: %s; back to the screen before the game.", why);
     m_shown = false;
-    if (states) states->gotostate(back);
+    if (states) m_app.enterscreen(*back, &m_app.gettitlescreen());
 }
 
 int state_game::process() {

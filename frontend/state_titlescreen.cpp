@@ -106,7 +106,7 @@ void state_titlescreen::gototeamconfig() {
         const int rc = net->addplayer(player);
         uti_log(6, "\nstate_titlescreen::gototeamconfig: network player \"%s\" (%d).", player.m_shortname.c_str(), rc);
     }
-    if (fsm_statemachine* states = m_app.getstatemachine()) states->gotostate(&m_app.getteamconfig());
+    m_app.enterscreen(m_app.getteamconfig());
 }
 
 void state_titlescreen::init() {
@@ -272,7 +272,7 @@ bool state_titlescreen::startpractice(const uti_string& playerfile, bool interac
         team->name = profile.teamname;
         team->setcache(&m_app.getskincache());
         if (uti_string problem; team->loadskin(profile.skinfile, &problem) < 0)
-            why.format("the skin %s could not be read (%s)", profile.skinfile.c_str(), problem.c_str());
+            why = fio_couldnotread("the skin", profile.skinfile, problem);
     }
     if (why.getlength() == 0) {
         grid->rules.copy(profile.rules);

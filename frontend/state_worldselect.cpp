@@ -59,7 +59,7 @@ bool worldselect_playworld(int i) {
     fio_file world;
     world.open(entry, &fio_globalarchive());
     if (uti_string why; !map_desktop::checkworld(world, why)) {
-        const uti_string text = map_desktop::cannotopen(entry, why);
+        const uti_string text = map_desktop::cannotopen(entry, why, true);
         uti_log(3, "\nworldselect_playworld: %s", text.c_str());
         if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
         return false;
@@ -68,6 +68,5 @@ bool worldselect_playworld(int i) {
     map.setworldfile(entry);
     if (state_worldselect::playername().getlength() > 0) map.setplayerfile(state_worldselect::playername());
     if (game_advsavegame* adventure = app->getadventure()) adventure->currentworld = i;
-    if (fsm_statemachine* states = app->getstatemachine()) states->gotostate(&map);
-    return true;
+    return app->enterscreen(map);
 }

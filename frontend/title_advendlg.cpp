@@ -90,7 +90,7 @@ void title_advendlg::updatebuttons() {
 void title_advendlg::show() {
     m_player.load(m_playerfile);
     if (gui_fancylistbox* saved = listof(*this, "IDC_SAVEDGAMES")) title_listadventures(*saved, m_player);
-    title_opendialog(*this);
+    title_opendialog(*this, windowfile);
 }
 
 void title_advendlg::startcustom() {
@@ -113,7 +113,7 @@ void title_advendlg::startcustom() {
         auto adventure = std::make_unique<game_advsavegame>();
         adventure->currentworld = 0;
         app->setadventure(std::move(adventure));
-        if (fsm_statemachine* states = app->getstatemachine()) states->gotostate(&map);
+        app->enterscreen(map);
     } else {
         app->setgametype(game_gametype_customlevel);
         if (uti_string why; !app->startlevel(m_playerfile, file, nullptr, nullptr, &why))
@@ -170,7 +170,7 @@ void title_advendlg::begin() {
     if (a && a->getcurrentworldrecord() && a->currentworld < game_advsavegame::adventureworlds &&
         worldselect_playworld(a->currentworld))
         return;
-    if (fsm_statemachine* states = app->getstatemachine()) states->gotostate(&select);
+    app->enterscreen(select);
 }
 
 int title_advendlg::oncommand(gui_window* sender, int code, int) {

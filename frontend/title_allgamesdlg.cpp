@@ -52,7 +52,7 @@ int title_allgamesdlg::init() {
 int title_allgamesdlg::show(game_playerfile* record) {
     m_record = record;
     fill();
-    return title_opendialog(*this);
+    return title_opendialog(*this, windowfile);
 }
 
 gui_fancylistbox* title_allgamesdlg::getlist() const {

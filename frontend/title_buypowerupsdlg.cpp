@@ -88,7 +88,7 @@ void title_buypowerupsdlg::show(int32_t* counts, const game_rules* rules) {
         forsale->rebuild();
     }
     refresh();
-    title_opendialog(*this);
+    title_opendialog(*this, windowfile);
     selectforsale();
 }
 

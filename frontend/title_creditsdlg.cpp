@@ -38,7 +38,7 @@ int title_creditsdlg::init() {
 }
 
 int title_creditsdlg::show(bool withending) {
-    const int rc = title_opendialog(*this, false);
+    const int rc = title_opendialog(*this, windowfile, false);
     m_roll.setmanagers(getspritemanager(), getdisplay());
     m_roll.clear();
     if (withending)
@@ -90,7 +90,7 @@ int title_creditsdlg::closeoncommand(gui_fancywindow& dialog, gui_window* sender
         map->clearcompleted();
         title_removedialog(dialog);
         app_application* app = app_application::get();
-        if (app && app->getstatemachine()) app->getstatemachine()->gotostate(&app->getworldselect());
+        if (app) app->enterscreen(app->getworldselect());
         return 0;
     }
     title_slideout(dialog);

@@ -26,7 +26,7 @@ int title_mussoundwin::init() {
 }
 
 int title_mussoundwin::show() {
-    const int rc = title_opendialog(*this, false);
+    const int rc = title_opendialog(*this, windowfile, false);
     if (gui_fancyslider* music = sliderof(*this, musicslider)) {
         music->setrange(0, app_config::maxvolume);
         music->setposition(m_config.musicvolume);

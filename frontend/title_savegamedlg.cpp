@@ -64,7 +64,7 @@ void title_savegamedlg::show(const uti_string& playerfile) {
         bringtofront(desc);
         desc->lbuttondown(0, 0);
     }
-    title_opendialog(*this);
+    title_opendialog(*this, windowfile);
 }
 
 bool title_savegamedlg::storeadventure(const uti_string& text) {

@@ -25,7 +25,7 @@ int title_serviceproviderdlg::show(title_desktop& desktop) {
     // The controls of an earlier showing go before the layout is read again.
     deleteowned();
     if (const int rc = title_loaddialog(*this, windowfile, "title_serviceproviderdlg"); rc < 0) return rc;
-    title_opendialog(*this, false);
+    title_opendialog(*this, windowfile, false);
     fill();
     startanimation(GUI_SLIDE_IN_ANY);
     return 0;

@@ -47,7 +47,7 @@ int title_statsdlg::show() {
     setlabel("IDC_LBL_LONGESTGAME", text);
     text.format("You have played a total of %d game(s).", s.games);
     setlabel("IDC_LBL_TOTALGAMES", text);
-    return title_opendialog(*this);
+    return title_opendialog(*this, windowfile);
 }
 
 int title_statsdlg::oncommand(gui_window* sender, int, int) {

@@ -243,7 +243,7 @@ int worldselect_desktop::oncommand(gui_window* sender, int, int) {
     } else if (worldselectis(sender, "IDC_SAVE")) {
         if (app && app->getadventure()) m_savedlg.show(state_worldselect::playername());
     } else if (worldselectis(sender, "IDC_QUIT") && app) {
-        if (fsm_statemachine* states = app->getstatemachine()) states->gotostate(&app->gettitlescreen());
+        app->enterscreen(app->gettitlescreen());
     }
     return 0;
 }

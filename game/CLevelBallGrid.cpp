@@ -116,10 +116,9 @@ bool CLevelBallGrid::loadfile(fio_reader& r, uti_string& why) {
     read.dropdelaya = dropdelaya;
     read.dropdelayb = dropdelayb;
     if (read.read(r, why) < 0) return false;
-    char more = 0;
-    if (r.read(&more, 1) > 0) {
+    if (!r.atend()) {
         uti_log(3, "\nCLevelBallGrid::loadfile: more follows the level's record.");
-        why = "more follows its end";
+        why = fio_morefollows;
         return false;
     }
     copy(read);

@@ -14,6 +14,11 @@ int64_t game_recordreader::remaining() const {
     return std::max<int64_t>(0, m_available - m_pos);
 }
 
+bool game_recordreader::atend() {
+    const int64_t left = remaining();
+    return left >= 0 ? left == 0 : m_inner.atend();
+}
+
 int game_recordreader::read(void* buffer, int length) {
     if (length <= 0) return 0;
     int want = length;

@@ -20,6 +20,8 @@ public:
     // Strings are checked against the bytes left; the text ends at its first zero byte.
     int readstring(uti_string& s) override;
     int seek(int offset, int whence) override;
+    // With the bytes left known, whether any are; else the inner reader's test.
+    bool atend() override;
 
     // An int32 count of records of at least minbytes each: 0, or -1 (the reader is then
     // failed) when it cannot be read, is negative, exceeds limit or cannot fit in the bytes left.

@@ -157,7 +157,6 @@ bool game_rules::loadfile(fio_reader& r, uti_string& why) {
     } catch (...) {
         failed = true;
     }
-    char more = 0;
     why = uti_string();
     if (failed)
         why = "it cannot be read";
@@ -165,10 +164,12 @@ bool game_rules::loadfile(fio_reader& r, uti_string& why) {
         why = "it ends early";
     else if (!orders)
         why = "a piece order in it cannot be read";
-    else if (r.read(&more, 1) > 0)
-        why = "more follows its end";
-    else
+    else {
+        // A value outside its range says more of a damaged file (a zeroed one, say) than the
+        // bytes that follow a record read from the wrong places.
         why = findoutside();
+        if (why.getlength() == 0 && !r.atend()) why = fio_morefollows;
+    }
     if (why.getlength() == 0) return true;
     try {
         setdefaults();

@@ -1,5 +1,8 @@
 #include "game/game_team.h"
 #include "engine/fio/fio_file.h"
+#include <strings.h>
+
+#include "engine/spr/spr_loadcore.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/uti/uti_log.h"
 #include "game/game_ball_images.h"
@@ -50,6 +53,39 @@ int game_team::freeall() {
     return 0;
 }
 
+namespace {
+
+bool issprite(const uti_string& name) {
+    const int n = name.getlength();
+    return n >= 4 && strcasecmp(name.c_str() + n - 4, ".s16") == 0;
+}
+
+// Every sprite of the archive and of the packs inside it reads whole, and no directory ends
+// early: a skin short of a picture is not played without it. The log names the entry.
+bool skinentriesread(fio_file& archive, uti_string& why, int depth = 0) {
+    if (archive.iscut()) {
+        uti_log(3, "\ngame_team::readskin: %s ends before its last entry.", archive.getname().c_str());
+        why = "it ends early";
+        return false;
+    }
+    for (int i = 0; i < archive.getentrycount(); ++i) {
+        const uti_string& name = archive.getentry(i).name;
+        fio_file entry;
+        if (entry.open(name, &archive) < 0) continue; // a name given twice: the first is used
+        if (issprite(name)) {
+            if (spr_checkstream(entry) < 0) {
+                why = "it is damaged";
+                return false;
+            }
+        } else if (entry.getentrycount() > 0 && depth < 2 && !skinentriesread(entry, why, depth + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 int game_team::readskin(const uti_string& path, fio_file& skin, fio_resnode& tree, uti_string* why) {
     if (skin.open(path, nullptr) < 0) {
         uti_log(3, "\ngame_team::loadskin: cannot open skin %s (%s).", path.c_str(), skin.getproblem().c_str());
@@ -59,15 +95,16 @@ int game_team::readskin(const uti_string& path, fio_file& skin, fio_resnode& tre
     fio_file entry;
     if (entry.open(skintree, &skin) < 0) {
         uti_log(3, "\ngame_team::loadskin: skin %s has no %s.", path.c_str(), skintree);
-        if (why && skin.iscut())
-            *why = "it ends early";
-        else if (why)
-            why->format("it is not a skin: it holds no %s", skintree);
+        if (why) *why = skin.iscut() ? "it ends early" : "it is not a skin";
         return -1;
     }
     if (tree.load(entry, false) < 0) {
         uti_log(3, "\ngame_team::loadskin: the resource tree of skin %s cannot be read.", path.c_str());
-        if (why) why->format("its %s is damaged", skintree);
+        if (why) *why = "it is damaged";
+        return -1;
+    }
+    if (uti_string damage; !skinentriesread(skin, damage)) {
+        if (why) *why = damage;
         return -1;
     }
     return 0;

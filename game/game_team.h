@@ -85,7 +85,8 @@ public:
     // Every skin picture and grid goes: 0, or -1 when releasing failed (logged).
     int freeall();
     // Reads the skin's tree: 0; -2 the archive cannot be opened, -1 its tree cannot be read,
-    // with why for people when asked ("it does not exist", "its skinedit.tmp is damaged"). On
+    // with why for people when asked ("it does not exist", "it ends early", "it is damaged": its
+    // tree, a sprite or a pack in it does not read whole; the log names the entry). On
     // failure the team keeps the skin it had (tree and file name).
     int loadskin(const uti_string& path, uti_string* why = nullptr);
     // The one reading of a skin: its archive opened into skin and its tree read into tree, with

@@ -41,8 +41,10 @@ int alFileStream::open(const char* path, int mode) {
     else if (creation == CREATE_EXCLUSIVE)
         oflags |= O_CREAT | O_EXCL;
 
-    // A track is a file: a pipe, a folder or a device under its name is refused at once.
-    const int fd = plat::open_regular(path, oflags);
+    // A track read is a file: a pipe, a folder or a device under its name is refused at once.
+    // What is written may go anywhere this user may write (/dev/null, a pipe).
+    const bool writes = (sflags & FLAG_WRITE) != 0;
+    const int fd = writes ? plat::open_output(path, oflags) : plat::open_regular(path, oflags);
     if (fd < 0) return -1;
     int64_t length = 0;
     if (access != MODE_APPEND) {

@@ -349,9 +349,17 @@ int fio_file::readall(std::vector<unsigned char>& out) {
     return got;
 }
 
-uti_string fio_cannotread(const char* what, const uti_string& name, const uti_string& why, const char* then) {
+uti_string fio_couldnotread(const char* what, const uti_string& name, const uti_string& why) {
     uti_string text;
-    text.format("The %s %s could not be read (%s).", what, name.c_str(), why.c_str());
+    if (why.getlength() > 0)
+        text.format("%s %s could not be read (%s)", what, name.c_str(), why.c_str());
+    else
+        text.format("%s %s could not be read", what, name.c_str());
+    return text;
+}
+
+uti_string fio_cannotread(const char* what, const uti_string& name, const uti_string& why, const char* then) {
+    uti_string text = uti_string_concatsz(fio_couldnotread((std::string("The ") + what).c_str(), name, why), ".");
     if (then && *then) text = uti_string_concatsz(text, " ") + uti_string(then);
     return text;
 }

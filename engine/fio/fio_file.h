@@ -45,6 +45,7 @@ public:
     uti_string getleafname() const;
     bool isopen() const { return m_handle != -1; }
     bool eof() const;
+    bool atend() override { return eof(); }
     int getsize() const { return m_size; }
     uti_string getname() const { return m_fullname; }
     int getposition() const { return m_pos; }
@@ -112,6 +113,9 @@ private:
 // How the program says that a file it reads cannot be: "The <what> <name> could not be read
 // (<why>)." and, when given, what follows from it ("The new player starts with ...").
 uti_string fio_cannotread(const char* what, const uti_string& name, const uti_string& why, const char* then = nullptr);
+// The same inside a sentence: "<what> <name> could not be read (<why>)", what with its article
+// ("the skin", "its rules file"); without a why, nothing in brackets.
+uti_string fio_couldnotread(const char* what, const uti_string& name, const uti_string& why);
 
 // The global title archive ("~\" names): closed until the front end opens "title.brx" into it.
 fio_file& fio_globalarchive();

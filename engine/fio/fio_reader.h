@@ -4,6 +4,9 @@
 #include "engine/uti/uti_string.h"
 #include "platform/core/byte_order.h"
 
+// Why a stored record that atend finds followed by more bytes is damaged, for people.
+inline constexpr const char* fio_morefollows = "more follows its end";
+
 // Input byte stream. Integers are int32 little-endian; strings are an int32 length and the
 // characters. read() returns the number of bytes read (0 at the end, negative on an error); a
 // reader may return fewer than asked before the end. A short read leaves an integer unchanged.
@@ -25,6 +28,12 @@ public:
         return 0;
     }
     virtual int read(void* buffer, int length) = 0;
+    // True when nothing follows the position: where a stored record ends, more is damage
+    // (fio_morefollows). A reader that cannot tell otherwise reads a byte to see.
+    virtual bool atend() {
+        char more = 0;
+        return read(&more, 1) <= 0;
+    }
     // whence 0 = from the start, 1 = from the current position, 2 = from the end (each reader
     // has its own rule for the end); returns the new position.
     virtual int seek(int offset, int whence) = 0;

@@ -45,6 +45,12 @@ int spr_font::load(const uti_string& path, int loadflags, fio_file* file) {
         calcmetrics();
         return -2;
     }
+    // A font is the whole file: bytes after it are not a font's (a copy behind it, say).
+    if (!file->atend()) {
+        uti_log(3, "\nspr_font::load: more follows the font in %s.", path.c_str());
+        calcmetrics();
+        return -2;
+    }
     m_transparency = 100;
     m_filename = path;
     m_loadflags = loadflags;

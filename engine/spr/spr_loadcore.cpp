@@ -63,6 +63,29 @@ bool readexact(fio_file& file, void* out, int n) {
 
 } // namespace
 
+int spr_checkstream(fio_file& file, uti_string* why) {
+    const auto fail = [&](const char* text) {
+        uti_log(3, "\nspr_checkstream: %s: %s.", file.getname().c_str(), text);
+        if (why) *why = text;
+        return -2;
+    };
+    unsigned char head[kheaderbytes];
+    if (!readexact(file, head, kheaderbytes)) return fail("it ends early");
+    if (strncasecmp(reinterpret_cast<const char*>(head), "BRXS161", 7) != 0) return fail("it is not a sprite");
+    const uint32_t count = uint32_t(le32(head + 7));
+    for (uint32_t i = 0; i < count; ++i) {
+        unsigned char fh[kframeheaderbytes];
+        if (!readexact(file, fh, kframeheaderbytes)) return fail("it ends early");
+        const int32_t w = le32(fh), h = le32(fh + 4);
+        if (w <= 0 || h <= 0 || w > spr_maxframeside || h > spr_maxframeside) return fail("it is damaged");
+        const int64_t bytes = int64_t(w) * h * 4;
+        if (bytes > int64_t(file.getsize()) - file.getposition()) return fail("it ends early");
+        file.seek(int(bytes), 1);
+    }
+    if (!file.atend()) return fail(fio_morefollows);
+    return 0;
+}
+
 uti_string spr_getloadcontext() { return loadcontext(); }
 
 void spr_setloadcontext(const uti_string& context) { loadcontext() = context; }

@@ -12,6 +12,11 @@ constexpr int spr_maxframeside = 4096;
 // memory for a frame's pixels. Frames read before a failure stay in the sprite.
 int spr_loadcore(spr_sprite* sprite, fio_file& file, int loadflags);
 
+// Whether the file from its position to its end is one whole sprite stream, as spr_loadcore
+// reads it, without making a surface: 0, or -2 with why for people ("it ends early", "it is
+// damaged", "more follows its end"). The position is then anywhere.
+int spr_checkstream(fio_file& file, uti_string* why = nullptr);
+
 // The program-wide text naming the current activity; surfaces made while loading are named
 // after it.
 uti_string spr_getloadcontext();

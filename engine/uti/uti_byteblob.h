@@ -49,6 +49,7 @@ public:
     int readstring(uti_string& s) override;
     // 0: offset; 1: position + offset; 2: size - offset - 1. Not clamped to the data.
     int seek(int offset, int whence) override;
+    bool atend() override { return remaining() <= 0; }
 
     // ---- whole buffer ----
     void setdata(const void* p, int n);

@@ -87,4 +87,17 @@ int open_regular(const std::string& path, int flags, std::string* why) {
     return fd;
 }
 
+int open_output(const std::string& path, int flags, std::string* why) {
+    if (path.empty()) return refuse(why, ENOENT, nullptr);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return refuse(why, errno, errno == ENXIO ? "it is a pipe that nothing reads" : nullptr);
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    if (why) why->clear();
+    return fd;
+}
+
 } // namespace plat

@@ -10,6 +10,11 @@ namespace plat {
 // or -1 with errno set and, when asked, why for people ("it is a pipe, not a file").
 int open_regular(const std::string& path, int flags, std::string* why = nullptr);
 
+// How a file the user names for output is opened: anything this user may write (a file, a
+// device such as /dev/null, a pipe), never a folder. The open itself does not wait (a pipe
+// opened only to write with no reader is refused); the descriptor blocks as a file does.
+int open_output(const std::string& path, int flags, std::string* why = nullptr);
+
 // What an errno of opening, reading or writing a file means, for people: "it does not exist",
 // "the disk is full", ...
 std::string file_problem(int error);

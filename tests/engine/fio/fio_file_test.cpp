@@ -165,6 +165,25 @@ TEST_F(Fixture, EntryReadsStopAtTheEntryEnd) {
     EXPECT_EQ(readtext(a), "789");
 }
 
+// An entry ends where its bytes do, though its archive goes on; asking reads nothing.
+TEST_F(Fixture, AtTheEndOfAnEntryOrADiskFile) {
+    fio_file skins("skins.brx");
+    fio_file panel("panel.s16", &skins);
+    fio_file plain("plain.txt");
+    for (fio_file* f : {&panel, &plain}) {
+        SCOPED_TRACE(f->getname().c_str());
+        EXPECT_FALSE(f->atend());
+        EXPECT_EQ(f->getposition(), 0);
+        f->seek(f->getsize() - 1, 0);
+        EXPECT_FALSE(f->atend());
+        EXPECT_EQ(readtext(*f).size(), 1u);
+        EXPECT_TRUE(f->atend());
+    }
+    EXPECT_FALSE(skins.atend());
+    fio_file closed;
+    EXPECT_TRUE(closed.atend());
+}
+
 TEST_F(Fixture, EntriesOutliveAContainerThatClosesFirst) {
     auto skins = std::make_unique<fio_file>("skins.brx");
     fio_file a("panel.s16", skins.get());

@@ -122,6 +122,14 @@ TEST_F(Fonts, LoadFailuresGiveTheirCodes) {
     EXPECT_EQ(font.load("badsprite.fnt", 0), -2);
     EXPECT_TRUE(logged("\nspr_loadfont: error in spr_loadcore!"));
 
+    // A font is its whole file: one followed by a copy of itself is damaged.
+    b = writer().bytes();
+    const mtools::Bytes once = b;
+    b.insert(b.end(), once.begin(), once.end());
+    save("twice.fnt", b);
+    EXPECT_EQ(font.load("twice.fnt", 0), -2);
+    EXPECT_TRUE(logged("\nspr_font::load: more follows the font in twice.fnt."));
+
     b.resize(100); // cut inside the map
     save("short.fnt", b);
     EXPECT_EQ(font.load("short.fnt", 0), -2);

@@ -197,6 +197,48 @@ TEST_F(SpriteLoad, DamagedSizesAndCountsAreRefusedWithoutRunningAway) {
     EXPECT_EQ(sprite.getframecount(), 1);
 }
 
+// The check without surfaces refuses what the load refuses, and also a stream that does not
+// end where its file does (a garbled size reads the frames after it from the wrong places).
+TEST_F(SpriteLoad, TheCheckRefusesWhatDoesNotReadWholeAndSaysWhy) {
+    SpriteWriter w;
+    w.add(pattern(3, 5, 1)), w.add(pattern(10, 2, 2));
+    const mtools::Bytes good = w.bytes();
+    mtools::Bytes twice = good, garbled = good;
+    twice.insert(twice.end(), good.begin(), good.end());
+    garbled[27] = 2; // the first frame 2 wide instead of 3
+    struct Case {
+        const char* what;
+        mtools::Bytes bytes;
+        const char* why; // null: whole
+    };
+    const Case cases[] = {
+        {"as written", good, nullptr},
+        {"no frames", stream(0, {}, 0), nullptr},
+        {"followed by a copy of itself", twice, "more follows its end"},
+        {"a frame's width garbled", garbled, "it is damaged"},
+        {"zero width", stream(1, {{0, 4}}, 64), "it is damaged"},
+        {"side beyond the limit", stream(1, {{5000, 1}}, 20000), "it is damaged"},
+        {"pixels beyond the end", stream(1, {{4, 4}}, 63), "it ends early"},
+        {"count far above the frames present", stream(0xffffffffu, {{1, 1}}, 4), "it ends early"},
+        {"header cut short", mtools::Bytes{'B', 'R', 'X', 'S', '1', '6', '1', 1, 0}, "it ends early"},
+        {"not a sprite", mtools::Bytes(40, 0), "it is not a sprite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        save("check.s16", c.bytes);
+        fio_file f("check.s16");
+        ASSERT_TRUE(f.isopen());
+        uti_string why = "untouched";
+        EXPECT_EQ(spr_checkstream(f, &why), c.why ? -2 : 0);
+        if (c.why) {
+            EXPECT_STREQ(why.c_str(), c.why);
+        } else {
+            // What the check takes, the load takes.
+            EXPECT_EQ(sprite.load("check.s16", 0, nullptr), 0);
+        }
+    }
+}
+
 TEST_F(SpriteLoad, FrameWhoseSurfaceFailsStopsTheLoadKeepingEarlierFrames) {
     SpriteWriter w;
     w.add(pattern(4, 4, 1));

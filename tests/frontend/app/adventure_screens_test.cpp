@@ -488,6 +488,52 @@ TEST_F(AdventureScreens, TheShopSellsForTheAdventuresFundsAndBuysBackAtHalfPrice
     EXPECT_FALSE(app_isdialogopen(shopdlg));
 }
 
+// A shop whose level does not read (the title archive changed under the game) says which file
+// and why in a box, and no shop opens.
+TEST_F(AdventureScreens, AShopWhoseLevelDoesNotReadSaysWhy) {
+    app->setadventure(std::make_unique<game_advsavegame>());
+    map_desktop* m = map(0);
+    ASSERT_NE(m, nullptr);
+    int shop = -1;
+    for (int i = 0; i < m->getgraph().getnodecount() && shop < 0; ++i)
+        if (m->getgraph().getnode(i).kind == map_worldmap::kind_shop) shop = i;
+    ASSERT_GE(shop, 0);
+    const uti_string level = m->getgraph().getnode(shop).levelfile;
+    // The level's magic garbled where it lies in title.brx on the disk.
+    const fio_entry* world = fio_globalarchive().findentry("wrld0001.mcw");
+    ASSERT_NE(world, nullptr);
+    fio_file inworld("wrld0001.mcw", &fio_globalarchive());
+    const fio_entry* entry = inworld.findentry(level);
+    ASSERT_NE(entry, nullptr) << level.c_str();
+    {
+        std::fstream title("title.brx", std::ios::in | std::ios::out | std::ios::binary);
+        title.seekp(world->offset + entry->offset);
+        title.write("XXXXXXXX", 8);
+    }
+    app->getadventure()->worlds[0].currentnode = shop;
+    app->setlevelwon(true);
+    app->getstatemachine()->gotostate(&app->getworldselect());
+    ASSERT_TRUE(reach(&app->getworldselect()));
+    ASSERT_TRUE(worldselect_playworld(0));
+    ASSERT_TRUE(reach(&app->getmapstate()));
+    m = app->getmapstate().getdesktop();
+    std::string shown;
+    int n = 0;
+    app->setframehook([&] {
+        if (++n == 2)
+            if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
+        plat::input().headless()->set_key(plat::key::enter, n == 4);
+        if (n > 100) app->stop(9);
+    });
+    m->oncommand(m->getchild("IDC_PLAY"), GUI_CMD_CLICK, 0);
+    app->setframehook(nullptr);
+    plat::input().headless()->set_key(plat::key::enter, false);
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_EQ(shown, std::string("The shop cannot open: its file ") + level.c_str() +
+                         " could not be read (it is not a level).");
+    EXPECT_FALSE(app_isdialogopen(m->getshopdialog()));
+}
+
 TEST_F(AdventureScreens, ASavedAdventureLoadsBackOnItsNodeWithItsFundsAndPowerups) {
     plat::ScopedDate date("05/06/07");
     map_desktop* m = map(1);

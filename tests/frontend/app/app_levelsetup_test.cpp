@@ -88,8 +88,7 @@ TEST_F(AppLevelSetup, TheLevelsRulesAreFoundOrTheDefaultsTakenAndDamagedOnesAreT
         {"pathed.med", true, 5, ""}, // by the name after its last "\"
         {"missing.med", false, 0, ""},
         {"damaged.med", true, 7,
-         "The rules file cut.rul of this level could not be read (it ends early). The level is played with the "
-         "default rules."},
+         "The rules file cut.rul could not be read (it ends early). The level is played with the default rules."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -100,7 +99,8 @@ TEST_F(AppLevelSetup, TheLevelsRulesAreFoundOrTheDefaultsTakenAndDamagedOnesAreT
         EXPECT_EQ(grid.levelboard.width, 6) << "the board is read in any case";
         EXPECT_STREQ(grid.levelboard.name.c_str(), "Test level");
         if (!c.ok) {
-            EXPECT_STREQ(why.c_str(), "the level's rules file worlds\\none.rul cannot be opened");
+            EXPECT_STREQ(why.c_str(),
+                         "the level's rules file worlds\\none.rul could not be read (it is not in world.mcw)");
             continue;
         }
         EXPECT_STREQ(why.c_str(), c.told);
@@ -179,7 +179,8 @@ TEST_F(AppLevelStart, TheTeamGetsTheLevelsSkinOrThePlayersOrTheStartFails) {
         {"P00001.PLR", "plain.med", "paper.skn", ""},
         {"P00001.PLR", "ownskin.med", "mine.skn", ""},
         {"P00001.PLR", "lostskin.med", "paper.skn", ""},
-        {"P00001.PLR", "missing.med", nullptr, "the level's rules file worlds\\none.rul cannot be opened"},
+        {"P00001.PLR", "missing.med", nullptr,
+         "the level's rules file worlds\\none.rul could not be read (it is not in world.mcw)"},
         // A board that does not read is not played.
         {"P00001.PLR", "nowhere.med", nullptr, "its file nowhere.med could not be read (it is not in world.mcw)"},
     };
@@ -301,7 +302,7 @@ TEST_F(AppLevelStart, TheApplicationGoesToTheGameOnlyWhenTheLevelStarted) {
     const Case cases[] = {
         {"missing.med", &game, false,
          "\napp_application::startlevel: level missing.med not started: the level's rules file worlds\\none.rul "
-         "cannot be opened."},
+         "could not be read (it is not in world.mcw)."},
         {"plain.med", nullptr, false,
          "\napp_application::startlevel: level plain.med not started: there is no game screen."},
         {"plain.med", &game, true, ""},

@@ -340,6 +340,7 @@ TEST_F(DamagedFilesRun, ADamagedFontIsToldAndTheGameGoesOn) {
     const Case cases[] = {
         {"cut", font.substr(0, font.size() / 2)},
         {"zeroed", std::string(font.size(), '\0')},
+        {"followed by a copy of itself", font + font},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -372,10 +373,10 @@ TEST_F(DamagedFilesRun, ACustomWorldThatCannotOpenSaysWhyInABox) {
         const char* why;
     };
     const Case cases[] = {
-        {"cut after its graph", whole.substr(0, graphend + 100), "map.s16 is missing from it"},
-        {"cut inside its graph", whole.substr(0, graphend - 20), "its map medit.tmp is missing or damaged"},
-        {"zeroed", std::string(whole.size(), '\0'), "its map medit.tmp is missing or damaged"},
-        {"its map picture zeroed", nomap, "its picture map.s16 is damaged"},
+        {"cut after its graph", whole.substr(0, graphend + 100), "a picture of it is missing"},
+        {"cut inside its graph", whole.substr(0, graphend - 20), "its map is missing or damaged"},
+        {"zeroed", std::string(whole.size(), '\0'), "its map is missing or damaged"},
+        {"its map picture zeroed", nomap, "a picture of it is damaged"},
     };
     writeplayer("P00000.PLR", "Ada");
     const std::string ada = bytes("P00000.PLR");
@@ -423,7 +424,7 @@ TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) 
     const Case cases[] = {
         {"whole", record, nullptr},
         {"cut", record.substr(0, 40), "it ends early"},
-        {"zeroed", std::string(record.size(), '\0'), "more follows its end"},
+        {"zeroed", std::string(record.size(), '\0'), "its colour count of 0 is outside 1 to 7"},
         {"more after its end", record + "more", "more follows its end"},
         {"no colours", std::string(z.getdataptr(), z.getdataptr() + z.getsize()),
          "its colour count of 0 is outside 1 to 7"},
@@ -575,7 +576,7 @@ TEST_F(DamagedFilesRun, ADamagedRulesFileChosenForAPlayerIsToldAndTheRulesStay) 
          "it ends early"},
         {"zeroed",
          [&](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(record.size(), '\0'); },
-         "more follows its end"},
+         "its colour count of 0 is outside 1 to 7"},
         {"more after its end", [&](const std::string& f) { std::ofstream(f, std::ios::binary) << record + "more"; },
          "more follows its end"},
         {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, "it is a pipe, not a file"},
@@ -692,6 +693,90 @@ TEST_F(DamagedFilesRun, ADamagedLevelIsNamedInABoxAndNotStarted) {
     }
 }
 
+// A screen whose window pack does not load is not entered: New Adventure says which file is
+// damaged in a box, and the dialog and the title screen still answer.
+TEST_F(DamagedFilesRun, AScreenWhosePackDoesNotLoadIsNotEnteredAndTheTitleScreenAnswers) {
+    const std::string title = bytes("title.brx");
+    const auto [at, size] = entryat(title, "world.sre");
+    ASSERT_NE(at, std::string::npos);
+    std::string zeroed = title;
+    std::fill(zeroed.begin() + long(at), zeroed.begin() + long(at + size), '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"cut inside the pack", title.substr(0, at + size / 2), "it is not in title.brx, which ends early"},
+        {"cut at its first byte", title.substr(0, at), "it is not in title.brx, which ends early"},
+        {"cut before its name", title.substr(0, at - 20), "it is not in title.brx, which ends early"},
+        {"the pack zeroed", zeroed, "it is damaged"},
+    };
+    writeplayer("P00000.PLR", "Ada");
+    // The adventure button, New Adventure, the box answered; Cancel closes the dialog, and the
+    // adventure button opens it again.
+    const std::string script = std::string(settled) +
+                               "mouse click 680 104\nsettle 10\nscreenshot dialog.png\nmouse click 144 436\nwait 30\n"
+                               "screenshot told.png\nkey press Enter\nsettle 10\nscreenshot after.png\n"
+                               "mouse click 658 433\nsettle 10\nscreenshot title.png\n"
+                               "mouse click 680 104\nsettle 10\nscreenshot again.png\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("title.brx", c.bytes);
+        ASSERT_EQ(run(script, "/DEBUG"), 0);
+        const std::string log = takelog();
+        EXPECT_NE(log.find("The file title.brx in " + dir_ + " is damaged: world.sre in it does not load (" + c.why +
+                           "), so this screen cannot be shown."),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Entered state_worldselect::init"), std::string::npos) << "no world select";
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        // The dialog stayed under the box, went with Cancel and came back.
+        const Picture dialog = readpng(path("dialog.png")), after = readpng(path("after.png"));
+        const Picture back = readpng(path("title.png")), again = readpng(path("again.png"));
+        EXPECT_GT(changed(after, back, 56, 120, 744, 480), 1000) << "Cancel closed it";
+        EXPECT_EQ(changed(dialog, again, 56, 120, 744, 480), 0) << "the title screen opened it again";
+        EXPECT_EQ(bytes("title.brx"), c.bytes);
+    }
+}
+
+// A dialog whose window pack is not in the title archive is not opened: its button says which
+// pack and names title.brx, and the title screen still answers, its other dialogs open.
+TEST_F(DamagedFilesRun, ADialogWhosePackDoesNotLoadIsNotOpenedAndTheTitleScreenAnswers) {
+    const std::string title = bytes("title.brx");
+    const auto [at, size] = entryat(title, "psetup.sre");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(entryat(title, "highscr.sre").first, std::string::npos);
+    ASSERT_LT(entryat(title, "highscr.sre").first, at) << "a dialog that stays";
+    ASSERT_GT(entryat(title, "splayer.sre").first, at) << "a dialog that goes";
+    const std::string cut = title.substr(0, at - 20);
+    write("title.brx", cut);
+    writeplayer("P00000.PLR", "Ada");
+    // New player, answered; Adventure, answered; High scores.
+    const std::string script = std::string(settled) + "screenshot before.png\nmouse click 680 240\nsettle 10\n" +
+                               toldandanswered +
+                               "mouse click 680 104\nsettle 10\nscreenshot told2.png\n"
+                               "key press Enter\nsettle 10\nscreenshot after2.png\nmouse click 680 416\nsettle 10\n"
+                               "screenshot scores.png\n";
+    ASSERT_EQ(run(script, "/DEBUG"), 0);
+    const std::string log = takelog();
+    for (const char* pack : {"psetup.sre", "splayer.sre"})
+        EXPECT_NE(log.find("The file title.brx in " + dir_ + " is damaged: " + pack +
+                           " in it does not load (it is not in title.brx, which ends early), so this window cannot be "
+                           "shown."),
+                  std::string::npos)
+            << pack << "\n"
+            << log;
+    EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the first box";
+    EXPECT_GT(boxpixels("told2.png", "after2.png"), 1000) << "the second box";
+    // Each box went, and nothing stayed in its place; the high scores opened over the screen.
+    const Picture before = readpng(path("before.png"));
+    EXPECT_EQ(changed(before, readpng(path("after.png")), 0, 200, 560, 600), 0);
+    EXPECT_EQ(changed(before, readpng(path("after2.png")), 0, 200, 560, 600), 0);
+    EXPECT_GT(changed(before, readpng(path("scores.png")), boxarea[0], boxarea[1], boxarea[2], boxarea[3]), 1000);
+    EXPECT_EQ(bytes("title.brx"), cut);
+}
+
 // A world of the title archive that does not open: Play Planet says why in a box, and world
 // select stays.
 TEST_F(DamagedFilesRun, APlanetWhoseWorldDoesNotOpenSaysWhyOnWorldSelect) {
@@ -710,7 +795,7 @@ TEST_F(DamagedFilesRun, APlanetWhoseWorldDoesNotOpenSaysWhyOnWorldSelect) {
     const Case cases[] = {
         {"the archive cut inside the world", title.substr(0, worldat + 1000),
          "it is not in title.brx, which ends early"},
-        {"its map zeroed", nograph, "its map medit.tmp has no places"},
+        {"its map zeroed", nograph, "its map has no places"},
     };
     writeplayer("P00000.PLR", "Ada");
     const std::string ada = bytes("P00000.PLR");
@@ -724,8 +809,9 @@ TEST_F(DamagedFilesRun, APlanetWhoseWorldDoesNotOpenSaysWhyOnWorldSelect) {
         write("title.brx", c.bytes);
         ASSERT_EQ(run(script, "/DEBUG"), 0);
         const std::string log = takelog();
-        EXPECT_NE(log.find(std::string("The world wrld0001.mcw cannot be opened: ") + c.why +
-                           ". The file was left as it is."),
+        // The file the player has, and how to mend it.
+        EXPECT_NE(log.find(std::string("The world wrld0001.mcw in title.brx cannot be opened: ") + c.why +
+                           ". Remove title.brx and start the game with ./play in its source folder"),
                   std::string::npos)
             << log;
         EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
@@ -745,6 +831,13 @@ TEST_F(DamagedFilesRun, ADamagedSkinIsListedChosenItSaysWhyAndAPracticeInItNames
     ASSERT_NE(treeat, std::string::npos);
     std::string badtree = paper;
     std::fill(badtree.begin() + long(treeat), badtree.begin() + long(treeat + treesize), '\xff');
+    // The first explosion's first frame header garbled; a directory that claims 2147483647 entries.
+    const auto [exploat, explosize] = entryat(paper, "explosion_resources_explo_1.s16");
+    ASSERT_NE(exploat, std::string::npos);
+    ASSERT_GT(explosize, 27u + 64u);
+    std::string badexplo = paper, manyentries = paper;
+    std::fill(badexplo.begin() + long(exploat + 27), badexplo.begin() + long(exploat + 27 + 64), 'Z');
+    manyentries.replace(36, 4, std::string("\xff\xff\xff\x7f", 4));
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
@@ -755,8 +848,10 @@ TEST_F(DamagedFilesRun, ADamagedSkinIsListedChosenItSaysWhyAndAPracticeInItNames
     };
     const Case cases[] = {
         {"cut before its tree", put(paper.substr(0, treeat - 8)), "it ends early"},
-        {"zeroed", put(std::string(paper.size() / 64, '\0')), "it is not a skin: it holds no skinedit.tmp"},
-        {"its tree garbled", put(badtree), "its skinedit.tmp is damaged"},
+        {"zeroed", put(std::string(paper.size() / 64, '\0')), "it is not a skin"},
+        {"its tree garbled", put(badtree), "it is damaged"},
+        {"its explosion garbled", put(badexplo), "it is damaged"},
+        {"its entry count lies", put(manyentries), "it ends early"},
         {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, "it is a pipe, not a file"},
     };
     // Edit player, the second skin's row (after paper.skn), Cancel; a practice game.

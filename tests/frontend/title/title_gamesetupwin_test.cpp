@@ -246,7 +246,7 @@ TEST_F(TitleGameSetupWin, ADamagedRulesFileChosenSaysWhyAndChangesNothing) {
         {2, "gone.rul", "it does not exist"},
         {4, "more.rul", "more follows its end"},
         {5, "pipe.rul", "it is a pipe, not a file"},
-        {6, "zero.rul", "more follows its end"},
+        {6, "zero.rul", "its colour count of 0 is outside 1 to 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -115,8 +115,7 @@ TEST_F(TitlePlayerSetupWin, OnlyNamedSkinsAreListedAndTheProfilesExactFileIsSele
     // One that does not read says why, and the skin stays.
     frames(30);
     EXPECT_EQ(told([&] { selectrow(skins(), "IDC_SKINS", 2); }),
-              "The skin broken.skn could not be read (it is not a skin: it holds no skinedit.tmp). The player keeps "
-              "the skin alpha.skn.");
+              "The skin broken.skn could not be read (it is not a skin). The player keeps the skin alpha.skn.");
     EXPECT_STREQ(window->getskinfile().c_str(), "alpha.skn");
     EXPECT_EQ(selectedskin(), "alpha.skn");
     EXPECT_EQ(gui_module::get()->getmodal(), window.get());

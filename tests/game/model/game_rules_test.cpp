@@ -397,7 +397,8 @@ TEST(game_rules, a_rules_file_that_is_not_whole_gives_the_defaults_and_says_why)
          record().i32(10).str("").i32(1).raw("XXXX\0\0\0\0", 8).add(bytes(plain.begin() + 12, plain.end())).b,
          "a piece order in it cannot be read"},
         {"more after its end", record().add(good).i32(0).b, "more follows its end"},
-        {"zeroed", bytes(plain.size(), 0), "more follows its end"},
+        // A zeroed file: what is wrong with its values, not the bytes its short strings leave.
+        {"zeroed", bytes(plain.size(), 0), "its colour count of 0 is outside 1 to 7"},
         {"no colours", with(colours, 0), "its colour count of 0 is outside 1 to 7"},
         {"eight colours", with(colours, 8), "its colour count of 8 is outside 1 to 7"},
         {"no width", with(width, 0), "its width of 0 is outside 3 to 60"},

@@ -99,6 +99,43 @@ TEST(GamePlayerPurchase, APurchaseTakesItsPriceOnceAndPutsTheBallWhereItWasAimed
     }
 }
 
+// Bonuser and Docker as a ball of the grid brings them in: the game's own powerups, activated
+// as a linked ball activates them, and gone when their time is up.
+TEST(GamePlayerPurchase, ABonuserDoublesAndADockerHalvesWhatIsSpentAndPaidWhileTheyLast) {
+    const struct {
+        const char* name;
+        int kind;
+        int spent; // of a bomb's 500
+        int paid;  // of 101 points won
+    } cases[] = {
+        {"Bonuser", game_ballkind_scoreup, 1000, 202},
+        {"Docker", game_ballkind_scoredown, 250, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shopgame g(game_gametype_network);
+        g.frame();
+        game_grid& own = g.grid(0);
+        game_cellpowerup* made = own.createpowerup(c.kind);
+        ASSERT_NE(made, nullptr);
+        own.poweruplinked(*own.getcell(0, own.rules.height - 1), made);
+        ASSERT_TRUE(own.haspowerup(c.kind));
+        own.inventory[game_ballkind_bomb - 100] = 3;
+        g.buy(game_ballkind_bomb, 1, game_embedmode_top, 3);
+        EXPECT_EQ(g.a->result.pointsspent, c.spent);
+        EXPECT_EQ(g.a->result.score, 2000 - c.spent);
+        EXPECT_EQ(g.a->addscore(101, false), c.paid);
+        EXPECT_EQ(g.a->result.score, 2000 - c.spent + c.paid);
+        // Its time up, prices and points are what they are.
+        ASSERT_TRUE(g.rununtil([&] { return !own.haspowerup(c.kind); }, 70 * 30));
+        const int score = g.a->result.score;
+        g.buy(game_ballkind_bomb, 1, game_embedmode_top, 4);
+        EXPECT_EQ(g.a->result.pointsspent, c.spent + 500);
+        EXPECT_EQ(g.a->addscore(101, false), 101);
+        EXPECT_EQ(g.a->result.score, score - 500 + 101);
+    }
+}
+
 TEST(GamePlayerPurchase, EachPurchaseCountsByWhomItServes) {
     shopgame g;
     g.buy(game_ballkind_bomb, 0, game_embedmode_top, 0);

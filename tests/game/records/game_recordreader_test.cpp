@@ -101,3 +101,27 @@ TEST(RecordReader, ShortReadsAreNotedAndSeeksKeepThePosition) {
 }
 
 } // namespace
+
+// The end is the record's when its size is known, else the inner reader's; asking is no short
+// read.
+TEST(RecordReader, AtTheEndOfTheRecordOrOfWhatItReads) {
+    bytes b;
+    putint(b, 1);
+    putint(b, 2);
+    uti_byteblob blob;
+    setblob(blob, b, b.size());
+    game_recordreader first(blob, 4);
+    int v = 0;
+    EXPECT_FALSE(first.atend());
+    ASSERT_EQ(first.readint(v), 0);
+    EXPECT_TRUE(first.atend()) << "the record's 4 bytes, though the blob holds 8";
+    EXPECT_FALSE(first.endedearly());
+    blob.seek(0, 0);
+    game_recordreader unknown(blob);
+    ASSERT_EQ(unknown.readint(v), 0);
+    EXPECT_FALSE(unknown.atend());
+    ASSERT_EQ(unknown.readint(v), 0);
+    EXPECT_EQ(v, 2) << "asking took nothing";
+    EXPECT_TRUE(unknown.atend());
+    EXPECT_FALSE(unknown.failed());
+}

@@ -308,10 +308,17 @@ TEST_F(GameTeam, ASkinPictureThatCannotBeOpenedOrReadIsNone) {
     skin.picture("Misc. Resources", "Good", "good.s16", solid(5, 5, {rgb(200, 8, 8)}));
     skin.key("Misc. Resources", "Empty", "");
     skin.key("Misc. Resources", "Missing", "nothere.s16");
-    skin.archive.add("broken.s16", std::string("BRXS161\0\x05\0\0\0", 12));
     skin.key("Misc. Resources", "Broken", "broken.s16");
     useskin(skin, "p.skn");
-    fio_file archive("p.skn");
+    // A skin that holds the broken picture is refused whole, and the team keeps its skin.
+    skin.archive.add("broken.s16", std::string("BRXS161\0\x05\0\0\0", 12));
+    ASSERT_TRUE(skin.save("q.skn"));
+    uti_string why;
+    EXPECT_EQ(team->loadskin("q.skn", &why), -1);
+    EXPECT_STREQ(why.c_str(), "it is damaged");
+    EXPECT_STREQ(team->getskinfile().c_str(), "p.skn");
+    // Reached another way (a reference), such a picture is none.
+    fio_file archive("q.skn");
     fio_resnode* misc = static_cast<fio_resnode*>(team->getskintree()->findchild("Misc. Resources"));
     const int sprites = spr->getspritecount();
     spr_sprite* good = team->loadskinsprite(misc->findchild("Good"), SPR_LOAD_3D, &archive, nullptr);

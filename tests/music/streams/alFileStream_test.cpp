@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,6 +109,38 @@ TEST(FileStream, RefusesMissingFilesDirectoriesAndEmptyNames) {
     EXPECT_EQ(s.getflags(), 0);
     unsigned char b;
     EXPECT_EQ(s.read(&b, 1), 0);
+}
+
+// What is read must be a file; what is written may go anywhere this user may write.
+TEST(FileStream, AnOutputMayBeADeviceOrAPipeAnInputOnlyAFile) {
+    TempDir dir;
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int output = alFileStream::MODE_READWRITE | alFileStream::CREATE_TRUNCATE;
+    const std::vector<unsigned char> bytes = pattern(3000);
+    alFileStream s;
+    for (const char* path : {"/dev/null", pipe.c_str()}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(s.open(path, alFileStream::MODE_READSEEK), -1);
+        EXPECT_EQ(s.open(path, alFileStream::MODE_READ), -1);
+    }
+    ASSERT_EQ(s.open("/dev/null", output), 0);
+    EXPECT_EQ(s.write(bytes.data(), int(bytes.size())), int(bytes.size()));
+    EXPECT_EQ(s.close(), 0);
+    // A pipe with a reader takes every byte, in order.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(s.open(pipe.c_str(), alFileStream::MODE_APPEND), 0);
+    EXPECT_EQ(s.write(bytes.data(), int(bytes.size())), int(bytes.size()));
+    EXPECT_EQ(s.close(), 0);
+    std::vector<unsigned char> got(bytes.size() + 1);
+    EXPECT_EQ(::read(reader, got.data(), got.size()), ssize_t(bytes.size()));
+    got.resize(bytes.size());
+    EXPECT_EQ(got, bytes);
+    ::close(reader);
+    // Without a reader, writing only to a pipe would wait for ever: refused at once.
+    EXPECT_EQ(s.open(pipe.c_str(), alFileStream::MODE_APPEND), -1);
+    EXPECT_EQ(s.open(dir.path().c_str(), output), -1);
 }
 
 TEST(FileStream, ReopeningClosesTheFirstFile) {

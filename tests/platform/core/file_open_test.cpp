@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -94,14 +97,90 @@ TEST_F(FileOpen, OnlyARegularFileOpensAndEverythingElseSaysWhatItIs) {
     if (listener >= 0) ::close(listener);
 }
 
-TEST(FileProblem, WhatAnErrorMeansForPeople) {
-    EXPECT_EQ(plat::file_problem(ENOSPC), "the disk is full");
-    EXPECT_EQ(plat::file_problem(EACCES), "permission is denied");
-    EXPECT_EQ(plat::file_problem(EFBIG), "it would grow larger than the disk takes");
-    // Any other: the system's text, as part of a sentence.
-    const std::string other = plat::file_problem(EXDEV);
-    ASSERT_FALSE(other.empty());
+// Failures made for real in the test: the reason is what the system's error means, whichever
+// road (the checked open, a write) met it.
+TEST_F(FileOpen, RealFailuresAreSaidInPlainWords) {
+    std::ofstream(at("file")) << "x";
+    fs::create_directory(at("folder"));
+    std::ofstream(at("folder/inside")) << "x";
+    // The errno of a write that fails in a child whose files may not grow beyond 10 bytes.
+    const auto toolarge = [&]() -> int {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 10;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(0);
+            const int fd = ::open(at("large").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            char bytes[64] = {};
+            if (fd < 0) ::_exit(0);
+            ssize_t n = ::write(fd, bytes, sizeof bytes);
+            if (n >= 0) n = ::write(fd, bytes, sizeof bytes);
+            ::_exit(n < 0 ? errno : 0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    };
+    const auto written = [](const char* path) -> int {
+        const int fd = ::open(path, O_WRONLY);
+        if (fd < 0) return errno;
+        const int r = ::write(fd, "x", 1) < 0 ? errno : 0;
+        ::close(fd);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::function<int()> fail; // the errno it met
+        const char* said;
+    };
+    const Case cases[] = {
+        {"nothing under the name", [&] { return ::open(at("none").c_str(), O_RDONLY) < 0 ? errno : 0; },
+         "it does not exist"},
+        {"a file on the way", [&] { return ::open(at("file/x").c_str(), O_RDONLY) < 0 ? errno : 0; },
+         "a folder on its way is not a folder"},
+        {"a name too long", [&] { return ::open(at(std::string(300, 'n').c_str()).c_str(), O_RDONLY) < 0 ? errno : 0; },
+         "its name is too long"},
+        {"a folder written", [&] { return ::open(at("folder").c_str(), O_WRONLY) < 0 ? errno : 0; },
+         "it is a folder, not a file"},
+        {"a full disk", [&] { return written("/dev/full"); }, "the disk is full"},
+        {"a file grown too large", toolarge, "it would grow larger than the disk takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int error = c.fail();
+        ASSERT_NE(error, 0) << "the failure could not be made here";
+        EXPECT_EQ(plat::file_problem(error), c.said);
+    }
+    // The same through the checked open, which says it for the files the game reads.
+    std::string why;
+    EXPECT_EQ(plat::open_regular(at("file/x"), O_RDONLY, &why), -1);
+    EXPECT_EQ(why, "a folder on its way is not a folder");
+    // One it has no words of its own for: the system's text, as part of a sentence.
+    ASSERT_NE(::rmdir(at("folder").c_str()), 0);
+    const std::string other = plat::file_problem(errno);
+    EXPECT_EQ(other.substr(1), std::string(std::strerror(errno)).substr(1));
     EXPECT_TRUE(other[0] < 'A' || other[0] > 'Z') << other;
+}
+
+// An output the user names may be anything this user may write, never a folder, and never an
+// open that waits.
+TEST_F(FileOpen, AnOutputOpensOnWhatThisUserMayWrite) {
+    ::mkfifo(at("pipe").c_str(), 0644);
+    fs::create_directory(at("folder"));
+    std::string why;
+    for (const std::string& path : {std::string("/dev/null"), at("new")}) {
+        const int fd = plat::open_output(path, O_WRONLY | O_CREAT | O_TRUNC, &why);
+        EXPECT_GE(fd, 0) << path << ": " << why;
+        EXPECT_EQ(::write(fd, "abc", 3), 3) << path;
+        EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(plat::open_output(at("pipe"), O_WRONLY, &why), -1);
+    EXPECT_EQ(why, "it is a pipe that nothing reads");
+    EXPECT_EQ(plat::open_output(at("folder"), O_WRONLY, &why), -1);
+    EXPECT_EQ(why, "it is a folder, not a file");
 }
 
 } // namespace
