@@ -20,6 +20,7 @@ const char* const boxadventure = "mouse click 680 104\nsettle 10\n";
 const char* const boxcontinue = "mouse click 292 436\nsettle 10\n";
 const char* const boxcredits = "mouse click 680 456\nsettle 10\n";
 const char* const boxhighscores = "mouse click 680 416\nsettle 10\n";
+const char* const boxdisplay = "mouse click 680 376\nsettle 10\n";
 const char* const boxescape = "key press Escape (ESC)\nsettle 30\n";
 const char* const boxenter = "key press Enter\nsettle 30\n";
 // Where the title screen's dialogs and the volume window stand, in the middle of the screen.
@@ -65,19 +66,22 @@ TEST_F(BoxAndEscapeRun, AfterTheNoSavedAdventureBoxEscapeClosesTheSinglePlayerDi
 }
 
 // Windows whose one button closes them: Escape closes the credits and the high scores as OK
-// does, and Enter still does.
-TEST_F(BoxAndEscapeRun, EscapeAndEnterCloseTheCreditsAndTheHighScores) {
+// does, and Enter still does. The Display window, up without being modal, is cancelled by
+// Escape rather than covered by the volume window.
+TEST_F(BoxAndEscapeRun, EscapeClosesTheCreditsTheHighScoresAndTheDisplayWindow) {
     writeplayer("P00000.PLR", "Ada");
     ASSERT_EQ(run(std::string(boxsettled) + "mouse move 792 592\nsettle 10\nscreenshot title.png\n" + boxcredits +
                       "screenshot credits.png\n" + boxescape + "screenshot creditsgone.png\n" + boxhighscores +
                       "screenshot scores.png\n" + boxescape + "screenshot scoresgone.png\n" + boxhighscores + boxenter +
-                      "screenshot entered.png\nquit\n"),
+                      "screenshot entered.png\n" + boxdisplay + "mouse move 792 592\nsettle 10\nscreenshot display.png\n" +
+                      boxescape + "screenshot displaygone.png\nquit\n"),
               0);
     const Picture title = shot("title.png");
     ASSERT_EQ(title.width, 800);
     EXPECT_GT(middlechanged(title, shot("credits.png")), 10000);
     EXPECT_GT(middlechanged(title, shot("scores.png")), 10000);
-    for (const char* gone : {"creditsgone.png", "scoresgone.png", "entered.png"}) {
+    EXPECT_GT(middlechanged(title, shot("display.png")), 10000);
+    for (const char* gone : {"creditsgone.png", "scoresgone.png", "entered.png", "displaygone.png"}) {
         SCOPED_TRACE(gone);
         EXPECT_EQ(middlechanged(title, shot(gone)), 0);
     }
