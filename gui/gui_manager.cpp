@@ -437,7 +437,9 @@ void gui_manager::giveback(const gui_module::inputplace& before, const gui_windo
     // window, nor to a window that left the screen meanwhile.
     gui_window* modal = m_module->getmodal();
     if (modal && modal != box && modal != before.modal) return;
-    const auto onscreen = [this, box](gui_window* w) { return w && w != box && m_desktop && w->getroot() == m_desktop.get(); };
+    const auto onscreen = [this, box](gui_window* w) {
+        return w && w != box && m_desktop && w->getroot() == m_desktop.get();
+    };
     m_module->setmodal(onscreen(before.modal) ? before.modal : nullptr);
     if (onscreen(before.caretowner)) m_module->getcaret().owner = before.caretowner;
 }

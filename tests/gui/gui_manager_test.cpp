@@ -505,7 +505,9 @@ TEST_F(GuiManager, AMessageBoxGivesTheModalWindowAndTheCaretBackWhenItGoes) {
         };
         EXPECT_EQ(gui->messagebox("Not saved.", 0), 1);
         onframe = nullptr;
-        gui_window* wanted = std::string(c.modal) == "dialog" ? &dialog : std::string(c.modal) == "other" ? &other : nullptr;
+        gui_window* wanted = std::string(c.modal) == "dialog"  ? &dialog
+                             : std::string(c.modal) == "other" ? &other
+                                                               : nullptr;
         EXPECT_EQ(gm().getmodal(), wanted);
         EXPECT_EQ(gm().getcaret().owner, c.caretback ? &text : nullptr);
         // Escape goes where the input is, as before the box.

@@ -71,10 +71,10 @@ TEST_F(BoxAndEscapeRun, AfterTheNoSavedAdventureBoxEscapeClosesTheSinglePlayerDi
 TEST_F(BoxAndEscapeRun, EscapeClosesTheCreditsTheHighScoresAndTheDisplayWindow) {
     writeplayer("P00000.PLR", "Ada");
     ASSERT_EQ(run(std::string(boxsettled) + "mouse move 792 592\nsettle 10\nscreenshot title.png\n" + boxcredits +
-                      "screenshot credits.png\n" + boxescape + "screenshot creditsgone.png\n" + boxhighscores +
-                      "screenshot scores.png\n" + boxescape + "screenshot scoresgone.png\n" + boxhighscores + boxenter +
-                      "screenshot entered.png\n" + boxdisplay + "mouse move 792 592\nsettle 10\nscreenshot display.png\n" +
-                      boxescape + "screenshot displaygone.png\nquit\n"),
+                  "screenshot credits.png\n" + boxescape + "screenshot creditsgone.png\n" + boxhighscores +
+                  "screenshot scores.png\n" + boxescape + "screenshot scoresgone.png\n" + boxhighscores + boxenter +
+                  "screenshot entered.png\n" + boxdisplay + "mouse move 792 592\nsettle 10\nscreenshot display.png\n" +
+                  boxescape + "screenshot displaygone.png\nquit\n"),
               0);
     const Picture title = shot("title.png");
     ASSERT_EQ(title.width, 800);
@@ -92,7 +92,8 @@ TEST_F(BoxAndEscapeRun, EscapeClosesTheCreditsTheHighScoresAndTheDisplayWindow) 
 // and once it is answered Escape and Enter leave the summary as it was.
 TEST_F(BoxAndEscapeRun, TheSummarysBoxIsCentredAtAnyResolutionAndGivesItsKeysBack) {
     const std::string key = "Software\\Kite Foundry\\Marbletide";
-    std::ofstream(settings_) << "[" << key << "]\nScreenXRes=dword:1280\nScreenYRes=dword:1024\nScreenColorDepth=dword:16\n";
+    std::ofstream(settings_) << "[" << key
+                             << "]\nScreenXRes=dword:1280\nScreenYRes=dword:1024\nScreenColorDepth=dword:16\n";
     // A history longer than the disk takes, and a game that ends after 5 seconds.
     writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) {
         p.profile.rules.timelimit = 5;
@@ -103,8 +104,9 @@ TEST_F(BoxAndEscapeRun, TheSummarysBoxIsCentredAtAnyResolutionAndGivesItsKeysBac
         }
     });
     fsizelimit_ = long(std::filesystem::file_size(dir_ + "/P00000.PLR"));
-    ASSERT_EQ(run(std::string(boxsettled) + "mouse click 680 64\nwait 1500\nmouse move 1270 1014\n"
-                                         "settle 10\nscreenshot told.png\n" +
+    ASSERT_EQ(run(std::string(boxsettled) +
+                      "mouse click 680 64\nwait 1500\nmouse move 1270 1014\n"
+                      "settle 10\nscreenshot told.png\n" +
                       boxenter + "screenshot answered.png\n" + boxescape + boxenter + "screenshot keys.png\nquit\n",
                   "/DEBUG"),
               0);
@@ -117,9 +119,11 @@ TEST_F(BoxAndEscapeRun, TheSummarysBoxIsCentredAtAnyResolutionAndGivesItsKeysBac
     // summary's buttons further down look another way while the box takes the input).
     int left = told.width, top = told.height, right = -1, bottom = -1;
     for (int x = 0; x < told.width; ++x)
-        if (told.brightness(x, 512) != answered.brightness(x, 512)) left = std::min(left, x), right = std::max(right, x);
+        if (told.brightness(x, 512) != answered.brightness(x, 512))
+            left = std::min(left, x), right = std::max(right, x);
     for (int y = 300; y < 700; ++y)
-        if (told.brightness(640, y) != answered.brightness(640, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+        if (told.brightness(640, y) != answered.brightness(640, y))
+            top = std::min(top, y), bottom = std::max(bottom, y);
     ASSERT_GT(right - left, 200) << "a box was shown";
     ASSERT_GT(bottom - top, 50);
     EXPECT_NEAR((left + right) / 2, 640, 4) << left << ".." << right;
@@ -136,8 +140,9 @@ TEST_F(SessionsEscapeRun, EscapeInTheSessionsDialogIsItsCancel) {
     using namespace mp_test;
     app_test::Copy& solo = add("SOLO", "Ada");
     start(solo, std::string(boxsettled) + "mouse move 792 592\nsettle 10\nscreenshot title.png\n" + multiplayer +
-                    loopbackrow + connectionok + "waitlog sessions found within 30\nsettle 10\n"
-                                                 "screenshot sessions.png\n" +
+                    loopbackrow + connectionok +
+                    "waitlog sessions found within 30\nsettle 10\n"
+                    "screenshot sessions.png\n" +
                     boxescape + "mouse move 792 592\nsettle 10\nscreenshot escaped.png\nquit\n");
     ASSERT_TRUE(finish());
     const Picture title = solo.picture("title.png"), sessions = solo.picture("sessions.png"),
