@@ -41,14 +41,16 @@ protected:
     }
 };
 
-// "No saved adventure" answered: Escape then closes the single-player dialog, as Cancel does,
-// and the title screen is bare again, with no volume window over it.
+// "No saved adventure" answered: the single-player dialog keeps the input (a click on the title
+// screen's High scores beside it does nothing), Escape then closes it, as Cancel does, and the
+// title screen is bare again, with no volume window over it.
 TEST_F(BoxAndEscapeRun, AfterTheNoSavedAdventureBoxEscapeClosesTheSinglePlayerDialog) {
     writeplayer("P00000.PLR", "Ada");
     // The mouse rests where Continue is in every picture.
     ASSERT_EQ(run(std::string(boxsettled) + "mouse move 292 436\nsettle 10\nscreenshot title.png\n" + boxadventure +
                       "screenshot dialog.png\n" + boxcontinue + "screenshot told.png\n" + boxenter +
-                      "screenshot answered.png\n" + boxescape + "screenshot escaped.png\n" + boxescape +
+                      "screenshot answered.png\nmouse click 776 416\nsettle 30\nscreenshot beside.png\n" +
+                      boxescape + "screenshot escaped.png\n" + boxescape +
                       "screenshot volume.png\n" + boxescape + "screenshot closed.png\nquit\n",
                   "/DEBUG"),
               0);
@@ -59,6 +61,7 @@ TEST_F(BoxAndEscapeRun, AfterTheNoSavedAdventureBoxEscapeClosesTheSinglePlayerDi
     EXPECT_GT(middlechanged(title, dialog), 10000) << "the dialog";
     EXPECT_GT(middlechanged(dialog, told), 1000) << "the box";
     EXPECT_EQ(middlechanged(dialog, answered), 0) << "the dialog as it was";
+    EXPECT_EQ(middlechanged(answered, shot("beside.png")), 0) << "no high scores over the dialog";
     EXPECT_EQ(middlechanged(title, escaped), 0) << "the dialog gone, and nothing over the title";
     // On the bare title Escape opens the volume window, and Escape closes it again.
     EXPECT_GT(middlechanged(title, volume), 5000) << "the volume window";
