@@ -49,9 +49,9 @@ TEST_F(BoxAndEscapeRun, AfterTheNoSavedAdventureBoxEscapeClosesTheSinglePlayerDi
     // The mouse rests where Continue is in every picture.
     ASSERT_EQ(run(std::string(boxsettled) + "mouse move 292 436\nsettle 10\nscreenshot title.png\n" + boxadventure +
                       "screenshot dialog.png\n" + boxcontinue + "screenshot told.png\n" + boxenter +
-                      "screenshot answered.png\nmouse click 776 416\nsettle 30\nscreenshot beside.png\n" +
-                      boxescape + "screenshot escaped.png\n" + boxescape +
-                      "screenshot volume.png\n" + boxescape + "screenshot closed.png\nquit\n",
+                      "screenshot answered.png\nmouse click 776 416\nsettle 30\nscreenshot beside.png\n" + boxescape +
+                      "screenshot escaped.png\n" + boxescape + "screenshot volume.png\n" + boxescape +
+                      "screenshot closed.png\nquit\n",
                   "/DEBUG"),
               0);
     const Picture title = shot("title.png"), dialog = shot("dialog.png"), told = shot("told.png"),
