@@ -8,7 +8,7 @@
 #include "engine/fio/fio_file.h"
 #include "engine/spr/spr_font.h"
 #include "engine/uti/uti_log.h"
-#include "engine/vga/vga_manager.h"
+#include "frontend/title_dialogs.h"
 #include "gui/gui_module.h"
 
 namespace {
@@ -81,16 +81,7 @@ int app_msgbox::init() {
         uti_log(3, "\napp_msgbox::init: %s does not load (%d); the window system's own box stays.", windowfile, rc);
         return rc < 0 ? rc : -1;
     }
-    // Centred with its frame, which reaches further on the right and below than on the left
-    // and above.
-    const gui_frameborders b = getframeborders();
-    const int outerwidth = b.left + getwidth() + 2 * b.right, outerheight = b.top + getheight() + 2 * b.bottom;
-    int screenwidth = 800, screenheight = 600;
-    if (vga_manager* vga = getdisplay()) {
-        screenwidth = vga->getscreenrect().right - vga->getscreenrect().left;
-        screenheight = vga->getscreenrect().bottom - vga->getscreenrect().top;
-    }
-    moveto(std::max((screenwidth - outerwidth) / 2, 0) + b.left, std::max((screenheight - outerheight) / 2, 0) + b.top);
+    title_centredialog(*this);
     m_laidout = getrect();
     if (gui_window* label = getchild(messagelabel)) m_labelrect = label->getrect();
     m_okrect = getchild(okbutton)->getrect();
@@ -117,15 +108,14 @@ int app_msgbox::show(const uti_string& text, int) {
             r.bottom += grow;
             label->setrect(r);
             ok->moveto(m_okrect.left, m_okrect.top + grow);
-            // Taller about the same middle, and never above the screen's top with its frame.
             uti_rect w = m_laidout;
             w.bottom += grow;
-            const int top = std::max(m_laidout.top - grow / 2, getframeborders().top);
-            w.moveto(w.left, top);
             setrect(w);
             layout();
         }
     }
+    // In the middle of the screen it shows on, which may not be the one it was made for.
+    title_centredialog(*this);
     setdirty(gui_repaintframes);
     // Nothing behind the box can start a second one while it waits.
     if (gui_module* m = gui_module::get()) m->setmodal(this);

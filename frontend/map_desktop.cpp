@@ -287,7 +287,8 @@ int map_desktop::wm_paint(int x, int y) {
     if (map.getframecount() > 0) {
         map.setcurframe(0);
         map.setdrawmode(1);
-        map.setrect(uti_rect(m.x + 1, m.y + 1, m.x + 1 + frame->getwidth(), m.y + 1 + frame->getheight()));
+        // Where postdraw puts it, under the nodes and the walker.
+        map.setrect(uti_rect(m.x, m.y, m.x + frame->getwidth(), m.y + frame->getheight()));
         map.draw(1);
     }
     if (vga_manager* vga = getdisplay())

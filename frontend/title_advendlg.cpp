@@ -18,7 +18,6 @@
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
-#include "gui/gui_module.h"
 #include "platform/fs/scan.h"
 
 namespace {
@@ -124,9 +123,6 @@ void title_advendlg::startcustom() {
 void title_advendlg::tell(const uti_string& text) {
     uti_log(3, "\ntitle_advendlg: %s", text.c_str());
     if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
-    // The box took the input; the dialog it came from gets it back.
-    if (getparent())
-        if (gui_module* m = gui_module::get()) m->setmodal(this);
 }
 
 void title_advendlg::loadsaved() {

@@ -27,6 +27,8 @@ public:
     int postdraw() override;
     // OK and Cancel close the dialog. 0.
     int oncommand(gui_window* sender, int code, int data) override;
+    // Escape is its Cancel, which closes it as OK does; the one button keeps OK for Enter.
+    bool oncancel() override { return gui_fancywindow::oncancel() || pressbutton("IDC_OK"); }
 
     // One frame of the roll with this frame time (at least 1 ms counts): drawn, then scrolled
     // by a pixel once the accumulator exceeds the delay; a roll that has run through starts

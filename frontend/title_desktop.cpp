@@ -123,6 +123,8 @@ void title_desktop::showmultiplayerdlg() {
     addchild(&m_multiplayer);
     if (!m_multiplayer.getfont()) m_multiplayer.setfont(nullptr);
     bringtofront(&m_multiplayer);
+    // Modal as every title dialog is, so that Escape is its Cancel.
+    if (gui_module* m = gui_module::get()) m->setmodal(&m_multiplayer);
     title_centredialog(m_multiplayer);
     // The search holds up the frames for seconds: it starts once the dialog has come in and
     // says that it searches, rather than before it shows.
@@ -233,6 +235,15 @@ bool title_desktop::oncancel() {
     // dialog. Without one it opens the volume window.
     gui_module* m = gui_module::get();
     if (m && m->getmodal() && m->getmodal() != this) return gui_fancywindow::oncancel();
+    // A dialog that is up without being modal (Display, or one whose sub-dialog let go) is
+    // still what Escape speaks to: the volume window never comes up over a dialog. One that
+    // is sliding is left to arrive or leave.
+    for (auto c = m_children.rbegin(); c != m_children.rend(); ++c) {
+        if ((*c)->gettype() < GUI_TYPE_WINDOW || (*c)->ishidden()) continue;
+        auto* dialog = dynamic_cast<gui_fancywindow*>(*c);
+        if (!dialog || dialog->getslidecounter() == 0) (*c)->oncancel();
+        return true;
+    }
     m_volume.show();
     return true;
 }

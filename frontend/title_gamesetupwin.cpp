@@ -197,7 +197,6 @@ void title_gamesetupwin::choosefile(bool picked) {
         // The row of a file that does not read is not left chosen.
         rows->clearselection();
         rows->setdirty(gui_repaintframes);
-        if (gui_module* m = gui_module::get()) m->setmodal(this);
     }
     showvalues();
 }

@@ -19,6 +19,8 @@ public:
     // sliding in. 0; -1 without a GUI desktop.
     int show();
     int oncommand(gui_window* sender, int code, int data) override;
+    // Escape is its Cancel, which closes it as OK does; the one button keeps OK for Enter.
+    bool oncancel() override { return gui_fancywindow::oncancel() || pressbutton("IDC_OK"); }
 
     // IDC_LIST when it is a list box, else null.
     gui_fancylistbox* getlist() const;

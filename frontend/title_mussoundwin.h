@@ -19,6 +19,8 @@ public:
     int show();
     // A slider: its volume set, applied and saved. OK: the window leaves at once. 0.
     int oncommand(gui_window* sender, int code, int data) override;
+    // Escape closes it as OK does: Escape is what opened it, and it has nothing to cancel.
+    bool oncancel() override { return gui_fancywindow::oncancel() || pressbutton("IDC_OK"); }
 
 private:
     app_config& m_config;

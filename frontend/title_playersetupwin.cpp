@@ -259,7 +259,7 @@ void title_playersetupwin::refuseunreadableskin() {
     if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
     // The skin stays the one it was.
     skins->clearselection();
-    takeback();
+    setdirty(gui_repaintframes);
 }
 
 void title_playersetupwin::takeback() {
@@ -279,7 +279,7 @@ void title_playersetupwin::close(bool ok) {
                         m_record->getproblem().c_str());
             uti_log(3, "\ntitle_playersetupwin: %s", text.c_str());
             if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
-            takeback();
+            setdirty(gui_repaintframes);
             return;
         }
         // A player just made is the one selected in the list.

@@ -11,7 +11,6 @@
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
-#include "gui/gui_module.h"
 #include "platform/core/localdate.h"
 
 namespace {
@@ -92,12 +91,6 @@ bool title_savegamedlg::storeadventure(const uti_string& text) {
     return false;
 }
 
-void title_savegamedlg::takeback() {
-    if (gui_window* parent = getparent()) parent->bringtofront(this);
-    if (gui_module* m = gui_module::get()) m->setmodal(this);
-    setdirty(gui_repaintframes);
-}
-
 int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
     gui_window* desc = getchild(descname);
     const uti_string text = desc ? desc->gettext() : uti_string();
@@ -112,7 +105,7 @@ int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
     if (savegamedlgis(sender, "IDC_OK") && !storeadventure(text)) {
         // The dialog stays with its description: the player may free the disk and try again.
         if (gui_manager* gui = gui_manager::get()) gui->messagebox(savegamedlgnotsaved, 0);
-        takeback();
+        setdirty(gui_repaintframes);
         return 0;
     }
     if (savegamedlgis(sender, "IDC_OK") || savegamedlgis(sender, "IDC_CANCEL")) title_slideout(*this);

@@ -24,8 +24,6 @@ private:
     // The current adventure into the record under that description, and the record into the
     // player file. False when the file could not be written; the record is then as the file.
     bool storeadventure(const uti_string& text);
-    // The dialog on top and modal again, after a message box.
-    void takeback();
 
     game_playerfile m_player;
     uti_string m_playerfile;

@@ -183,7 +183,7 @@ void game_powerupwindow::refresh() {
         captions_[cap_description].settext(kind >= 0 ? game_powerupdescription(kind) : "");
     } else {
         const game_grid* target = targetgrid();
-        values_[row_target].settext(target && target->team ? target->team->getname() : uti_string());
+        showtarget();
         values_[row_embedded].settext(placementtexts[std::clamp(placement_, 0, lastplacement)]);
         if (placement_ == game_embedmode_top) {
             uti_string position;
@@ -382,6 +382,16 @@ void game_powerupwindow::layoutoptions() {
     } else {
         removechild(&frame_);
     }
+    showtarget();
+}
+
+void game_powerupwindow::showtarget() {
+    // A team's name may be as long as a player types it: cut where its place ends, with a sign.
+    const game_grid* target = targetgrid();
+    const uti_string name = target && target->team ? target->team->getname() : uti_string();
+    gui_window_labeltext& value = values_[row_target];
+    spr_font* font = value.getfont() ? value.getfont() : getfont();
+    value.settext(font ? font->fit(name.c_str(), value.getwidth()) : name);
 }
 
 int game_powerupwindow::wm_paint(int x, int y) {

@@ -83,15 +83,17 @@ public:
     int loadstyle(fio_file* pack) override;
     void setskin(const game_shopskin& skin) override;
     void releaseskin() override;
-
-private:
     // The grid the target index names; the window's own when it names none.
     game_grid* targetgrid() const;
+
+private:
     int countgrids() const;
     void limitcolumn();
     void takeoffall();
     void layouticons();
     void layoutoptions();
+    // The target grid's team name in its value, as much of it as the value's width shows.
+    void showtarget();
 
     int32_t page_ = page_icons;
     int32_t kind_ = 0;

@@ -162,6 +162,12 @@ bool gui_fancywindow::offerkey(bool (gui_window::*handler)(), const char* idname
         if (c->ishidden() || !takespart(c)) continue;
         if ((c->*handler)()) return true;
     }
+    return pressbutton(idname);
+}
+
+bool gui_fancywindow::pressbutton(const char* idname) {
+    gui_module* module = gui_module::get();
+    const gui_window* modal = module ? module->getmodal() : nullptr;
     if (modal && !modal->isancestorof(this)) return false;
     gui_window* button = getchild(idname);
     if (!button || button->ishidden()) return false;

@@ -110,6 +110,9 @@ public:
     // While a modal window is set, only windows on its side of the tree take part.
     bool oncancel() override;
     bool onok() override;
+    // The click Escape and Enter make on the named shown child: pressed and released at (1, 1).
+    // False when it is missing or hidden, or the window is outside the modal window's side.
+    bool pressbutton(const char* idname);
 
     // ---- the operations it adds ----
     // The eight frame pieces around box (screen coordinates), which then becomes the body box.

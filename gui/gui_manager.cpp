@@ -408,6 +408,8 @@ int gui_manager::messagebox(const uti_string& text, int style) {
         return -1;
     }
     if (!window->getfont()) window->setfont(nullptr);
+    gui_module::inputplace before{m_module->getmodal(), m_module->getcaret().owner};
+    m_module->keep(&before);
     m_desktop->addchild(window);
     m_desktop->setdirty(gui_repaintframes);
     m_desktop->bringtofront(window);
@@ -422,8 +424,24 @@ int gui_manager::messagebox(const uti_string& text, int style) {
         if (!m_runframe()) break;
     if (m_states) m_states->release();
     --m_msgboxdepth;
-    if (getmsgbox() == box && window->getparent()) window->getparent()->removechild(window);
+    const bool ours = getmsgbox() == box;
+    if (ours && window->getparent()) window->getparent()->removechild(window);
+    m_module->unkeep(&before);
+    giveback(before, ours ? window : nullptr);
     return result;
+}
+
+void gui_manager::giveback(const gui_module::inputplace& before, const gui_window* box) {
+    // The keys and the mouse go back to the window that had them, so that Escape and Enter
+    // answer the dialog the box came over. Not when the box's frames put up another modal
+    // window, nor to a window that left the screen meanwhile.
+    gui_window* modal = m_module->getmodal();
+    if (modal && modal != box && modal != before.modal) return;
+    const auto onscreen = [this, box](gui_window* w) {
+        return w && w != box && m_desktop && w->getroot() == m_desktop.get();
+    };
+    m_module->setmodal(onscreen(before.modal) ? before.modal : nullptr);
+    if (onscreen(before.caretowner)) m_module->getcaret().owner = before.caretowner;
 }
 
 int gui_settintsprite(spr_sprite* sprite, uint32_t colour, float percent) {

@@ -64,7 +64,8 @@ public:
 
     // Shows the message box over the desktop, runs frames of the main loop until it answers
     // and returns the answer; -1 without a usable box, a desktop or a way to run frames. While
-    // it waits, state changes are held back (see setstatemachine).
+    // it waits, state changes are held back (see setstatemachine). When it goes, the window
+    // that was modal and the text box that had the caret have them again.
     int messagebox(const uti_string& text, int style);
     // How messagebox runs frames; the application frame hands in its doevents.
     void setframerunner(gui_framerunner run) { m_runframe = std::move(run); }
@@ -115,6 +116,8 @@ private:
     void typedkey();
     void slides();
     void seterasersfor(spr_sprite* sprite, const char* name);
+    // After a message box: the modal window and the caret's owner it found, where they still are.
+    void giveback(const gui_module::inputplace& before, const gui_window* box);
 
     // The module first: every window below goes before it.
     std::unique_ptr<gui_module> m_module;

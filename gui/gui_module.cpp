@@ -56,7 +56,17 @@ void gui_module::forget(gui_window* w) {
     if (m_caret.owner == w) m_caret.owner = nullptr;
     if (m_drag && m_drag->source == w) m_drag.reset();
     removesliding(w);
+    for (inputplace* p : m_kept) {
+        if (p->modal == w) p->modal = nullptr;
+        if (p->caretowner == w) p->caretowner = nullptr;
+    }
 }
+
+void gui_module::keep(inputplace* place) {
+    if (place) m_kept.push_back(place);
+}
+
+void gui_module::unkeep(inputplace* place) { std::erase(m_kept, place); }
 
 void gui_module::detached(gui_window* root) {
     if (m_modal && root && root->isancestorof(m_modal)) m_modal = nullptr;

@@ -25,6 +25,13 @@ class vga_manager;
 // outlives the window it names.
 class gui_module {
 public:
+    // Where the input was when a message box came up: the modal window and the caret's owner.
+    // Kept with keep(), it is forgotten with its windows like the module's own pointers.
+    struct inputplace {
+        gui_window* modal = nullptr;
+        gui_window* caretowner = nullptr;
+    };
+
     static constexpr int framecountermax = 4000000;
     static constexpr int cursorerasercount = 2;
 
@@ -48,6 +55,9 @@ public:
     void forget(gui_window* w);
     // A subtree leaves the tree: a modal window inside it stops being modal.
     void detached(gui_window* root);
+    // The place is kept up to date (a window that goes leaves it null) until unkeep.
+    void keep(inputplace* place);
+    void unkeep(inputplace* place);
 
     gui_window* getmodal() const { return m_modal; }
     void setmodal(gui_window* w) { m_modal = w; }
@@ -123,5 +133,6 @@ private:
     snd_soundeffect* m_hoversound = nullptr;
     snd_soundeffect* m_slidesound = nullptr;
     gui_msgbox_interface* m_msgbox = nullptr;
+    std::vector<inputplace*> m_kept;
     gui_module* m_previous = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "engine/fio/fio_file.h"
@@ -76,6 +77,18 @@ int spr_font::getglyphindex(unsigned char c) const {
 int spr_font::getcharwidth(unsigned char c) const {
     const spr_spriteframe* f = getframe(getglyphindex(c));
     return f ? f->getwidth() : 0;
+}
+
+uti_string spr_font::fit(const char* text, int width) {
+    if (!text) return uti_string();
+    if (gettextwidth(text) <= width) return uti_string(text);
+    std::string cut = text;
+    while (!cut.empty()) {
+        cut.pop_back();
+        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+        if (gettextwidth((cut + ellipsis).c_str()) <= width) return uti_string((cut + ellipsis).c_str());
+    }
+    return uti_string();
 }
 
 int spr_font::gettextwidth(const char* text) {

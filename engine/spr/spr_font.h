@@ -15,6 +15,11 @@ public:
     int load(const uti_string& path, int loadflags, fio_file* file = nullptr);
     // Width in pixels of the text's last line.
     int gettextwidth(const char* text);
+    // The text as one line of that width shows it: whole, else cut short (blanks at the cut
+    // dropped) with an ellipsis, so that nothing is cut without a sign; empty when not even
+    // the ellipsis fits.
+    uti_string fit(const char* text, int width);
+    static constexpr const char* ellipsis = "...";
     // 0 when drawn to the end, else the x where drawing stopped. maxx -1 = no limit.
     int print(int x, int y, const char* text, int maxx = -1, int bold = 0, int centre = 0);
     int printf(int x, int y, const char* fmt, ...) __attribute__((format(printf, 4, 5)));

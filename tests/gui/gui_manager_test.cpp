@@ -1,4 +1,5 @@
 // The GUI manager driven frame by frame with scripted input on the headless platform.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -457,6 +458,85 @@ TEST_F(GuiManager, AMessageBoxOpenedFromACommandRunsNestedFramesAndReturnsTheBut
     EXPECT_EQ(states.getcurrentstate(), &a); // the change waited for the box
     states.update();
     EXPECT_EQ(states.getcurrentstate(), &b);
+}
+
+// A box answered over a modal dialog gives the dialog its keys back, and the caret to the
+// text box that had it; what the box's frames changed is not undone.
+TEST_F(GuiManager, AMessageBoxGivesTheModalWindowAndTheCaretBackWhenItGoes) {
+    std::vector<std::string> log;
+    const int esc = kjm_getkeybyname("Escape (ESC)");
+    gui_window_msgbox& box = gui->getownmsgbox();
+    const auto answer = [&](int n) { // as OK would, on the third nested frame
+        if (n == 3) box.setresult(1);
+    };
+    struct dialogcase {
+        const char* what;
+        std::function<void(int, recorder&, recorder&, recorder&)> during; // nested frame, dialog, text, other
+        const char* modal;                                                // after: "dialog", "other" or ""
+        bool caretback;
+    };
+    const std::vector<dialogcase> cases = {
+        {"nothing else happens", [](int, recorder&, recorder&, recorder&) {}, "dialog", true},
+        {"the frames put up another modal window",
+         [this](int n, recorder&, recorder&, recorder& other) {
+             if (n == 1) desktop().addchild(&other), gm().setmodal(&other);
+         },
+         "other", false},
+        {"the dialog leaves the screen",
+         [](int n, recorder& dialog, recorder&, recorder&) {
+             if (n == 1) dialog.getparent()->removechild(&dialog);
+         },
+         "", false},
+    };
+    for (const dialogcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        nestedframes = 0;
+        recorder dialog("dialog", log, 100, 100, 400, 300), text("text", log, 10, 10, 100, 30),
+            other("other", log, 500, 10, 600, 60);
+        desktop().addchild(&dialog);
+        dialog.addchild(&text);
+        gm().setmodal(&dialog);
+        gm().getcaret().owner = &text;
+        onframe = [&](int n) {
+            if (n == 1) gm().getcaret().owner = nullptr; // as a click on the box would
+            c.during(n, dialog, text, other);
+            answer(n);
+        };
+        EXPECT_EQ(gui->messagebox("Not saved.", 0), 1);
+        onframe = nullptr;
+        gui_window* wanted = std::string(c.modal) == "dialog"  ? &dialog
+                             : std::string(c.modal) == "other" ? &other
+                                                               : nullptr;
+        EXPECT_EQ(gm().getmodal(), wanted);
+        EXPECT_EQ(gm().getcaret().owner, c.caretback ? &text : nullptr);
+        // Escape goes where the input is, as before the box.
+        src().set_key(esc, true);
+        frame();
+        src().set_key(esc, false);
+        frame();
+        if (wanted) {
+            EXPECT_NE(std::find(log.begin(), log.end(), std::string(c.modal) + ".cancel"), log.end());
+        }
+        gm().setmodal(nullptr);
+        gm().getcaret().owner = nullptr;
+        desktop().removechild(&dialog);
+        desktop().removechild(&other);
+    }
+    // A dialog deleted while the box waits is not given anything back.
+    {
+        auto* gone = new recorder("gone", log, 100, 100, 400, 300);
+        desktop().addchild(gone);
+        gm().setmodal(gone);
+        nestedframes = 0;
+        onframe = [&](int n) {
+            if (n == 1) delete gone;
+            answer(n);
+        };
+        EXPECT_EQ(gui->messagebox("Gone.", 0), 1);
+        onframe = nullptr;
+        EXPECT_EQ(gm().getmodal(), nullptr);
+    }
 }
 
 TEST_F(GuiManager, TheOwnMessageBoxIsLaidOutAcrossTheScreen) {

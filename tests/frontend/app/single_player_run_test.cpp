@@ -441,13 +441,13 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
     EXPECT_EQ(std::memcmp(again.worlds[0].marks, second.worlds[0].marks, sizeof again.worlds[0].marks), 0);
 
     // The map stays in view under the save-game dialog: the walker where it stood, and the map
-    // picture left of the dialog (drawn a pixel right and down of where the map screen has it).
+    // picture left of the dialog where the map screen has it, under its nodes and walker.
     const Picture map = shot("map.png"), saving = shot("saving.png");
     ASSERT_EQ(saving.width, 800);
     EXPECT_EQ(changed(map, saving, 150, 428, 188, 468), 0) << "the walker";
     int same = 0;
     for (int y = 70; y < 420; ++y)
-        for (int x = 40; x < 180; ++x) same += saving.brightness(x, y) == map.brightness(x - 1, y - 1);
+        for (int x = 40; x < 180; ++x) same += saving.brightness(x, y) == map.brightness(x, y);
     EXPECT_GT(same, 140 * 350 * 9 / 10) << "the map";
     const Picture walked = shot("walked.png"), saved = shot("saved.png"), continued = shot("continued.png"),
                   bare = shot("bare.png"), offered = shot("offered.png"), used = shot("used.png"),

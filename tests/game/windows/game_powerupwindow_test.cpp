@@ -9,7 +9,9 @@
 #include "game/game_powerup.h"
 #include "game/game_powerupfactory.h"
 #include "game/game_powerupnames.h"
+#include "engine/spr/spr_font.h"
 #include "gui/gui_fancyscrollbar.h"
+#include "gui/gui_window_textbox.h"
 #include "windows_fixture.h"
 
 namespace {
@@ -145,6 +147,36 @@ TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
     EXPECT_EQ(w.getplacement(), 0);
     EXPECT_EQ(text(w.getcaption(game_powerupwindow::cap_options)),
               std::string(game_powerupname(onpiece)) + " options:");
+}
+
+// A team's name as long as a player can type it is cut where the target's value ends, with a
+// sign; a name that fits is shown whole, also after the page is laid out narrower.
+TEST_F(PowerupWindow, ALongTeamNameIsCutWithASignWhereTheTargetValueEnds) {
+    const std::string longname(gui_window_textbox::defaultlimit, 'W');
+    game_team& t = team(longname);
+    addshowngrid(t);
+    ASSERT_EQ(apply(t), 0);
+    game_powerupwindow& w = shopwindow();
+    if (!w.getfont()) w.setfont(nullptr);
+    for (const uti_rect& r : {uti_rect(0, 0, 400, 200), uti_rect(0, 0, 250, 200)}) {
+        w.setrect(r);
+        w.layout();
+        w.choose(game_ballkind_bomb);
+        ASSERT_EQ(w.getpage(), game_powerupshop::page_options);
+        gui_window_labeltext& value = w.getvalue(game_powerupwindow::row_target);
+        spr_font* font = value.getfont();
+        ASSERT_NE(font, nullptr);
+        const std::string shown = text(value);
+        SCOPED_TRACE(shown);
+        EXPECT_LE(font->gettextwidth(shown.c_str()), value.getwidth());
+        ASSERT_GT(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_EQ(longname.rfind(shown.substr(0, shown.size() - 3), 0), 0u) << "the name's start";
+        w.setpage(game_powerupshop::page_icons);
+    }
+    t.name = "Ada's";
+    w.choose(game_ballkind_bomb);
+    EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_target)), "Ada's");
 }
 
 TEST_F(PowerupWindow, ARestartedGameOpensItsShopOnTheOffer) {

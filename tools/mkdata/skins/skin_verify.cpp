@@ -30,6 +30,7 @@
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_module.h"
+#include "gui/gui_window_textbox.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/skins/skin_inventory.h"
 #include "tools/mkdata/skins/skin_layout.h"
@@ -354,6 +355,16 @@ private:
             return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
         };
         const char* powerup = w.getprepared() ? w.getprepared()->getname() : "";
+        // The target's team name is shown whole or cut with a sign, never cut short silently.
+        const game_grid* target = w.targetgrid();
+        const std::string name = target && target->team ? target->team->getname().c_str() : "";
+        const std::string shown = w.getvalue(game_powerupwindow::row_target).gettext().c_str();
+        const std::string sign = spr_font::ellipsis;
+        const bool cutwithsign = shown.size() > sign.size() && shown.ends_with(sign) &&
+                                 name.starts_with(shown.substr(0, shown.size() - sign.size()));
+        if (shown != name && !cutwithsign)
+            fail("%s: the %s options page shows the team \"%s\" as \"%s\"", where.c_str(), powerup, name.c_str(),
+                 shown.c_str());
         const int width = w.getwidth(), height = w.getheight();
         for (size_t i = 0; i < parts.size(); ++i) {
             const uti_rect& a = parts[i].drawn;
@@ -383,7 +394,9 @@ private:
         {
             game_team team;
             game_grid* grid = team.addgrid();
-            team.name = game_playerprofile().teamname;
+            // The longest team name a player can type, of the widest letter: the options page's
+            // target shows it.
+            team.name = std::string(gui_window_textbox::defaultlimit, 'W').c_str();
             if (team.loadskin(path_.c_str()) != 0 || !grid) {
                 fail("a team cannot load it");
             } else {
