@@ -114,13 +114,23 @@ void game_powerupwindow::choose(int kind) {
     setpage(page_options);
 }
 
+bool game_powerupwindow::isrowshown(int row) const { return row != row_position || placement_ == game_embedmode_top; }
+
+void game_powerupwindow::steprow(int by) {
+    // Wrapping over the rows shown: a hidden Position row is passed by.
+    for (int i = 0; i < rows; ++i) {
+        row_ = (row_ + by + rows) % rows;
+        if (isrowshown(row_)) break;
+    }
+}
+
 void game_powerupwindow::rowup() {
-    row_ = row_ <= 0 ? rows - 1 : row_ - 1;
+    steprow(-1);
     refresh();
 }
 
 void game_powerupwindow::rowdown() {
-    row_ = row_ >= rows - 1 ? 0 : row_ + 1;
+    steprow(1);
     refresh();
 }
 
@@ -201,6 +211,8 @@ void game_powerupwindow::refresh() {
         else
             timer = "Not allowed.";
         values_[row_timer].settext(timer);
+        // A placement kept from another purchase may hide the row the cursor stood on.
+        if (!isrowshown(row_)) steprow(-1);
         for (int r = 0; r < rows; ++r) values_[r].setboxed(r == row_);
     }
     setdirty(gui_repaintframes);
@@ -313,7 +325,7 @@ void game_powerupwindow::layoutoptions() {
     const int valuespan = box + valuewidth + box;
     const int undercaption = margin + line + labelgap;
     // Where a value beside the widest caption ends, with the margin after it.
-    const int beside = margin + captionwidth + labelgap + valuespan + margin;
+    const int beside = margin + captionwidth + captiongap + valuespan + margin;
     uti_rect picture;
     if (w > h && beside <= w) {
         // Captions in a column, the values right of them and the picture right of those; the
@@ -336,7 +348,7 @@ void game_powerupwindow::layoutoptions() {
             }
         }
         const int step = std::clamp((h - margin - top) / rows, pitch, pitch + line / 2);
-        const int valuex = margin + captionwidth + labelgap + box;
+        const int valuex = margin + captionwidth + captiongap + box;
         const int valueright = (room ? beside : w) - margin - box;
         for (int r = 0; r < rows; ++r) {
             const int y = top + r * step + (step - line) / 2;

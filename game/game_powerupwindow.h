@@ -33,6 +33,8 @@ public:
     static constexpr int framemargin = 10;
     static constexpr int margin = 5;
     static constexpr int labelgap = 2;
+    // Between a caption and the value beside it, so that the two read apart.
+    static constexpr int captiongap = 6;
     static constexpr int tallenough = 150; // the icon page shows its labels from this height
 
     explicit game_powerupwindow(game_grid* grid);
@@ -85,6 +87,10 @@ public:
     void releaseskin() override;
 
 private:
+    // Position shows only for a powerup placed on top of a column.
+    bool isrowshown(int row) const;
+    // The option row moved by one, over the rows shown.
+    void steprow(int by);
     // The grid the target index names; the window's own when it names none.
     game_grid* targetgrid() const;
     int countgrids() const;
