@@ -11,6 +11,7 @@
 #include "game/game_powerupfactory.h"
 #include "game/game_powerupnames.h"
 #include "game/game_team.h"
+#include "gui/gui_textfit.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ void game_powerupwindow::refresh() {
         uti_string name;
         name.format("Name: %s", kind >= 0 ? game_powerupname(kind) : "");
         captions_[cap_name].settext(name);
-        captions_[cap_description].settext(kind >= 0 ? game_powerupdescription(kind) : "");
+        setdescription(kind);
     } else {
         const game_grid* target = targetgrid();
         values_[row_target].settext(target && target->team ? target->team->getname() : uti_string());
@@ -293,13 +294,33 @@ void game_powerupwindow::layouticons() {
     if (labels) {
         captions_[cap_name].setrect(uti_rect(margin, top, w - margin, top + line));
         top += line + labelgap;
-        captions_[cap_description].setrect(uti_rect(margin, top, w - margin, top + line));
-        top += line + labelgap;
+        // As many lines as the longest description takes at this width, so that the list
+        // below stays put whichever powerup is chosen.
+        const int lines = std::max(descriptionlines(w - 2 * margin), 1);
+        captions_[cap_description].setrect(uti_rect(margin, top, w - margin, top + lines * line));
+        top += lines * line + labelgap;
+        if (page_ == page_icons) setdescription(icons_.getselectedkind());
     }
     frame_.setrect(uti_rect(margin, top, w - margin, std::max(top, h - margin)));
     icons_.setrect(uti_rect(framemargin, framemargin, std::max(framemargin, frame_.getwidth() - framemargin),
                             std::max(framemargin, frame_.getheight() - framemargin)));
     icons_.layout();
+}
+
+int game_powerupwindow::descriptionlines(int width) {
+    int most = 0;
+    for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_slower; ++kind) {
+        const uti_string text = gui_wraptext(getfont(), game_powerupdescription(kind), width);
+        int lines = 1;
+        for (const char* c = text.c_str(); *c; ++c) lines += *c == '\n';
+        most = std::max(most, lines);
+    }
+    return most;
+}
+
+void game_powerupwindow::setdescription(int kind) {
+    gui_window_labeltext& label = captions_[cap_description];
+    label.settext(gui_wraptext(getfont(), kind >= 0 ? game_powerupdescription(kind) : "", label.getwidth()));
 }
 
 void game_powerupwindow::layoutoptions() {

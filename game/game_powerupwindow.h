@@ -47,6 +47,8 @@ public:
     int oncommand(gui_window* sender, int code, int data) override;
     // The page's texts anew, the current option row highlighted.
     virtual void refresh();
+    // The kind's description on the icon page, on the lines its label holds (none: -1).
+    void setdescription(int kind);
 
     gui_window_labeltext& getcaption(int i) { return captions_[i < 0 || i >= captions ? 0 : i]; }
     gui_window_labeltext& getvalue(int row) { return values_[row < 0 || row >= rows ? 0 : row]; }
@@ -87,6 +89,8 @@ public:
     void releaseskin() override;
 
 private:
+    // The most lines a powerup's description takes at that width.
+    int descriptionlines(int width);
     // Position shows only for a powerup placed on top of a column.
     bool isrowshown(int row) const;
     // The option row moved by one, over the rows shown.

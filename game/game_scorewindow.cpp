@@ -12,30 +12,17 @@
 #include "game/game_statwindow.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
+#include "gui/gui_textfit.h"
 
 namespace {
 
 constexpr int captiongap = 5;
 // Where the caption stands in the band above the list.
 constexpr int captionx = 4, captiony = 1;
-const char* const ellipsis = "...";
 
 fio_resnode* nodeat(fio_resnode* skin, const char* path) {
     fio_resitem* item = skin ? skin->findpath(path) : nullptr;
     return item && item->isnode() ? static_cast<fio_resnode*>(item) : nullptr;
-}
-
-// The text as it fits the width: whole, else cut short with an ellipsis (empty when not even
-// that fits).
-std::string fitted(spr_font& font, const std::string& text, int width) {
-    if (font.gettextwidth(text.c_str()) <= width) return text;
-    std::string cut = text;
-    while (!cut.empty()) {
-        cut.pop_back();
-        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
-        if (font.gettextwidth((cut + ellipsis).c_str()) <= width) return cut + ellipsis;
-    }
-    return std::string();
 }
 
 } // namespace
@@ -109,7 +96,7 @@ uti_string game_scorewindow::playertext(const game_player& player) {
     if (!font || !column) return full;
     const int width = column->getwidth() - cellinset;
     if (font->gettextwidth(full.c_str()) <= width) return full;
-    return uti_string(fitted(*font, player.getname().c_str(), width).c_str());
+    return gui_ellipsize(font, player.getname(), width);
 }
 
 void game_scorewindow::refresh() {
