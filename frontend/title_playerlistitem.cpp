@@ -1,9 +1,11 @@
 #include "frontend/title_playerlistitem.h"
 
+#include "engine/spr/spr_font.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
 #include "engine/spr/spr_spriteframe.h"
 #include "gui/gui_module.h"
+#include "gui/gui_textfit.h"
 
 void title_playerlistitem::loadrecord() {
     m_record = std::make_unique<game_playerfile>();
@@ -32,4 +34,13 @@ void title_playerlistitem::drawportrait(const uti_rect& cell, spr_sprite* sprite
     if (spr_spriteframe* first = sprite->getframe(0)) first->setcolourkey(portraitkey);
     sprite->setcurframe(0);
     sprite->draw(0);
+}
+
+void title_playerlistitem::printlines(spr_font& font, const uti_rect& cell, int y, const uti_string* lines, int count) {
+    const int width = cell.right - cell.left;
+    for (int i = 0; i < count; ++i, y += font.getlineheight() + 1) {
+        const bool bold = i == 0;
+        // Bold draws each glyph a second time a pixel to the right.
+        font.print(cell.left, y, gui_ellipsize(&font, lines[i], width - (bold ? 1 : 0)).c_str(), cell.right, bold);
+    }
 }
