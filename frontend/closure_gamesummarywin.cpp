@@ -7,6 +7,7 @@
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
+#include "frontend/app_skinstyle.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/title_dialogs.h"
 #include "game/game_engine.h"
@@ -59,6 +60,8 @@ uti_string closure_gamesummarywin::placedtext(int place, int score) {
 int closure_gamesummarywin::setup(bool viewonly) {
     gui_fancywindow::init();
     if (const int rc = title_loaddialog(*this, windowfile, "closure_gamesummarywin"); rc != 0) return rc;
+    // After a game it stands on the game's desk, in the first team's skin.
+    if (!viewonly) app_takeskinstyle(*this, m_app.getteamlist().getteam(0));
     if (gui_fancylistbox* list = getlist()) list->setcachecells(false);
     showchild(*this, "IDC_TEXT", false);
     const int type = m_app.getgametype();
