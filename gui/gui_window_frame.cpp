@@ -9,7 +9,7 @@ namespace {
 
 constexpr int leadlength = 5;     // the top edge before the text
 constexpr int frametextinset = 7; // where the text starts
-constexpr int frametextgap = 2;        // blank space after the text
+constexpr int frametextgap = 2;   // blank space after the text
 constexpr int endroom = 5;        // the gap stops this far before the right edge
 
 } // namespace

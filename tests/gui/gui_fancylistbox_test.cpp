@@ -252,9 +252,11 @@ TEST_F(GuiFancyListbox, ARowIsScrolledDownIntoViewButRowsAboveStayWhereTheyAre) 
     s.rows(30); // the view holds 86 pixels
     const struct {
         int index, position;
-    } steps[] = {
-        {10, wholerow(11 * rowh - 86)}, {2, wholerow(11 * rowh - 86)},   {29, wholerow(30 * rowh - 86)},
-        {100, wholerow(30 * rowh - 86)}, {-1, wholerow(30 * rowh - 86)}};
+    } steps[] = {{10, wholerow(11 * rowh - 86)},
+                 {2, wholerow(11 * rowh - 86)},
+                 {29, wholerow(30 * rowh - 86)},
+                 {100, wholerow(30 * rowh - 86)},
+                 {-1, wholerow(30 * rowh - 86)}};
     for (const auto& st : steps) {
         s.list.ensurevisible(st.index);
         EXPECT_EQ(s.position(), st.position) << "row " << st.index;

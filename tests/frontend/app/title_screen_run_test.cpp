@@ -192,7 +192,8 @@ TEST_F(TitleScreenRun, TheButtonsForAPlayerSayThatNoneIsMadeYet) {
         const char* name;
         int y;
     } buttons[] = {{"practice", 64}, {"adventure", 104}, {"multiplayer", 144}, {"statistics", 184}, {"edit", 280}};
-    std::string script = std::string(titlesettled) + welcomelater + "mouse move 680 64\nsettle 10\nscreenshot empty.png\n";
+    std::string script =
+        std::string(titlesettled) + welcomelater + "mouse move 680 64\nsettle 10\nscreenshot empty.png\n";
     for (const auto& b : buttons)
         script += "mouse click 680 " + std::to_string(b.y) + "\nsettle 10\nscreenshot " + b.name +
                   ".png\nkey press Enter\nsettle 10\nscreenshot " + b.name + "-after.png\n";

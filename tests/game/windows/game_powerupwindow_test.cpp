@@ -123,11 +123,10 @@ TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
     EXPECT_EQ(w.getvalue(game_powerupwindow::row_position).getparent(), nullptr);
     EXPECT_TRUE(w.getvalue(game_powerupwindow::row_embedded).isboxed());
     // The cursor goes over the rows shown, both ways round, and always marks one of them.
-    for (const auto& [step, expected] :
-         {std::pair{&game_powerupwindow::rowdown, game_powerupwindow::row_timer},
-          std::pair{&game_powerupwindow::rowdown, game_powerupwindow::row_target},
-          std::pair{&game_powerupwindow::rowup, game_powerupwindow::row_timer},
-          std::pair{&game_powerupwindow::rowup, game_powerupwindow::row_embedded}}) {
+    for (const auto& [step, expected] : {std::pair{&game_powerupwindow::rowdown, game_powerupwindow::row_timer},
+                                         std::pair{&game_powerupwindow::rowdown, game_powerupwindow::row_target},
+                                         std::pair{&game_powerupwindow::rowup, game_powerupwindow::row_timer},
+                                         std::pair{&game_powerupwindow::rowup, game_powerupwindow::row_embedded}}) {
         (w.*step)();
         EXPECT_EQ(w.getrow(), expected);
         EXPECT_TRUE(w.getvalue(w.getrow()).isboxed());
