@@ -19,6 +19,7 @@
 #include "game/game_teamlist.h"
 #include "game/game_engine.h"
 #include "gui/gui_manager.h"
+#include "gui/gui_textfit.h"
 #include "gui/gui_window_msgbox.h"
 #include "platform/core/localdate.h"
 #include "platform/fs/file.h"
@@ -142,7 +143,7 @@ void app_application::endfornodata(const uti_string& text) {
         if (!m_msgbox || gui->getmsgbox() != m_msgbox.get()) {
             const vga_manager* vga = getvgamanager();
             const int screen = vga ? vga->getscreenrect().right - vga->getscreenrect().left : 800;
-            lines = app_msgbox::wrap(sprites->getdefaultfont(), text, gui_window_msgbox::textwidth(screen));
+            lines = gui_wraptext(sprites->getdefaultfont(), text, gui_window_msgbox::textwidth(screen));
         }
         gui->messagebox(lines, 0);
     } else if (messagebox(text.c_str())) {

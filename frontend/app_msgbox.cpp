@@ -10,67 +10,14 @@
 #include "engine/uti/uti_log.h"
 #include "frontend/title_dialogs.h"
 #include "gui/gui_module.h"
+#include "gui/gui_textfit.h"
 
 namespace {
 
 const char* const okbutton = "IDC_OK";
 const char* const messagelabel = "IDC_LBL_1";
 
-// The longest start of the piece that fits the width, at least one character.
-size_t fittingprefix(spr_font& font, const std::string& piece, int width) {
-    size_t n = 1;
-    while (n < piece.size() && font.gettextwidth(piece.substr(0, n + 1).c_str()) <= width) ++n;
-    return n;
-}
-
-// A word in the pieces a line may end after: a path breaks after each of its separators, so
-// that a name in it ("settings.damaged") stays whole.
-std::vector<std::string> pieces(const std::string& word) {
-    std::vector<std::string> out;
-    size_t from = 0;
-    for (size_t i = 0; i < word.size(); ++i)
-        if ((word[i] == '/' || word[i] == '\\') && i + 1 < word.size()) {
-            out.push_back(word.substr(from, i + 1 - from));
-            from = i + 1;
-        }
-    out.push_back(word.substr(from));
-    return out;
-}
-
 } // namespace
-
-uti_string app_msgbox::wrap(spr_font* font, const uti_string& text, int width) {
-    if (!font || width <= 0) return text;
-    std::vector<std::string> lines;
-    std::istringstream paragraphs(text.c_str());
-    for (std::string paragraph; std::getline(paragraphs, paragraph);) {
-        std::istringstream words(paragraph);
-        std::string line;
-        for (std::string word; words >> word;) {
-            std::string gap = line.empty() ? "" : " ";
-            for (std::string piece : pieces(word)) {
-                if (font->gettextwidth((line + gap + piece).c_str()) <= width) {
-                    line += gap + piece;
-                    gap.clear();
-                    continue;
-                }
-                if (!line.empty()) lines.push_back(line);
-                // A piece wider than the label is broken where it stops fitting.
-                while (piece.size() > 1 && font->gettextwidth(piece.c_str()) > width) {
-                    const size_t n = fittingprefix(*font, piece, width);
-                    lines.push_back(piece.substr(0, n));
-                    piece.erase(0, n);
-                }
-                line = piece;
-                gap.clear();
-            }
-        }
-        lines.push_back(line);
-    }
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
-    return uti_string(out.c_str());
-}
 
 int app_msgbox::init() {
     gui_fancywindow::init();
@@ -97,7 +44,7 @@ int app_msgbox::show(const uti_string& text, int) {
         label->setrect(m_labelrect);
         ok->setrect(m_okrect);
         // The label prints one line up to its right edge: a longer message goes on more lines.
-        label->settext(wrap(label->getfont(), text, label->getwidth()));
+        label->settext(gui_wraptext(label->getfont(), text, label->getwidth()));
         label->setdirty(gui_repaintframes);
         int lines = 1;
         for (const char* c = label->gettext().c_str(); *c; ++c) lines += *c == '\n';

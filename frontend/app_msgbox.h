@@ -21,11 +21,6 @@ public:
     // OK answers 1; every other command is ignored. 0.
     int oncommand(gui_window* sender, int code, int data) override;
 
-    // The text broken into lines (at blanks, after the separators of a path, and inside a part
-    // wider than a line) that each fit the width in that font; the text as it is without a font
-    // or a width.
-    static uti_string wrap(spr_font* font, const uti_string& text, int width);
-
 private:
     // The rects of the window file, which every message starts from.
     uti_rect m_laidout;

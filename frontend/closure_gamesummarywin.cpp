@@ -8,6 +8,7 @@
 #include "engine/spr/spr_font.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
+#include "frontend/app_skinstyle.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/title_dialogs.h"
 #include "game/game_engine.h"
@@ -67,6 +68,8 @@ uti_string closure_gamesummarywin::outcometext(int gametype, bool won) {
 int closure_gamesummarywin::setup(bool viewonly) {
     gui_fancywindow::init();
     if (const int rc = title_loaddialog(*this, windowfile, "closure_gamesummarywin"); rc != 0) return rc;
+    // After a game it stands on the game's desk, in the first team's skin.
+    if (!viewonly) app_takeskinstyle(*this, m_app.getteamlist().getteam(0));
     if (gui_fancylistbox* list = getlist()) list->setcachecells(false);
     showchild(*this, "IDC_TEXT", false);
     const int type = m_app.getgametype();

@@ -8,6 +8,7 @@
 #include "engine/vga/vga_manager.h"
 #include "frontend/app_application.h"
 #include "frontend/app_config.h"
+#include "frontend/app_skinstyle.h"
 #include "frontend/game_changecontrolswin.h"
 #include "game/game_engine.h"
 #include "game/game_grid.h"
@@ -65,16 +66,9 @@ int game_menuwin::init() {
 void game_menuwin::takeskinstyle() {
     game_team* first = m_list.getteam(0);
     if (!first || !first->getskintree() || first->getskinfile() == m_styledskin) return;
-    try {
-        fio_file skin(first->getskinfile());
-        fio_file pack;
-        safereferenceopen(pack, skinpack, first->getskintree(), &skin, first->getcache());
-        if (pack.isopen() && loadstyle(&pack) == 0) {
-            m_styledskin = first->getskinfile();
-            centre(*this);
-        }
-    } catch (const uti_string& why) {
-        uti_log(3, "\ngame_menuwin::open: %s", why.c_str());
+    if (app_takeskinstyle(*this, first)) {
+        m_styledskin = first->getskinfile();
+        centre(*this);
     }
 }
 

@@ -13,8 +13,6 @@ class game_teamlist;
 class game_menuwin : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\ingame.sre";
-    // The look it takes from the first team's skin, that of the game's other small windows.
-    static constexpr const char* skinpack = "Window Resources\\Score Window\\WindowPack";
 
     game_menuwin(game_teamlist& list, app_config& config);
     ~game_menuwin() override;

@@ -61,12 +61,16 @@ int teamcfg_desktop::click(gui_window& sender) {
 }
 
 void teamcfg_desktop::ok() {
-    bool refused = false;
+    // Every check that fails is said, in one box: one click, one answer.
+    uti_string problems;
     for (const uti_string& problem : startproblems()) {
-        messagebox(problem.c_str());
-        refused = true;
+        if (problems.getlength() > 0) problems.appendchar('\n');
+        problems.append(problem);
     }
-    if (refused) return;
+    if (problems.getlength() > 0) {
+        messagebox(problems.c_str());
+        return;
+    }
     m_state.setreadyall(true);
     // With other computers the countdown starts when every one of them is ready.
     if (m_state.getlocalid() != 0)

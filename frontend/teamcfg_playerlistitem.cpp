@@ -24,6 +24,6 @@ int teamcfg_playerlistitem::drawcell(spr_manager*, spr_font* font, int column, c
     const int lineheight = font->getlineheight();
     // Placed as for five lines, so the block sits about half a line above the middle.
     int y = cell.top + (cell.bottom - cell.top - 5 * lineheight - 5) / 2;
-    for (int i = 0; i < 4; ++i, y += lineheight + 1) font->print(cell.left, y, lines[i].c_str(), cell.right, i == 0);
+    printlines(*font, cell, y, lines, 4);
     return 0;
 }

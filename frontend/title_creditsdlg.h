@@ -44,7 +44,9 @@ public:
     static int closeoncommand(gui_fancywindow& dialog, gui_window* sender);
 
 private:
-    void restart() { m_roll.setscrolloffset(-getheight()); }
+    // The roll enters its box from the box's bottom edge, above the buttons' band: started
+    // below the whole dialog it would leave the box empty for seconds.
+    void restart() { m_roll.setscrolloffset(-(getheight() - buttonband)); }
 
     credits_list m_roll;
 };

@@ -187,6 +187,12 @@ void title_desktop::editplayer(const uti_string& file) {
     if (title_playersetupwin* setup = m_state->getsetupwin()) setup->show(&record);
 }
 
+void title_desktop::refusewithoutplayer() {
+    // The list's first row is chosen as it is added: no row chosen is no player made.
+    uti_log(6, "\ntitle_desktop: %s", makeplayer);
+    if (gui_manager* gui = gui_manager::get()) gui->messagebox(makeplayer, 0);
+}
+
 int title_desktop::oncommand(gui_window* sender, int, int) {
     if (!m_state || !sender) return -1;
     setdirty(gui_repaintframes);
@@ -198,11 +204,15 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
         if (app && hasrow) app->getconfig().setlastplayer(selected);
         return 0;
     }
-    if (desktopnamed(sender, "IDC_STATS")) {
-        if (hasrow) {
-            m_stats.setplayerfilename(selected);
-            m_stats.show();
-        }
+    // The buttons that act for the chosen player: refused with a word when there is none.
+    const bool forplayer = desktopnamed(sender, "IDC_STATS") || desktopnamed(sender, "IDC_STARTQUICKGAME") ||
+                           desktopnamed(sender, "IDC_SINGLEPLAYER") || desktopnamed(sender, "IDC_EDITPLAYERFILE") ||
+                           desktopnamed(sender, "IDC_MULTIPLAYER");
+    if (forplayer && !hasrow) {
+        refusewithoutplayer();
+    } else if (desktopnamed(sender, "IDC_STATS")) {
+        m_stats.setplayerfilename(selected);
+        m_stats.show();
     } else if (desktopnamed(sender, "IDC_CREDITS")) {
         m_credits.show(false);
     } else if (desktopnamed(sender, "IDC_CONFIG")) {
@@ -210,19 +220,19 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
     } else if (desktopnamed(sender, "IDC_HIGHSCORES")) {
         m_highscores.show();
     } else if (desktopnamed(sender, "IDC_STARTQUICKGAME")) {
-        if (hasrow) m_state->startpractice(selected, true);
+        m_state->startpractice(selected, true);
     } else if (desktopnamed(sender, "IDC_SINGLEPLAYER")) {
-        if (hasrow) openadventure(selected);
+        openadventure(selected);
     } else if (desktopnamed(sender, "IDC_NEWPLAYERFILE")) {
         newplayer();
     } else if (desktopnamed(sender, "IDC_EDITPLAYERFILE")) {
-        if (hasrow) editplayer(selected);
+        editplayer(selected);
     } else if (desktopnamed(sender, "IDC_DELETEPLAYERFILE")) {
         // Without a selected row the question has no file, and its OK deletes nothing.
         m_deletewin.setfilename(hasrow ? selected : uti_string());
         showdialog(m_deletewin);
     } else if (desktopnamed(sender, "IDC_MULTIPLAYER")) {
-        if (hasrow) multiplayer(selected);
+        multiplayer(selected);
     } else if (desktopnamed(sender, "IDC_EXIT")) {
         m_state->exitprogram();
     }

@@ -33,6 +33,8 @@ public:
     static constexpr const char* windowfile = "~\\newdesktop2.sre";
     static constexpr int portraitcolumn = 112;
     static constexpr int textcolumn = 404;
+    // What a button for the chosen player says when there is none.
+    static constexpr const char* makeplayer = "There is no player yet: make one with New player first.";
 
     explicit title_desktop(app_config& config) : m_highscores(config), m_volume(config), m_display(config) {}
 
@@ -65,6 +67,8 @@ public:
     void showmultiplayerdlg();
 
 private:
+    // Says why a button for the chosen player does nothing.
+    void refusewithoutplayer();
     // Puts a dialog up the one way dialogs come: on this desktop, in front, modal, centred,
     // sliding in.
     void showdialog(gui_fancywindow& dialog);

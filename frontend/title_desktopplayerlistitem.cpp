@@ -23,6 +23,6 @@ int title_desktopplayerlistitem::drawcell(spr_manager*, spr_font* font, int colu
     describe(*record, lines);
     const int lineheight = font->getlineheight();
     int y = cell.top + (cell.bottom - cell.top - 5 * lineheight - 5) / 2;
-    for (int i = 0; i < 5; ++i, y += lineheight + 1) font->print(cell.left, y, lines[i].c_str(), cell.right, i == 0);
+    printlines(*font, cell, y, lines, 5);
     return 0;
 }

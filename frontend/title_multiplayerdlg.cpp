@@ -96,7 +96,12 @@ void title_multiplayerdlg::filllist() {
 void title_multiplayerdlg::join() {
     auto* list = dynamic_cast<gui_fancylistbox*>(getchild("IDC_LIST"));
     const int row = list && list->getselecteditem() ? list->getselectedindex() : -1;
-    if (row < 0 || size_t(row) >= m_sessions.size()) return;
+    if (row < 0 || size_t(row) >= m_sessions.size()) {
+        const char* why = m_sessions.empty() ? nogame : choosegame;
+        uti_log(6, "\ntitle_multiplayerdlg: %s", why);
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(why, 0);
+        return;
+    }
     net_manager* net = network();
     const int rc = net ? net->join(m_sessions[size_t(row)]) : -1;
     uti_log(6, "\ntitle_multiplayerdlg: joining \"%s\" (%d).", m_sessions[size_t(row)].m_name.c_str(), rc);

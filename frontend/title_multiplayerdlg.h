@@ -15,6 +15,9 @@ public:
     static constexpr const char* joinfailed = "Failed to join session!";
     static constexpr const char* searching = "Searching for games...";
     static constexpr const char* nothingfound = "No games found.";
+    // Join with nothing to join.
+    static constexpr const char* nogame = "There is no game to join: Search again, or Host one.";
+    static constexpr const char* choosegame = "Choose a game in the list first.";
 
     // Loads the layout, centres the dialog and readies the host dialog. 0, or the loader's
     // negative result.

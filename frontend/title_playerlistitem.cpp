@@ -1,5 +1,6 @@
 #include "frontend/title_playerlistitem.h"
 
+#include "engine/spr/spr_font.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
 #include "engine/spr/spr_spriteframe.h"
@@ -32,4 +33,13 @@ void title_playerlistitem::drawportrait(const uti_rect& cell, spr_sprite* sprite
     if (spr_spriteframe* first = sprite->getframe(0)) first->setcolourkey(portraitkey);
     sprite->setcurframe(0);
     sprite->draw(0);
+}
+
+void title_playerlistitem::printlines(spr_font& font, const uti_rect& cell, int y, const uti_string* lines, int count) {
+    const int width = cell.right - cell.left;
+    for (int i = 0; i < count; ++i, y += font.getlineheight() + 1) {
+        const bool bold = i == 0;
+        // Bold draws each glyph a second time a pixel to the right.
+        font.print(cell.left, y, font.fit(lines[i].c_str(), width - (bold ? 1 : 0)).c_str(), cell.right, bold);
+    }
 }

@@ -7,6 +7,7 @@
 #include "frontend/game_playerfile.h"
 #include "gui/gui_listbox_item.h"
 
+class spr_font;
 class spr_sprite;
 
 // A list row that stands for one player file: it owns the file's record and its portrait, and
@@ -35,6 +36,9 @@ public:
     static void drawportrait(const uti_rect& cell, spr_sprite* sprite);
     // The draw mode placeportrait gives a sprite of that size in the cell.
     static int portraitmode(const uti_rect& cell, int width, int height);
+    // The lines of a row's text one under the other from y, the first bold, each ending in
+    // "..." where it is longer than the cell is wide.
+    static void printlines(spr_font& font, const uti_rect& cell, int y, const uti_string* lines, int count);
 
 private:
     std::unique_ptr<game_playerfile> m_record;

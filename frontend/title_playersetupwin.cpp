@@ -269,9 +269,33 @@ void title_playersetupwin::takeback() {
     if (gui_module* m = gui_module::get()) m->setmodal(this);
 }
 
+namespace {
+
+bool isblank(const uti_string& text) {
+    for (const char* c = text.c_str(); *c; ++c)
+        if (*c != ' ' && *c != '\t') return false;
+    return true;
+}
+
+} // namespace
+
 void title_playersetupwin::close(bool ok) {
     if (ok && m_record) {
         storevalues();
+        if (isblank(m_record->getprofile().name)) {
+            uti_log(6, "\ntitle_playersetupwin: %s", needsname);
+            if (gui_manager* gui = gui_manager::get()) gui->messagebox(needsname, 0);
+            // The Name row is chosen again, its box taking the keys.
+            setdirty(gui_repaintframes);
+            gui_fancylistbox* personality = list(personalityname);
+            gui_window* text = getchild(textname);
+            if (personality && text) {
+                personality->selectitem(ROW_NAME);
+                text->settext(m_record->getprofile().name);
+                edit(*text);
+            }
+            return;
+        }
         if (m_record->save(uti_string()) < 0) {
             // The window stays up: closing would lose what the player typed.
             uti_string text;

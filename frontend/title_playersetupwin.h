@@ -30,6 +30,8 @@ public:
     static constexpr int filewidth = 80;
     // Where the window's top edge goes when it is shown.
     static constexpr int shownat = 13;
+    // OK with a name of blanks or none: the list would show the player by nothing.
+    static constexpr const char* needsname = "A player needs a name: type one in the Name row.";
 
     enum row : int { ROW_NAME = 0, ROW_TEAM = 1, ROW_COMMENT = 2 };
 

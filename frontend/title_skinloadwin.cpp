@@ -6,6 +6,9 @@
 #include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
+#include "frontend/app_application.h"
+#include "frontend/app_skinstyle.h"
+#include "game/game_teamlist.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_types.h"
 #include "gui/gui_window_progbar.h"
@@ -29,6 +32,8 @@ int title_skinloadwin::init() {
         uti_log(3, "\ntitle_skinloadwin::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;
     }
+    // Over a game's desktop it looks as the game's windows do, in the first team's skin.
+    if (app_application* app = app_application::get()) app_takeskinstyle(*this, app->getteamlist().getteam(0));
     gui_manager* gui = gui_manager::get();
     if (gui && gui->getdesktop()) gui->getdesktop()->addchild(this);
     if (vga_manager* vga = getdisplay()) {

@@ -36,16 +36,18 @@ game_nextpiecewindow::~game_nextpiecewindow() {
 
 void game_nextpiecewindow::setplayer(game_player* player) {
     player_ = player;
-    name_.settext(player ? player->getname() : uti_string("???"));
     name_.setfont(getfont());
-    name_.autosize();
     layout();
     if (countplayers(player) > 1 && name_.getparent() != this) addchild(&name_);
     setdirty(gui_repaintframes);
 }
 
 int game_nextpiecewindow::layout() {
-    const spr_font* font = name_.getfont();
+    spr_font* font = name_.getfont();
+    // A name longer than the window ends in "..." rather than at its edge.
+    const uti_string name = player_ ? player_->getname() : uti_string("???");
+    name_.settext(font && getwidth() > 0 ? font->fit(name.c_str(), getwidth()) : name);
+    name_.autosize();
     const int line = font ? font->getlineheight() : 0;
     const int w = name_.getwidth(), h = name_.getheight();
     name_.setrect(uti_rect(0, getheight() - line, w, getheight() - line + h));

@@ -11,6 +11,7 @@
 #include "game/game_powerupfactory.h"
 #include "game/game_powerupnames.h"
 #include "game/game_team.h"
+#include "gui/gui_textfit.h"
 
 namespace {
 
@@ -114,13 +115,23 @@ void game_powerupwindow::choose(int kind) {
     setpage(page_options);
 }
 
+bool game_powerupwindow::isrowshown(int row) const { return row != row_position || placement_ == game_embedmode_top; }
+
+void game_powerupwindow::steprow(int by) {
+    // Wrapping over the rows shown: a hidden Position row is passed by.
+    for (int i = 0; i < rows; ++i) {
+        row_ = (row_ + by + rows) % rows;
+        if (isrowshown(row_)) break;
+    }
+}
+
 void game_powerupwindow::rowup() {
-    row_ = row_ <= 0 ? rows - 1 : row_ - 1;
+    steprow(-1);
     refresh();
 }
 
 void game_powerupwindow::rowdown() {
-    row_ = row_ >= rows - 1 ? 0 : row_ + 1;
+    steprow(1);
     refresh();
 }
 
@@ -180,7 +191,7 @@ void game_powerupwindow::refresh() {
         uti_string name;
         name.format("Name: %s", kind >= 0 ? game_powerupname(kind) : "");
         captions_[cap_name].settext(name);
-        captions_[cap_description].settext(kind >= 0 ? game_powerupdescription(kind) : "");
+        setdescription(kind);
     } else {
         const game_grid* target = targetgrid();
         showtarget();
@@ -201,6 +212,8 @@ void game_powerupwindow::refresh() {
         else
             timer = "Not allowed.";
         values_[row_timer].settext(timer);
+        // A placement kept from another purchase may hide the row the cursor stood on.
+        if (!isrowshown(row_)) steprow(-1);
         for (int r = 0; r < rows; ++r) values_[r].setboxed(r == row_);
     }
     setdirty(gui_repaintframes);
@@ -281,13 +294,33 @@ void game_powerupwindow::layouticons() {
     if (labels) {
         captions_[cap_name].setrect(uti_rect(margin, top, w - margin, top + line));
         top += line + labelgap;
-        captions_[cap_description].setrect(uti_rect(margin, top, w - margin, top + line));
-        top += line + labelgap;
+        // As many lines as the longest description takes at this width, so that the list
+        // below stays put whichever powerup is chosen.
+        const int lines = std::max(descriptionlines(w - 2 * margin), 1);
+        captions_[cap_description].setrect(uti_rect(margin, top, w - margin, top + lines * line));
+        top += lines * line + labelgap;
+        if (page_ == page_icons) setdescription(icons_.getselectedkind());
     }
     frame_.setrect(uti_rect(margin, top, w - margin, std::max(top, h - margin)));
     icons_.setrect(uti_rect(framemargin, framemargin, std::max(framemargin, frame_.getwidth() - framemargin),
                             std::max(framemargin, frame_.getheight() - framemargin)));
     icons_.layout();
+}
+
+int game_powerupwindow::descriptionlines(int width) {
+    int most = 0;
+    for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_slower; ++kind) {
+        const uti_string text = gui_wraptext(getfont(), game_powerupdescription(kind), width);
+        int lines = 1;
+        for (const char* c = text.c_str(); *c; ++c) lines += *c == '\n';
+        most = std::max(most, lines);
+    }
+    return most;
+}
+
+void game_powerupwindow::setdescription(int kind) {
+    gui_window_labeltext& label = captions_[cap_description];
+    label.settext(gui_wraptext(getfont(), kind >= 0 ? game_powerupdescription(kind) : "", label.getwidth()));
 }
 
 void game_powerupwindow::layoutoptions() {
@@ -313,7 +346,7 @@ void game_powerupwindow::layoutoptions() {
     const int valuespan = box + valuewidth + box;
     const int undercaption = margin + line + labelgap;
     // Where a value beside the widest caption ends, with the margin after it.
-    const int beside = margin + captionwidth + labelgap + valuespan + margin;
+    const int beside = margin + captionwidth + captiongap + valuespan + margin;
     uti_rect picture;
     if (w > h && beside <= w) {
         // Captions in a column, the values right of them and the picture right of those; the
@@ -336,7 +369,7 @@ void game_powerupwindow::layoutoptions() {
             }
         }
         const int step = std::clamp((h - margin - top) / rows, pitch, pitch + line / 2);
-        const int valuex = margin + captionwidth + labelgap + box;
+        const int valuex = margin + captionwidth + captiongap + box;
         const int valueright = (room ? beside : w) - margin - box;
         for (int r = 0; r < rows; ++r) {
             const int y = top + r * step + (step - line) / 2;

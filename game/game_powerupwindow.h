@@ -33,6 +33,8 @@ public:
     static constexpr int framemargin = 10;
     static constexpr int margin = 5;
     static constexpr int labelgap = 2;
+    // Between a caption and the value beside it, so that the two read apart.
+    static constexpr int captiongap = 6;
     static constexpr int tallenough = 150; // the icon page shows its labels from this height
 
     explicit game_powerupwindow(game_grid* grid);
@@ -45,6 +47,8 @@ public:
     int oncommand(gui_window* sender, int code, int data) override;
     // The page's texts anew, the current option row highlighted.
     virtual void refresh();
+    // The kind's description on the icon page, on the lines its label holds (none: -1).
+    void setdescription(int kind);
 
     gui_window_labeltext& getcaption(int i) { return captions_[i < 0 || i >= captions ? 0 : i]; }
     gui_window_labeltext& getvalue(int row) { return values_[row < 0 || row >= rows ? 0 : row]; }
@@ -87,6 +91,12 @@ public:
     game_grid* targetgrid() const;
 
 private:
+    // The most lines a powerup's description takes at that width.
+    int descriptionlines(int width);
+    // Position shows only for a powerup placed on top of a column.
+    bool isrowshown(int row) const;
+    // The option row moved by one, over the rows shown.
+    void steprow(int by);
     int countgrids() const;
     void limitcolumn();
     void takeoffall();

@@ -219,6 +219,14 @@ const std::vector<int64_t>& gui_fancylistbox::tops() {
     return m_tops;
 }
 
+int64_t gui_fancylistbox::rowtopfrom(int64_t position) {
+    const std::vector<int64_t>& t = tops();
+    // Rows of negative height leave no order to look a top up in: the position stays.
+    if (!m_topsrising) return position;
+    const auto at = std::lower_bound(t.begin(), t.end(), position);
+    return at == t.end() ? t.back() : *at;
+}
+
 gui_fancylistbox::firstrow gui_fancylistbox::getfirstvisible() {
     const int64_t position = m_vertbar.getslider()->getposition();
     const std::vector<int64_t>& t = tops();
@@ -262,7 +270,8 @@ int gui_fancylistbox::layout() {
     }
 
     // The rows are measured against the height they are shown in, and scrolled at most until
-    // the last row stands at the bottom.
+    // the last row is in view below a whole row: the end rests on a row's top whatever the
+    // list's height, the room left under the last row empty.
     const int64_t view = getrowsheight();
     const int64_t all = m_tops.back();
     gui_fancyslider& slider = *m_vertbar.getslider();
@@ -272,7 +281,7 @@ int gui_fancylistbox::layout() {
         m_horzbar.setsize(m_horzbar.getwidth() + vbw, hbh);
     } else {
         addchild(&m_vertbar);
-        slider.setrange(0, fancylistboxclampint(all - view));
+        slider.setrange(0, fancylistboxclampint(rowtopfrom(all - view)));
     }
     slider.setposition(slider.clampposition(slider.getposition()));
 
@@ -293,7 +302,8 @@ void gui_fancylistbox::ensurevisible(int index) {
     gui_fancyslider& slider = *m_vertbar.getslider();
     const int64_t view = getrowsheight();
     if (view + slider.getposition() >= bottom) return;
-    slider.setposition(slider.clampposition(bottom - view));
+    // Down to the first row's top that shows the row whole, so none is cut under the header.
+    slider.setposition(slider.clampposition(rowtopfrom(bottom - view)));
     setdirty(gui_repaintframes);
 }
 

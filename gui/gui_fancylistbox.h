@@ -12,8 +12,9 @@
 // A list of rows under a header of columns, each row with a text per column, in the order the
 // rows were added. Single or multiple selection; scroll bars across and upright, each shown
 // only while the columns or the rows do not fit, both scrolled in pixels (the upright one by
-// how far the rows are moved up, the one across by how far the columns are moved left); once
-// an arrow of the upright one is let go, the rows settle on a row's top. Rows
+// how far the rows are moved up, the one across by how far the columns are moved left). Every
+// scroll the list makes rests on a row's top: an arrow let go, a row scrolled into view, the
+// end of the range (the room under the last row left empty). Rows
 // may be of any height; only the rows in view are drawn (found by where the rows start, so a
 // long list scrolls as fast as a short one), and cached rows copy their cells from surfaces
 // drawn once.
@@ -74,7 +75,8 @@ public:
     int getselectedindex() const;
     gui_listbox_item* getselecteditem() const;
     int getselecteddata() const;
-    // Scrolls down until the row's bottom is in view (rows above the view stay where they are).
+    // Scrolls down until the row's bottom is in view, to a row's top (rows above the view stay
+    // where they are).
     void ensurevisible(int index);
 
     int getitemcount() const { return int(m_items.size()); }
@@ -102,6 +104,8 @@ public:
     bool isvertbarshown() const { return m_vertbar.getparent() == this; }
 
 private:
+    // The first row's top at or below the position (the rows' end past the last).
+    int64_t rowtopfrom(int64_t position);
     // A row's height with the spacing after it.
     int64_t rowspan(int index);
     // Where each row starts below the first, and after the last where all of them end. Measured

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int leadlength = 5;     // the top edge before the text
 constexpr int frametextinset = 7; // where the text starts
-constexpr int textgap = 2;        // blank space after the text
+constexpr int frametextgap = 2;   // blank space after the text
 constexpr int endroom = 5;        // the gap stops this far before the right edge
 
 } // namespace
@@ -25,9 +25,9 @@ int gui_window_frame::wm_paint(int x, int y) {
     m_display->vline(r.top, r.bottom, r.right, c);
     m_display->hline(r.left, r.right, r.bottom, c);
     const bool text = m_text.getlength() > 0 && f;
-    int gap = text ? r.left + frametextinset + f->gettextwidth(m_text.c_str()) : r.left - textgap;
+    int gap = text ? r.left + frametextinset + f->gettextwidth(m_text.c_str()) : r.left - frametextgap;
     gap = std::min(gap, r.right - endroom);
     if (text) f->print(r.left + frametextinset, r.top - h / 2, m_text.c_str(), gap);
-    m_display->hline(gap + textgap, r.right, r.top, c);
+    m_display->hline(gap + frametextgap, r.right, r.top, c);
     return 0;
 }

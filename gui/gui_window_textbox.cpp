@@ -43,15 +43,31 @@ int gui_window_textbox::autosize() {
     return 0;
 }
 
+int gui_window_textbox::firstshown() {
+    const uti_string s = shown();
+    const int length = s.getlength(), caret = caretindex();
+    spr_font* f = getfont();
+    if (!f) return m_first = 0;
+    const int room = getwidth() - 2 * textinset - 1; // the caret's pixel after the text
+    auto fits = [&](int from, int to) { return f->gettextwidth(s.mid(from, to - from).c_str()) <= room; };
+    // The text moves only as far as the caret needs: left until the caret is in view, back to
+    // the right while what follows still fits.
+    m_first = std::clamp(m_first, 0, std::min(caret, length));
+    while (m_first < caret && !fits(m_first, caret)) ++m_first;
+    while (m_first > 0 && fits(m_first - 1, length)) --m_first;
+    return m_first;
+}
+
 int gui_window_textbox::charindex(int x) {
     const uti_string s = shown();
     const int length = s.getlength();
     spr_font* f = getfont();
     if (length == 0 || !f) return length == 0 ? 0 : (x <= 0 ? 0 : length);
     int64_t sum = 0;
-    // Measured as printing measures them, so that a space counts its own width.
+    // Measured as printing measures them, so that a space counts its own width; from the
+    // first character in view.
     char one[2] = {0, 0};
-    for (int i = 0; i < length; ++i) {
+    for (int i = std::clamp(m_first, 0, length); i < length; ++i) {
         one[0] = s.getat(i);
         sum += f->gettextwidth(one);
         if (sum >= x) return i;
@@ -92,12 +108,14 @@ int gui_window_textbox::wm_paint(int x, int y) {
     m_display->filledbox(r.left, r.top, r.right, r.bottom, c.get(GUI_COLOR_BODY), c.get(GUI_COLOR_BORDER));
     spr_font* f = getfont();
     const uti_string s = shown();
-    if (f) f->print(r.left + textinset, r.top + textinset, s.c_str(), r.right);
+    // Scrolled so that the caret stays in view in a text longer than the box.
+    const int first = firstshown();
+    if (f) f->print(r.left + textinset, r.top + textinset, s.mid(first, s.getlength() - first).c_str(), r.right);
     gui_module* m = gui_module::get();
     if (!m || m->getcaret().owner != this || !isinfront() || !m->getcaret().visible) return 0;
     m_dirty = gui_repaintframes;
     // The caret stands after what is shown, so a mask does not give away the hidden widths.
-    const int w = f ? f->gettextwidth(s.left(caretindex()).c_str()) : 0;
+    const int w = f ? f->gettextwidth(s.mid(first, caretindex() - first).c_str()) : 0;
     const int64_t cx = int64_t(r.left) + w + textinset;
     // Text that runs past the box is cut there; so is the caret.
     if (cx < r.right) m_display->vline(r.top + 2, r.bottom - 2, int(cx), m->getcaret().colour);

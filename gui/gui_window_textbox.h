@@ -6,7 +6,8 @@
 // A one-line text entry; the window's text is its contents. A press gives it the window
 // system's caret at the character under the pointer. While it owns the caret, each typed key
 // is turned into a character by the input manager (US layout, with the shift state) and
-// inserted at the caret; backspace deletes the character before the caret. Every key tells the
+// inserted at the caret; backspace deletes the character before the caret. A text longer than
+// the box moves left to keep the caret in view. Every key tells the
 // parent (oncommand, code 5), also one that changes nothing, so that dialogs see Enter. A mask
 // character, when set, is shown in place of each character. No record part of its own.
 //
@@ -30,12 +31,15 @@ public:
     int postdraw() override;
 
     // The caret index for a press at x (own coordinates): the first character whose width,
-    // summed from the start, reaches x, or the length when none does.
+    // summed from the first in view, reaches x, or the length when none does.
     int charindex(int x);
     // Where typing goes: the caret's index while the box owns the caret (kept inside the
     // contents, which its owner may have changed), else the end.
     int caretindex() const;
     bool ownscaret() const;
+    // The first character in view: 0 while the text fits, else as far on as keeps the caret
+    // inside the box.
+    int firstshown();
 
     uint8_t getmask() const { return m_mask; }
     void setmask(uint8_t c) { m_mask = c; }
@@ -52,4 +56,5 @@ private:
 
     uint8_t m_mask = 0;
     int32_t m_limit = defaultlimit;
+    int32_t m_first = 0;
 };

@@ -21,6 +21,8 @@ namespace {
 
 constexpr uint32_t fancylistboxwhite = 0xffffff;
 constexpr int header = guitest::glyphh + 4, rowh = guitest::glyphh + 3;
+// The top of the first row of rowh pixels at or past the position: where a scroll rests.
+constexpr int wholerow(int position) { return (position + rowh - 1) / rowh * rowh; }
 
 // A row of its own height that counts what it draws, and can refuse to draw.
 class countedrow : public gui_listbox_item {
@@ -161,10 +163,10 @@ TEST_F(GuiFancyListbox, TheScrollBarsShowWhenTheColumnsOrTheRowsDoNotFit) {
         {0, 80, false, false, 0, 0, 0},
         {1, 80, false, false, 0, 0, 1},
         {6, 80, false, false, 0, 0, 6}, // a page: 78 pixels of rows
-        {7, 80, false, true, 0, 91 - 86, 6},
-        {10000, 80, false, true, 0, 130000 - 86, 6},
+        {7, 80, false, true, 0, wholerow(91 - 86), 6},
+        {10000, 80, false, true, 0, wholerow(130000 - 86), 6},
         {3, 150, true, false, 16 + 272 - 200 - 2, 0, 3}, // columns of 151 + 61: wider than 184
-        {7, 150, true, true, 16 + 272 - 200 - 2, 91 - 68, 5},
+        {7, 150, true, true, 16 + 272 - 200 - 2, wholerow(91 - 68), 5},
     };
     for (const auto& c : cases) {
         scene s(true, c.namewidth, c.namewidth == 80 ? 60 : 120);
@@ -187,12 +189,16 @@ TEST_F(GuiFancyListbox, TheScrollBarsShowWhenTheColumnsOrTheRowsDoNotFit) {
         EXPECT_EQ(h.right - h.left, c.vert ? 200 - 16 - 3 : 200 - 3) << what;
         EXPECT_EQ(s.list.getvertbar().getstep(), gui_fancylistbox::scrollstep);
         EXPECT_EQ(s.list.gethorzbar().getstep(), gui_fancylistbox::scrollstep);
-        // Scrolled to the end, the last row's bottom is the bottom of the view.
+        // Scrolled to the end, a whole row stands under the header and the last row is whole in
+        // view, less than a row of room under it.
         s.list.getvertbar().getslider()->setposition(c.vertmax);
         s.list.layout();
         if (c.vertmax > 0) {
             const gui_fancylistbox::firstrow f = s.list.getfirstvisible();
-            EXPECT_EQ(header - f.skip + (c.rows - f.index) * rowh, header + s.list.getrowsheight()) << what;
+            EXPECT_EQ(f.skip, 0) << what;
+            const int lastbottom = (c.rows - f.index) * rowh;
+            EXPECT_LE(lastbottom, s.list.getrowsheight()) << what;
+            EXPECT_GT(lastbottom + rowh, s.list.getrowsheight()) << what;
         }
         // Emptied, nothing is left to scroll.
         s.list.clear();
@@ -246,8 +252,11 @@ TEST_F(GuiFancyListbox, ARowIsScrolledDownIntoViewButRowsAboveStayWhereTheyAre) 
     s.rows(30); // the view holds 86 pixels
     const struct {
         int index, position;
-    } steps[] = {
-        {10, 11 * rowh - 86}, {2, 11 * rowh - 86}, {29, 30 * rowh - 86}, {100, 30 * rowh - 86}, {-1, 30 * rowh - 86}};
+    } steps[] = {{10, wholerow(11 * rowh - 86)},
+                 {2, wholerow(11 * rowh - 86)},
+                 {29, wholerow(30 * rowh - 86)},
+                 {100, wholerow(30 * rowh - 86)},
+                 {-1, wholerow(30 * rowh - 86)}};
     for (const auto& st : steps) {
         s.list.ensurevisible(st.index);
         EXPECT_EQ(s.position(), st.position) << "row " << st.index;
@@ -255,7 +264,7 @@ TEST_F(GuiFancyListbox, ARowIsScrolledDownIntoViewButRowsAboveStayWhereTheyAre) 
     s.list.getvertbar().getslider()->setposition(0);
     s.list.selectitem(20);
     EXPECT_EQ(s.list.getselectedindex(), 20);
-    EXPECT_EQ(s.position(), 21 * rowh - 86);
+    EXPECT_EQ(s.position(), wholerow(21 * rowh - 86));
     EXPECT_EQ(s.list.getitem(0)->isselected(), false);
     EXPECT_EQ(std::string(s.list.getitem(3)->getcolumntext(1).c_str()), "30");
     EXPECT_EQ(s.list.getitem(3)->getcolumntext(5).getlength(), 0);
@@ -514,7 +523,7 @@ protected:
 TEST_F(GuiFancyListboxInput, TheMouseSelectsRowsAndTheScrollBarScrollsThem) {
     gui_fancylistbox& list = dialog.list;
     EXPECT_TRUE(list.isvertbarshown());
-    EXPECT_EQ(list.getvertbar().getslider()->getmaximum(), 10000 * rowh - 146);
+    EXPECT_EQ(list.getvertbar().getslider()->getmaximum(), wholerow(10000 * rowh - 146));
     click(60, 30 + header + 2 * rowh + 5);
     EXPECT_EQ(list.getselectedindex(), 2);
     EXPECT_EQ(dialog.codes(), (std::vector<int>{GUI_CMD_LISTCLICKED, GUI_CMD_SELCHANGED}));
@@ -528,13 +537,15 @@ TEST_F(GuiFancyListboxInput, TheMouseSelectsRowsAndTheScrollBarScrollsThem) {
     EXPECT_GE(position(), 3 * gui_fancylistbox::scrollstep);
     // A press at the end of the slider's travel shows the last rows; the last row is pressed.
     click(262, 171);
-    EXPECT_EQ(position(), 10000 * rowh - 146);
+    EXPECT_EQ(position(), wholerow(10000 * rowh - 146));
+    // The rows start at 44 on the screen: the last spans 174..187, the view ends at 190.
     click(60, 30 + 153);
     EXPECT_EQ(list.getselectedindex(), 9999);
     mouse(300, 230);
     frame();
-    // Its fill fills the view's bottom rows, under "Row 9999".
-    EXPECT_TRUE(is(140, 30 + 160 - 2, list.getactivecolors().get(GUI_COLOR_BODY)));
+    // Its fill fills the row, under "Row 9999"; below it the view is empty.
+    EXPECT_TRUE(is(140, 185, list.getactivecolors().get(GUI_COLOR_BODY)));
+    EXPECT_FALSE(is(140, 188, list.getactivecolors().get(GUI_COLOR_BODY)));
 }
 
 // The arrows move the rows by pixels while held; let go, the rows settle on a row's top in the
@@ -563,7 +574,7 @@ TEST_F(GuiFancyListboxInput, AnArrowLetGoLeavesAWholeRowUnderTheHeader) {
         {"up from a row dragged half out", 5 * rowh + 7, false, 1, 5 * rowh},
         {"down from a row dragged half out", 5 * rowh + 7, true, 1, 6 * rowh},
         {"up at the top", 0, false, 1, 0},
-        {"down at the end", 10000 * rowh - 146, true, 1, 10000 * rowh - 146},
+        {"down at the end", wholerow(10000 * rowh - 146), true, 1, wholerow(10000 * rowh - 146)},
     };
     for (const auto& c : cases) {
         slider.setposition(c.from);
@@ -592,12 +603,13 @@ TEST_F(GuiFancyListboxInput, TheDownArrowMovesTheSelectionAndTheViewFollowsIt) {
     EXPECT_EQ(list.getselectedindex(), 0);
     for (int i = 0; i < 15; ++i) key(plat::key::down);
     EXPECT_EQ(list.getselectedindex(), 15);
-    EXPECT_EQ(position(), 16 * rowh - 146); // row 15's bottom at the bottom of the view
+    // Row 15 whole in view, from a row's top: on the screen 174..187 of a view ending at 190.
+    EXPECT_EQ(position(), wholerow(16 * rowh - 146));
     frame();
     const uint32_t fill = list.getactivecolors().get(GUI_COLOR_BODY);
-    EXPECT_TRUE(is(140, 30 + 160 - 2, fill));
-    EXPECT_FALSE(is(140, 30 + 160 - 2 - rowh, fill));
+    EXPECT_TRUE(is(140, 185, fill));
+    EXPECT_FALSE(is(140, 185 - rowh, fill));
     key(plat::key::up);
     EXPECT_EQ(list.getselectedindex(), 14);
-    EXPECT_EQ(position(), 16 * rowh - 146);
+    EXPECT_EQ(position(), wholerow(16 * rowh - 146));
 }

@@ -157,15 +157,19 @@ TEST_F(GuiWindowTextbox, ABoxPaintsItsTextAndTheCaretWhileInFront) {
         bool behind;  // another control in front of the box
         int right;    // of the box
         int caretat;  // x of the caret line, -1 none
+        int from;     // the first character shown
     } cases[] = {
-        {"empty", "", 0, 0, true, false, 130, 13},
-        {"partly filled", "Ada L", 0, 3, true, false, 130, 13 + 18},
-        {"caret after a blank", "Ada L", 0, 4, true, false, 130, 13 + 22},
-        {"masked", "a b", '*', 3, true, false, 130, 13 + 18},
-        {"blinked off", "Ada", 0, 3, false, false, 130, -1},
-        {"not the owner", "Ada", 0, -1, true, false, 130, -1},
-        {"behind", "Ada", 0, 3, true, true, 130, -1},
-        {"cut at the edge", "abcdefghijkl", 0, 12, true, false, 60, -1},
+        {"empty", "", 0, 0, true, false, 130, 13, 0},
+        {"partly filled", "Ada L", 0, 3, true, false, 130, 13 + 18, 0},
+        {"caret after a blank", "Ada L", 0, 4, true, false, 130, 13 + 22, 0},
+        {"masked", "a b", '*', 3, true, false, 130, 13 + 18, 0},
+        {"blinked off", "Ada", 0, 3, false, false, 130, -1, 0},
+        {"not the owner", "Ada", 0, -1, true, false, 130, -1, 0},
+        {"behind", "Ada", 0, 3, true, true, 130, -1, 0},
+        // 43 pixels hold seven characters and the caret: a longer text moves to keep it in view.
+        {"longer than the box, typed to its end", "abcdefghijkl", 0, 12, true, false, 60, 13 + 42, 5},
+        {"longer than the box, caret near the start", "abcdefghijkl", 0, 2, true, false, 60, 13 + 12, 0},
+        {"masked and longer", "abcdefghijkl", '*', 12, true, false, 60, 13 + 42, 5},
     };
     for (const auto& c : cases) {
         scene s(*this, c.text, c.caret);
@@ -179,7 +183,7 @@ TEST_F(GuiWindowTextbox, ABoxPaintsItsTextAndTheCaretWhileInFront) {
         Reference ref(screenw, screenh, kback);
         ref.filledbox(10, 20, c.right, 34, colours.get(GUI_COLOR_BODY), colours.get(GUI_COLOR_BORDER));
         const std::string shown = c.mask ? std::string(std::string(c.text).size(), char(c.mask)) : c.text;
-        ref.text(13, 23, shown, c.right);
+        ref.text(13, 23, shown.substr(size_t(c.from)), c.right);
         if (c.caretat >= 0) ref.fill(c.caretat, 22, c.caretat, 32, 0xffffff);
         expectscreen(ref, c.what);
         // The caret keeps the box repainting while it can blink.
@@ -189,6 +193,14 @@ TEST_F(GuiWindowTextbox, ABoxPaintsItsTextAndTheCaretWhileInFront) {
         s.parent.removechild(&other);
     }
     module->getcaret().visible = 1;
+    // A press in a box moved along counts from the first character in view.
+    scene s(*this, "abcdefghijkl", 12);
+    s.box.setrect(uti_rect(10, 20, 60, 34));
+    paint(s.box);
+    s.box.lbuttondown(3, 5);
+    EXPECT_EQ(module->getcaret().charindex, 5);
+    s.box.lbuttondown(3 + 6 * 3 + 3, 5);
+    EXPECT_EQ(module->getcaret().charindex, 8);
 }
 
 TEST_F(GuiWindowTextbox, TheLoaderMakesATextBoxThatSizesToItsFont) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -152,6 +153,24 @@ protected:
     }
     // Runs the program headless in the folder with the script (and the argument, when given);
     // its exit code.
+    // The program's log (written with /DEBUG), whatever the letter case of its name; empty
+    // when there is none.
+    std::string programlog() const {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(dir_, ec)) {
+            std::string n = e.path().filename().string();
+            for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (n == "OPAL.LOG") return readfile(e.path().string());
+        }
+        return std::string();
+    }
+    // How many times the log holds the text.
+    int timeslogged(const std::string& text) const {
+        const std::string log = programlog();
+        int n = 0;
+        for (size_t at = log.find(text); !text.empty() && at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
     int run(const std::string& script, const std::string& argument = std::string()) {
         std::ofstream(dir_ + "/run.txt") << script;
         return finish(start(argument.empty() ? std::vector<std::string>{} : std::vector<std::string>{argument},

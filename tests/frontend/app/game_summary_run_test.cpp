@@ -83,4 +83,23 @@ TEST_F(GameSummaryRun, APracticeGameEndsOnItsSummaryAndItsHighScoreStaysAfterARe
     EXPECT_GT(changed(before, after, 150, 140, 650, 180), 200) << "the first row of the high scores";
 }
 
+// After a game in the paper skin its summary stands on the paper desk in that skin's style, as
+// the game's own windows do, not in the title screen's navy.
+TEST_F(GameSummaryRun, ASummaryTakesTheStyleOfTheSkinPlayed) {
+    writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) { p.profile.skinfile = "paper.skn"; });
+    ASSERT_EQ(run(std::string(summarysettled) + summarypractice + gameover + "screenshot summary.png\n"), 0);
+    const Picture summary = readpng(dir_ + "/summary.png");
+    ASSERT_EQ(summary.width, 800);
+    // The band of the summary's panel above the player's name: the paper skin's teal panels
+    // are greener than they are blue, the title screen's navy is the other way round.
+    long green = 0, blue = 0;
+    for (int y = 56; y < 68; ++y)
+        for (int x = 180; x < 620; ++x) {
+            const size_t i = (size_t(y) * size_t(summary.width) + size_t(x)) * 3;
+            green += summary.rgb[i + 1];
+            blue += summary.rgb[i + 2];
+        }
+    EXPECT_GT(green, blue);
+}
+
 } // namespace

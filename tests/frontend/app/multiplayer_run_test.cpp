@@ -76,3 +76,36 @@ TEST_F(MultiplayerRun, LocalMultiplayerGoesStraightToTeamConfiguration) {
 }
 
 } // namespace
+
+namespace {
+
+// The first picture row, from the top of the box, holding a lit pixel; -1 when none does.
+int firstlitrow(const Picture& p, int left, int top, int right, int bottom, int above) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (p.brightness(x, y) > above) return y - top;
+    return -1;
+}
+
+// New chat lines scroll the chat to its newest line with a whole row under its header: the
+// text of the first row in view stands where the first line's did before any scrolling.
+TEST_F(MultiplayerRun, TheChatScrollsToItsNewestLineOnAWholeRow) {
+    Copy& solo = add("SOLO", "Ada");
+    std::string script = std::string(settled) + multiplayer + connectionok + reachedconfig + chatline;
+    script += "type Line 1\nkey press Enter\nsettle 10\nscreenshot one.png\n";
+    for (int i = 2; i <= 12; ++i) script += "type Line " + std::to_string(i) + "\nkey press Enter\n";
+    script += "settle 10\nscreenshot many.png\nquit\n";
+    start(solo, script);
+    ASSERT_TRUE(finish());
+    const Picture one = solo.picture("one.png"), many = solo.picture("many.png");
+    ASSERT_EQ(one.width, 800);
+    // The chat list's text column, below the line under its header (at 452) and left of the
+    // scroll bar; only the text is brighter than the panel.
+    constexpr int left = 24, top = 453, right = 300, bottom = 550, text = 450;
+    const int first = firstlitrow(one, left, top, right, bottom, text);
+    ASSERT_GE(first, 0) << "the first line is shown";
+    EXPECT_EQ(firstlitrow(many, left, top, right, bottom, text), first);
+    EXPECT_GT(changed(one, many, left, top, right, bottom), 500) << "scrolled";
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "app_run.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/game_playerprofile.h"
+#include "frontend/title_playersetupwin.h"
 #include "game/game_player.h"
 #include "platform/input/key_codes.h"
 
@@ -164,3 +165,19 @@ TEST_F(PlayerSetupRun, AKeyReboundThroughControlsIsKeptOverARestart) {
 }
 
 } // namespace
+
+// A name erased to nothing, or to blanks, is refused with a word: the window stays with the
+// name's box taking the keys, and the player is made once it has a name.
+TEST_F(PlayerSetupRun, APlayerWithoutANameIsRefusedUntilItHasOne) {
+    ASSERT_EQ(run(std::string(playersetupsettled) + newplayer + namebox + erase(10) + "type   \n" +
+                      playersetupokbutton + "screenshot refused.png\nkey press Enter\nsettle 10\n" + erase(3) +
+                      playersetupokbutton + "key press Enter\nsettle 10\nscreenshot again.png\ntype Zoe\n" +
+                      playersetupokbutton,
+                  "/DEBUG"),
+              0);
+    const std::string said = std::string("title_playersetupwin: ") + title_playersetupwin::needsname;
+    EXPECT_EQ(timeslogged(said), 2) << programlog();
+    game_playerfile p;
+    ASSERT_TRUE(player("P00001.PLR", p));
+    EXPECT_STREQ(p.profile.name.c_str(), "Zoe") << "typed into the name's box after the refusal";
+}

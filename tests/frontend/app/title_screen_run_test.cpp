@@ -8,6 +8,7 @@
 
 #include "app_run.h"
 #include "frontend/game_playerfile.h"
+#include "frontend/title_desktop.h"
 
 namespace {
 
@@ -181,3 +182,30 @@ TEST_F(TitleScreenRun, PracticeOnTheCommandLineTriesTheGameAndABadNameIsRefused)
 }
 
 } // namespace
+
+// With no player made, each button that acts for the chosen player says so, once a click, and
+// the box goes with its OK.
+TEST_F(TitleScreenRun, TheButtonsForAPlayerSayThatNoneIsMadeYet) {
+    std::filesystem::remove(dir_ + "/P00000.PLR");
+    std::filesystem::remove(dir_ + "/P00001.PLR");
+    const struct {
+        const char* name;
+        int y;
+    } buttons[] = {{"practice", 64}, {"adventure", 104}, {"multiplayer", 144}, {"statistics", 184}, {"edit", 280}};
+    std::string script =
+        std::string(titlesettled) + welcomelater + "mouse move 680 64\nsettle 10\nscreenshot empty.png\n";
+    for (const auto& b : buttons)
+        script += "mouse click 680 " + std::to_string(b.y) + "\nsettle 10\nscreenshot " + b.name +
+                  ".png\nkey press Enter\nsettle 10\nscreenshot " + b.name + "-after.png\n";
+    ASSERT_EQ(run(script, "/DEBUG"), 0);
+    const std::string said = std::string("title_desktop: ") + title_desktop::makeplayer;
+    EXPECT_EQ(timeslogged(said), int(std::size(buttons))) << programlog();
+    const Picture empty = readpng(dir_ + "/empty.png");
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        const Picture box = readpng(dir_ + "/" + b.name + ".png"), after = readpng(dir_ + "/" + b.name + "-after.png");
+        EXPECT_GT(changed(empty, box, 200, 240, 600, 360), 2000) << "the box in the middle";
+        // The buttons show the last one clicked; the rest of the screen is as it was.
+        EXPECT_EQ(changed(empty, after, 0, 48, 560, 600), 0) << "gone, and nothing else opened";
+    }
+}

@@ -196,9 +196,14 @@ TEST_F(TeamScreen, OkRunsEveryStartCheckAndStartsAGameOnOneComputerAtOnce) {
              s.addplayer(theirs, "Rem", "", elsewhere, true);
          },
          {"You cannot have more than 4 players."}},
+        // Every check that fails, in one box for the one click.
+        {"no team",
+         [&](state_teamconfig&) {},
+         {"You must have at least 2 players to start a multiplayer game.\n"
+          "You need at least one grid on this computer to play."}},
         {"no grid",
          [&](state_teamconfig& s) { s.addteam("Red", "paper.skn", {}, false); },
-         {"You must have at least 2 players to start a multiplayer game.",
+         {"You must have at least 2 players to start a multiplayer game.\n"
           "You need at least one grid on this computer to play."}},
         {"a second grid with another computer's player only",
          [&](state_teamconfig& s) {

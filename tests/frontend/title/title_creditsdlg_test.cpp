@@ -5,6 +5,7 @@
 #include "frontend/credits_textline.h"
 #include "frontend/title_creditsdlg.h"
 #include "gui/gui_module.h"
+#include "platform/video/video_system.h"
 #include "title_fixture.h"
 
 namespace {
@@ -29,7 +30,8 @@ TEST_F(TitleCreditsDlg, AtTheEndOfAnAdventureTheEndingTextComesBeforeTheCredits)
     for (bool ending : {false, true}) {
         open(ending);
         const credits_list& roll = dialog->getroll();
-        EXPECT_EQ(roll.getscrolloffset(), -dialog->getheight()) << "it starts below the dialog";
+        const uti_rect box = dialog->getrollrect();
+        EXPECT_EQ(roll.getscrolloffset(), -(box.bottom - box.top)) << "it starts at the bottom of its box";
         EXPECT_EQ(dialog->getparent(), desktop());
         EXPECT_EQ(gui_module::get()->getmodal(), dialog.get());
         EXPECT_EQ(dialog->getslidecounter(), 0) << "shown at once";
@@ -71,6 +73,21 @@ TEST_F(TitleCreditsDlg, TheRollMovesAPixelOnceTheFrameTimesAddUpToMoreThanFiftyM
     }
 }
 
+// The roll shows within the first second: its box is never an empty black box for long.
+TEST_F(TitleCreditsDlg, TheRollEntersItsBoxAtOnce) {
+    open(false);
+    const uti_rect box = dialog->getrollrect();
+    int lit = 0;
+    plat::video().set_present_hook([&](const plat::Image& shown) {
+        lit = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) lit += (shown.at(x, y) & 0xffffff) != 0;
+    });
+    frames(50); // a second of 20 ms frames: 20 pixels of the roll
+    plat::video().set_present_hook(nullptr);
+    EXPECT_GT(lit, 100) << "the start of the roll in its box";
+}
+
 TEST_F(TitleCreditsDlg, ARollThatHasRunThroughStartsAgainBelowTheDialog) {
     open(false);
     credits_list& roll = dialog->getroll();
@@ -79,7 +96,8 @@ TEST_F(TitleCreditsDlg, ARollThatHasRunThroughStartsAgainBelowTheDialog) {
     EXPECT_FALSE(roll.isdone());
     roll.setscrolloffset(roll.gettotalheight());
     dialog->advance(20);
-    EXPECT_EQ(roll.getscrolloffset(), -dialog->getheight());
+    const uti_rect box = dialog->getrollrect();
+    EXPECT_EQ(roll.getscrolloffset(), -(box.bottom - box.top));
 }
 
 TEST_F(TitleCreditsDlg, OkSlidesTheDialogOffTheTitleScreen) {

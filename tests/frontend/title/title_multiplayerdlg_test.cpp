@@ -59,12 +59,14 @@ TEST_F(TitleMultiplayerDlg, SessionsAreListedWithTheirPlayersAndJoiningOneLeadsT
     dialog.search();
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(list()->getitemcount(), 0) << "nothing hosted yet";
+    // Join with nothing to join says so, once, and joins nothing.
+    auto join = [&] { dialog.oncommand(control("IDC_JOIN"), 0, 0); };
+    EXPECT_EQ(told(join), title_multiplayerdlg::nogame);
     hostelsewhere("Zed's game", 8);
-    // Join does nothing without a selected row.
     dialog.oncommand(control("IDC_SEARCH"), 0, 0);
     ASSERT_NE(list(), nullptr);
     list()->clearselection();
-    dialog.oncommand(control("IDC_JOIN"), 0, 0);
+    EXPECT_EQ(told(join), title_multiplayerdlg::choosegame);
     frames(3);
     EXPECT_NE(app->getstatemachine()->getcurrentstate(), &app->getteamconfig());
     ASSERT_EQ(list()->getitemcount(), 1);

@@ -284,4 +284,27 @@ TEST_F(GridWindow, NamesShowOnlyWhenMoreThanOnePlayerPlays) {
     }
 }
 
+// A name longer than its next-piece window ends in "..." inside it; one that fits is whole.
+TEST_F(GridWindow, ANextPieceWindowShortensALongNameWithAnEllipsis) {
+    game_grid& grid = addshowngrid(team(), 2);
+    ASSERT_EQ(apply(*list.getteam(0)), 0);
+    game_nextpiecewindow& n = nextwindow(grid, 0);
+    spr_font* font = n.getnamelabel().getfont();
+    ASSERT_NE(font, nullptr);
+    const std::string longname = "Maximilian Thornbury-Whitcombe";
+    ASSERT_GT(font->gettextwidth(longname.c_str()), n.getwidth()) << "a name wider than the window";
+    auto* player = static_cast<game_player*>(grid.players[0].get());
+    player->name = longname.c_str();
+    n.setplayer(player);
+    const std::string shown = n.getnamelabel().gettext().c_str();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_EQ(longname.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << shown;
+    EXPECT_LE(font->gettextwidth(shown.c_str()), n.getwidth());
+    EXPECT_LE(n.getnamelabel().getrect().right, n.getwidth());
+    player->name = "Ada";
+    n.setplayer(player);
+    EXPECT_STREQ(n.getnamelabel().gettext().c_str(), "Ada");
+}
+
 } // namespace

@@ -125,6 +125,16 @@ TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
     EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_embedded)), "Current piece.");
     EXPECT_EQ(w.getvalue(game_powerupwindow::row_position).getparent(), nullptr);
     EXPECT_TRUE(w.getvalue(game_powerupwindow::row_embedded).isboxed());
+    // The cursor goes over the rows shown, both ways round, and always marks one of them.
+    for (const auto& [step, expected] : {std::pair{&game_powerupwindow::rowdown, game_powerupwindow::row_timer},
+                                         std::pair{&game_powerupwindow::rowdown, game_powerupwindow::row_target},
+                                         std::pair{&game_powerupwindow::rowup, game_powerupwindow::row_timer},
+                                         std::pair{&game_powerupwindow::rowup, game_powerupwindow::row_embedded}}) {
+        (w.*step)();
+        EXPECT_EQ(w.getrow(), expected);
+        EXPECT_TRUE(w.getvalue(w.getrow()).isboxed());
+        EXPECT_EQ(w.getvalue(w.getrow()).getparent(), &w) << "shown";
+    }
     for (int i = 0; i < 4; ++i) w.decrease();
     EXPECT_EQ(w.getplacement(), 0);
     EXPECT_EQ(w.getvalue(game_powerupwindow::row_position).getparent(), &w);

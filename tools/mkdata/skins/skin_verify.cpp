@@ -304,6 +304,7 @@ private:
                                        int(place->x2 * width * 0.0001), int(place->y2 * height * 0.0001) + band));
                 }
                 std::string where = table.name + (band ? " in a network game" : "");
+                iconpage(w, *font, where);
                 for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind) {
                     w.choose(kind);
                     if (w.getpage() != game_powerupshop::page_options) continue;
@@ -327,6 +328,38 @@ private:
                     if (problems_.size() > before) break; // one powerup tells what is wrong
                 }
             }
+        }
+    }
+
+    // The offer's page with each powerup's description: whole on the lines its label holds,
+    // inside the window and above the list.
+    void iconpage(game_powerupwindow& w, spr_font& font, const std::string& where) {
+        w.setpage(game_powerupshop::page_icons);
+        const uti_rect list = w.geticonframe().getrect();
+        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_slower; ++kind) {
+            w.setdescription(kind);
+            gui_window_labeltext& l = w.getcaption(game_powerupwindow::cap_description);
+            if (l.getparent() != &w || l.ishidden()) continue;
+            const uti_rect r = l.getrect();
+            const std::string text = l.gettext().c_str();
+            std::vector<std::string> lines(1);
+            for (char ch : text)
+                if (ch == '\n')
+                    lines.emplace_back();
+                else
+                    lines.back().push_back(ch);
+            const size_t before = problems_.size();
+            for (const std::string& line : lines)
+                if (const int need = font.gettextwidth(line.c_str()); need > r.right - r.left)
+                    fail("%s: the powerup window cuts \"%s\", which needs %d pixels, to %d", where.c_str(),
+                         line.c_str(), need, r.right - r.left);
+            if (int(lines.size()) * font.getlineheight() > r.bottom - r.top)
+                fail("%s: the powerup window shows %d of the %d lines of \"%s\"", where.c_str(),
+                     (r.bottom - r.top) / std::max(font.getlineheight(), 1), int(lines.size()), text.c_str());
+            if (r.left < 0 || r.top < 0 || r.right > w.getwidth() || r.bottom > list.top)
+                fail("%s: the powerup window puts \"%s\" outside its %dx%d window or over its list", where.c_str(),
+                     text.c_str(), w.getwidth(), w.getheight());
+            if (problems_.size() > before) return; // one text tells what is wrong
         }
     }
 
