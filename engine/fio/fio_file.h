@@ -112,6 +112,9 @@ private:
 // How the program says that a file it reads cannot be: "The <what> <name> could not be read
 // (<why>)." and, when given, what follows from it ("The new player starts with ...").
 uti_string fio_cannotread(const char* what, const uti_string& name, const uti_string& why, const char* then = nullptr);
+// How the program says that a file it keeps cannot be written: "The <what> <name> could not be
+// written (<why>)." and, when given, what follows from it ("The new high score is not kept.").
+uti_string fio_cannotwrite(const char* what, const uti_string& name, const uti_string& why, const char* then = nullptr);
 
 // The global title archive ("~\" names): closed until the front end opens "title.brx" into it.
 fio_file& fio_globalarchive();
