@@ -228,6 +228,53 @@ TEST_F(DamagedFilesRun, ASettingsFileThatMayNotBeWrittenIsLeftAsItIsAndToldOnce)
     std::filesystem::remove_all(settings_);
 }
 
+// Another user's settings file, of mode 0644, in a folder this user may write: the program,
+// run as this user, reads it, says that it may not write it, and leaves it as it is (its owner
+// and its bytes), even at the end, where it saves everything.
+TEST_F(DamagedFilesRun, AnotherUsersSettingsFileIsReadAndLeftAsItIs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the program as one user on another's file";
+    constexpr uid_t other = 1234, self = 65534;
+    MtdHighScoreEntry best(500, "Ada", "01/02/03", "PORT0001.s16");
+    uti_byteblob scores;
+    scores.writeint(1);
+    ASSERT_TRUE(best.serialize(scores));
+    settings_ = path(settingsfile);
+    std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
+    write(settingsfile, settingswith(scores, scores.getsize()));
+    ASSERT_EQ(::chown(settings_.c_str(), other, other), 0);
+    ASSERT_EQ(::chmod(settings_.c_str(), 0644), 0);
+    // Every folder on the way is this user's to write in.
+    for (std::filesystem::path p = std::filesystem::path(settings_).parent_path(); p.string().size() >= dir_.size();
+         p = p.parent_path())
+        ASSERT_EQ(::chmod(p.c_str(), 0777), 0) << p;
+    // A player of this user's own: no welcome comes up in place of the volume window.
+    writeplayer("P00000.PLR", "Ada");
+    ASSERT_EQ(::chown(path("P00000.PLR").c_str(), self, self), 0);
+    runas_ = self;
+    // The volume moved in its window is saved at once, and the end saves everything.
+    const std::string script = std::string(settled) + toldandanswered +
+                               "key press Escape (ESC)\nsettle 10\nmouse click 460 272\nsettle 10\n"
+                               "screenshot volume.png\nkey press Enter\nsettle 10\nquit\n";
+    const Entry before = entry(settings_);
+    ASSERT_EQ(run(script, "/DEBUG"), 0);
+    runas_ = 0;
+    const std::string log = takelog();
+    const std::string told = "told: The settings file " + settings_ +
+                             " may not be written (it belongs to another user). The game runs with the settings in "
+                             "it and saves none, so the file stays as it is.";
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_NE(log.find("title_mussoundwin: told: The settings file " + settings_ +
+                       " could not be written (it belongs to another user)."),
+              std::string::npos)
+        << "the volume's save, where it was confirmed";
+    EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+    EXPECT_EQ(entry(settings_), before) << "the bytes and the permissions as they were";
+    struct stat st {};
+    ASSERT_EQ(::stat(settings_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, other) << "still the other user's file";
+    EXPECT_FALSE(std::filesystem::exists(settings_ + ".damaged"));
+}
+
 TEST_F(DamagedFilesRun, APlayerFileThatCannotBeReadIsNamedInABoxAndLeftAsItIs) {
     // The first start's screen, to compare with.
     ASSERT_EQ(run(std::string(settled) + "screenshot welcome.png\n"), 0);

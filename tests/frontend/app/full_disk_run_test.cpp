@@ -182,4 +182,68 @@ TEST_F(FullDiskRun, EachConfirmedSettingSaysWhereItWasConfirmedThatTheDiskIsFull
     }
 }
 
+// A game played to its end on the full disk: its summary says that the player file could not
+// take it, and once closed, that the settings could not take its high score either.
+TEST_F(FullDiskRun, AGameTheDiskCannotKeepSaysWhichOfItsResultAndHighScoreWasLost) {
+    const std::string script = std::string(mp_test::settled) + "mouse click 680 64\nwait 12000\n" + answered("result") +
+                               "mouse click 252 512\n" + answered("highscore") + "quit\n";
+    ASSERT_EQ(run(script, "/DEBUG"), 0);
+    const std::string log = takelog();
+    for (const std::string& told :
+         {"closure_gamesummarywin: told: The player file P00000.PLR could not be written (" + full +
+              "). The game is not kept in the player's statistics.",
+          "closure_gamesummarywin: told: " + settingsfailure("The new high score is not kept.")})
+        EXPECT_NE(log.find(told), std::string::npos) << told << "\n"
+                                                     << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    EXPECT_GT(boxpixels("result"), 1000) << "the box over the summary";
+    EXPECT_GT(boxpixels("highscore"), 1000) << "the box as the summary closes";
+    EXPECT_EQ(readfile(settings_), stored_);
+    EXPECT_EQ(readfile(disk_->path() + "/P00000.PLR"), player_);
+}
+
+// A network game whose result one computer's player file cannot take, its disk being full:
+// that computer's results screen says so in a box, naming the file, and the file is as it was;
+// the other computer keeps its player's game.
+class FullDiskCopies : public app_test::ProgramCopies {};
+
+TEST_F(FullDiskCopies, ANetworkResultTheDiskCannotTakeIsSaidOnTheResultsScreen) {
+    using namespace mp_test;
+    app_test::Copy& host = add("HOST", "Ada", "", 3, 300);
+    app_test::Copy& join = add("JOIN", "Brian", "", 3, 200);
+    FullDisk disk(join.dir + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "no full disk can be made: " << disk.why();
+    linkdata(join.dir, disk.path(), {"system.fnt", "widgets.s16", "title.brx", "default.skn"});
+    std::filesystem::copy_file(join.file("P00000.PLR"), disk.path() + "/P00000.PLR");
+    std::filesystem::remove(join.file("P00000.PLR"));
+    join.workdir = disk.path();
+    ASSERT_TRUE(disk.fill()) << "the disk takes more";
+    const std::string brian = readfile(disk.path() + "/P00000.PLR");
+
+    const std::string teams = std::string(newteam) + createteam;
+    start(host, std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" + hostok +
+                    reachedconfig + "mark insession\n" + teams + "waitlog Team \"Brian's team\" added by within 60\n" +
+                    ready + gamestarted + resultsshown + "waitlog the statistics of \"Brian\" came in. within 60\n" +
+                    "mark done\nwaitfile ../JOIN/done within 120\nquit\n");
+    start(join, std::string(settled) + multiplayer + loopbackrow + "waitfile " + host.file("insession") +
+                    " within 60\n" + connectionok + firstsession + joinbutton + reachedconfig + teams +
+                    "waitlog Team \"Ada's team\" added by within 60\n" + ready + gamestarted + resultsshown +
+                    "waitlog state_closure: told: within 60\nsettle 10\nscreenshot " + join.file("told.png") +
+                    "\nkey press Enter\nsettle 10\nscreenshot " + join.file("after.png") + "\nmark " +
+                    join.file("done") + "\nwaitfile " + host.file("done") + " within 120\nquit\n");
+    ASSERT_TRUE(finish());
+    const std::string told = "state_closure: told: The player file P00000.PLR could not be written (" + full +
+                             "). The game is not kept in the player's statistics.";
+    EXPECT_TRUE(join.logged(told)) << join.log();
+    EXPECT_FALSE(host.logged("state_closure: told:"));
+    EXPECT_GT(app_test::changed(join.picture("told.png"), join.picture("after.png"), 150, 200, 650, 400), 1000)
+        << "the box";
+    EXPECT_EQ(readfile(disk.path() + "/P00000.PLR"), brian) << "the full disk's player file as it was";
+    game_playerfile ada;
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(host.dir);
+    EXPECT_EQ(ada.load("P00000.PLR"), 0);
+    std::filesystem::current_path(back);
+    EXPECT_EQ(ada.results.size(), 1u) << "the other computer keeps its game";
+}
+
 } // namespace
