@@ -1,5 +1,9 @@
 // The configuration and the high scores in the settings store.
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "app_fixture.h"
 #include "engine/uti/uti_byteblob.h"
@@ -248,6 +252,54 @@ TEST_F(AppConfig, AStoredCountIsNeverTrustedBeyondTheBytesOrTheCapacity) {
     }
     EXPECT_STREQ(config.highscores[0].portraitfile.c_str(), "port0002.s16");
     EXPECT_TRUE(boxes.empty());
+}
+
+// A save stores every value, the high scores with their size, or none of them: a save that
+// cannot be written leaves the store and the file as the last good save left them, and says
+// which file and why.
+TEST_F(AppConfig, ASaveIsOneWriteOfEveryValueOrNone) {
+    fill({900, 800});
+    config.sfxvolume = 20;
+    ASSERT_EQ(config.save(), 0);
+    const std::string good = readsettings();
+    // Nothing of the folder can be written any more.
+    const std::filesystem::path folder = std::filesystem::path(settingspath).parent_path();
+    std::filesystem::rename(folder, folder.string() + ".moved");
+    std::ofstream(folder.string()) << "in the way";
+    fill({900, 800, 700});
+    config.sfxvolume = 70;
+    config.setlastplayer("P00004.PLR");
+    EXPECT_EQ(config.save(), -1);
+    EXPECT_EQ(std::string(app_config::savefailure("Then.").c_str()),
+              "The settings file " + settingspath + " could not be written (a folder on its way is not a folder). Then.");
+    // The store holds what the last good save wrote, and so does the file.
+    EXPECT_EQ(store->get_dword(regkey, "SFXVol"), 20u);
+    EXPECT_EQ(store->get_string(regkey, "LastPlayer"), "");
+    EXPECT_EQ(store->get_binary(regkey, "HighScores")->size(), store->get_dword(regkey, "HighScores_Size"));
+    std::filesystem::remove(folder);
+    std::filesystem::rename(folder.string() + ".moved", folder);
+    EXPECT_EQ(readsettings(), good);
+    reopensettings();
+    app_config next(app);
+    next.load();
+    EXPECT_EQ(next.sfxvolume, 20);
+    EXPECT_EQ(next.highscores.size(), 2u);
+    EXPECT_TRUE(boxes.empty()) << "a failed write is the caller's to say";
+}
+
+// A read-only settings file that is damaged is said as both, and nothing is copied of it.
+TEST_F(AppConfig, AReadOnlyDamagedFileIsToldAsBoth) {
+    std::filesystem::create_directories(std::filesystem::path(settingspath).parent_path());
+    writesettings("[" + std::string(regkey) + "]\nSFXVol=dword:x\n");
+    ASSERT_EQ(::chmod(settingspath.c_str(), 0444), 0);
+    reopensettings();
+    config.load();
+    EXPECT_EQ(std::string(app_config::storenotice().c_str()),
+              "The settings file " + settingspath +
+                  " may not be written (it is read-only), and it is damaged (line 2: not a 32-bit number). The game "
+                  "runs with the settings it could read and saves none, so the file stays as it is.");
+    EXPECT_FALSE(std::filesystem::exists(settingspath + ".damaged"));
+    ::chmod(settingspath.c_str(), 0644);
 }
 
 TEST_F(AppConfig, HighScoresSurviveADamagedSettingsFile) {
