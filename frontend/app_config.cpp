@@ -196,8 +196,10 @@ bool app_config::savevalues() {
 }
 
 uti_string app_config::savefailure(const char* then) {
-    return fio_cannotwrite("settings file", plat::settings().path().c_str(), plat::settings().write_problem().c_str(),
-                           then);
+    std::string why = plat::settings().write_problem();
+    // A save that failed before it reached the store (it ran out of memory) has no reason there.
+    if (why.empty()) why = "the values could not be put together";
+    return fio_cannotwrite("settings file", plat::settings().path().c_str(), why.c_str(), then);
 }
 
 void app_config::setmusicvolume(int volume) {

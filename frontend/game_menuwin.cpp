@@ -33,8 +33,7 @@ gui_fancyslider* slider(gui_window& parent, const char* name) {
 
 } // namespace
 
-game_menuwin::game_menuwin(game_teamlist& list, app_config& config)
-    : m_list(list), m_config(config), m_saves(config) {}
+game_menuwin::game_menuwin(game_teamlist& list, app_config& config) : m_list(list), m_config(config), m_saves(config) {}
 
 game_menuwin::~game_menuwin() = default;
 

@@ -65,7 +65,8 @@ void state_closure::init() {
     game_teamlist& teams = m_app.getteamlist();
     for (int i = 0; game_player* p = teams.getplayer(i); ++i) {
         uti_string why;
-        if (p->remote || p->playerfile.getlength() == 0 || game_playerfile::appendresult(p->playerfile, p->result, &why) == 0)
+        if (p->remote || p->playerfile.getlength() == 0 ||
+            game_playerfile::appendresult(p->playerfile, p->result, &why) == 0)
             continue;
         uti_log(3, "\nstate_closure::init: the result cannot be added to %s.", p->playerfile.c_str());
         // Said once the screen is up; its summary still offers the score to the high scores.

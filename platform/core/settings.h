@@ -13,10 +13,11 @@ namespace plat {
 // Keys and names match case-insensitively (ASCII) and keep the spelling of their first write.
 //
 // A file-backed store reads its file on first use and writes the whole file through on every
-// set, atomically (temporary file + rename), so the file is never half-written. The file is
-// text, one "[key]" line per key and one "name=type:data" line per value, each ending in a line
-// break; a line that cannot be read is skipped with a log line. Strings round-trip any bytes
-// (zeros and line breaks are escaped as %HH); binary values are hex.
+// set (inside a Batch, once for all its sets), atomically (temporary file + rename), so the
+// file is never half-written. The file is text, one "[key]" line per key and one
+// "name=type:data" line per value, each ending in a line break; a line that cannot be read is
+// skipped with a log line. Strings round-trip any bytes (zeros and line breaks are escaped as
+// %HH); binary values are hex.
 //
 // A file that does not read back whole (a line skipped, the last line cut short, or a value its
 // owner finds damaged) is copied beside itself, as "<file>.damaged", before anything can be
@@ -24,8 +25,6 @@ namespace plat {
 // but a regular file), the store writes nothing. Nor does it write over a file this user may
 // not write (plat::may_write), and such a file, damaged or not, is copied nowhere: nothing of it
 // can be lost.
-//
-// Values set inside a Batch are written together, in one write of the file.
 class Settings {
 public:
     enum class Type { string, dword, binary };
@@ -79,12 +78,12 @@ public:
 
     // How the file read on first use.
     struct ReadReport {
-        bool whole = true;     // every line was read, or there was no file yet
-        int badlines = 0;      // lines skipped
-        std::string first;     // what could not be read first, for people ("line 2: ...")
-        std::string kept;      // the copy of the file as it was; empty when none was made
-        bool saving = true;    // false: nothing is written, the file stays as it is
-        bool readonly = false; // the file reads, but this user may not write it: nothing is
+        bool whole = true;      // every line was read, or there was no file yet
+        int badlines = 0;       // lines skipped
+        std::string first;      // what could not be read first, for people ("line 2: ...")
+        std::string kept;       // the copy of the file as it was; empty when none was made
+        bool saving = true;     // false: nothing is written, the file stays as it is
+        bool readonly = false;  // the file reads, but this user may not write it: nothing is
         std::string unwritable; // written, and this says why ("it is read-only")
     };
     ReadReport read_report();

@@ -271,7 +271,8 @@ TEST_F(AppConfig, ASaveIsOneWriteOfEveryValueOrNone) {
     config.setlastplayer("P00004.PLR");
     EXPECT_EQ(config.save(), -1);
     EXPECT_EQ(std::string(app_config::savefailure("Then.").c_str()),
-              "The settings file " + settingspath + " could not be written (a folder on its way is not a folder). Then.");
+              "The settings file " + settingspath +
+                  " could not be written (a folder on its way is not a folder). Then.");
     // The store holds what the last good save wrote, and so does the file.
     EXPECT_EQ(store->get_dword(regkey, "SFXVol"), 20u);
     EXPECT_EQ(store->get_string(regkey, "LastPlayer"), "");

@@ -144,22 +144,22 @@ TEST_F(FullDiskRun, EachConfirmedSettingSaysWhereItWasConfirmedThatTheDiskIsFull
     const std::string volume = app_volumesave::notkept;
     const Case cases[] = {
         {"display", "mouse click 680 376\nsettle 10\nmouse click 345 522\n",
-         "title_configwin: told: " +
-             settingsfailure("The display settings are not kept for the next start.")},
+         "title_configwin: told: " + settingsfailure("The display settings are not kept for the next start.")},
         // A drag: the box waits until the slider is let go.
         {"volume",
-         "key press Escape (ESC)\nsettle 10\nmouse move 400 272\nmouse down left\nwait 2\nmouse move 460 272\nwait "
-         "2\nscreenshot " +
+         "key press Escape (ESC)\nsettle 10\n"
+         "mouse move 400 272\nmouse down left\nwait 2\nmouse move 460 272\nwait 2\nscreenshot " +
              at("dragging.png") + "\nmouse up left\n",
          "title_mussoundwin: told: " + settingsfailure(volume)},
         {"menu",
-         "mouse click 680 64\nwait 200\nkey press Escape (ESC)\nsettle 10\nmouse move 400 240\nmouse down left\nwait 2\n"
-         "mouse move 460 240\nwait 2\nscreenshot " +
+         "mouse click 680 64\nwait 200\nkey press Escape (ESC)\nsettle 10\n"
+         "mouse move 400 240\nmouse down left\nwait 2\nmouse move 460 240\nwait 2\nscreenshot " +
              at("menu-dragging.png") + "\nmouse up left\n",
          "game_menuwin: told: " + settingsfailure(volume)},
         // The program ends once the box is answered: the screen before it stands for after.
-        {"exit", "screenshot " + at("exit-after.png") + "\nmouse click 680 568\nsettle 10\nscreenshot " + at("exit.png") +
-                     "\nkey press Enter\nwait 10\n",
+        {"exit",
+         "screenshot " + at("exit-after.png") + "\nmouse click 680 568\nsettle 10\nscreenshot " + at("exit.png") +
+             "\nkey press Enter\nwait 10\n",
          "state_titlescreen: told: " + settingsfailure("The game ends without keeping its settings.")},
     };
     for (const Case& c : cases) {
@@ -169,13 +169,19 @@ TEST_F(FullDiskRun, EachConfirmedSettingSaysWhereItWasConfirmedThatTheDiskIsFull
         ASSERT_EQ(run(std::string(mp_test::settled) + c.script + (ends ? "" : answered(c.name) + "quit\n"), "/DEBUG"),
                   ends ? 3 : 0);
         const std::string log = takelog();
-        EXPECT_NE(log.find(c.told), std::string::npos)
-            << c.told << "\n"
-            << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        EXPECT_NE(log.find(c.told), std::string::npos) << c.told << "\n"
+                                                       << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
         EXPECT_EQ(log.find(c.told), log.rfind(c.told)) << "once";
         EXPECT_GT(boxpixels(c.name), 1000) << "the box";
-        EXPECT_NE(readfile(at("stderr.txt")).find("marbletide: " + settingsfailure("The settings of this run are not kept.")),
-                  std::string::npos)
+        if (std::string(c.name) == "volume") {
+            EXPECT_LT(
+                app_test::changed(readpng(at("dragging.png")), readpng(at("volume-after.png")), 150, 200, 650, 400),
+                100)
+                << "no box while the slider is held";
+        }
+        EXPECT_NE(
+            readfile(at("stderr.txt")).find("marbletide: " + settingsfailure("The settings of this run are not kept.")),
+            std::string::npos)
             << "the end's save";
         EXPECT_EQ(readfile(settings_), stored_) << "the settings as they were";
         EXPECT_EQ(readfile(disk_->path() + "/P00000.PLR"), player_);
