@@ -1,5 +1,7 @@
 // The configuration and the high scores in the settings store.
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -261,9 +263,26 @@ TEST_F(AppConfig, ASaveIsOneWriteOfEveryValueOrNone) {
     fill({900, 800});
     config.sfxvolume = 20;
     ASSERT_EQ(config.save(), 0);
+    // Every write of the file makes a temporary file of its own name beside it first: the
+    // folder sees how many there are.
+    const std::filesystem::path folder = std::filesystem::path(settingspath).parent_path();
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+    config.musicvolume = 30;
+    ASSERT_EQ(config.save(), 0);
+    int writes = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            writes += e->len > 0 && std::string(e->name).rfind(".settings.", 0) == 0;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    ::close(watch);
+    EXPECT_EQ(writes, 1) << "one save, one write";
     const std::string good = readsettings();
     // Nothing of the folder can be written any more.
-    const std::filesystem::path folder = std::filesystem::path(settingspath).parent_path();
     std::filesystem::rename(folder, folder.string() + ".moved");
     std::ofstream(folder.string()) << "in the way";
     fill({900, 800, 700});
