@@ -99,7 +99,7 @@ public:
     bool setregstring(const uti_string& name, const uti_string& text);
     bool setregdword(const uti_string& name, uint32_t value);
     bool setregbinary(const uti_string& name, const void* data, int size);
-    // name + "_Size" (the byte count) and name (the bytes).
+    // name + "_Size" (the byte count) and name (the bytes), in one write.
     bool setregblob(const uti_string& name, const uti_byteblob& blob);
     // At most 1024 bytes, up to the first zero byte; the default when missing.
     uti_string getregstring(const uti_string& name, const uti_string& def);

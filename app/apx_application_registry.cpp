@@ -33,8 +33,11 @@ bool apx_application::setregbinary(const uti_string& name, const void* data, int
 
 bool apx_application::setregblob(const uti_string& name, const uti_byteblob& blob) {
     const uti_string sizename = name + uti_string("_Size");
+    // One write: a size stored without its bytes would read as damage.
+    plat::Settings::Batch batch(plat::settings());
     if (!setregdword(sizename, uint32_t(blob.getsize()))) return false;
-    return setregbinary(name, blob.getdataptr(), blob.getsize());
+    if (!setregbinary(name, blob.getdataptr(), blob.getsize())) return false;
+    return batch.commit();
 }
 
 uti_string apx_application::getregstring(const uti_string& name, const uti_string& def) {

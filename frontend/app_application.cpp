@@ -202,7 +202,12 @@ void app_application::gamemodefailed() {
 }
 
 int app_application::uninit() {
-    m_config.save();
+    // The screen is going: a box could hold up the end. The log and the terminal keep it.
+    if (m_config.save() != 0) {
+        const uti_string text = app_config::savefailure("The settings of this run are not kept.");
+        uti_log(3, "\napp_application::uninit: %s", text.c_str());
+        std::fprintf(stderr, "marbletide: %s\n", text.c_str());
+    }
     return 0;
 }
 

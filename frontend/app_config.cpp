@@ -8,6 +8,8 @@
 #include "engine/uti/uti_byteblob.h"
 #include "engine/uti/uti_log.h"
 #include "game/game_recordreader.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_module.h"
 #include "platform/core/settings.h"
 
 namespace {
@@ -139,10 +141,14 @@ uti_string app_config::storenotice() {
     uti_string text;
     const std::string& path = plat::settings().path();
     if (r.whole && r.readonly)
-        text.format("The settings file %s is read-only. The game runs with the settings in it and saves none, so the "
-                    "file stays as it is.",
-                    path.c_str());
-    if (r.whole) return text;
+        text.format("The settings file %s may not be written (%s). The game runs with the settings in it and saves "
+                    "none, so the file stays as it is.",
+                    path.c_str(), r.unwritable.c_str());
+    else if (r.readonly)
+        text.format("The settings file %s may not be written (%s), and it is damaged (%s). The game runs with the "
+                    "settings it could read and saves none, so the file stays as it is.",
+                    path.c_str(), r.unwritable.c_str(), r.first.c_str());
+    if (r.whole || r.readonly) return text;
     if (!r.kept.empty())
         text.format("The settings file %s was damaged (%s). What could be read of it is used, and the file as it was "
                     "is kept as %s.",
@@ -156,17 +162,23 @@ uti_string app_config::storenotice() {
 
 int app_config::save() {
     bool ok = true, stored = true;
-    try {
-        stored = savevalues();
-        uti_byteblob blob;
-        blob.writeint(int(highscores.size()));
-        for (const MtdHighScoreEntry& e : highscores) ok = ok && e.serialize(blob);
-        if (ok) stored = m_app.setregblob(v_highscores, blob) && stored;
-    } catch (...) {
-        ok = false;
+    {
+        // Every value in one write: all of them are stored, or none.
+        plat::Settings::Batch batch(plat::settings());
+        try {
+            stored = savevalues();
+            uti_byteblob blob;
+            blob.writeint(int(highscores.size()));
+            for (const MtdHighScoreEntry& e : highscores) ok = ok && e.serialize(blob);
+            if (ok) stored = m_app.setregblob(v_highscores, blob) && stored;
+        } catch (...) {
+            ok = false;
+        }
+        stored = ok && stored && batch.commit();
     }
     if (!ok) m_app.messagebox(saveerror);
-    return ok && stored ? 0 : -1;
+    if (!stored) uti_log(3, "\napp_config::save: %s", savefailure().c_str());
+    return stored ? 0 : -1;
 }
 
 bool app_config::savevalues() {
@@ -183,11 +195,11 @@ bool app_config::savevalues() {
     return stored;
 }
 
-uti_string app_config::savefailure() {
-    uti_string text;
-    const std::string& path = plat::settings().path();
-    text.format("the settings file %s cannot be written (%s)", path.c_str(), plat::settings().write_problem().c_str());
-    return text;
+uti_string app_config::savefailure(const char* then) {
+    std::string why = plat::settings().write_problem();
+    // A save that failed before it reached the store (it ran out of memory) has no reason there.
+    if (why.empty()) why = "the values could not be put together";
+    return fio_cannotwrite("settings file", plat::settings().path().c_str(), why.c_str(), then);
 }
 
 void app_config::setmusicvolume(int volume) {
@@ -213,4 +225,20 @@ void app_config::addhighscore(const MtdHighScoreEntry& entry) {
     if (place == 0) return;
     highscores.insert(highscores.begin() + (place - 1), entry);
     while (int(highscores.size()) > std::max(highscorecapacity, 0)) highscores.pop_back();
+}
+
+void app_volumesave::save() {
+    if (m_config.save() == 0 || m_told) return;
+    m_untold = app_config::savefailure(notkept);
+}
+
+void app_volumesave::update(const char* who) {
+    gui_module* module = gui_module::get();
+    gui_manager* gui = gui_manager::get();
+    if (m_untold.getlength() == 0 || !module || !gui || module->getcaptured()) return;
+    const uti_string text = m_untold;
+    m_untold = uti_string();
+    m_told = true;
+    uti_log(3, "\n%s: told: %s", who, text.c_str());
+    gui->messagebox(text, 0);
 }

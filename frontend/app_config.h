@@ -28,7 +28,8 @@ public:
 
     // Reads every value (missing ones give their defaults). 0.
     int load();
-    // Writes every value. 0; -1 when some value could not be stored (savefailure says why).
+    // Writes every value, in one write of the settings file. 0; -1 when they could not be
+    // stored: then none is, and savefailure says why.
     int save();
     // Reads only the display values (mode, full screen, detail, the 2D and 3D drivers), so that
     // the display window's reload keeps the last player and the high scores held in memory. 0.
@@ -47,9 +48,9 @@ public:
     // What the store found damaged when it first read its file (or that the file is read-only),
     // for a box; empty when the file read back whole and may be written.
     static uti_string storenotice();
-    // Why the last save did not store everything, for people: "the settings file ... cannot be
-    // written (the disk is full)".
-    static uti_string savefailure();
+    // Why the last save stored nothing, for people, and what follows from it when given: "The
+    // settings file ... could not be written (the disk is full). <then>".
+    static uti_string savefailure(const char* then = nullptr);
 
     uti_string getlastplayer() const { return lastplayer; }
     void setlastplayer(const uti_string& name) { lastplayer = name; }
@@ -76,4 +77,25 @@ private:
     bool savevalues();
 
     apx_application& m_app;
+};
+
+// The saves of the volume sliders (the title screen's volume window, the in-game menu): each
+// move is saved, and a save that fails is said in a box once the slider is let go, since a box
+// in the middle of a drag would take the mouse from it; once for each time the window opens.
+class app_volumesave {
+public:
+    static constexpr const char* notkept = "The volume applies now, but is not kept for the next start.";
+
+    explicit app_volumesave(app_config& config) : m_config(config) {}
+    // The window came up: a failure is told again.
+    void opened() { m_told = false; }
+    // After a slider moved.
+    void save();
+    // Each frame of the window (who names it in the log): the box, once nothing is held.
+    void update(const char* who);
+
+private:
+    app_config& m_config;
+    uti_string m_untold;
+    bool m_told = false;
 };

@@ -76,7 +76,7 @@ void app_gamehooks::showsummary(gui_window* window, const uti_string& name, cons
     // Only a local player's own file holds the game just played, and only once it was added.
     const bool notstored = m_notstored.getlength() > 0 && m_notstoredfile == playerfile;
     const bool fromfile = local && playerfile.getlength() > 0 && !notstored;
-    if (!summary || summary->setgame(name, playerfile, &result, fromfile) != 0) {
+    if (!summary || summary->setgame(name, playerfile, &result, fromfile, local && notstored) != 0) {
         back("there is no game summary");
         return;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 
+#include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/spr/spr_font.h"
 #include "engine/uti/uti_log.h"
@@ -86,12 +87,16 @@ int closure_gamesummarywin::setup(bool viewonly) {
 }
 
 int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& path, const game_gameresult* result,
-                                    bool fromfile) {
+                                    bool fromfile, bool unstored) {
     m_result = nullptr;
     m_fromfile = false;
+    m_unstored = unstored && !fromfile && result;
+    m_path = path;
+    m_file = std::make_unique<game_playerfile>();
+    m_file->clear();
+    // The portrait of a high score of a game its file could not take, when the file reads.
+    if (m_unstored) m_file->load(path);
     if (fromfile) {
-        m_file = std::make_unique<game_playerfile>();
-        m_file->clear();
         if (m_file->load(path) == 0 && !m_file->results.empty() && m_file->results.back()) {
             m_result = m_file->results.back().get();
             m_fromfile = true;
@@ -110,10 +115,11 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
     if (!m_result) return -1;
     // Wide: a stored or received result may hold scores at both ends of their range.
     const long long gained = static_cast<long long>(m_result->score) - m_result->startingscore;
+    const bool scored = m_fromfile || m_unstored;
     m_entry = MtdHighScoreEntry(static_cast<int32_t>(std::clamp<long long>(gained, INT32_MIN, INT32_MAX)), name,
-                                plat::local_date().c_str(), m_fromfile ? m_file->getportraitfile() : uti_string());
-    const bool entered = m_fromfile && enteredgames().count(gamekey()) > 0;
-    m_place = m_fromfile && !entered ? m_app.getconfig().placehighscore(m_entry) : 0;
+                                plat::local_date().c_str(), scored ? m_file->getportraitfile() : uti_string());
+    const bool entered = scored && enteredgames().count(gamekey()) > 0;
+    m_place = scored && !entered ? m_app.getconfig().placehighscore(m_entry) : 0;
     for (const char* c : {"IDC_HAPPYFACE", "IDC_HAPPYFACE2", "IDC_LBL_HIGHSCORE", "IDC_LBL_PLACED"})
         showchild(*this, c, m_place != 0);
     if (gui_window* placed = getchild("IDC_LBL_PLACED")) placed->settext(placedtext(m_place, m_entry.score));
@@ -220,11 +226,13 @@ void closure_gamesummarywin::showselection() {
 
 std::string closure_gamesummarywin::gamekey() const {
     // A file's newest game is told apart by where it stands in the file and by its own fields.
-    const std::string file = plat::resolve_path(m_file->getfilename().c_str());
+    // A game its file could not take stands nowhere in it.
+    const std::string file = plat::resolve_path(m_path.c_str());
+    const int at = m_fromfile ? int(m_file->results.size()) : -1;
     const game_gameresult& r = *m_result;
     uti_string key;
-    key.format("%s|%d|%s|%d|%d|%d:%d:%d", file.c_str(), int(m_file->results.size()), r.date.c_str(), r.score,
-               r.startingscore, r.hours, r.minutes, r.seconds);
+    key.format("%s|%d|%s|%d|%d|%d:%d:%d", file.c_str(), at, r.date.c_str(), r.score, r.startingscore, r.hours,
+               r.minutes, r.seconds);
     return key.c_str();
 }
 
@@ -235,20 +243,19 @@ void closure_gamesummarywin::store() {
         if (gui_listbox_item* row = list->getitem(row_comment)) m_result->gamecomment = row->getcolumntext(1);
         if (gui_listbox_item* row = list->getitem(row_name)) m_result->gamename = row->getcolumntext(1);
     }
-    if (!m_fromfile) return;
+    if (!m_fromfile && !m_unstored) return;
     uti_string lost;
-    if (m_file->save(uti_string()) != 0) {
+    if (m_fromfile && m_file->save(uti_string()) != 0) {
         uti_log(3, "\nclosure_gamesummarywin: %s could not be saved.", m_file->getfilename().c_str());
-        lost.format("The game's name and comment could not be saved: the player file %s cannot be written (%s).",
-                    m_file->getfilename().c_str(), m_file->getproblem().c_str());
+        lost = fio_cannotwrite("player file", m_file->getfilename(), m_file->getproblem(),
+                               "The game's name and comment are not kept.");
     }
     const std::string key = gamekey();
     if (m_place != 0 && enteredgames().insert(key).second) {
         app_config& config = m_app.getconfig();
         config.addhighscore(m_entry);
         if (config.save() != 0) {
-            uti_string text;
-            text.format("The high score could not be saved: %s.", app_config::savefailure().c_str());
+            const uti_string text = app_config::savefailure("The new high score is not kept.");
             lost = lost.getlength() ? lost + " " + text.c_str() : text;
         }
     }
@@ -260,11 +267,7 @@ void closure_gamesummarywin::store() {
 }
 
 uti_string closure_gamesummarywin::notstoredtext(const uti_string& why) {
-    uti_string text;
-    text.format("The result of this game could not be saved: %s. The player's statistics and high scores do not keep "
-                "it.",
-                why.c_str());
-    return text;
+    return why + " The game is not kept in the player's statistics.";
 }
 
 void closure_gamesummarywin::tell(const uti_string& text) { m_tell.push_back(text); }

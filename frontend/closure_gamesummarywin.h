@@ -43,9 +43,12 @@ public:
     virtual int setup(bool viewonly);
     // Fills the window for the game and slides it in on the GUI desktop. From file: the newest
     // result of the player file at path, with the given result's scenario name (a file that
-    // does not load, or holds no game, shows the given result as if not from file). 0; -1
-    // without a result or a GUI desktop.
-    int setgame(const uti_string& name, const uti_string& path, const game_gameresult* result, bool fromfile);
+    // does not load, or holds no game, shows the given result as if not from file). Unstored:
+    // the given result is this player's game, which its player file at path could not take;
+    // nothing is edited, but its score may still enter the high scores. 0; -1 without a result
+    // or a GUI desktop.
+    int setgame(const uti_string& name, const uti_string& path, const game_gameresult* result, bool fromfile,
+                bool unstored = false);
     // The buttons close the window (saving an edited game and its high score), then lead on;
     // the text box edits the selected row. 0.
     int oncommand(gui_window* sender, int code, int data) override;
@@ -54,8 +57,8 @@ public:
 
     // A box over the window once it is in (the first at once when it is in already).
     void tell(const uti_string& text);
-    // "The result of this game could not be saved: <why>. ..." for a result that could not be
-    // added to its player file.
+    // "<why> The game is not kept in the player's statistics." for a result that could not be
+    // added to its player file (why: the sentence that names the file and the reason).
     static uti_string notstoredtext(const uti_string& why);
 
     void setstate(fsm_state* state) { m_state = state; }
@@ -95,6 +98,9 @@ private:
     bool m_fromfile = false;
     // Only the game just played has an outcome to tell: not one looked at, nor a network game.
     bool m_justplayed = false;
+    // The player's own game, which its file could not take: only its high score is kept.
+    bool m_unstored = false;
+    uti_string m_path;
     int m_place = 0;
     std::vector<uti_string> m_tell;
     bool m_telling = false;

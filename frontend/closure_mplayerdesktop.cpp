@@ -134,8 +134,9 @@ int closure_mplayerdesktop::oncommand(gui_window* sender, int code, int) {
         auto* row = list ? dynamic_cast<closure_playerlistitem*>(list->getselecteditem()) : nullptr;
         const game_player* p = row ? row->getplayer() : nullptr;
         closure_gamesummarywin* summary = getstate()->getsummary();
+        const bool unstored = p && getstate()->isunstored(p);
         if (summary && p && !p->remote)
-            summary->setgame(p->name, p->playerfile, &p->result, p->playerfile.getlength() > 0);
+            summary->setgame(p->name, p->playerfile, &p->result, p->playerfile.getlength() > 0 && !unstored, unstored);
         else if (summary && p && row->isreceived())
             summary->setgame(p->name, uti_string(), row->getresult(), false);
     }

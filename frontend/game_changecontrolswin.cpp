@@ -88,10 +88,14 @@ void game_changecontrolswin::finished() {
     // The list has gone; the menu under it takes the keys again.
     if (gui_module* m = gui_module::get(); m && (!m->getmodal() || m->getmodal() == &m_sets)) m->setmodal(m_under);
     if (!m_chosen || !m_loaded) return;
-    if (m_file.save(uti_string()) != 0)
-        uti_log(3, "\ngame_changecontrolswin: %s cannot be written.", m_file.getfilename().c_str());
+    const bool saved = m_file.save(uti_string()) == 0;
     // The selected set is always one of the profile's, or none.
     if (const kjm_controlset* set = m_file.getprofile().getselectedcontrolset()) m_chosen->controlset.copyfrom(*set);
+    if (saved) return;
+    const uti_string text = fio_cannotwrite("player file", m_file.getfilename(), m_file.getproblem(),
+                                            "The controls chosen apply in this game, but are not kept.");
+    uti_log(3, "\ngame_changecontrolswin: told: %s", text.c_str());
+    if (gui_manager* gui = game_getengine().gui) gui->messagebox(text, 0);
 }
 
 int game_changecontrolswin::oncommand(gui_window* sender, int code, int) {

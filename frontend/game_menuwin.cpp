@@ -34,7 +34,7 @@ gui_fancyslider* slider(gui_window& parent, const char* name) {
 
 } // namespace
 
-game_menuwin::game_menuwin(game_teamlist& list, app_config& config) : m_list(list), m_config(config) {}
+game_menuwin::game_menuwin(game_teamlist& list, app_config& config) : m_list(list), m_config(config), m_saves(config) {}
 
 game_menuwin::~game_menuwin() = default;
 
@@ -91,9 +91,15 @@ int game_menuwin::open() {
             s->setrange(0, app_config::maxvolume);
             s->setposition(value);
         }
+    m_saves.opened();
     setdirty(gui_repaintframes);
     if (desktop) startanimation(GUI_SLIDE_IN_ANY);
     return 0;
+}
+
+int game_menuwin::update() {
+    m_saves.update("game_menuwin");
+    return gui_fancywindow::update();
 }
 
 int game_menuwin::oncommand(gui_window* sender, int code, int) {
@@ -104,7 +110,7 @@ int game_menuwin::oncommand(gui_window* sender, int code, int) {
         } else {
             m_config.setsfxvolume(value);
         }
-        m_config.save();
+        m_saves.save();
         // A sample at the new level.
         if (menuwinis(sender, "IDC_SFXVOL"))
             if (game_team* first = m_list.getteam(0)) first->getsounds().play(game_soundslot_piecedrop);

@@ -2,9 +2,8 @@
 #include <memory>
 
 #include "engine/uti/uti_string.h"
+#include "frontend/app_config.h"
 #include "gui/gui_fancywindow.h"
-
-class app_config;
 class game_changecontrolswin;
 class game_teamlist;
 
@@ -25,6 +24,8 @@ public:
     int oncommand(gui_window* sender, int code, int data) override;
     // Escape is OK: back to the game.
     bool oncancel() override;
+    // A volume that could not be saved is told here, once its slider is let go.
+    int update() override;
 
     game_changecontrolswin* getchooser() const { return m_chooser.get(); }
 
@@ -40,6 +41,7 @@ private:
 
     game_teamlist& m_list;
     app_config& m_config;
+    app_volumesave m_saves;
     std::unique_ptr<game_changecontrolswin> m_chooser;
     uti_string m_styledskin;
 };

@@ -25,12 +25,10 @@ static_assert(sizeof game_playerfile::magic == game_playerfile::magiclength + 1)
 
 namespace {
 
-// No write permission for anyone: what the program treats as a read-only file.
-bool isreadonly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
-
-bool readonlyfile(const std::string& native) {
+// A file of the name that this user may not write; why says so for people.
+bool refusedfile(const std::string& native, std::string& why) {
     struct stat st {};
-    return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && isreadonly(st);
+    return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !plat::may_write(native, &why);
 }
 
 // The whole file, opened for reading and writing as a player file is. Logs why not, and says
@@ -38,6 +36,11 @@ bool readonlyfile(const std::string& native) {
 bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& exists, uti_string& why) {
     exists = plat::file_exists(name.c_str());
     std::string problem;
+    if (refusedfile(plat::resolve_path(name.c_str()), problem)) {
+        uti_log(3, "\ngame_playerfile::load: %s may not be written (%s).", name.c_str(), problem.c_str());
+        why = problem.c_str();
+        return false;
+    }
     const int fd = plat::open_file(name.c_str(), plat::OpenMode::read_write, &problem);
     if (fd < 0) {
         uti_log(3, "\ngame_playerfile::load: cannot open %s for reading and writing (%s).", name.c_str(),
@@ -49,10 +52,6 @@ bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& ex
     bool ok = ::fstat(fd, &st) == 0;
     if (!ok) {
         why = plat::file_problem(errno).c_str();
-    } else if (isreadonly(st)) {
-        uti_log(3, "\ngame_playerfile::load: %s is read-only.", name.c_str());
-        why = "it is read-only";
-        ok = false;
     } else if (st.st_size < 0 || st.st_size > game_playerfile::maxfilesize) {
         uti_log(3, "\ngame_playerfile::load: %s is too large for a player file.", name.c_str());
         why = "it is larger than a player file can be";
@@ -201,14 +200,14 @@ int game_playerfile::save(const uti_string& name) {
         return -1;
     }
     const std::string native = plat::resolve_path(filename.c_str());
+    if (std::string refused; refusedfile(native, refused)) {
+        uti_log(3, "\ngame_playerfile::save: %s may not be written (%s).", filename.c_str(), refused.c_str());
+        m_problem = refused.c_str();
+        return -1;
+    }
     if (!m_refused.empty() && native == m_refused) {
         uti_log(3, "\ngame_playerfile::save: %s did not load; it is not written over.", filename.c_str());
         m_problem = "it could not be read, so it is not written over";
-        return -1;
-    }
-    if (readonlyfile(native)) {
-        uti_log(3, "\ngame_playerfile::save: %s is read-only.", filename.c_str());
-        m_problem = "it is read-only";
         return -1;
     }
     uti_byteblob blob;
@@ -232,14 +231,14 @@ int game_playerfile::appendresult(const uti_string& name, const game_gameresult&
     game_playerfile file;
     if (file.load(name) < 0) {
         uti_log(3, "\ngame_playerfile::appendresult: %s did not load; the result is not added.", name.c_str());
-        if (why) *why = fio_couldnotread("the player file", name, file.getproblem());
+        if (why) *why = fio_cannotread("player file", name, file.getproblem());
         return -1;
     }
     auto copy = std::make_unique<game_gameresult>();
     copy->copy(result);
     file.results.push_back(std::move(copy));
     if (file.save(name) == 0) return 0;
-    if (why) why->format("the player file %s cannot be written (%s)", name.c_str(), file.getproblem().c_str());
+    if (why) *why = fio_cannotwrite("player file", name, file.getproblem());
     return -1;
 }
 

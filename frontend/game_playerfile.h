@@ -57,7 +57,7 @@ public:
     int save(const uti_string& name);
     // Adds one copy of the result to the history of the player file of that name. 0; -1 when
     // that file does not load (nothing is written then) or cannot be saved, with why for
-    // people when asked ("the player file P00000.PLR cannot be written (the disk is full)").
+    // people when asked ("The player file P00000.PLR could not be written (the disk is full).").
     static int appendresult(const uti_string& name, const game_gameresult& result, uti_string* why = nullptr);
     // Why the last load or save failed, for people ("it ends early", "it is read-only", "the
     // disk is full"); empty after one that worked.

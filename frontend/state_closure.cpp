@@ -60,15 +60,26 @@ void state_closure::init() {
     m_summary = std::make_unique<closure_gamesummarywin>(m_app);
     m_summary->setup(false);
     m_summary->setstate(this);
+    m_unstored.clear();
+    m_notices.clear();
     game_teamlist& teams = m_app.getteamlist();
-    for (int i = 0; game_player* p = teams.getplayer(i); ++i)
-        if (!p->remote && p->playerfile.getlength() > 0 && game_playerfile::appendresult(p->playerfile, p->result) != 0)
-            uti_log(3, "\nstate_closure::init: the result cannot be added to %s.", p->playerfile.c_str());
+    for (int i = 0; game_player* p = teams.getplayer(i); ++i) {
+        uti_string why;
+        if (p->remote || p->playerfile.getlength() == 0 ||
+            game_playerfile::appendresult(p->playerfile, p->result, &why) == 0)
+            continue;
+        uti_log(3, "\nstate_closure::init: the result cannot be added to %s.", p->playerfile.c_str());
+        // Said once the screen is up; its summary still offers the score to the high scores.
+        m_unstored.push_back(p);
+        m_notices.push_back(closure_gamesummarywin::notstoredtext(why));
+    }
     if (snd_manager* snd = m_app.getsndmanager()) snd->playmusic(music);
 }
 
 void state_closure::uninit() {
     uti_log(6, "\nstate_closure::uninit() called.");
+    m_unstored.clear();
+    m_notices.clear();
     // The rows point into the team list: they go first.
     m_desktop = nullptr;
     if (gui_manager* gui = m_app.getguimanager()) {
@@ -196,8 +207,24 @@ bool state_closure::hold(std::unique_ptr<net_message>& message) {
     return true;
 }
 
+bool state_closure::isunstored(const game_player* player) const {
+    for (const game_player* p : m_unstored)
+        if (p == player) return true;
+    return false;
+}
+
 int state_closure::process() {
-    if (gui_manager* gui = m_app.getguimanager()) gui->process(1);
+    gui_manager* gui = m_app.getguimanager();
+    if (gui && !m_telling && !m_notices.empty()) {
+        const uti_string text = m_notices.front();
+        m_notices.erase(m_notices.begin());
+        uti_log(3, "\nstate_closure: told: %s", text.c_str());
+        // The box runs frames of its own, this process among them: the messages are still taken.
+        m_telling = true;
+        gui->messagebox(text, 0);
+        m_telling = false;
+    }
+    if (gui) gui->process(1);
     net_manager* net = m_app.getnetmanager();
     if (!net) return 0;
     while (net_message* m = net->takemessage()) {

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "engine/fsm/fsm_state.h"
+#include "engine/uti/uti_string.h"
 #include "frontend/closure_gamesummarywin.h"
 
 class app_application;
 class closure_mplayerdesktop;
+class game_player;
 class net_message;
 class spr_sprite;
 
@@ -42,6 +44,9 @@ public:
     // computers joining or leaving) reaches it in order.
     void goteamconfig();
 
+    // A local player whose result its player file could not take (said in a box once the
+    // screen is up).
+    bool isunstored(const game_player* player) const;
     // The summary of one player's game, while the screen is up (null otherwise).
     closure_gamesummarywin* getsummary() const { return m_summary.get(); }
     // Owned by the GUI manager while the screen is up; null otherwise.
@@ -67,4 +72,7 @@ private:
     closure_mplayerdesktop* m_desktop = nullptr;
     bool m_keepteams = false;
     std::vector<std::unique_ptr<net_message>> m_held;
+    std::vector<const game_player*> m_unstored;
+    std::vector<uti_string> m_notices;
+    bool m_telling = false;
 };

@@ -310,8 +310,13 @@ void state_titlescreen::toolboxstopping() {
 }
 
 void state_titlescreen::exitprogram() {
-    // What was chosen on this screen (the last player) is kept.
-    m_app.getconfig().save();
+    // What was chosen on this screen (the last player) is kept, or the player hears why not
+    // while the screen is still there.
+    if (m_app.getconfig().save() != 0) {
+        const uti_string text = app_config::savefailure("The game ends without keeping its settings.");
+        uti_log(3, "\nstate_titlescreen: told: %s", text.c_str());
+        if (gui_manager* gui = m_app.getguimanager()) gui->messagebox(text, 0);
+    }
     if (cns_console* console = m_app.getconsole()) console->setquitrequested(true);
     m_app.stop(0);
 }

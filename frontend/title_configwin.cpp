@@ -166,7 +166,10 @@ void title_configwin::store() {
     m_config.d3ddeviceguid = plat::VideoGuid{};
     if (device >= 0)
         std::memcpy(m_config.d3ddeviceguid.data(), driver->devices[size_t(device)].guid, m_config.d3ddeviceguid.size());
-    m_config.save();
+    if (m_config.save() == 0) return;
+    const uti_string text = app_config::savefailure("The display settings are not kept for the next start.");
+    uti_log(3, "\ntitle_configwin: told: %s", text.c_str());
+    if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
 }
 
 int title_configwin::show() {

@@ -27,6 +27,7 @@ int title_mussoundwin::init() {
 
 int title_mussoundwin::show() {
     const int rc = title_opendialog(*this, windowfile, false);
+    m_saves.opened();
     if (gui_fancyslider* music = sliderof(*this, musicslider)) {
         music->setrange(0, app_config::maxvolume);
         music->setposition(m_config.musicvolume);
@@ -44,13 +45,18 @@ int title_mussoundwin::oncommand(gui_window* sender, int, int) {
     const uti_string& id = sender->getidname();
     if (gui_fancyslider* music = id.comparenocase(musicslider) == 0 ? sliderof(*this, musicslider) : nullptr) {
         m_config.setmusicvolume(music->getposition());
-        m_config.save();
+        m_saves.save();
     } else if (gui_fancyslider* effects =
                    id.comparenocase(effectsslider) == 0 ? sliderof(*this, effectsslider) : nullptr) {
         m_config.setsfxvolume(effects->getposition());
-        m_config.save();
+        m_saves.save();
     } else if (id.comparenocase("IDC_OK") == 0) {
         title_removedialog(*this);
     }
     return 0;
+}
+
+int title_mussoundwin::update() {
+    m_saves.update("title_mussoundwin");
+    return gui_fancywindow::update();
 }

@@ -298,9 +298,7 @@ void title_playersetupwin::close(bool ok) {
         }
         if (m_record->save(uti_string()) < 0) {
             // The window stays up: closing would lose what the player typed.
-            uti_string text;
-            text.format("The player file %s could not be saved (%s).", m_record->getfilename().c_str(),
-                        m_record->getproblem().c_str());
+            const uti_string text = fio_cannotwrite("player file", m_record->getfilename(), m_record->getproblem());
             uti_log(3, "\ntitle_playersetupwin: %s", text.c_str());
             if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
             setdirty(gui_repaintframes);

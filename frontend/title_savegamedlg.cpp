@@ -17,9 +17,6 @@ namespace {
 
 const char* const savegamedlglistname = "IDC_LIST";
 const char* const descname = "IDC_DESC";
-const char* const savegamedlgnotsaved =
-    "The adventure could not be saved: the player file cannot be written. The disk may be "
-    "full, or the file read-only or damaged; it is kept as it was.";
 
 bool savegamedlgis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
@@ -85,7 +82,9 @@ bool title_savegamedlg::storeadventure(const uti_string& text) {
     }
     slot->copyfrom(current);
     if (m_player.save(m_playerfile) == 0) return true;
-    uti_log(3, "\ntitle_savegamedlg: %s could not be written.", m_playerfile.c_str());
+    m_notsaved = fio_cannotwrite("player file", m_playerfile, m_player.getproblem(),
+                                 "The adventure is not saved; the file is kept as it was.");
+    uti_log(3, "\ntitle_savegamedlg: told: %s", m_notsaved.c_str());
     // The record goes back to what the file holds, so that another try stores this adventure once.
     m_player.load(m_playerfile);
     return false;
@@ -104,7 +103,7 @@ int title_savegamedlg::oncommand(gui_window* sender, int code, int) {
     }
     if (savegamedlgis(sender, "IDC_OK") && !storeadventure(text)) {
         // The dialog stays with its description: the player may free the disk and try again.
-        if (gui_manager* gui = gui_manager::get()) gui->messagebox(savegamedlgnotsaved, 0);
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(m_notsaved, 0);
         setdirty(gui_repaintframes);
         return 0;
     }

@@ -6,7 +6,7 @@
 // The save-game dialog ("savegame.sre"): the player's saved adventures in IDC_LIST, newest
 // first, and a description in IDC_DESC. OK stores the current adventure under that
 // description (replacing a saved one of the same description) in the player file; when the
-// file cannot be written, a message says so and the dialog stays.
+// file cannot be written, a message names it and why, and the dialog stays.
 class title_savegamedlg : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\savegame.sre";
@@ -27,6 +27,8 @@ private:
 
     game_playerfile m_player;
     uti_string m_playerfile;
+    // What the last failed store said: the file and why.
+    uti_string m_notsaved;
 };
 
 // The saved adventures of a player file into a list, the newest first: the saved name (the

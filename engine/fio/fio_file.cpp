@@ -364,6 +364,13 @@ uti_string fio_cannotread(const char* what, const uti_string& name, const uti_st
     return text;
 }
 
+uti_string fio_cannotwrite(const char* what, const uti_string& name, const uti_string& why, const char* then) {
+    uti_string text;
+    text.format("The %s %s could not be written (%s).", what, name.c_str(), why.c_str());
+    if (then && *then) text = uti_string_concatsz(text, " ") + uti_string(then);
+    return text;
+}
+
 fio_file& fio_globalarchive() {
     static fio_file global;
     return global;

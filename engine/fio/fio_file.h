@@ -116,6 +116,9 @@ uti_string fio_cannotread(const char* what, const uti_string& name, const uti_st
 // The same inside a sentence: "<what> <name> could not be read (<why>)", what with its article
 // ("the skin", "its rules file"); without a why, nothing in brackets.
 uti_string fio_couldnotread(const char* what, const uti_string& name, const uti_string& why);
+// How the program says that a file it keeps cannot be written: "The <what> <name> could not be
+// written (<why>)." and, when given, what follows from it ("The new high score is not kept.").
+uti_string fio_cannotwrite(const char* what, const uti_string& name, const uti_string& why, const char* then = nullptr);
 
 // The global title archive ("~\" names): closed until the front end opens "title.brx" into it.
 fio_file& fio_globalarchive();

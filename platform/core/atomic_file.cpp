@@ -106,9 +106,13 @@ bool AtomicFile::commit() {
         abort();
         return false;
     }
-    // Keep the permissions of the file being replaced.
+    // Keep the permissions of the file being replaced, and its owner where this user may give
+    // the new file to it (root writing a user's file does not take it from the user).
     struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
+    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)!::fchown(fd_, st.st_uid, st.st_gid);
+        ::fchmod(fd_, st.st_mode & 07777);
+    }
 
     const char* step = nullptr;
     if (::fsync(fd_) != 0) {

@@ -29,7 +29,9 @@ public:
 
     // Writes all bytes; false (and nothing is committed later) when the disk refuses them.
     bool write(const void* data, size_t size);
-    // Flushes, renames into place and flushes the folder. False on any failure.
+    // Flushes, renames into place and flushes the folder; the new file keeps the permissions
+    // and, where this user may give it away (root), the owner of the file it replaces. False on
+    // any failure.
     bool commit();
     void abort();
 

@@ -55,6 +55,25 @@ std::string file_problem(int error) {
     return text;
 }
 
+bool may_write(const std::string& path, std::string* why) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return true;
+    const char* problem = nullptr;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        problem = "it is read-only";
+    } else if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (errno == EROFS)
+            problem = "the disk is read-only";
+        else if (errno == EACCES || errno == EPERM)
+            problem = st.st_uid != ::geteuid() ? "it belongs to another user" : "it is read-only for this user";
+        else
+            return true; // nothing the write would not find out itself
+    }
+    if (!problem) return true;
+    if (why) *why = problem;
+    return false;
+}
+
 int open_regular(const std::string& path, int flags, std::string* why) {
     if (path.empty()) return refuse(why, ENOENT, nullptr);
     // Looked at first, without opening: opening a pipe waits for a writer, a device may act.

@@ -15,6 +15,13 @@ int open_regular(const std::string& path, int flags, std::string* why = nullptr)
 // opened only to write with no reader is refused); the descriptor blocks as a file does.
 int open_output(const std::string& path, int flags, std::string* why = nullptr);
 
+// May this user write the file at a native path? The system decides, for the effective user
+// (so another user's file of mode 0644 is not this user's to write, whatever folder it is in);
+// and a file that nobody may write counts as read-only even for root, whom the system lets write
+// anything: its owner made it so. A name where nothing is gives true: whether a file can be made
+// there is for the write to find. False with why for people ("it is read-only").
+bool may_write(const std::string& path, std::string* why = nullptr);
+
 // What an errno of opening, reading or writing a file means, for people: "it does not exist",
 // "the disk is full", ...
 std::string file_problem(int error);

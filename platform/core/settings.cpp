@@ -6,6 +6,7 @@
 #include "platform/core/byte_order.h"
 #include "platform/core/file_open.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -144,13 +145,11 @@ namespace {
 
 enum class ReadResult { ok, missing, failed };
 
-// The whole file; on failure `error` says why. readonly: nobody may write the file.
-ReadResult read_text(const std::string& path, std::string& text, std::string& error, bool* readonly = nullptr) {
+// The whole file; on failure `error` says why.
+ReadResult read_text(const std::string& path, std::string& text, std::string& error) {
     text.clear();
     int fd = open_regular(path, O_RDONLY, &error);
     if (fd < 0) return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
-    struct stat st {};
-    if (readonly) *readonly = ::fstat(fd, &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     char buf[4096];
     ReadResult result = ReadResult::ok;
     for (;;) {
@@ -188,8 +187,7 @@ void Settings::load_locked() {
     if (loaded_) return;
     loaded_ = true;
     std::string text, error;
-    bool readonly = false;
-    const ReadResult r = read_text(path_, text, error, &readonly);
+    const ReadResult r = read_text(path_, text, error);
     if (r == ReadResult::missing) return; // a first run: nothing stored yet
     if (r == ReadResult::failed) {
         // Rewriting the file from a partial read would lose what could not be read.
@@ -201,18 +199,22 @@ void Settings::load_locked() {
         return;
     }
     if (text.empty()) log_line("\nplat::Settings: \"%s\" is empty", path_.c_str());
-    if (readonly) {
-        // Someone made it so: it is read, and left as it is.
-        log_line("\nplat::Settings: \"%s\" is read-only; settings will not be saved", path_.c_str());
+    std::string unwritable;
+    if (!may_write(path_, &unwritable)) {
+        // Someone made it so, or it is someone else's: it is read, and left as it is.
+        log_line("\nplat::Settings: \"%s\" may not be written (%s); settings will not be saved", path_.c_str(),
+                 unwritable.c_str());
         writable_ = false;
         report_.readonly = true;
+        report_.unwritable = unwritable;
         report_.saving = false;
     }
     text_ = text;
     fileread_ = true;
     parse(text);
     claim_locked(unkeyed_claimant());
-    if (report_.whole) return;
+    // Nothing will be written over a file that may not be written: no copy is needed.
+    if (report_.whole || report_.readonly) return;
     if (!keep_copy_locked(text)) {
         log_line("\nplat::Settings: no copy of \"%s\" could be kept; settings will not be saved", path_.c_str());
         writable_ = false;
@@ -229,7 +231,7 @@ void Settings::report_damage(const std::string& what) {
     report_.whole = false;
     report_.first = what;
     ++report_.badlines;
-    if (keep_copy_locked(text_)) return;
+    if (report_.readonly || keep_copy_locked(text_)) return;
     log_line("\nplat::Settings: no copy of \"%s\" could be kept; settings will not be saved", path_.c_str());
     writable_ = false;
     report_.saving = false;
@@ -426,25 +428,58 @@ bool Settings::set(const std::string& key, const std::string& name, Type type, s
     std::lock_guard<std::mutex> lock(mutex_);
     load_locked();
     if (!writable_) {
-        write_problem_ = report_.readonly ? "it is read-only" : "it could not be read, so nothing is written over it";
+        write_problem_ = report_.readonly ? report_.unwritable : "it could not be read, so nothing is written over it";
         log_line("\nplat::Settings: \"%s\" %s, so \"%s\" is not saved", path_.c_str(),
-                 report_.readonly ? "is read-only" : "could not be read", name.c_str());
+                 report_.readonly ? "may not be written" : "could not be read", name.c_str());
+        if (batch_) batchfailed_ = true;
         return false;
     }
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
-        if (!equal_nocase(e.key, key) || !equal_nocase(e.name, name)) continue;
-        Entry old = e;
-        e.type = type;
-        e.data = std::move(data);
-        if (store_locked()) return true;
-        entries_[i] = std::move(old);
+    const std::vector<Entry>::iterator at = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return equal_nocase(e.key, key) && equal_nocase(e.name, name);
+    });
+    if (at == entries_.end()) {
+        entries_.push_back({key, name, type, std::move(data)});
+        if (batch_ || store_locked()) return true;
+        entries_.pop_back();
         return false;
     }
-    entries_.push_back({key, name, type, std::move(data)});
-    if (store_locked()) return true;
-    entries_.pop_back();
+    Entry old = *at;
+    at->type = type;
+    at->data = std::move(data);
+    if (batch_ || store_locked()) return true;
+    *at = std::move(old);
     return false;
+}
+
+void Settings::begin_batch() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    load_locked();
+    if (batch_++ > 0) return;
+    before_ = entries_;
+    batchfailed_ = false;
+}
+
+bool Settings::end_batch(bool commit) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (batch_ <= 0) return false;
+    if (!commit) batchfailed_ = true;
+    if (--batch_ > 0) return !batchfailed_;
+    const bool stored = !batchfailed_ && store_locked();
+    if (!stored) entries_ = std::move(before_);
+    before_.clear();
+    return stored;
+}
+
+Settings::Batch::Batch(Settings& store) : store_(store) { store_.begin_batch(); }
+
+Settings::Batch::~Batch() {
+    if (open_) store_.end_batch(false);
+}
+
+bool Settings::Batch::commit() {
+    if (!open_) return false;
+    open_ = false;
+    return store_.end_batch(true);
 }
 
 const Settings::Entry* Settings::find(const std::string& key, const std::string& name) {

@@ -13,15 +13,18 @@ namespace plat {
 // Keys and names match case-insensitively (ASCII) and keep the spelling of their first write.
 //
 // A file-backed store reads its file on first use and writes the whole file through on every
-// set, atomically (temporary file + rename), so the file is never half-written. The file is
-// text, one "[key]" line per key and one "name=type:data" line per value, each ending in a line
-// break; a line that cannot be read is skipped with a log line. Strings round-trip any bytes
-// (zeros and line breaks are escaped as %HH); binary values are hex.
+// set (inside a Batch, once for all its sets), atomically (temporary file + rename), so the
+// file is never half-written. The file is text, one "[key]" line per key and one
+// "name=type:data" line per value, each ending in a line break; a line that cannot be read is
+// skipped with a log line. Strings round-trip any bytes (zeros and line breaks are escaped as
+// %HH); binary values are hex.
 //
 // A file that does not read back whole (a line skipped, the last line cut short, or a value its
 // owner finds damaged) is copied beside itself, as "<file>.damaged", before anything can be
 // written over it; when no copy can be made, or the file cannot be read at all (or is anything
-// but a regular file), the store writes nothing. Nor does it write over a read-only file.
+// but a regular file), the store writes nothing. Nor does it write over a file this user may
+// not write (plat::may_write), and such a file, damaged or not, is copied nowhere: nothing of it
+// can be lost.
 class Settings {
 public:
     enum class Type { string, dword, binary };
@@ -39,6 +42,26 @@ public:
     bool set_dword(const std::string& key, const std::string& name, uint32_t value);
     bool set_binary(const std::string& key, const std::string& name, const void* data, size_t size);
 
+    // The values set while a batch is open are stored together, in one write of the file when
+    // it commits: all of them or, when a set is refused or the write fails, none, and the store
+    // then holds what it held when the batch began. A set inside a batch returns true once the
+    // value is taken for the write. Batches nest: the outermost one writes. For one thread.
+    class Batch {
+    public:
+        explicit Batch(Settings& store);
+        // Without a commit, the values go back to what they were.
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // True when every value of the batch is stored (and on disk); a nested batch's values
+        // are written by the outermost commit.
+        bool commit();
+
+    private:
+        Settings& store_;
+        bool open_ = true;
+    };
+
     // The stored value; nothing when it is missing or stored with another type. Lengths are not
     // limited here: callers that read into a fixed buffer (1024 bytes for registry strings and
     // binary values) cut the result themselves.
@@ -55,12 +78,13 @@ public:
 
     // How the file read on first use.
     struct ReadReport {
-        bool whole = true;     // every line was read, or there was no file yet
-        int badlines = 0;      // lines skipped
-        std::string first;     // what could not be read first, for people ("line 2: ...")
-        std::string kept;      // the copy of the file as it was; empty when none was made
-        bool saving = true;    // false: nothing is written, the file stays as it is
-        bool readonly = false; // the file reads, but is read-only: nothing is written
+        bool whole = true;      // every line was read, or there was no file yet
+        int badlines = 0;       // lines skipped
+        std::string first;      // what could not be read first, for people ("line 2: ...")
+        std::string kept;       // the copy of the file as it was; empty when none was made
+        bool saving = true;     // false: nothing is written, the file stays as it is
+        bool readonly = false;  // the file reads, but this user may not write it: nothing is
+        std::string unwritable; // written, and this says why ("it is read-only")
     };
     ReadReport read_report();
 
@@ -95,6 +119,8 @@ private:
     bool keep_copy_locked(const std::string& text);
     std::string serialize() const;
     bool store_locked();
+    void begin_batch();
+    bool end_batch(bool commit);
 
     std::mutex mutex_;
     std::string path_;
@@ -106,6 +132,10 @@ private:
     std::string write_problem_;
     std::vector<Entry> entries_;
     std::vector<Entry> unkeyed_;
+    // An open batch: how deep, the values before it, and whether a set of it was refused.
+    int batch_ = 0;
+    std::vector<Entry> before_;
+    bool batchfailed_ = false;
     ReadReport report_;
 };
 

@@ -587,8 +587,12 @@ TEST_F(AdventureScreens, ASavedAdventureLoadsBackOnItsNodeWithItsFundsAndPowerup
 // disk. OK says so in a box and the dialog stays, with the file as it was; once the cause is
 // gone the adventure is saved, once.
 TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
-    const std::string notsaved = "The adventure could not be saved: the player file cannot be written. The disk may be "
-                                 "full, or the file read-only or damaged; it is kept as it was.";
+    // The box names the file and why.
+    auto notsaved = [&](const char* why) {
+        return std::string("The player file ") + player.c_str() + " could not be written (" + why +
+               "). The adventure is not saved; the file is kept as it was.";
+    };
+    const char* const unread = "it could not be read, so it is not written over";
     std::ifstream in(player.c_str(), std::ios::binary);
     const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(good.empty());
@@ -605,12 +609,14 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
         bool fulldisk;                // only while OK writes
         std::function<void()> mend;
         bool retrysaves; // OK again in the same dialog, once mended
+        const char* why;
     };
     const Case cases[] = {
-        {"read-only", [&] { ::chmod(player.c_str(), 0444); }, false, [&] { ::chmod(player.c_str(), 0644); }, false},
+        {"read-only", [&] { ::chmod(player.c_str(), 0444); }, false, [&] { ::chmod(player.c_str(), 0644); }, false,
+         "it is read-only"},
         {"damaged", [&] { std::ofstream(player.c_str(), std::ios::binary) << good.substr(0, good.size() - 10); }, false,
-         [&] { std::ofstream(player.c_str(), std::ios::binary) << good; }, false},
-        {"full disk", [] {}, true, [] {}, true},
+         [&] { std::ofstream(player.c_str(), std::ios::binary) << good; }, false, unread},
+        {"full disk", [] {}, true, [] {}, true, "it would grow larger than the disk takes"},
     };
     map_desktop* m = map(1);
     ASSERT_NE(m, nullptr);
@@ -647,7 +653,7 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
         frames(20);
         ASSERT_TRUE(app_isdialogopen(save));
         save.getchild("IDC_DESC")->settext("Trip");
-        EXPECT_EQ(ok(c.fulldisk), notsaved);
+        EXPECT_EQ(ok(c.fulldisk), notsaved(c.why));
         frames(20);
         EXPECT_TRUE(app_isdialogopen(save)) << "the dialog stays";
         EXPECT_EQ(gui_module::get()->getmodal(), &save);
@@ -661,7 +667,7 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
             EXPECT_EQ(ok(false), "");
         } else {
             // The dialog never read this file: it saves only once it has.
-            EXPECT_EQ(ok(false), notsaved);
+            EXPECT_EQ(ok(false), notsaved(unread));
             save.oncommand(save.getchild("IDC_CANCEL"), GUI_CMD_CLICK, 0);
             frames(20);
             m->oncommand(m->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);

@@ -1,5 +1,11 @@
 // The configuration and the high scores in the settings store.
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "app_fixture.h"
 #include "engine/uti/uti_byteblob.h"
@@ -248,6 +254,72 @@ TEST_F(AppConfig, AStoredCountIsNeverTrustedBeyondTheBytesOrTheCapacity) {
     }
     EXPECT_STREQ(config.highscores[0].portraitfile.c_str(), "port0002.s16");
     EXPECT_TRUE(boxes.empty());
+}
+
+// A save stores every value, the high scores with their size, or none of them: a save that
+// cannot be written leaves the store and the file as the last good save left them, and says
+// which file and why.
+TEST_F(AppConfig, ASaveIsOneWriteOfEveryValueOrNone) {
+    fill({900, 800});
+    config.sfxvolume = 20;
+    ASSERT_EQ(config.save(), 0);
+    // Every write of the file makes a temporary file of its own name beside it first: the
+    // folder sees how many there are.
+    const std::filesystem::path folder = std::filesystem::path(settingspath).parent_path();
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+    config.musicvolume = 30;
+    ASSERT_EQ(config.save(), 0);
+    int writes = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            writes += e->len > 0 && std::string(e->name).rfind(".settings.", 0) == 0;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    ::close(watch);
+    EXPECT_EQ(writes, 1) << "one save, one write";
+    const std::string good = readsettings();
+    // Nothing of the folder can be written any more.
+    std::filesystem::rename(folder, folder.string() + ".moved");
+    std::ofstream(folder.string()) << "in the way";
+    fill({900, 800, 700});
+    config.sfxvolume = 70;
+    config.setlastplayer("P00004.PLR");
+    EXPECT_EQ(config.save(), -1);
+    EXPECT_EQ(std::string(app_config::savefailure("Then.").c_str()),
+              "The settings file " + settingspath +
+                  " could not be written (a folder on its way is not a folder). Then.");
+    // The store holds what the last good save wrote, and so does the file.
+    EXPECT_EQ(store->get_dword(regkey, "SFXVol"), 20u);
+    EXPECT_EQ(store->get_string(regkey, "LastPlayer"), "");
+    EXPECT_EQ(store->get_binary(regkey, "HighScores")->size(), store->get_dword(regkey, "HighScores_Size"));
+    std::filesystem::remove(folder);
+    std::filesystem::rename(folder.string() + ".moved", folder);
+    EXPECT_EQ(readsettings(), good);
+    reopensettings();
+    app_config next(app);
+    next.load();
+    EXPECT_EQ(next.sfxvolume, 20);
+    EXPECT_EQ(next.highscores.size(), 2u);
+    EXPECT_TRUE(boxes.empty()) << "a failed write is the caller's to say";
+}
+
+// A read-only settings file that is damaged is said as both, and nothing is copied of it.
+TEST_F(AppConfig, AReadOnlyDamagedFileIsToldAsBoth) {
+    std::filesystem::create_directories(std::filesystem::path(settingspath).parent_path());
+    writesettings("[" + std::string(regkey) + "]\nSFXVol=dword:x\n");
+    ASSERT_EQ(::chmod(settingspath.c_str(), 0444), 0);
+    reopensettings();
+    config.load();
+    EXPECT_EQ(std::string(app_config::storenotice().c_str()),
+              "The settings file " + settingspath +
+                  " may not be written (it is read-only), and it is damaged (line 2: not a 32-bit number). The game "
+                  "runs with the settings it could read and saves none, so the file stays as it is.");
+    EXPECT_FALSE(std::filesystem::exists(settingspath + ".damaged"));
+    ::chmod(settingspath.c_str(), 0644);
 }
 
 TEST_F(AppConfig, HighScoresSurviveADamagedSettingsFile) {

@@ -46,6 +46,7 @@ inline const std::string& defaultskin() {
 struct Copy {
     std::string name; // its computer's name, and its folder's
     std::string dir;
+    std::string workdir; // where it runs (its player files), when not in dir
     pid_t pid = -1;
     int status = -1;     // the exit code once ended; -1 killed or not started
     bool killed = false; // by killwhen, as the test meant
@@ -136,6 +137,7 @@ protected:
         if (c.pid == 0) {
             if (chdir(c.dir.c_str()) != 0) _exit(126);
             if (!std::freopen("stderr.txt", "w", stderr)) _exit(126);
+            if (!c.workdir.empty() && chdir(c.workdir.c_str()) != 0) _exit(126);
             setenv("MARBLETIDE_PLATFORM", "headless", 1);
             setenv("MARBLETIDE_DRIVE_C", c.dir.c_str(), 1);
             mt_test::point_home_at(c.dir);

@@ -92,16 +92,16 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
-    // Starts the program headless in the folder (also its "C:\" and home) with the arguments and
-    // the script at that path (none: empty), its output and errors into the descriptors given
-    // (-1: the test's, or stderr.txt with keepstderr_). Does not wait.
+    // Starts the program headless in the folder (also its "C:\" and home; see workdir_) with
+    // the arguments and the script at that path (none: empty), its output and errors into the
+    // descriptors given (-1: the test's, or stderr.txt with keepstderr_). Does not wait.
     pid_t start(const std::vector<std::string>& args, const std::string& scriptpath, int out = -1, int err = -1) {
         const std::string exe = std::string(MT_BINARY_DIR) + "/bin/marbletide";
         pid_t pid = fork();
         if (pid == 0) {
             if (out >= 0) dup2(out, 1);
             if (err >= 0) dup2(err, 2);
-            if (chdir(dir_.c_str()) != 0) _exit(126);
+            if (chdir((workdir_.empty() ? dir_ : workdir_).c_str()) != 0) _exit(126);
             setenv("MARBLETIDE_PLATFORM", "headless", 1);
             setenv("MARBLETIDE_DRIVE_C", dir_.c_str(), 1);
             mt_test::point_home_at(dir_); // nothing of the user's is read or written
@@ -125,6 +125,8 @@ protected:
                 limit.rlim_cur = rlim_t(fsizelimit_);
                 if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
             }
+            // Another user: the test made what it must reach that user's to read and write.
+            if (runas_ > 0 && (setgid(gid_t(runas_)) != 0 || setuid(runas_) != 0)) _exit(123);
             std::vector<char*> argv{const_cast<char*>(exe.c_str())};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -221,6 +223,11 @@ protected:
     bool keepstderr_ = false;
     // Above 0: no file the program writes may grow beyond this many bytes, as on a full disk.
     long fsizelimit_ = 0;
+    // Where the program runs (its player files), when not in the folder; its log and home stay
+    // in the folder.
+    std::string workdir_;
+    // Above 0: the program runs as this user (the test runs as root).
+    uid_t runas_ = 0;
 };
 
 } // namespace app_test

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,7 +200,8 @@ TEST_F(DamagedFilesRun, ASettingsFileThatMayNotBeWrittenIsLeftAsItIsAndToldOnce)
              std::ofstream(f, std::ios::binary) << written;
              ::chmod(f.c_str(), 0444);
          },
-         " is read-only. The game runs with the settings in it and saves none, so the file stays as it is."},
+         " may not be written (it is read-only). The game runs with the settings in it and saves none, so the file "
+         "stays as it is."},
         {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); },
          " could not be read (it is a pipe, not a file)."},
         {"a folder", [](const std::string& f) { std::filesystem::create_directory(f); },
@@ -224,6 +226,53 @@ TEST_F(DamagedFilesRun, ASettingsFileThatMayNotBeWrittenIsLeftAsItIsAndToldOnce)
         EXPECT_FALSE(std::filesystem::exists(settings_ + ".damaged"));
     }
     std::filesystem::remove_all(settings_);
+}
+
+// Another user's settings file, of mode 0644, in a folder this user may write: the program,
+// run as this user, reads it, says that it may not write it, and leaves it as it is (its owner
+// and its bytes), even at the end, where it saves everything.
+TEST_F(DamagedFilesRun, AnotherUsersSettingsFileIsReadAndLeftAsItIs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the program as one user on another's file";
+    constexpr uid_t other = 1234, self = 65534;
+    MtdHighScoreEntry best(500, "Ada", "01/02/03", "PORT0001.s16");
+    uti_byteblob scores;
+    scores.writeint(1);
+    ASSERT_TRUE(best.serialize(scores));
+    settings_ = path(settingsfile);
+    std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
+    write(settingsfile, settingswith(scores, scores.getsize()));
+    ASSERT_EQ(::chown(settings_.c_str(), other, other), 0);
+    ASSERT_EQ(::chmod(settings_.c_str(), 0644), 0);
+    // Every folder on the way is this user's to write in.
+    for (std::filesystem::path p = std::filesystem::path(settings_).parent_path(); p.string().size() >= dir_.size();
+         p = p.parent_path())
+        ASSERT_EQ(::chmod(p.c_str(), 0777), 0) << p;
+    // A player of this user's own: no welcome comes up in place of the volume window.
+    writeplayer("P00000.PLR", "Ada");
+    ASSERT_EQ(::chown(path("P00000.PLR").c_str(), self, self), 0);
+    runas_ = self;
+    // The volume moved in its window is saved at once, and the end saves everything.
+    const std::string script = std::string(settled) + toldandanswered +
+                               "key press Escape (ESC)\nsettle 10\nmouse click 460 272\nsettle 10\n"
+                               "screenshot volume.png\nkey press Enter\nsettle 10\nquit\n";
+    const Entry before = entry(settings_);
+    ASSERT_EQ(run(script, "/DEBUG"), 0);
+    runas_ = 0;
+    const std::string log = takelog();
+    const std::string told = "told: The settings file " + settings_ +
+                             " may not be written (it belongs to another user). The game runs with the settings in "
+                             "it and saves none, so the file stays as it is.";
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_NE(log.find("title_mussoundwin: told: The settings file " + settings_ +
+                       " could not be written (it belongs to another user)."),
+              std::string::npos)
+        << "the volume's save, where it was confirmed";
+    EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+    EXPECT_EQ(entry(settings_), before) << "the bytes and the permissions as they were";
+    struct stat st {};
+    ASSERT_EQ(::stat(settings_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, other) << "still the other user's file";
+    EXPECT_FALSE(std::filesystem::exists(settings_ + ".damaged"));
 }
 
 TEST_F(DamagedFilesRun, APlayerFileThatCannotBeReadIsNamedInABoxAndLeftAsItIs) {
@@ -472,7 +521,8 @@ TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) 
 
 // What a finished game keeps cannot be stored: the player file on a full disk (its result, and
 // with it the statistics), or the settings on a full disk or read-only (the new high score).
-// The summary says so in a box where the player is, and the files are as they were.
+// The summary says which in a box where the player is, a score that the player file could not
+// take still enters the high scores, and the files are as they were.
 TEST_F(DamagedFilesRun, WhatAGameCannotStoreIsSaidOnTheSummary) {
     ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
     std::filesystem::copy_file(app_test::paperskin(), path("paper.skn"));
@@ -489,33 +539,35 @@ TEST_F(DamagedFilesRun, WhatAGameCannotStoreIsSaidOnTheSummary) {
     const std::string padded = plain + "Padding=string:" + std::string(300 << 10, 'x') + "\n";
     settings_ = path(settingsfile);
     std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
-    const std::string player =
-        "the player file P00000.PLR cannot be written (it would grow larger than the disk takes)";
-    const std::string result = "told: The result of this game could not be saved: " + player +
-                               ". The player's statistics and high scores do not keep it.";
-    const std::string highscore =
-        "told: The high score could not be saved: the settings file " + settings_ + " cannot be written (";
+    const std::string result = "told: The player file P00000.PLR could not be written (it would grow larger than the "
+                               "disk takes). The game is not kept in the player's statistics.";
+    auto highscore = [&](const char* why) {
+        return "told: The settings file " + settings_ + " could not be written (" + why +
+               "). The new high score is not kept.";
+    };
+    const std::string full = highscore("it would grow larger than the disk takes");
     struct Case {
         const char* what;
         bool longhistory, readonly;
         std::string settings;
         long limit;
+        bool scores;      // the game runs its course and makes a high score
         std::string told; // at the end of the game, and after Go back (empty: none)
         std::string afterback;
     };
     const Case cases[] = {
-        {"the player file on a full disk", true, false, plain, disk, result, ""},
-        {"the settings on a full disk", false, false, padded, disk, "",
-         highscore + "it would grow larger than the disk takes)."},
-        {"both on a full disk", true, false, padded, disk, result, ""},
-        {"the settings read-only", false, true, plain, 0, "", highscore + "it is read-only)."},
+        {"the player file on a full disk", true, false, plain, disk, false, result, ""},
+        {"the player file on a full disk, with a high score", true, false, plain, disk, true, result, ""},
+        {"the settings on a full disk", false, false, padded, disk, true, "", full},
+        {"both on a full disk", true, false, padded, disk, false, result, ""},
+        {"both on a full disk, with a high score", true, false, padded, disk, true, result, full},
+        {"the settings read-only", false, true, plain, 0, true, "", highscore("it is read-only")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A game that makes no high score may end after 5 seconds; one that does runs its course.
-        const bool quick = c.afterback.empty();
         writeplayer("P00000.PLR", "Ada", [&](game_playerfile& p) {
-            if (quick) p.profile.rules.timelimit = 5;
+            if (!c.scores) p.profile.rules.timelimit = 5;
             if (c.longhistory) history(p);
         });
         std::filesystem::remove_all(settings_);
@@ -528,7 +580,7 @@ TEST_F(DamagedFilesRun, WhatAGameCannotStoreIsSaidOnTheSummary) {
         if (c.readonly) script += "key press Enter\nsettle 10\n";
         // Pictures only when the disk takes them: the box over the summary as the player sees it.
         const std::string answer = c.limit ? "key press Enter\nsettle 10\n" : toldandanswered;
-        script += std::string("mouse click 680 64\n") + (quick ? "wait 1500\n" : "wait 12000\n") + "settle 10\n" +
+        script += std::string("mouse click 680 64\n") + (c.scores ? "wait 12000\n" : "wait 1500\n") + "settle 10\n" +
                   (c.told.empty() ? "" : answer) + "mouse click 252 512\nsettle 10\n" +
                   (c.afterback.empty() ? "" : answer) + "quit\n";
         std::filesystem::remove(path("told.png"));
@@ -544,14 +596,17 @@ TEST_F(DamagedFilesRun, WhatAGameCannotStoreIsSaidOnTheSummary) {
                 EXPECT_NE(log.find(told), std::string::npos) << told << "\n"
                                                              << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
             }
-        EXPECT_EQ(log.find("told: The result") != std::string::npos, !c.told.empty());
-        EXPECT_EQ(log.find("told: The high score") != std::string::npos, !c.afterback.empty());
+        EXPECT_EQ(log.find("told: The player file") != std::string::npos, !c.told.empty());
+        EXPECT_EQ(log.find("The new high score is not kept.") != std::string::npos, !c.afterback.empty());
         EXPECT_EQ(entry(path("P00000.PLR")) == ada, c.longhistory) << "the player file as it was, or the game added";
         if (c.settings == padded || c.readonly) {
             EXPECT_EQ(entry(settings_), settings) << "the settings as they were";
         } else {
-            EXPECT_EQ(plat::Settings(settings_).get_binary(settingskey, "HighScores"), std::vector<uint8_t>(4, 0))
-                << "no high score of a lost game";
+            // The high score of a game its player file could not take is kept all the same.
+            const std::optional<std::vector<uint8_t>> list =
+                plat::Settings(settings_).get_binary(settingskey, "HighScores");
+            ASSERT_TRUE(list && list->size() >= 4);
+            EXPECT_EQ((*list)[0], c.scores ? 1 : 0) << "the high scores hold the game when it made one";
         }
         ::chmod(settings_.c_str(), 0644);
     }

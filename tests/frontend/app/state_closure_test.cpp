@@ -1,6 +1,9 @@
 // The results screen of a network game: every player ranked (equal scores, players without a
 // place), this computer's results kept in its player file, the others' statistics filled in as
 // they come, a computer that leaves told in the chat, and the ways on.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -24,6 +27,8 @@
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_types.h"
+#include "platform/input/headless_input.h"
+#include "platform/input/key_codes.h"
 #include "platform/net/system_messages.h"
 
 namespace {
@@ -77,6 +82,8 @@ protected:
         return "default.skn";
     }
     void enter() {
+        // This computer's players keep their games in a file that takes them.
+        if (!std::filesystem::exists(dir + "/P00001.PLR")) writeplayer("P00001.PLR", "Ann", "PORT0001.s16");
         app->setgametype(game_gametype_network);
         app->getstatemachine()->gotostate(&app->getclosure());
         frames(3);
@@ -261,6 +268,47 @@ TEST_F(StateClosure, ARowOpensItsSummary) {
     EXPECT_TRUE(summary->getchild("IDC_GOBACK")->ishidden());
     summary->oncommand(summary->getchild("IDC_OK"), GUI_CMD_CLICK, 0);
     EXPECT_EQ(summary->getparent(), nullptr);
+}
+
+// A result the player file cannot take is said in a box once the screen is up, naming the file
+// and why; the player's row still shows the game, and its score may enter the high scores.
+TEST_F(StateClosure, AResultThePlayerFileCannotTakeIsToldAndItsScoreStillPlaces) {
+    writeplayer("P00001.PLR", "Ann", "PORT0001.s16");
+    ASSERT_EQ(::chmod((dir + "/P00001.PLR").c_str(), 0444), 0);
+    fill({{"Red", "Ann", here, 1200}, {"Green", "Cid", charlie, 900}});
+    std::string told;
+    int frame = 0;
+    app->setframehook([&] {
+        clock.advance(14);
+        gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1");
+        if (told.empty() && label && app->getmsgbox()->getparent()) told = label->gettext().c_str();
+        // Answered a few frames after it came up.
+        plat::input().headless()->set_key(plat::key::enter, !told.empty() && ++frame % 8 == 4);
+    });
+    enter();
+    frames(20);
+    app->setframehook([this] { clock.advance(14); });
+    plat::input().headless()->set_key(plat::key::enter, false);
+    std::replace(told.begin(), told.end(), '\n', ' ');
+    EXPECT_EQ(told, "The player file P00001.PLR could not be read (it is read-only). The game is not kept in the "
+                    "player's statistics.");
+    EXPECT_EQ(app->getmsgbox()->getparent(), nullptr) << "answered";
+    // Ann's row opens the game she played, not her file's last one, and it places.
+    list().selectitem(0);
+    desktop()->oncommand(&list(), GUI_CMD_SELECTEDAGAIN, 0);
+    closure_gamesummarywin* summary = app->getclosure().getsummary();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(summary->isfromfile());
+    ASSERT_NE(summary->getresult(), nullptr);
+    EXPECT_EQ(summary->getresult()->score, 1200);
+    EXPECT_EQ(summary->getplace(), 1);
+    summary->oncommand(summary->getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+    ASSERT_EQ(app->getconfig().highscores.size(), 1u);
+    EXPECT_EQ(app->getconfig().highscores[0].score, 1200);
+    ::chmod((dir + "/P00001.PLR").c_str(), 0644);
+    game_playerfile ann;
+    ASSERT_EQ(ann.load("P00001.PLR"), 0);
+    EXPECT_TRUE(ann.results.empty()) << "the file as it was";
 }
 
 TEST_F(StateClosure, TheTitleScreenStartsAfreshAndTheTeamConfigurationWithTheGamesTeams) {

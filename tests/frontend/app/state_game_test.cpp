@@ -1,5 +1,8 @@
 // The game screen over a practice level: the grids start and play to the end of the game, the
 // in-game menu pauses, sets the volumes and quits, and the game tracks come from the folder.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -359,6 +362,42 @@ TEST_F(StateGame, WithOneLocalPlayerControlsGoStraightToItsControlSets) {
     game_playerfile kept;
     ASSERT_EQ(kept.load("P00001.PLR"), 0);
     EXPECT_EQ(kept.profile.getcontrolsetcount(), 2) << "the list's OK wrote the file";
+}
+
+// A control-set change the player file cannot take is said over the menu, naming the file and
+// why; the chosen set still steers this game, and the file is as it was.
+TEST_F(StateGame, AControlSetChangeThePlayerFileCannotTakeIsSaidOverTheMenu) {
+    run();
+    writeplayer("P00001.PLR", "Ada", plat::key::left);
+    startgame();
+    press(plat::key::escape);
+    ASSERT_NE(menu(), nullptr);
+    click(*menu(), "IDC_CONTROLS");
+    game_changecontrolswin* chooser = menu()->getchooser();
+    ASSERT_TRUE(chooser->isfileloaded());
+    title_playercontrolsetupwin& sets = chooser->getcontrolsetlist();
+    settle(sets);
+    const std::string file = dir + "/P00001.PLR";
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const std::string before = readfile(file);
+    std::string told;
+    int answer = 0;
+    app->setframehook([&] {
+        clock.advance(frametime);
+        gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1");
+        if (told.empty() && label && app->getmsgbox()->getparent()) told = label->gettext().c_str();
+        plat::input().headless()->set_key(plat::key::enter, !told.empty() && ++answer % 8 == 4);
+    });
+    click(sets, "IDC_ADD");
+    click(sets.geteditor(), "IDC_OK");
+    click(sets, "IDC_OK");
+    app->setframehook([this] { clock.advance(frametime); });
+    plat::input().headless()->set_key(plat::key::enter, false);
+    ::chmod(file.c_str(), 0644);
+    std::replace(told.begin(), told.end(), '\n', ' ');
+    EXPECT_EQ(told, "The player file P00001.PLR could not be written (it is read-only). The controls chosen apply in "
+                    "this game, but are not kept.");
+    EXPECT_EQ(readfile(file), before);
 }
 
 TEST_F(StateGame, AnAddedSetWithAReboundKeyIsKeptInThePlayerFileAndSteersTheNextGame) {

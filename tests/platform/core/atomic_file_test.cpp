@@ -62,6 +62,22 @@ TEST_F(AtomicFileTest, CommitReplacesAndKeepsThePermissions) {
     EXPECT_EQ(slurp(path("fresh")), "x");
 }
 
+// Root replacing another user's file leaves it that user's.
+TEST_F(AtomicFileTest, ReplacingAnotherUsersFileAsRootKeepsItsOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    const std::string target = path("settings");
+    put(target, "old contents");
+    ASSERT_EQ(::chown(target.c_str(), 1234, 1235), 0);
+    ASSERT_TRUE(plat::write_file_atomically(target, "new", 3));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 1235u);
+    EXPECT_EQ(slurp(target), "new");
+}
+
 TEST_F(AtomicFileTest, WritingThroughTheDescriptorThenCommitting) {
     const std::string target = path("scores");
     plat::AtomicFile f;

@@ -183,4 +183,69 @@ TEST_F(FileOpen, AnOutputOpensOnWhatThisUserMayWrite) {
     EXPECT_EQ(why, "it is a folder, not a file");
 }
 
+// Whether a file may be written is the system's answer for the user who asks, not its mode bits:
+// root may write what has a write bit for anyone, but leaves alone what no one may write; another
+// user may write only what the system lets it, whatever folder the file is in.
+TEST_F(FileOpen, WhetherAFileMayBeWrittenIsAskedForTheUserWhoWritesIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can ask as another user: run as root to see it";
+    }
+    constexpr uid_t other = 65534;
+    // A folder the other user may write in, as the case of a shared or taken-over home.
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool theirs;           // owned by the other user
+        const char* root;      // why root may not write it; null: it may
+        const char* otheruser; // the same for the other user
+    };
+    const Case cases[] = {
+        {"mine", 0644, false, nullptr, "it belongs to another user"},
+        {"mine-shared", 0666, false, nullptr, nullptr},
+        {"mine-readonly", 0444, false, "it is read-only", "it is read-only"},
+        {"theirs", 0644, true, nullptr, nullptr},
+        {"theirs-readonly", 0400, true, "it is read-only", "it is read-only"},
+        {"theirs-private", 0200, true, nullptr, nullptr},
+        {"nothing-there", 0, false, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.mode == 0) continue;
+        std::ofstream(at(c.name)) << "x";
+        ASSERT_EQ(::chmod(at(c.name).c_str(), c.mode), 0);
+        if (c.theirs) {
+            ASSERT_EQ(::chown(at(c.name).c_str(), other, other), 0);
+        }
+    }
+    auto answer = [&](const Case& c) {
+        std::string why;
+        return plat::may_write(at(c.name), &why) ? std::string("yes") : why;
+    };
+    for (const Case& c : cases) EXPECT_EQ(answer(c), c.root ? c.root : "yes") << "root, " << c.name;
+    // The other user's answers come back through a pipe, one line each.
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipefd[0]);
+        if (::setgid(other) != 0 || ::setuid(other) != 0) _exit(2);
+        std::string out;
+        for (const Case& c : cases) out += answer(c) + "\n";
+        const ssize_t n = ::write(pipefd[1], out.data(), out.size());
+        _exit(n == ssize_t(out.size()) ? 0 : 3);
+    }
+    ::close(pipefd[1]);
+    std::string got;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    ::close(pipefd[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not ask as the other user";
+    std::string want;
+    for (const Case& c : cases) want += std::string(c.otheruser ? c.otheruser : "yes") + "\n";
+    EXPECT_EQ(got, want);
+}
+
 } // namespace

@@ -319,6 +319,81 @@ TEST_F(SettingsTest, AReadOnlyFileIsReadAndNeverWrittenOver) {
     EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
+// A read-only file that is damaged as well is read as far as it reads and never written, so
+// nothing of it can be lost: no copy is made of it, and the report says both.
+TEST_F(SettingsTest, AReadOnlyDamagedFileIsToldAsBothAndCopiedNowhere) {
+    put(written + "SFXVol=dword:x\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const std::string before = slurp(file);
+    plat::Settings s(file);
+    EXPECT_EQ(s.get_dword(key, "SFXVol"), 40u);
+    s.report_damage("the high scores are damaged");
+    const plat::Settings::ReadReport r = s.read_report();
+    EXPECT_FALSE(r.whole);
+    EXPECT_TRUE(r.readonly);
+    EXPECT_EQ(r.unwritable, "it is read-only");
+    EXPECT_FALSE(r.saving);
+    EXPECT_EQ(r.kept, "");
+    EXPECT_NE(r.first.find("not a 32-bit number"), std::string::npos) << r.first;
+    EXPECT_FALSE(s.set_dword(key, "SFXVol", 90));
+    EXPECT_EQ(slurp(file), before);
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(fs::path(file).parent_path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"settings"});
+}
+
+// The values of a batch reach the file together, in the one write of its commit, or none of
+// them does and the store holds what it held before.
+TEST_F(SettingsTest, ABatchIsOneWriteOfAllItsValuesOrNone) {
+    plat::Settings s(file);
+    ASSERT_TRUE(s.set_dword(key, "SFXVol", 40));
+    const std::string before = slurp(file);
+    {
+        plat::Settings::Batch batch(s);
+        EXPECT_TRUE(s.set_dword(key, "SFXVol", 90));
+        {
+            plat::Settings::Batch inner(s);
+            EXPECT_TRUE(s.set_string(key, "LastPlayer", "P00001.PLR"));
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_TRUE(s.set_binary(key, "HighScores", "\0\0\0\0", 4));
+        // Nothing is written before the commit, and the store answers with the new values.
+        EXPECT_EQ(slurp(file), before);
+        EXPECT_EQ(s.get_dword(key, "SFXVol"), 90u);
+        EXPECT_TRUE(batch.commit());
+    }
+    plat::Settings reread(file);
+    EXPECT_EQ(reread.get_dword(key, "SFXVol"), 90u);
+    EXPECT_EQ(reread.get_string(key, "LastPlayer"), "P00001.PLR");
+    EXPECT_EQ(reread.get_binary(key, "HighScores")->size(), 4u);
+
+    // A batch left without its commit, and one whose write fails: every value as it was.
+    {
+        plat::Settings::Batch batch(s);
+        s.set_dword(key, "SFXVol", 1);
+        s.set_string(key, "New", "x");
+    }
+    EXPECT_EQ(s.get_dword(key, "SFXVol"), 90u);
+    EXPECT_FALSE(s.get_string(key, "New"));
+    const std::string committed = slurp(file);
+    {
+        plat::Settings::Batch batch(s);
+        EXPECT_TRUE(s.set_dword(key, "SFXVol", 2));
+        EXPECT_TRUE(s.set_string(key, "New", "y"));
+        fs::remove_all(fs::path(file).parent_path());
+        std::ofstream(fs::path(file).parent_path().string()) << "in the way";
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_EQ(s.write_problem(), "a folder on its way is not a folder");
+    EXPECT_EQ(s.get_dword(key, "SFXVol"), 90u);
+    EXPECT_FALSE(s.get_string(key, "New"));
+    fs::remove(fs::path(file).parent_path());
+    fs::create_directories(fs::path(file).parent_path());
+    ASSERT_TRUE(s.set_dword(key, "Other", 3));
+    EXPECT_EQ(plat::Settings(file).get_dword(key, "SFXVol"), 90u) << "the failed batch left nothing behind";
+    EXPECT_NE(committed, slurp(file));
+}
+
 // Anything but a file under the name is refused at once, said, and never replaced by a file:
 // a pipe would otherwise hold the start until someone writes into it.
 TEST_F(SettingsTest, AnythingButAFileIsRefusedAtOnceAndNeverWrittenOver) {
