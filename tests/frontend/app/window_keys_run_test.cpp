@@ -114,7 +114,7 @@ TEST_F(BoxAndEscapeRun, TheSummarysBoxIsCentredAtAnyResolutionAndGivesItsKeysBac
                   "/DEBUG"),
               0);
     fsizelimit_ = 0;
-    EXPECT_NE(log().find("told: The result of this game could not be saved"), std::string::npos) << log();
+    EXPECT_NE(log().find("told: The player file P00000.PLR could not be written"), std::string::npos) << log();
     const Picture told = shot("told.png"), answered = shot("answered.png"), keys = shot("keys.png");
     ASSERT_EQ(told.width, 1280);
     ASSERT_EQ(told.height, 1024);
