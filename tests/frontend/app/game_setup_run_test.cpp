@@ -37,14 +37,7 @@ protected:
         EXPECT_EQ(p.load((dir_ + "/P00000.PLR").c_str()), 0);
         return p.profile.rules;
     }
-    std::string log() const {
-        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
-            std::string n = e.path().filename().string();
-            for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
-            if (n == "OPAL.LOG") return app_test::readfile(e.path().string());
-        }
-        return std::string();
-    }
+    std::string log() const { return programlog(); }
 };
 
 // Where the script reaches things: the title screen's Edit and Practice game, the player setup

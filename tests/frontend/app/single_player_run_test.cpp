@@ -231,14 +231,7 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(dir_ + "/" + name); }
-    std::string log() const {
-        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
-            std::string n = e.path().filename().string();
-            for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
-            if (n == "OPAL.LOG") return app_test::readfile(e.path().string());
-        }
-        return std::string();
-    }
+    std::string log() const { return programlog(); }
     Picture shot(const std::string& name) const { return readpng(dir_ + "/" + name); }
     static int changedin(const Picture& a, const Picture& b, const int (&box)[4]) {
         return changed(a, b, box[0], box[1], box[2], box[3]);

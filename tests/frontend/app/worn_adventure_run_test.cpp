@@ -33,14 +33,7 @@ const char* const saveok = "mouse click 420 428\nwait 30\n";
 
 class DamagedAdventureRun : public app_test::ProgramRun {
 protected:
-    std::string log() const {
-        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
-            std::string n = e.path().filename().string();
-            for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
-            if (n == "OPAL.LOG") return app_test::readfile(e.path().string());
-        }
-        return std::string();
-    }
+    std::string log() const { return programlog(); }
     // The places of the first planet's map, as the title archive holds it.
     int firstworldnodes() const {
         fio_file archive, world;
