@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "engine/fio/fio_file.h"
 #include "engine/spr/spr_loadcore.h"
@@ -82,11 +83,20 @@ int spr_font::getcharwidth(unsigned char c) const {
 uti_string spr_font::fit(const char* text, int width) {
     if (!text) return uti_string();
     if (gettextwidth(text) <= width) return uti_string(text);
-    std::string cut = text;
-    while (!cut.empty()) {
-        cut.pop_back();
-        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
-        if (gettextwidth((cut + ellipsis).c_str()) <= width) return uti_string((cut + ellipsis).c_str());
+    // The width of the last line of each start of the text, measured once: a long name is cut
+    // in one pass, not measured again for every character taken off.
+    const std::string whole = text;
+    std::vector<int> upto(whole.size() + 1, 0);
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const char c[2] = {whole[i], 0};
+        upto[i + 1] = whole[i] == '\n' ? 0 : upto[i] + gettextwidth(c);
+    }
+    const int dots = gettextwidth(ellipsis);
+    size_t n = whole.size();
+    while (n > 0) {
+        --n;
+        while (n > 0 && whole[n - 1] == ' ') --n; // no blanks before the ellipsis
+        if (upto[n] + dots <= width) return uti_string((whole.substr(0, n) + ellipsis).c_str());
     }
     return uti_string();
 }

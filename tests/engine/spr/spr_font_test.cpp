@@ -176,6 +176,28 @@ TEST_F(Fonts, TextWidthIsThatOfTheLastLine) {
     EXPECT_EQ(font.getcurframe(), 2) << "measuring leaves the last glyph's frame current";
 }
 
+// A text cut to a width ends in "..." at the longest start that fits with it, blanks before the
+// "..." dropped: as measuring every shorter start in turn finds it.
+TEST_F(Fonts, FitCutsAtTheLongestStartThatFitsWithTheEllipsis) {
+    loadfont();
+    const auto measured = [&](const std::string& text, int width) {
+        if (font.gettextwidth(text.c_str()) <= width) return text;
+        std::string cut = text;
+        while (!cut.empty()) {
+            cut.pop_back();
+            while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+            if (font.gettextwidth((cut + "...").c_str()) <= width) return cut + "...";
+        }
+        return std::string();
+    };
+    for (const std::string text : {"", "abc", "a b c", "ab  cd", "ab\ncd q", "W M zz q", "abc   "}) {
+        for (int width = 0; width <= 80; ++width)
+            EXPECT_EQ(font.fit(text.c_str(), width).c_str(), measured(text, width)) << '"' << text << "\" at " << width;
+    }
+    const std::string longname(255, 'W');
+    EXPECT_EQ(font.fit(longname.c_str(), 200).c_str(), measured(longname, 200));
+}
+
 TEST_F(Fonts, PrintPlacesGlyphsAndAdvancesByTheirWidths) {
     loadfont();
     clearback();
