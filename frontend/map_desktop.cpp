@@ -162,8 +162,9 @@ int map_desktop::init() {
     // A node the world no longer has (the file changed since the save) starts over at the start.
     const bool known = c >= 0 && c < m_graph.getnodecount();
     if (record && c >= 0 && !known) {
-        uti_log(3, "\nmap_desktop::init: the adventure's current node %d is not one of the %d of this world; it "
-                   "starts at the start.",
+        uti_log(3,
+                "\nmap_desktop::init: the adventure's current node %d is not one of the %d of this world; it "
+                "starts at the start.",
                 c, m_graph.getnodecount());
         record->currentnode = -1;
         say(notonmap);

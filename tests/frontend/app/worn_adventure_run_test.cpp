@@ -106,9 +106,8 @@ TEST_F(DamagedAdventureRun, AContinuedDamagedSaveIsToldOnceAndSavedBackInside) {
     ASSERT_GT(firstnodes, 0);
 
     ASSERT_EQ(run(std::string(settled) + singleplayer + newestsaved + continuesaved + "wait 20\nscreenshot told.png\n" +
-                  "key press Enter\nwait 60\nscreenshot map.png\n" + shopnode + shopbuy + "screenshot shop.png\n" +
-                  shopdone + mapsave + "type Mended\n" + saveok +
-                  "screenshot saved.png\n",
+                      "key press Enter\nwait 60\nscreenshot map.png\n" + shopnode + shopbuy + "screenshot shop.png\n" +
+                      shopdone + mapsave + "type Mended\n" + saveok + "screenshot saved.png\n",
                   "/DEBUG"),
               0)
         << log();
@@ -119,16 +118,15 @@ TEST_F(DamagedAdventureRun, AContinuedDamagedSaveIsToldOnceAndSavedBackInside) {
                              "999999999, 64 powerup counts were brought within 0 to 999, 3 node marks became 1, "
                              "2 current nodes became none. Save the adventure to keep it so.";
     EXPECT_NE(lines.find("title_advendlg: " + told), std::string::npos) << lines;
-    EXPECT_EQ(lines.find("title_advendlg: The saved adventure", lines.find(told) + 1), std::string::npos)
-        << "once";
-    for (const char* field : {"funds of 2147483647", "funds of -1", "current world of 16",
-                              "kind 100 powerup count of 2147483647", "world record 0 node 1 mark of 2147483647",
-                              "world record 0 node 2 mark of -1", "world record 0 current node of 512",
-                              "world record 1 current node of -7"})
+    EXPECT_EQ(lines.find("title_advendlg: The saved adventure", lines.find(told) + 1), std::string::npos) << "once";
+    for (const char* field :
+         {"funds of 2147483647", "funds of -1", "current world of 16", "kind 100 powerup count of 2147483647",
+          "world record 0 node 1 mark of 2147483647", "world record 0 node 2 mark of -1",
+          "world record 0 current node of 512", "world record 1 current node of -7"})
         EXPECT_NE(lines.find(std::string("\": its ") + field), std::string::npos) << field;
     // The shop sold none past what an adventure may hold: nothing was brought inside as it was stored.
-    EXPECT_GT(app_test::changed(app_test::readpng(dir_ + "/map.png"), app_test::readpng(dir_ + "/shop.png"), 200,
-                                200, 600, 400),
+    EXPECT_GT(app_test::changed(app_test::readpng(dir_ + "/map.png"), app_test::readpng(dir_ + "/shop.png"), 200, 200,
+                                600, 400),
               10000)
         << "the shop was open";
     EXPECT_EQ(lines.find("game_advsavegame::save:"), std::string::npos) << lines;

@@ -156,7 +156,8 @@ TEST_F(AdvLimits, OnlyValuesInsideAreStored) {
     a.worlds[5].marks[3] = -1;
     a.worlds[5].completed = 9;
     bytes b = stored(a);
-    EXPECT_NE(loglines().find("game_advsavegame::save: the saved adventure \"on the way\": its funds of -1"), std::string::npos)
+    EXPECT_NE(loglines().find("game_advsavegame::save: the saved adventure \"on the way\": its funds of -1"),
+              std::string::npos)
         << loglines();
     StoredAdventure s(b, "on the way");
     ASSERT_TRUE(s.found());
@@ -193,8 +194,7 @@ TEST_F(AdvLimits, APlayerFileWithADamagedSaveStaysReadable) {
     ASSERT_EQ(p.adventures.size(), 1u);
     EXPECT_EQ(p.adventures[0]->funds, 0);
     EXPECT_EQ(p.adventures[0]->worlds[2].currentnode, -1);
-    EXPECT_STREQ(p.adventures[0]->getmended().c_str(),
-                 "its funds of -1 became 0, its current node of 512 became none");
+    EXPECT_STREQ(p.adventures[0]->getmended().c_str(), "its funds of -1 became 0, its current node of 512 became none");
     ASSERT_EQ(p.save("P00000.PLR"), 0);
     b = readfile("P00000.PLR");
     StoredAdventure s(b, "on the way");

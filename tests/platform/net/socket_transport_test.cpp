@@ -475,7 +475,8 @@ TEST_F(SocketSession, AHostThatLeavesBeforeAMemberTookItsMessagesSaysWhatWasNotD
     ASSERT_EQ(take(*a, 1).size(), 1u);
     // Far more than the kernel holds for a reader that never reads.
     std::vector<uint8_t> chunk(64 * 1024);
-    for (int i = 0; i < 512; ++i) ASSERT_EQ(a->send(a_id, mine, send_guaranteed, chunk.data(), uint32_t(chunk.size())), ok);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(a->send(a_id, mine, send_guaranteed, chunk.data(), uint32_t(chunk.size())), ok);
     EXPECT_EQ(a->close(), err_timeout);
     plat::set_log_function(nullptr);
     const std::string who = "for member " + std::to_string(joined.me) + " (";
