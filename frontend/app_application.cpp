@@ -101,28 +101,30 @@ void app_application::addnotice(const uti_string& text) {
     m_notices.push_back(text);
 }
 
-namespace {
-
-std::string workingfolder() {
+std::string app_application::workingfolder() {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);
     return ec ? std::string(".") : here.string();
 }
 
-} // namespace
+uti_string app_application::putbacktext(const char* removed, const char* file) {
+    uti_string text;
+    text.format("Remove %s and start the game with ./play in its source folder: it puts the %s it ships in its place.",
+                removed, file);
+    return text;
+}
 
 uti_string app_application::nodatatext(const char* windowfile) {
     const char* archive = state_opening_titles::titlearchive;
     const std::string folder = workingfolder();
     uti_string text;
     if (fio_globalarchive().isopen())
-        text.format("Marbletide cannot show its title screen: %s of %s in %s does not load. Remove %s and start the "
-                    "game with ./play in its source folder: it puts the %s it ships in its place.",
-                    fio_stripglobalprefix(windowfile).c_str(), archive, folder.c_str(), archive, archive);
+        text.format("Marbletide cannot show its title screen: %s of %s in %s does not load. %s",
+                    fio_stripglobalprefix(windowfile).c_str(), archive, folder.c_str(),
+                    putbacktext(archive, archive).c_str());
     else if (plat::file_exists(archive))
-        text.format("Marbletide cannot read its data: %s in %s does not open (%s). Remove it and start the game with "
-                    "./play in its source folder: it puts the %s it ships in its place.",
-                    archive, folder.c_str(), fio_globalarchive().getproblem().c_str(), archive);
+        text.format("Marbletide cannot read its data: %s in %s does not open (%s). %s", archive, folder.c_str(),
+                    fio_globalarchive().getproblem().c_str(), putbacktext("it", archive).c_str());
     else
         text.format("Marbletide cannot find its data: there is no %s in %s. Start the game with ./play in its source "
                     "folder: it makes the data and starts the game where the data is.",
@@ -160,9 +162,8 @@ void app_application::checkfont() {
     uti_string text;
     if (plat::file_exists(font)) {
         const uti_string where = uti_string(font) + " in " + workingfolder().c_str();
-        text.format("%s, so the game cannot show any text. Remove it and start the game with ./play in its source "
-                    "folder: it puts the %s it ships in its place.",
-                    fio_couldnotread("The font", where, uti_string()).c_str(), font);
+        text.format("%s, so the game cannot show any text. %s",
+                    fio_couldnotread("The font", where, uti_string()).c_str(), putbacktext("it", font).c_str());
     } else {
         text.format("There is no font %s in %s, so the game cannot show any text. Start the game with ./play in its "
                     "source folder: it makes the data and starts the game where the data is.",

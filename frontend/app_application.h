@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,11 @@ public:
     // "The file title.brx in <folder> is damaged: ..." for a pack that does not load, of a
     // screen or (screen false) of a window.
     static uti_string damagedpacktext(const char* windowfile, const uti_string& why, bool screen = true);
+    // The folder the game runs in, where its data is.
+    static std::string workingfolder();
+    // "Remove <removed> and start the game with ./play in its source folder: it puts the <file>
+    // it ships in its place."
+    static uti_string putbacktext(const char* removed, const char* file);
 
     app_config& getconfig() { return m_config; }
     state_opening_titles& getopeningtitles() { return m_openingtitles; }

@@ -1,6 +1,3 @@
-#include <filesystem>
-#include <string>
-
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/uti/uti_log.h"
@@ -35,14 +32,10 @@ uti_string app_application::packproblem(const char* windowfile) {
 
 uti_string app_application::damagedpacktext(const char* windowfile, const uti_string& why, bool screen) {
     const char* archive = state_opening_titles::titlearchive;
-    std::error_code ec;
-    const std::filesystem::path here = std::filesystem::current_path(ec);
-    const std::string folder = ec ? std::string(".") : here.string();
     uti_string text;
-    text.format("The file %s in %s is damaged: %s in it does not load (%s), so this %s cannot be shown. Remove %s "
-                "and start the game with ./play in its source folder: it puts the %s it ships in its place.",
-                archive, folder.c_str(), fio_stripglobalprefix(windowfile).c_str(), why.c_str(),
-                screen ? "screen" : "window", archive, archive);
+    text.format("The file %s in %s is damaged: %s in it does not load (%s), so this %s cannot be shown. %s", archive,
+                workingfolder().c_str(), fio_stripglobalprefix(windowfile).c_str(), why.c_str(),
+                screen ? "screen" : "window", putbacktext(archive, archive).c_str());
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/snd/snd_manager.h"
 #include "engine/uti/uti_byteblob.h"
 #include "engine/uti/uti_log.h"
+#include "frontend/app_msgbox.h"
 #include "game/game_recordreader.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_module.h"
@@ -239,6 +240,5 @@ void app_volumesave::update(const char* who) {
     const uti_string text = m_untold;
     m_untold = uti_string();
     m_told = true;
-    uti_log(3, "\n%s: told: %s", who, text.c_str());
-    gui->messagebox(text, 0);
+    app_tell(who, text);
 }

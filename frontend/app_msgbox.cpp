@@ -9,6 +9,7 @@
 #include "engine/spr/spr_font.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/title_dialogs.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_module.h"
 #include "gui/gui_textfit.h"
 
@@ -72,4 +73,19 @@ int app_msgbox::show(const uti_string& text, int) {
 int app_msgbox::oncommand(gui_window* sender, int, int) {
     if (sender && sender->getidname().comparenocase(okbutton) == 0) m_result = 1;
     return 0;
+}
+
+void app_tell(const char* who, const uti_string& text) {
+    uti_log(3, "\n%s: told: %s", who, text.c_str());
+    if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+}
+
+bool app_notices::tellnext(const char* who) {
+    if (m_telling || m_waiting.empty()) return false;
+    const uti_string text = m_waiting.front();
+    m_waiting.erase(m_waiting.begin());
+    m_telling = true;
+    app_tell(who, text);
+    m_telling = false;
+    return true;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <vector>
+
+#include "engine/uti/uti_string.h"
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_msgbox_interface.h"
 
@@ -26,4 +29,24 @@ private:
     uti_rect m_laidout;
     uti_rect m_labelrect;
     uti_rect m_okrect;
+};
+
+// Says the text in a box where the player is, and logs it as told by who ("<who>: told: ...").
+void app_tell(const char* who, const uti_string& text);
+
+// Texts a screen says one after another, each in its own box. A box runs frames of its own:
+// the next is not begun inside them.
+class app_notices {
+public:
+    void add(const uti_string& text) { m_waiting.push_back(text); }
+    void clear() { m_waiting.clear(); }
+    bool empty() const { return m_waiting.empty(); }
+    // A box of these is up.
+    bool telling() const { return m_telling; }
+    // The next text told (app_tell), unless one is up already. True when one was.
+    bool tellnext(const char* who);
+
+private:
+    std::vector<uti_string> m_waiting;
+    bool m_telling = false;
 };

@@ -16,7 +16,6 @@
 #include "game/game_grid.h"
 #include "game/game_teamlist.h"
 #include "gui/gui_fancylistbox.h"
-#include "gui/gui_manager.h"
 #include "gui/gui_types.h"
 #include "platform/core/localdate.h"
 #include "platform/fs/path.h"
@@ -261,27 +260,18 @@ void closure_gamesummarywin::store() {
     }
     m_place = 0;
     if (lost.getlength() == 0) return;
-    uti_log(3, "\nclosure_gamesummarywin: told: %s", lost.c_str());
     // Said before the window goes, where the player is.
-    if (gui_manager* gui = gui_manager::get()) gui->messagebox(lost, 0);
+    app_tell("closure_gamesummarywin", lost);
 }
 
 uti_string closure_gamesummarywin::notstoredtext(const uti_string& why) {
     return why + " The game is not kept in the player's statistics.";
 }
 
-void closure_gamesummarywin::tell(const uti_string& text) { m_tell.push_back(text); }
+void closure_gamesummarywin::tell(const uti_string& text) { m_tell.add(text); }
 
 int closure_gamesummarywin::update() {
-    // The box runs frames of its own: it must not bring up the next one inside it.
-    if (!m_tell.empty() && !m_telling && getslidecounter() == 0 && getparent()) {
-        const uti_string text = m_tell.front();
-        m_tell.erase(m_tell.begin());
-        m_telling = true;
-        uti_log(3, "\nclosure_gamesummarywin: told: %s", text.c_str());
-        if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
-        m_telling = false;
-    }
+    if (getslidecounter() == 0 && getparent()) m_tell.tellnext("closure_gamesummarywin");
     return gui_fancywindow::update();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/uti/uti_string.h"
 #include "frontend/MtdHighScoreEntry.h"
+#include "frontend/app_msgbox.h"
 #include "game/game_gameresult.h"
 #include "gui/gui_fancywindow.h"
 
@@ -102,6 +103,5 @@ private:
     bool m_unstored = false;
     uti_string m_path;
     int m_place = 0;
-    std::vector<uti_string> m_tell;
-    bool m_telling = false;
+    app_notices m_tell;
 };

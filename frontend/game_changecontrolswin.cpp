@@ -2,6 +2,7 @@
 
 #include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
+#include "frontend/app_msgbox.h"
 #include "frontend/game_menuwin.h"
 #include "game/game_engine.h"
 #include "game/game_grid.h"
@@ -94,8 +95,7 @@ void game_changecontrolswin::finished() {
     if (saved) return;
     const uti_string text = fio_cannotwrite("player file", m_file.getfilename(), m_file.getproblem(),
                                             "The controls chosen apply in this game, but are not kept.");
-    uti_log(3, "\ngame_changecontrolswin: told: %s", text.c_str());
-    if (gui_manager* gui = game_getengine().gui) gui->messagebox(text, 0);
+    app_tell("game_changecontrolswin", text);
 }
 
 int game_changecontrolswin::oncommand(gui_window* sender, int code, int) {

@@ -76,9 +76,8 @@ uti_string map_desktop::cannotopen(const uti_string& world, const uti_string& wh
     uti_string text;
     const char* archive = state_opening_titles::titlearchive;
     if (builtin)
-        text.format("The world %s in %s cannot be opened: %s. Remove %s and start the game with ./play in its source "
-                    "folder: it puts the %s it ships in its place.",
-                    fio_stripglobalprefix(world).c_str(), archive, why.c_str(), archive, archive);
+        text.format("The world %s in %s cannot be opened: %s. %s", fio_stripglobalprefix(world).c_str(), archive,
+                    why.c_str(), app_application::putbacktext(archive, archive).c_str());
     else
         text.format("The world %s cannot be opened: %s. The file was left as it is.",
                     fio_stripglobalprefix(world).c_str(), why.c_str());

@@ -71,7 +71,7 @@ void state_closure::init() {
         uti_log(3, "\nstate_closure::init: the result cannot be added to %s.", p->playerfile.c_str());
         // Said once the screen is up; its summary still offers the score to the high scores.
         m_unstored.push_back(p);
-        m_notices.push_back(closure_gamesummarywin::notstoredtext(why));
+        m_notices.add(closure_gamesummarywin::notstoredtext(why));
     }
     if (snd_manager* snd = m_app.getsndmanager()) snd->playmusic(music);
 }
@@ -215,15 +215,8 @@ bool state_closure::isunstored(const game_player* player) const {
 
 int state_closure::process() {
     gui_manager* gui = m_app.getguimanager();
-    if (gui && !m_telling && !m_notices.empty()) {
-        const uti_string text = m_notices.front();
-        m_notices.erase(m_notices.begin());
-        uti_log(3, "\nstate_closure: told: %s", text.c_str());
-        // The box runs frames of its own, this process among them: the messages are still taken.
-        m_telling = true;
-        gui->messagebox(text, 0);
-        m_telling = false;
-    }
+    // The box runs frames of its own, this process among them: the messages are still taken.
+    if (gui) m_notices.tellnext("state_closure");
     if (gui) gui->process(1);
     net_manager* net = m_app.getnetmanager();
     if (!net) return 0;

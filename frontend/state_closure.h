@@ -73,6 +73,5 @@ private:
     bool m_keepteams = false;
     std::vector<std::unique_ptr<net_message>> m_held;
     std::vector<const game_player*> m_unstored;
-    std::vector<uti_string> m_notices;
-    bool m_telling = false;
+    app_notices m_notices;
 };

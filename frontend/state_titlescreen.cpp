@@ -12,6 +12,7 @@
 #include "engine/spr/spr_loadcore.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
+#include "frontend/app_msgbox.h"
 #include "frontend/title_desktop.h"
 #include "frontend/title_playerdeletewin.h"
 #include "frontend/title_playersetupwin.h"
@@ -153,7 +154,7 @@ void state_titlescreen::builddesktop() {
 }
 
 void state_titlescreen::gathernotices() {
-    for (uti_string& n : m_app.takenotices()) m_notices.push_back(std::move(n));
+    for (const uti_string& n : m_app.takenotices()) m_notices.add(n);
     std::vector<title_unreadablefile> untold;
     for (const title_unreadablefile& f : m_desktop->getunreadable())
         if (m_told.insert(f.file).second) untold.push_back(f);
@@ -170,7 +171,7 @@ void state_titlescreen::gathernotices() {
                 fio_cannotread("player file", untold[0].file.c_str(), untold[0].why.c_str(), "It was left as it is.");
         else
             text.format("The player files %s could not be read. They were left as they are.", names.c_str());
-        m_notices.push_back(text);
+        m_notices.add(text);
     }
     const gui_fancylistbox* list = m_desktop->getlist();
     m_welcomepending = (!list || list->getitemcount() == 0) && title_welcomedlg::isfirststart();
@@ -179,16 +180,7 @@ void state_titlescreen::gathernotices() {
 bool state_titlescreen::tellnext() {
     gui_manager* gui = m_app.getguimanager();
     if (!gui || !m_desktop) return false;
-    if (!m_notices.empty()) {
-        const uti_string text = m_notices.front();
-        m_notices.erase(m_notices.begin());
-        uti_log(3, "\nstate_titlescreen: told: %s", text.c_str());
-        // The box runs frames of its own; they must not start the next one inside it.
-        m_telling = true;
-        gui->messagebox(text, 0);
-        m_telling = false;
-        return true;
-    }
+    if (m_notices.tellnext("state_titlescreen")) return true;
     if (m_welcomepending) {
         m_welcomepending = false;
         m_desktop->getwelcome().show();
@@ -240,7 +232,7 @@ int state_titlescreen::process() {
         m_app.endfornodata(text);
         return 0;
     }
-    if (!m_telling && (!m_notices.empty() || m_welcomepending) && tellnext()) return 0;
+    if (!m_notices.telling() && (!m_notices.empty() || m_welcomepending) && tellnext()) return 0;
     if (gui_manager* gui = m_app.getguimanager()) gui->process(1);
     return 0;
 }
@@ -314,8 +306,7 @@ void state_titlescreen::exitprogram() {
     // while the screen is still there.
     if (m_app.getconfig().save() != 0) {
         const uti_string text = app_config::savefailure("The game ends without keeping its settings.");
-        uti_log(3, "\nstate_titlescreen: told: %s", text.c_str());
-        if (gui_manager* gui = m_app.getguimanager()) gui->messagebox(text, 0);
+        app_tell("state_titlescreen", text);
     }
     if (cns_console* console = m_app.getconsole()) console->setquitrequested(true);
     m_app.stop(0);

@@ -6,6 +6,7 @@
 
 #include "engine/fsm/fsm_state.h"
 #include "engine/uti/uti_string.h"
+#include "frontend/app_msgbox.h"
 #include "frontend/game_playerfile.h"
 
 class app_application;
@@ -86,8 +87,7 @@ private:
     snd_soundeffect* m_sounds[3] = {};
     // The title screen does not load: the program ends with this text.
     uti_string m_nodata;
-    std::vector<uti_string> m_notices;
-    bool m_telling = false;
+    app_notices m_notices;
     bool m_welcomepending = false;
     // The unreadable player files told of in this run.
     std::set<std::string> m_told;

@@ -7,6 +7,7 @@
 #include "frontend/app_application.h"
 #include "frontend/app_config.h"
 #include "frontend/app_displaymodes.h"
+#include "frontend/app_msgbox.h"
 #include "frontend/title_dialogs.h"
 #include "gui/gui_fancycheckbox.h"
 #include "gui/gui_fancylistbox.h"
@@ -168,8 +169,7 @@ void title_configwin::store() {
         std::memcpy(m_config.d3ddeviceguid.data(), driver->devices[size_t(device)].guid, m_config.d3ddeviceguid.size());
     if (m_config.save() == 0) return;
     const uti_string text = app_config::savefailure("The display settings are not kept for the next start.");
-    uti_log(3, "\ntitle_configwin: told: %s", text.c_str());
-    if (gui_manager* gui = gui_manager::get()) gui->messagebox(text, 0);
+    app_tell("title_configwin", text);
 }
 
 int title_configwin::show() {
