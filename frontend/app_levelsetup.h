@@ -11,8 +11,9 @@ class game_teamlist;
 // The part of a single-player level start that concerns the grid: the level's board from the
 // level file (inside the container when one is given), the level's rules (their file is looked
 // for inside the same container, then by the part of its name after the last "\"), or the
-// default rules, which take the board's width and height; a fresh random table and the level
-// games' fast drop; with an adventure, the inventory and its funds as the start score.
+// default rules; a fresh random table and the level games' fast drop; with an adventure, the
+// inventory and its funds as the start score. (The grid gives its rules the board's size as it
+// is made.)
 class app_levelsetup {
 public:
     static constexpr int fastdropspeed = 25;

@@ -96,6 +96,14 @@ protected:
         if (!worldselect() || !worldselect_playworld(i) || !reach(&app->getmapstate())) return nullptr;
         return app->getmapstate().getdesktop();
     }
+    // The map of world i again, back from a level on that node which was won.
+    map_desktop* backfromwon(int i, int node) {
+        app->getadventure()->worlds[i].currentnode = node;
+        app->setlevelwon(true);
+        app->getstatemachine()->gotostate(&app->getworldselect());
+        if (!reach(&app->getworldselect()) || !worldselect_playworld(i) || !reach(&app->getmapstate())) return nullptr;
+        return app->getmapstate().getdesktop();
+    }
     // A click at a point of the screen, through the window system.
     void click(int x, int y) {
         gui_manager* gui = app->getguimanager();
@@ -407,13 +415,8 @@ TEST_F(AdventureScreens, TheShopSellsForTheAdventuresFundsAndBuysBackAtHalfPrice
     ASSERT_GE(shop, 0);
     // Back on the map standing on the shop.
     game_advsavegame& a = *app->getadventure();
-    a.worlds[0].currentnode = shop;
-    app->setlevelwon(true);
-    app->getstatemachine()->gotostate(&app->getworldselect());
-    ASSERT_TRUE(reach(&app->getworldselect()));
-    ASSERT_TRUE(worldselect_playworld(0));
-    ASSERT_TRUE(reach(&app->getmapstate()));
-    m = app->getmapstate().getdesktop();
+    m = backfromwon(0, shop);
+    ASSERT_NE(m, nullptr);
     gui_window* play = m->getchild("IDC_PLAY");
     ASSERT_FALSE(play->ishidden());
     EXPECT_STREQ(play->gettext().c_str(), "Buy Powerups");
@@ -510,13 +513,8 @@ TEST_F(AdventureScreens, AShopWhoseLevelDoesNotReadSaysWhy) {
         title.seekp(world->offset + entry->offset);
         title.write("XXXXXXXX", 8);
     }
-    app->getadventure()->worlds[0].currentnode = shop;
-    app->setlevelwon(true);
-    app->getstatemachine()->gotostate(&app->getworldselect());
-    ASSERT_TRUE(reach(&app->getworldselect()));
-    ASSERT_TRUE(worldselect_playworld(0));
-    ASSERT_TRUE(reach(&app->getmapstate()));
-    m = app->getmapstate().getdesktop();
+    m = backfromwon(0, shop);
+    ASSERT_NE(m, nullptr);
     std::string shown;
     int n = 0;
     app->setframehook([&] {
@@ -755,13 +753,8 @@ TEST_F(AdventureScreens, ReachingTheFinalNodeCollectsThePartAndTheSixthEndsTheAd
         ASSERT_NE(m, nullptr);
         const int final = m->getgraph().findnode(false);
         // Back from the level on the final node, won.
-        app->getadventure()->worlds[5].currentnode = final;
-        app->setlevelwon(true);
-        app->getstatemachine()->gotostate(&app->getworldselect());
-        ASSERT_TRUE(reach(&app->getworldselect()));
-        ASSERT_TRUE(worldselect_playworld(5));
-        ASSERT_TRUE(reach(&app->getmapstate()));
-        m = app->getmapstate().getdesktop();
+        m = backfromwon(5, final);
+        ASSERT_NE(m, nullptr);
         frames(3);
         EXPECT_TRUE(m->iscompleted());
         EXPECT_EQ(app->getadventure()->worlds[5].completed, 1);
