@@ -233,7 +233,9 @@ TEST(GamePlayerPurchase, APurchaseForAGridThatIsOutIsRefusedWithAWordAndNothingP
         g.a->remote = c.remote;
         game_grid& target = g.grid(c.target);
         target.gameover(false);
-        if (c.sequenceover) ASSERT_TRUE(g.rununtil([&] { return target.getcolumns() == 0; }, 2000));
+        if (c.sequenceover) {
+            ASSERT_TRUE(g.rununtil([&] { return target.getcolumns() == 0; }, 2000));
+        }
         g.session.sentscores.clear();
         g.session.sentpurchases.clear();
         const size_t lines = g.grid(0).messagelines.size();

@@ -136,8 +136,11 @@ TEST(GamePlayerResult, FourComputerPlayersPlayTenMinutesToTheEnd) {
     EXPECT_EQ(g.session.gameendchecks, 4);
     // No game outlasts its ten minutes (one may end sooner in play), nor ends by its time before
     // them; the last one's end sequence follows.
-    for (int i = 0; i < 4; ++i)
-        if (timedout[i]) EXPECT_GE(endclock[i], 600 * 1000) << i;
+    for (int i = 0; i < 4; ++i) {
+        if (timedout[i]) {
+            EXPECT_GE(endclock[i], 600 * 1000) << i;
+        }
+    }
     EXPECT_LE(frames * g.framems, (600 + 7) * 1000);
     int pieces = 0, used = 0;
     for (game_player* p : ps) {
