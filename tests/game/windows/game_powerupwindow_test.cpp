@@ -32,6 +32,20 @@ protected:
             ASSERT_EQ(apply(t), 0);
         }
     }
+    // Four grids playing, the first player with money on the Bomb's options page, aimed at the
+    // third grid, on the Position row.
+    game_player& aimbombatthird() {
+        fourgrids();
+        for (int i = 0; i < 4; ++i) list.getgrid(i)->state = game_gridstate_playing;
+        game_player& buyer = *list.getplayer(0);
+        buyer.result.score = 5000;
+        game_powerupwindow& w = shopwindow();
+        w.choose(game_ballkind_bomb);
+        w.increase();
+        w.increase(); // target: the third grid
+        w.rowup();    // position
+        return buyer;
+    }
     // The first kind the factory makes with the property asked for.
     static int firstkind(bool (*wanted)(const game_powerup&)) {
         for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind)
@@ -263,16 +277,9 @@ TEST_F(PowerupWindow, UnloadingTheSkinGivesBackTheIconListsScrollBarPicturesToo)
 }
 
 TEST_F(PowerupWindow, ATargetAndATimerChosenArmThePowerupOnThatGrid) {
-    fourgrids();
+    game_player& buyer = aimbombatthird();
     game_powerupwindow& w = shopwindow();
     game_grid& target = *list.getgrid(2);
-    game_player& buyer = *list.getplayer(0);
-    for (int i = 0; i < 4; ++i) list.getgrid(i)->state = game_gridstate_playing;
-    buyer.result.score = 5000;
-    w.choose(game_ballkind_bomb);
-    w.increase();
-    w.increase(); // target: the third grid
-    w.rowup();    // position
     w.increase(); // column 2
     w.rowup();    // timer
     w.increase();
@@ -291,17 +298,10 @@ TEST_F(PowerupWindow, ATargetAndATimerChosenArmThePowerupOnThatGrid) {
 // grid ends under it and after its sequence has cleared it, and asks for no column; OK then
 // buys nothing and says why. Aimed at a grid still playing, it shows that grid as before.
 TEST_F(PowerupWindow, AShopAimedAtAGridThatIsOutSaysSoAndBuysNothing) {
-    fourgrids();
+    game_player& buyer = aimbombatthird();
     game_powerupwindow& w = shopwindow();
     game_grid& buyers = *list.getgrid(0);
     game_grid& target = *list.getgrid(2);
-    game_player& buyer = *list.getplayer(0);
-    for (int i = 0; i < 4; ++i) list.getgrid(i)->state = game_gridstate_playing;
-    buyer.result.score = 5000;
-    w.choose(game_ballkind_bomb);
-    w.increase();
-    w.increase(); // target: the third grid
-    w.rowup();    // position
     ASSERT_EQ(w.getrow(), game_powerupwindow::row_position);
     EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_target)), "Team 2");
     EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_position)), "Column 1 of 6");
