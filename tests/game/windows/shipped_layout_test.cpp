@@ -94,18 +94,19 @@ protected:
         std::filesystem::current_path(old_);
     }
 
-    // The teams of a game of that type, a grid each with so many players, in the skin, their
-    // windows placed by its table.
+    // A game of that type: grids with so many players each, every grid a team's or all of them
+    // one team's, in the skin, their windows placed by its table.
     struct game {
         std::vector<int> players;
         int gametype;
+        bool oneteam = false;
     };
     void setup(game_teamlist& list, game_windowset& windows, const ShippedSkin& skin, const game& g,
                const std::string& what) {
         game_getengine().gametype = g.gametype;
         for (size_t i = 0; i < g.players.size(); ++i) {
-            game_team* t = list.addteam();
-            t->name = ("Team " + std::to_string(i)).c_str();
+            game_team* t = g.oneteam && i > 0 ? list.getteam(0) : list.addteam();
+            if (!g.oneteam || i == 0) t->name = ("Team " + std::to_string(i)).c_str();
             game_grid* grid = t->addgrid();
             for (int p = 0; p < g.players[i]; ++p)
                 static_cast<game_player*>(grid->addplayer(std::make_unique<game_player>()))->attach(grid);
@@ -214,13 +215,20 @@ uti_rect nextpiecebox(fio_resnode* tree, int grids, int player, int band, bool a
 }
 
 TEST_F(ShippedLayout, EveryNextPieceTurnsInsideItsBoxWholeAtEveryAngle) {
-    // One player (no name shown) and several, on every table, on and off the network.
+    // One player (no name shown) and several, on every table, on and off the network; the
+    // grids one team's, which reads the skin once.
+    constexpr int practice = game_gametype_practice, network = game_gametype_network;
     const game games[] = {
-        {{1}, game_gametype_practice},          {{4}, game_gametype_practice},
-        {{1, 1}, game_gametype_practice},       {{1, 1, 1}, game_gametype_practice},
-        {{1, 1, 1, 1}, game_gametype_practice}, {{4}, game_gametype_network},
-        {{1, 1}, game_gametype_network},        {{1, 1, 1}, game_gametype_network},
-        {{1, 1, 1, 1}, game_gametype_network},  {{1}, game_gametype_adventure},
+        {{1}, practice},
+        {{4}, practice},
+        {{1, 1}, practice, true},
+        {{1, 1, 1}, practice, true},
+        {{1, 1, 1, 1}, practice, true},
+        {{4}, network},
+        {{1, 1}, network, true},
+        {{1, 1, 1}, network, true},
+        {{1, 1, 1, 1}, network, true},
+        {{1}, game_gametype_adventure},
     };
     constexpr int side = 3, shapes = 1 << (side * side);
     for (const ShippedSkin& skin : shipped_skins()) {
