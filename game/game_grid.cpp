@@ -263,6 +263,9 @@ void game_grid::gameover(bool won) {
     if (session_->islocalgrid(*this))
         session_->playsound(*this, won ? game_soundslot_gamecomplete : game_soundslot_gameover);
     session_->setlevelwon(won);
+    // A shop aimed at this grid says at once that it is out.
+    for (game_grid* g : session_->grids())
+        if (g) g->getshop().gridended();
     // Who lasted longer counts on equal scores: the places change without a score. Last, once
     // the grid is finished: the score window's refresh may end games itself.
     session_->recalcranks();

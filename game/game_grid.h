@@ -88,6 +88,8 @@ public:
     void resume();
     // With finishednow: until the game is over; without: until its sequence has run.
     bool isrunning(bool finishednow) const;
+    // Its game is over, its sequence running or not: it is out, and takes no more powerups.
+    bool isout() const { return !isrunning(true); }
     // The kind of an existing cell; a local network grid sends it. -1 outside the grid.
     int setcell(int column, int row, int kind);
 

@@ -121,7 +121,7 @@ int game_nextpiecewindow::postdraw() {
     piece.markredraw();
     piece.eraseall(&source_);
     piece.turnangle(turnspersecond, true, ms);
-    piece.setrect(piecerect);
+    piece.fitturning(piecerect);
     piece.layout();
     // Each place is saved with the next eraser in turn, so that the picture this page of the
     // flip chain showed two frames ago is put back too; saving both at the newest place left

@@ -248,6 +248,29 @@ void game_piece::layoutongrid(const game_ballarray& grid) {
     layout();
 }
 
+void game_piece::fitturning(const uti_rect& box) {
+    const int w = std::abs(box.right - box.left), h = std::abs(box.bottom - box.top);
+    // The farthest ball's middle from the piece's, squared, in half cells.
+    long long far = 0;
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c) {
+            if (getcell(c, r)->isempty()) continue;
+            const long long dx = 2LL * c - (columns_ - 1), dy = 2LL * r - (rows_ - 1);
+            far = std::max(far, dx * dx + dy * dy);
+        }
+    // A ball of side s whose middle turns at d s from the box's middle stays inside while
+    // (2 d + 1) s fits the box's shorter side: square cells, since a turn carries a width into
+    // a height. A pixel each side is kept for the rounding of a turned place.
+    const double across = std::sqrt(static_cast<double>(far)) + 1;
+    int side = std::max(static_cast<int>((std::min(w, h) - 2) / across), 0);
+    // Never larger than the pictures, which are drawn from a cell's corner.
+    if (columns_ > 0 && rows_ > 0 && pixelwidth() > 0)
+        side = std::min({side, pixelwidth() / columns_, pixelheight() / rows_});
+    const int left = std::min(box.left, box.right) + (w - side * columns_) / 2;
+    const int top = std::min(box.top, box.bottom) + (h - side * rows_) / 2;
+    setrect(uti_rect(left, top, left + side * columns_, top + side * rows_));
+}
+
 void game_piece::eraseongrid(const game_ballarray& grid, const spr_erasersource* source) {
     layoutongrid(grid);
     eraseall(source);

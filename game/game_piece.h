@@ -54,6 +54,9 @@ public:
     // On the grid's screen rectangle: takes the grid's images, puts itself where it lies on the
     // grid and lays out its cells.
     void layoutongrid(const game_ballarray& grid);
+    // In a box of its own, turning through any angle about the box's middle: square cells as
+    // large as keep every ball inside the box at every angle (and no larger than the pictures).
+    void fitturning(const uti_rect& box);
     void eraseongrid(const game_ballarray& grid, const spr_erasersource* source);
     void saveongrid(const game_ballarray& grid, vga_surface* from, int flags);
     void drawongrid(const game_ballarray& grid, int frametime);

@@ -392,6 +392,15 @@ void game_player::usepowerup(game_powerup& powerup, const plat::Guid& target, in
         const int ballkind = game_embeddedkind(kind);
         const bool bymoney = grid->rules.inventoryflag == 0;
         game_grid* targetgrid = findgrid(target);
+        if (targetgrid && targetgrid->isout()) {
+            // Nothing is paid for a grid that is out; its own machine told a remote buyer.
+            if (!remote) {
+                playsound(game_soundslot_cancelled);
+                say("That grid is out of the game!");
+            }
+            shopedges[edge_ok] = 0;
+            return;
+        }
         if (placement == game_embedmode_top && targetgrid && !targetgrid->getcell(column, 0)) {
             // Checked before anything is paid or told: a stale option or a peer may name any column.
             uti_log(2, "\ngame_player::usepowerup: column %d is not on the target grid.", column);

@@ -83,6 +83,7 @@ public:
     void setscore(int score, bool rerank) override;
     // Buys a powerup for the target grid. The object only describes the purchase (kind and
     // decoy flag), except for a piece powerup, whose effect it applies; the caller keeps it.
+    // A target grid that is out refuses it: nothing is paid, and a local buyer is told why.
     void usepowerup(game_powerup& powerup, const plat::Guid& target, int placement, int column, int timer);
     void setstate(int state) override;
     // Adds the play time to the result once a game, and empties both pieces.

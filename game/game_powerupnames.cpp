@@ -35,8 +35,9 @@ constexpr entry entries[] = {
     {122, "Duplicator", "Makes next piece same as current"},
     {123, "Blocker", "Can't match with anything"},
     {124, "Blocker Row", "Creates a row of Blockers"},
-    {125, "Speeder", "Increases speed level"},
-    {126, "Slower", "Decreases speed level"},
+    // Offered in the shop without a powerup behind them: they change nothing, and say so.
+    {125, "Speeder", "Has no effect in this game"},
+    {126, "Slower", "Has no effect in this game"},
     {127, "RndPwr", "Turns into a random powerup (benevolent or malevolent)"},
     {128, "RndBPwr", "Turns into a random bene powerup"},
     {129, "RndMPwr", "Turns into a random male powerup"},

@@ -57,6 +57,8 @@ public:
 
     // The grid's inventory changed: the icon list is built again and redrawn.
     virtual void inventorychanged() {}
+    // A grid of the game is out: an options page aimed at it says so.
+    virtual void gridended() {}
 
     // The window's style from the team skin's pack (0, or negative when it cannot be read), then
     // the rest of the skin; the icon list is laid out again. When the skin goes, the window

@@ -115,7 +115,12 @@ void game_powerupwindow::choose(int kind) {
     setpage(page_options);
 }
 
-bool game_powerupwindow::isrowshown(int row) const { return row != row_position || placement_ == game_embedmode_top; }
+bool game_powerupwindow::isrowshown(int row) const {
+    // A grid that is out has no column to choose.
+    if (row != row_position) return true;
+    const game_grid* target = targetgrid();
+    return placement_ == game_embedmode_top && !(target && target->isout());
+}
 
 void game_powerupwindow::steprow(int by) {
     // Wrapping over the rows shown: a hidden Position row is passed by.
@@ -196,7 +201,7 @@ void game_powerupwindow::refresh() {
         const game_grid* target = targetgrid();
         showtarget();
         values_[row_embedded].settext(placementtexts[std::clamp(placement_, 0, lastplacement)]);
-        if (placement_ == game_embedmode_top) {
+        if (isrowshown(row_position)) {
             uti_string position;
             position.format("Column %d of %d", column_ + 1, target ? target->getcolumns() : 0);
             values_[row_position].settext(position);
@@ -234,6 +239,10 @@ void game_powerupwindow::setselection(int index) {
     icons_.setselection(index);
     icons_.scrolltoselection();
     refresh();
+}
+
+void game_powerupwindow::gridended() {
+    if (page_ == page_options) refresh();
 }
 
 void game_powerupwindow::inventorychanged() {
@@ -419,12 +428,14 @@ void game_powerupwindow::layoutoptions() {
 }
 
 void game_powerupwindow::showtarget() {
-    // A team's name may be as long as a player types it: cut where its place ends, with a sign.
+    // A team's name may be as long as a player types it: cut where its place ends, with a sign,
+    // before the word that the grid is out.
     const game_grid* target = targetgrid();
     const uti_string name = target && target->team ? target->team->getname() : uti_string();
+    const char* const tail = target && target->isout() ? " (out)" : "";
     gui_window_labeltext& value = values_[row_target];
     spr_font* font = value.getfont() ? value.getfont() : getfont();
-    value.settext(font ? font->fit(name.c_str(), value.getwidth()) : name);
+    value.settext((font ? font->fit(name.c_str(), value.getwidth() - font->gettextwidth(tail)) : name) + tail);
 }
 
 int game_powerupwindow::wm_paint(int x, int y) {

@@ -84,6 +84,7 @@ public:
     void dropprepared() override;
     void setpage(int page) override;
     void inventorychanged() override;
+    void gridended() override;
     int loadstyle(fio_file* pack) override;
     void setskin(const game_shopskin& skin) override;
     void releaseskin() override;

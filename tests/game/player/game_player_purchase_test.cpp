@@ -206,6 +206,58 @@ TEST(GamePlayerPurchase, AColumnOffTheTargetGridIsRefusedBeforeAnythingIsPaid) {
     }
 }
 
+// A grid whose game is over takes nothing, whatever the powerup, its placement, the money or
+// the inventory, during its game-over sequence or after it: the buyer is told, nothing is paid,
+// used or told to the other machines. Another machine's buyer was told by its own.
+TEST(GamePlayerPurchase, APurchaseForAGridThatIsOutIsRefusedWithAWordAndNothingPaid) {
+    const struct {
+        const char* name;
+        int kind, target, placement;
+        bool inventory, remote, sequenceover;
+    } cases[] = {
+        {"a bomb on top of another grid's column", game_ballkind_bomb, 1, game_embedmode_top, false, false, false},
+        {"once that grid is cleared", game_ballkind_bomb, 1, game_embedmode_top, false, false, true},
+        {"a blocker in its next piece", game_ballkind_pwrblocker, 1, game_embedmode_next, false, false, false},
+        {"a sloth in its current piece", game_ballkind_sloth, 1, game_embedmode_current, false, false, true},
+        {"a piece powerup", game_ballkind_rejector, 1, game_embedmode_top, false, false, false},
+        {"from the inventory", game_ballkind_laser, 1, game_embedmode_top, true, false, false},
+        {"on the buyer's own grid", game_ballkind_laser, 0, game_embedmode_top, false, false, false},
+        {"by another machine's player", game_ballkind_bomb, 1, game_embedmode_next, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shopgame g(game_gametype_network);
+        g.frame();
+        g.grid(0).rules.inventoryflag = c.inventory;
+        g.grid(0).inventory[c.kind - 100] = 2;
+        g.a->remote = c.remote;
+        game_grid& target = g.grid(c.target);
+        target.gameover(false);
+        if (c.sequenceover) {
+            ASSERT_TRUE(g.rununtil([&] { return target.getcolumns() == 0; }, 2000));
+        }
+        g.session.sentscores.clear();
+        g.session.sentpurchases.clear();
+        const size_t lines = g.grid(0).messagelines.size();
+        g.buy(c.kind, c.target, c.placement, 2);
+        EXPECT_EQ(g.a->result.score, 2000);
+        EXPECT_EQ(g.a->result.pointsspent, 0);
+        EXPECT_EQ(g.grid(0).inventory[c.kind - 100], 2);
+        EXPECT_EQ(g.a->result.benevolentused + g.a->result.malevolentused + g.a->result.otherused, 0);
+        EXPECT_TRUE(g.session.sentpurchases.empty());
+        EXPECT_TRUE(g.session.sentscores.empty());
+        for (int col = 0; col < target.getcolumns(); ++col) EXPECT_TRUE(target.getcell(col, 0)->isempty()) << col;
+        game_player& owner = *static_cast<game_player*>(target.players.front().get());
+        EXPECT_EQ(owner.nextpiece.countballs() + owner.currentpiece.countballs(), 0);
+        if (c.remote) {
+            EXPECT_EQ(g.grid(0).messagelines.size(), lines);
+        } else {
+            ASSERT_EQ(g.grid(0).messagelines.size(), lines + 1);
+            EXPECT_STREQ(g.grid(0).messagelines.back()->text.c_str(), "That grid is out of the game!");
+        }
+    }
+}
+
 TEST(GamePlayerPurchase, TheInventoryNeverGoesBelowZero) {
     const int placements[] = {game_embedmode_top, game_embedmode_next, game_embedmode_current};
     for (int placement : placements) {

@@ -117,16 +117,31 @@ TEST(GamePlayerResult, FourComputerPlayersPlayTenMinutesToTheEnd) {
     };
     long long frames = 0;
     int prepared = 0;
+    // Each game's clock, seen in the frame it ended, and whether its time had run out then.
+    int endclock[4] = {};
+    bool ended[4] = {}, timedout[4] = {};
     while (!over() && frames < 11 * 60 * 1000 / g.framems) {
         g.frame();
         ++frames;
         for (int i = 0; i < 4; ++i) prepared += g.shop(i).drops;
         for (int i = 0; i < 4; ++i) g.shop(i).drops = 0;
+        for (int i = 0; i < 4; ++i)
+            if (!ended[i] && g.grid(i).state == game_gridstate_finished) {
+                ended[i] = true;
+                endclock[i] = g.grid(i).clock;
+                timedout[i] = g.grid(i).timeleft < 0;
+            }
     }
     ASSERT_TRUE(over());
     EXPECT_EQ(g.session.gameendchecks, 4);
-    // The time limit ended the last game: ten minutes of play, then its end sequence.
-    EXPECT_GE(frames * g.framems, 600 * 1000);
+    // No game outlasts its ten minutes (one may end sooner in play), nor ends by its time before
+    // them; the last one's end sequence follows.
+    for (int i = 0; i < 4; ++i) {
+        if (timedout[i]) {
+            EXPECT_GE(endclock[i], 600 * 1000) << i;
+        }
+    }
+    EXPECT_LE(frames * g.framems, (600 + 7) * 1000);
     int pieces = 0, used = 0;
     for (game_player* p : ps) {
         EXPECT_EQ(p->state, game_playerstate_finished);

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "engine/uti/uti_random.h"
+#include "game/game_powerupfactory.h"
 #include "game/game_powerupnames.h"
 #include "game/game_poweruppicks.h"
 #include "platform/core/rtrandom.h"
@@ -25,7 +26,7 @@ TEST(GamePowerup, KindsAreNamedAndDescribedAsTheShopShowsThem) {
         {121, "Homogenizer", "Makes current piece one color"},
         {123, "Blocker", "Can't match with anything"},
         {124, "Blocker Row", "Creates a row of Blockers"},
-        {126, "Slower", "Decreases speed level"},
+        {126, "Slower", "Has no effect in this game"},
         {127, "RndPwr", "Turns into a random powerup (benevolent or malevolent)"},
         {131, "RndPorP", "Turns into a random piece or powerup"},
         // Neither the black ball nor the wildcard has a name, nor anything outside the table.
@@ -44,6 +45,11 @@ TEST(GamePowerup, KindsAreNamedAndDescribedAsTheShopShowsThem) {
         EXPECT_STRNE(game_powerupname(kind), "") << kind;
         EXPECT_STRNE(game_powerupdescription(kind), "") << kind;
     }
+    // A kind the shop offers without a powerup to make promises nothing.
+    for (int kind = 100; kind <= 126; ++kind)
+        EXPECT_EQ(game_powerupfactory(kind) == nullptr,
+                  std::string(game_powerupdescription(kind)).find("no effect") != std::string::npos)
+            << kind << " " << game_powerupdescription(kind);
 }
 
 TEST(GamePowerup, TheFactoryMakesTheClassOfEachKind) {

@@ -32,6 +32,20 @@ protected:
             ASSERT_EQ(apply(t), 0);
         }
     }
+    // Four grids playing, the first player with money on the Bomb's options page, aimed at the
+    // third grid, on the Position row.
+    game_player& aimbombatthird() {
+        fourgrids();
+        for (int i = 0; i < 4; ++i) list.getgrid(i)->state = game_gridstate_playing;
+        game_player& buyer = *list.getplayer(0);
+        buyer.result.score = 5000;
+        game_powerupwindow& w = shopwindow();
+        w.choose(game_ballkind_bomb);
+        w.increase();
+        w.increase(); // target: the third grid
+        w.rowup();    // position
+        return buyer;
+    }
     // The first kind the factory makes with the property asked for.
     static int firstkind(bool (*wanted)(const game_powerup&)) {
         for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind)
@@ -263,16 +277,9 @@ TEST_F(PowerupWindow, UnloadingTheSkinGivesBackTheIconListsScrollBarPicturesToo)
 }
 
 TEST_F(PowerupWindow, ATargetAndATimerChosenArmThePowerupOnThatGrid) {
-    fourgrids();
+    game_player& buyer = aimbombatthird();
     game_powerupwindow& w = shopwindow();
     game_grid& target = *list.getgrid(2);
-    game_player& buyer = *list.getplayer(0);
-    for (int i = 0; i < 4; ++i) list.getgrid(i)->state = game_gridstate_playing;
-    buyer.result.score = 5000;
-    w.choose(game_ballkind_bomb);
-    w.increase();
-    w.increase(); // target: the third grid
-    w.rowup();    // position
     w.increase(); // column 2
     w.rowup();    // timer
     w.increase();
@@ -285,6 +292,57 @@ TEST_F(PowerupWindow, ATargetAndATimerChosenArmThePowerupOnThatGrid) {
     EXPECT_LT(buyer.result.score, 5000);
     EXPECT_EQ(w.getpage(), game_powerupshop::page_icons);
     EXPECT_EQ(w.getprepared(), nullptr);
+}
+
+// An options page aimed at a grid whose game is over says that it is out, at once when the
+// grid ends under it and after its sequence has cleared it, and asks for no column; OK then
+// buys nothing and says why. Aimed at a grid still playing, it shows that grid as before.
+TEST_F(PowerupWindow, AShopAimedAtAGridThatIsOutSaysSoAndBuysNothing) {
+    game_player& buyer = aimbombatthird();
+    game_powerupwindow& w = shopwindow();
+    game_grid& buyers = *list.getgrid(0);
+    game_grid& target = *list.getgrid(2);
+    ASSERT_EQ(w.getrow(), game_powerupwindow::row_position);
+    EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_target)), "Team 2");
+    EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_position)), "Column 1 of 6");
+    target.gameover(false);
+    for (const bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "after its sequence" : "as it ends");
+        if (cleared)
+            for (int i = 0; i < 1000 && target.getcolumns() > 0; ++i) target.step(framems);
+        ASSERT_EQ(target.getcolumns() == 0, cleared);
+        EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_target)), "Team 2 (out)");
+        EXPECT_EQ(w.getvalue(game_powerupwindow::row_position).getparent(), nullptr);
+        EXPECT_EQ(w.getcaption(game_powerupwindow::cap_position).getparent(), nullptr);
+        EXPECT_NE(w.getrow(), game_powerupwindow::row_position);
+        EXPECT_TRUE(w.getvalue(w.getrow()).isboxed());
+    }
+    // Another target still plays: its row and column are as ever.
+    for (int i = 0; i < game_powerupwindow::rows && w.getrow() != game_powerupwindow::row_target; ++i) w.rowup();
+    ASSERT_EQ(w.getrow(), game_powerupwindow::row_target);
+    w.decrease();
+    EXPECT_EQ(text(w.getvalue(game_powerupwindow::row_target)), "Team 1");
+    EXPECT_EQ(w.getvalue(game_powerupwindow::row_position).getparent(), &w);
+    w.increase();
+    // OK on the grid that is out: nothing paid or placed, and the buyer's grid says why.
+    const size_t lines = buyers.messagelines.size();
+    buyer.optionsinput(false, false, false, false, false, false);
+    buyer.optionsinput(false, false, false, false, true, false);
+    EXPECT_EQ(buyer.result.score, 5000);
+    ASSERT_EQ(buyers.messagelines.size(), lines + 1);
+    EXPECT_STREQ(buyers.messagelines.back()->text.c_str(), "That grid is out of the game!");
+    EXPECT_EQ(w.getpage(), game_powerupshop::page_icons);
+    // Dropped onto that grid's window, an icon is refused the same way.
+    gui_draganddropdata data;
+    game_powerupiconlist& icons = w.geticonlist();
+    data.source = &icons;
+    icons.setselection(0);
+    ASSERT_EQ(icons.begindrag(&data), 0);
+    data.dropx = onscreen(window(2)).left;
+    window(2).ondrop(&data);
+    EXPECT_EQ(buyer.result.score, 5000);
+    ASSERT_EQ(buyers.messagelines.size(), lines + 2);
+    EXPECT_STREQ(buyers.messagelines.back()->text.c_str(), "That grid is out of the game!");
 }
 
 TEST_F(PowerupWindow, AnIconDraggedOntoAGridWindowIsBoughtForTheColumnUnderIt) {
