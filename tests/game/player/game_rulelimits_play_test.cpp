@@ -27,19 +27,23 @@ const game_rulelimit& limitof(const int32_t game_rules::*field) {
     return l ? *l : none;
 }
 
-// Whether every piece a player can get lands inside a board of that size without ending the
-// game: one ball, or two with the second on either side, above or below.
-bool everypiecefits(int columns, int rows) {
+// Whether every piece a player can get lands inside a grid of that size without ending the
+// game: one ball, or two with the second on either side, above or below. The grid is made past
+// the door that would bring its size inside, or from a custom level's board of that size.
+bool everypiecefits(int columns, int rows, bool aslevel = false) {
     const std::vector<std::vector<std::string>> pieces = {
         {"...", ".1.", "..."}, {"...", ".12", "..."}, {"...", "21.", "..."},
         {"...", ".1.", ".2."}, {".2.", ".1.", "..."},
     };
     for (const auto& picture : pieces) {
         playergame g;
-        g.session.type = game_gametype_customlevel; // the board gives the size, not the rules
-        g.grid().levelboard.setsize(columns, rows);
+        if (aslevel) {
+            g.session.type = game_gametype_customlevel;
+            g.grid().levelboard.setsize(columns, rows);
+        }
         game_player& p = g.addplayer();
         g.start();
+        if (!aslevel) g.grid().create(columns, rows, true);
         if (!g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }))
             return false;
         setpiece(p, picture);
@@ -59,6 +63,51 @@ TEST(RuleLimitsInPlay, TheSmallestGridTakesEveryPieceAndOneSmallerDoesNot) {
     EXPECT_FALSE(everypiecefits(width.minimum - 1, 10));
     EXPECT_TRUE(everypiecefits(8, height.minimum));
     EXPECT_FALSE(everypiecefits(8, height.minimum - 1));
+}
+
+// A custom level's board may be as small as a piece's record, one cell: it plays in a grid of
+// the smallest sides the rules may have, its cells at the bottom left as on the board, and the
+// result records the grid it was played in.
+TEST(RuleLimitsInPlay, ALevelSmallerThanAPiecePlaysInTheSmallestGrid) {
+    const game_rulelimit& width = limitof(&game_rules::width);
+    const game_rulelimit& height = limitof(&game_rules::height);
+    const struct {
+        int columns, rows;
+        const char* line;
+    } cases[] = {
+        {2, 10, "game_grid::applyenvironment: the level's board of 2 x 10 is played on 3 x 10."},
+        {1, 1, "game_grid::applyenvironment: the level's board of 1 x 1 is played on 3 x 3."},
+        {8, 2, "game_grid::applyenvironment: the level's board of 8 x 2 is played on 8 x 3."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_TRUE(everypiecefits(c.columns, c.rows, true));
+        playergame g;
+        g.session.type = game_gametype_customlevel;
+        CLevelBallGrid& board = g.grid().levelboard;
+        board.setsize(c.columns, c.rows);
+        board.getcell(c.columns - 1, c.rows - 1)->kind = 97;
+        board.getcell(c.columns - 1, c.rows - 1)->fixed = 1;
+        game_player& p = g.addplayer();
+        {
+            grid_test::logcapture log;
+            g.start();
+            EXPECT_TRUE(log.has(c.line)) << log.text();
+        }
+        const int columns = std::max(c.columns, width.minimum), rows = std::max(c.rows, height.minimum);
+        ASSERT_EQ(g.grid().getcolumns(), columns);
+        ASSERT_EQ(g.grid().getrows(), rows);
+        EXPECT_EQ(g.grid().getcell(c.columns - 1, rows - 1)->kind, 97) << "the board's corner where it was";
+        EXPECT_TRUE(g.grid().getcell(c.columns - 1, rows - 1)->fixed);
+        p.fillresult();
+        EXPECT_EQ(p.result.width, columns);
+        EXPECT_EQ(p.result.height, rows);
+        // Played again, the rules hold what is played: nothing of them is outside.
+        grid_test::logcapture log;
+        g.grid().restart();
+        EXPECT_EQ(g.grid().getcolumns(), columns);
+        EXPECT_FALSE(log.has("is outside")) << log.text();
+    }
 }
 
 // Frames of 14 and 15 ms, as at 70 frames a second: the slowest fall comes down in every one.
