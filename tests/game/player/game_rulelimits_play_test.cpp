@@ -110,33 +110,47 @@ TEST(RuleLimitsInPlay, ALevelSmallerThanAPiecePlaysInTheSmallestGrid) {
     }
 }
 
-// Frames of 14 and 15 ms, as at 70 frames a second: the slowest fall comes down in every one.
+// How far a piece falls in each of 20 frames of that length, the speed set on every level as a
+// grid plays it (past the door that would bring it inside), with powerups of these kinds active.
+std::vector<int32_t> falls(int32_t speed, int ms, const std::vector<int>& kinds = {}) {
+    playergame g;
+    g.grid().rules.height = 20;
+    game_player& p = g.addplayer();
+    g.start();
+    for (int32_t& s : g.grid().rules.fallspeeds) s = speed;
+    for (int kind : kinds) g.grid().powerups.push_back(std::make_unique<grid_test::testpowerup>(kind));
+    g.framems = ms;
+    std::vector<int32_t> each;
+    if (!g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }))
+        return each;
+    setpiece(p, {"...", ".1.", "..."});
+    for (int i = 0; i < 20; ++i) {
+        const int32_t y = p.currentpiece.y;
+        g.frame();
+        each.push_back(p.currentpiece.y - y);
+    }
+    return each;
+}
+
+bool moveseveryframe(const std::vector<int32_t>& each) {
+    return each.size() == 20 && std::all_of(each.begin(), each.end(), [](int32_t d) { return d > 0; });
+}
+
+// Frames of 14 and 15 ms, as at 70 frames a second: the slowest fall comes down in every one,
+// whatever powerup is active on the grid; one slower stands still in the shorter frames.
 TEST(RuleLimitsInPlay, TheSlowestFallMovesAPieceInEveryFrameAt70FramesASecond) {
     game_rules rules;
     const game_rulelimit* every = game_rulelimitof(rules, &rules.fallspeeds[0]);
     ASSERT_NE(every, nullptr);
     const game_rulelimit& fall = *every;
-    for (int32_t speed : {fall.minimum, fall.minimum - 1}) {
-        SCOPED_TRACE(speed);
-        for (int ms : {1000 / 70, 1000 / 70 + 1}) {
-            playergame g;
-            g.grid().rules.height = 20;
-            game_player& p = g.addplayer();
-            g.start();
-            // As a grid plays it, past the door that would bring it inside.
-            for (int32_t& s : g.grid().rules.fallspeeds) s = speed;
-            g.framems = ms;
-            ASSERT_TRUE(
-                g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }));
-            int still = 0;
-            for (int i = 0; i < 20; ++i) {
-                const int32_t y = p.currentpiece.y;
-                g.frame();
-                still += p.currentpiece.y == y;
-            }
-            // One slower stands still in the shorter frames.
-            EXPECT_EQ(still, speed == fall.minimum || ms > 1000 / 70 ? 0 : 20) << ms << " ms";
-        }
+    for (int ms : {1000 / 70, 1000 / 70 + 1}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms");
+        EXPECT_TRUE(moveseveryframe(falls(fall.minimum, ms)));
+        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind)
+            EXPECT_TRUE(moveseveryframe(falls(fall.minimum, ms, {kind}))) << "under kind " << kind;
+        EXPECT_TRUE(moveseveryframe(falls(fall.minimum, ms, {game_ballkind_sloth, game_ballkind_hyper})));
+        const std::vector<int32_t> slower = falls(fall.minimum - 1, ms);
+        EXPECT_EQ(std::count(slower.begin(), slower.end(), 0), ms > 1000 / 70 ? 0 : 20);
     }
 }
 
