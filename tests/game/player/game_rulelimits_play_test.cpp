@@ -154,24 +154,17 @@ TEST(RuleLimitsInPlay, TheSlowestFallMovesAPieceInEveryFrameAt70FramesASecond) {
     }
 }
 
-// The fastest fall with the fastest drop, held down at 70 frames a second, moves a piece less
-// than a row a frame, so the player sees it on every row it passes; our fastest rules lie inside.
-TEST(RuleLimitsInPlay, TheFastestPieceIsSeenOnEveryRowAt70FramesASecond) {
-    game_rules rules;
-    const game_rulelimit* every = game_rulelimitof(rules, &rules.fallspeeds[0]);
-    ASSERT_NE(every, nullptr);
-    const game_rulelimit& drop = limitof(&game_rules::fastdropspeed);
-    EXPECT_GE(every->maximum, 6500) << "the fastest fall of the levels we ship";
-    EXPECT_GE(drop.maximum, 25) << "the fastest drop of the levels we ship";
-
+// The longest move of a piece in one frame of that length, the drop held down all the way to
+// its landing, with every level's fall and the drop at these speeds as a grid plays them.
+int32_t longestheld(int32_t fall, int32_t drop, int ms) {
     playergame g;
     g.grid().rules.height = 40;
-    g.grid().rules.fastdropspeed = drop.maximum;
-    for (int32_t& s : g.grid().rules.fallspeeds) s = every->maximum;
     game_player& p = g.addplayer();
     g.start();
-    g.framems = 1000 / 70;
-    ASSERT_TRUE(g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }));
+    g.grid().rules.fastdropspeed = drop;
+    for (int32_t& s : g.grid().rules.fallspeeds) s = fall;
+    g.framems = ms;
+    if (!g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; })) return -1;
     g.key(key::down, true);
     int32_t longest = 0;
     while (p.state == game_playerstate_falling) {
@@ -180,8 +173,25 @@ TEST(RuleLimitsInPlay, TheFastestPieceIsSeenOnEveryRowAt70FramesASecond) {
         if (p.state == game_playerstate_falling) longest = std::max(longest, p.currentpiece.y - y);
     }
     g.key(key::down, false);
-    EXPECT_GT(longest, 0);
-    EXPECT_LT(longest, 1000) << "thousandths of a row in one frame";
+    return longest;
+}
+
+// The fastest fall with the fastest drop, held down at 70 frames a second (frames of 14 and of
+// 15 ms), moves a piece less than a row a frame, so the player sees it on every row it passes; a
+// drop one faster would not be seen so in the longer frames. Our fastest rules lie inside.
+TEST(RuleLimitsInPlay, TheFastestPieceIsSeenOnEveryRowAt70FramesASecond) {
+    game_rules rules;
+    const game_rulelimit* every = game_rulelimitof(rules, &rules.fallspeeds[0]);
+    ASSERT_NE(every, nullptr);
+    const game_rulelimit& drop = limitof(&game_rules::fastdropspeed);
+    EXPECT_GE(every->maximum, 6500) << "the fastest fall of the levels we ship";
+    EXPECT_GE(drop.maximum, 25) << "the fastest drop of the levels we ship";
+    for (int ms : {1000 / 70, 1000 / 70 + 1}) {
+        const int32_t longest = longestheld(every->maximum, drop.maximum, ms);
+        EXPECT_GT(longest, 0) << ms << " ms";
+        EXPECT_LT(longest, 1000) << "thousandths of a row in one frame of " << ms << " ms";
+    }
+    EXPECT_GE(longestheld(every->maximum, drop.maximum + 1, 1000 / 70 + 1), 1000) << "the drop's top is the most seen";
 }
 
 TEST(RuleLimitsInPlay, TheMostRowsAndColoursAreThoseAGridHas) {
