@@ -51,7 +51,7 @@ bool app_levelsetup::loadrules(game_grid& grid, fio_file* container, uti_string&
             return false;
         }
     }
-    if (uti_string damage; !grid.rules.loadfile(rules, damage)) {
+    if (uti_string damage; !grid.rules.loadfile(rules, damage, name)) {
         why = fio_cannotread("rules file", name, damage, "The level is played with the default rules.");
         uti_log(3, "\napp_levelsetup: %s", why.c_str());
     }

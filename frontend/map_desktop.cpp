@@ -417,7 +417,7 @@ void map_desktop::openshop(const map_worldmap::node& n) {
         return;
     else if (rules.open(level.secondtext, &m_world) < 0)
         why = fio_couldnotread("its rules file", level.secondtext, rules.getproblem());
-    else if (!m_rules.loadfile(rules, damage))
+    else if (!m_rules.loadfile(rules, damage, level.secondtext))
         why = fio_couldnotread("its rules file", level.secondtext, damage);
     if (why.getlength() > 0) {
         uti_string text;

@@ -153,7 +153,7 @@ void title_desktop::newplayer() {
         rules.setdefaults();
         if (plat::file_exists(normalrules)) why = normal.getproblem();
     } else {
-        rules.loadfile(normal, why);
+        rules.loadfile(normal, why, uti_string(normalrules));
     }
     if (why.getlength() > 0) {
         const uti_string text =

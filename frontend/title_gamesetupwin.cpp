@@ -41,7 +41,7 @@ bool readrulesfile(const uti_string& file, game_rules& rules, uti_string& why) {
         return false;
     }
     game_rules read;
-    if (!read.loadfile(f, why)) return false;
+    if (!read.loadfile(f, why, file)) return false;
     rules.copy(read);
     return true;
 }

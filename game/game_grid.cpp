@@ -8,6 +8,7 @@
 #include "game/game_gridview.h"
 #include "game/game_piece.h"
 #include "game/game_powerupshop.h"
+#include "game/game_rulelimits.h"
 #include "game/game_soundslot.h"
 
 namespace {
@@ -484,7 +485,7 @@ void game_grid::creategrid() {
     if (type == game_gametype_adventure || type == game_gametype_customlevel || type == game_gametype_customworld) {
         levelname = levelboard.name;
         applylevel();
-        // A level plays on its board, whatever size its rules name: the rules say the board's,
+        // A level plays on its board, whatever size its rules name: the rules say the grid's,
         // which is what the game's result records of them.
         rules.width = getcolumns();
         rules.height = getrows();
@@ -583,10 +584,21 @@ void game_grid::applylevel() {
     CLevelBallGrid board;
     board.copy(levelboard);
     board.resolve(rules);
-    create(board.width, board.height, false);
+    // A board's record may be as small as a piece's, but a grid's sides are those the rules may
+    // have: a board narrower or lower than a piece plays in a grid a piece fits, its cells at the
+    // bottom left as on the board; one larger than a grid is cut to it.
+    const game_rulelimit* width = game_rulelimitof(rules, &rules.width);
+    const game_rulelimit* height = game_rulelimitof(rules, &rules.height);
+    const int columns = std::max<int>(board.width, width ? width->minimum : 1);
+    const int rows = std::max<int>(board.height, height ? height->minimum : 1);
+    create(columns, rows, false);
+    if (getcolumns() != board.width || getrows() != board.height)
+        uti_log(3, "\ngame_grid::applyenvironment: the level's board of %d x %d is played on %d x %d.", board.width,
+                board.height, getcolumns(), getrows());
+    const int top = std::max(getrows() - board.height, 0); // where the board's row 0 lies
     for (int c = 0; c < getcolumns(); ++c) {
         for (int r = 0; r < getrows(); ++r) {
-            const CLevelBallGrid::cell* src = board.getcell(c, r);
+            const CLevelBallGrid::cell* src = board.getcell(c, r - top);
             if (!src) continue;
             game_ball* b = getcell(c, r);
             b->kind = src->kind;

@@ -215,7 +215,9 @@ void game_player::moveandfall(const controls& in, int frametime) {
         rotatearmed = 1;
     }
 
-    if (active(game_ballkind_sloth)) step /= 2;
+    // Halved, but never to nothing: the slowest falls come down by a thousandth a frame at 70
+    // frames a second, and would stand still under Sloth there while falling on a slower machine.
+    if (active(game_ballkind_sloth) && step > 1) step /= 2;
     if (active(game_ballkind_hyper)) step = saturate(step * 2LL);
     if (active(game_ballkind_pause) || active(game_ballkind_superpause)) step = 1;
     if (!grid->isstill(true)) step = 1;

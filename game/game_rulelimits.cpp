@@ -15,11 +15,12 @@ constexpr int32_t most = game_player::maxscore;
 // (At the 100 ms cap every speed inside moves.)
 constexpr int32_t shortestframe = 1000 / 70;                                // ms
 constexpr int32_t slowestfall = (1000 + shortestframe - 1) / shortestframe; // 72
-// Well above what our rules and levels use (6500 and 25): a piece held down at both tops
-// crosses a row in about a frame at 70 frames a second. The drop is never 0: a piece held down
-// comes down.
+// Well above what our rules and levels use (6500 and 25): a piece held down at both tops moves
+// less than a row in any frame at 70 frames a second, the longer 15 ms ones included
+// (300 + 46 x 15 = 990 thousandths), so the player sees it on every row it passes. The drop is
+// never 0: a piece held down comes down.
 constexpr int32_t fastestfall = 20000; // 1/1000 cell per second
-constexpr int32_t fastestdrop = 50;    // 1/1000 cell per millisecond
+constexpr int32_t fastestdrop = 46;    // 1/1000 cell per millisecond
 // A player's piece is 3 x 3 about its middle column and row: a grid narrower or lower than it
 // ends its game on the first piece that does not fit.
 constexpr int32_t smallestside = 3;

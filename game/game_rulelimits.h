@@ -14,10 +14,10 @@ class game_rules;
 enum class game_ruleform { one, all, each };
 
 // What each number of a rules record may hold: every value a game can be played with, and the
-// values that our rules files and levels, the authoring tool and the rules window make. A rules
-// file holding any other is damaged and the authoring tool refuses one in its sources; rules
-// from a player file or another computer, and whatever rules a grid is set up from, are
-// brought inside. The rules window's sliders keep narrower ranges of their own, for what a
+// values that our rules files and levels, the authoring tool and the rules window make. The
+// authoring tool refuses any other in its sources; rules files, player files, rules from
+// another computer and whatever rules a grid is set up from are brought inside, each value
+// changed logged. The rules window's sliders keep narrower ranges of their own, for what a
 // person sets; they lie inside these.
 struct game_rulelimit {
     const char* name;    // for people: "fast-drop speed"

@@ -150,7 +150,7 @@ int game_rules::load(fio_reader& r) {
     return 0;
 }
 
-bool game_rules::loadfile(fio_reader& r, uti_string& why) {
+bool game_rules::loadfile(fio_reader& r, uti_string& why, const uti_string& file) {
     bool isshort = false, orders = true, failed = false;
     try {
         read(r, isshort, orders);
@@ -164,13 +164,16 @@ bool game_rules::loadfile(fio_reader& r, uti_string& why) {
         why = "it ends early";
     else if (!orders)
         why = "a piece order in it cannot be read";
-    else {
-        // A value outside its range says more of a damaged file (a zeroed one, say) than the
-        // bytes that follow a record read from the wrong places.
-        why = findoutside();
-        if (why.getlength() == 0 && !r.atend()) why = fio_morefollows;
+    else if (!r.atend())
+        why = fio_morefollows;
+    if (why.getlength() == 0) {
+        // Files of earlier builds and of other tools may hold values no game plays: the file
+        // stays playable, as a player file's rules do.
+        uti_string who("game_rules::loadfile");
+        if (file.getlength() > 0) who.format("game_rules::loadfile: the rules file %s", file.c_str());
+        bringinside(who.c_str());
+        return true;
     }
-    if (why.getlength() == 0) return true;
     try {
         setdefaults();
         name = uti_string();

@@ -54,11 +54,12 @@ public:
     // (the rules are then reset to the defaults).
     int load(fio_reader& reader);
     int loadfromfile(int handle);
-    // A rules file: the record and nothing after it. False, with why (for people), when the
-    // file is damaged: the record ends early or in a piece order that does not read, bytes
-    // follow it, or a value lies outside its limits (game_rulelimits.h). The rules are then the
-    // defaults, without a name.
-    bool loadfile(fio_reader& reader, uti_string& why);
+    // A rules file (named for the log): the record and nothing after it. False, with why (for
+    // people), when it cannot be read: the record ends early or in a piece order that does not
+    // read, or bytes follow it; the rules are then the defaults, without a name. A record that
+    // reads is brought inside its limits (game_rulelimits.h) as a player file's rules are, each
+    // value changed logged with the file's name.
+    bool loadfile(fio_reader& reader, uti_string& why, const uti_string& file);
     // The first value outside its limits, for people ("its width of 0 is outside 1 to 60");
     // empty when every value lies inside.
     uti_string findoutside();

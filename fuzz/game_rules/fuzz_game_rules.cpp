@@ -32,16 +32,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcmp(first.getdataptr(), second.getdataptr(), first.getsize()) != 0)
         abort();
 
-    // As a rules file: read whole, the rules a plain load reads; else the defaults and a reason.
+    // As a rules file: read whole, the rules a plain load reads brought inside their limits;
+    // else the defaults and a reason.
     uti_byteblob file;
     file.setdata(data, static_cast<int>(size));
     game_rules checked;
     uti_string why;
     uti_byteblob fromfile;
-    if (checked.loadfile(file, why)) {
+    if (checked.loadfile(file, why, uti_string())) {
+        uti_byteblob plain;
+        plain.setdata(data, static_cast<int>(size));
+        game_rules inside;
+        inside.load(plain);
+        inside.bringinside("fuzz_game_rules");
+        uti_byteblob expected;
+        saveto(inside, expected);
         saveto(checked, fromfile);
-        if (why.getlength() != 0 || fromfile.getsize() != first.getsize() ||
-            std::memcmp(fromfile.getdataptr(), first.getdataptr(), first.getsize()) != 0)
+        if (why.getlength() != 0 || checked.findoutside().getlength() != 0 ||
+            fromfile.getsize() != expected.getsize() ||
+            std::memcmp(fromfile.getdataptr(), expected.getdataptr(), expected.getsize()) != 0)
             abort();
     } else {
         game_rules defaults;

@@ -1,10 +1,8 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/fio/fio_file.h"
 #include "engine/uti/uti_byteblob.h"
 #include "game/CLevelBallGrid.h"
 #include "game/game_rule_pieceorder_operand.h"
@@ -96,17 +94,17 @@ bool read_rules(GameText& text, game_rules& rules) {
 
 namespace {
 
-// Loads the written file through the engine's reader, which must give back the same record.
+// Loads the written file as the game reads a rules file, which must give back the same record.
 void verify_rules(MkContext& ctx, const std::string& path, const Bytes& written) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        ctx.fail("%s does not open", path.c_str());
+    fio_file file;
+    if (file.openpath(path.c_str()) < 0) {
+        ctx.fail("%s does not open (%s)", path.c_str(), file.getproblem().c_str());
         return;
     }
     game_rules back;
-    const int rc = back.loadfromfile(fd);
-    ::close(fd);
-    if (rc != 0 || bytes_of(back) != written) ctx.fail("%s does not read back as written", path.c_str());
+    uti_string why;
+    if (!back.loadfile(file, why, uti_string(path.c_str())) || bytes_of(back) != written)
+        ctx.fail("%s does not read back as written", path.c_str());
 }
 
 } // namespace

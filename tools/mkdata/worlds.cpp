@@ -165,9 +165,10 @@ void verifyworld(MkContext& ctx, const std::string& path, const ArchiveWriter& w
         }
         fio_file rulesentry;
         game_rules rules;
+        uti_string why;
         const Bytes* rulesbytes = entrybytes(written, level.secondtext.c_str());
-        if (rulesentry.open(level.secondtext, &file) < 0 || rules.load(rulesentry) < 0 || !rulesbytes ||
-            bytes_of(rules) != *rulesbytes)
+        if (rulesentry.open(level.secondtext, &file) < 0 || !rules.loadfile(rulesentry, why, level.secondtext) ||
+            !rulesbytes || bytes_of(rules) != *rulesbytes)
             ctx.fail("%s: rules %s of level %s do not read back as written", path.c_str(), level.secondtext.c_str(),
                      levelname.c_str());
     }

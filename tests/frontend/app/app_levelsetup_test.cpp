@@ -50,6 +50,19 @@ mtools::Bytes rules(int colours) {
     return bytesof(b);
 }
 
+// Rules of five colours that earlier builds wrote and no game plays: a fall too slow to move a
+// piece in a frame at 70 frames a second, and a grid narrower than a piece.
+mtools::Bytes slowrules() {
+    game_rules r;
+    r.name = "Slow Five";
+    r.colours = 5;
+    r.fallspeeds[0] = 50;
+    r.width = 2;
+    uti_byteblob b;
+    r.save(b);
+    return bytesof(b);
+}
+
 class AppLevelSetup : public app_test::AppTest {
 protected:
     void SetUp() override {
@@ -63,6 +76,8 @@ protected:
         world.add("damaged.med", level("cut.rul"));
         const mtools::Bytes whole = rules(5);
         world.add("cut.rul", mtools::Bytes(whole.begin(), whole.end() - 8));
+        world.add("slow.med", level("slow.rul"));
+        world.add("slow.rul", slowrules());
         world.add("ownskin.med", level("", "mine.skn"));
         world.add("lostskin.med", level("", "gone.skn"));
         ASSERT_TRUE(world.save(dir + "/world.mcw"));
@@ -159,6 +174,20 @@ protected:
         file.profile.adddefaultcontrolset();
         ASSERT_EQ(file.save("P00001.PLR"), 0);
     }
+    // The level set up for the player and its game begun as a custom level's, the result filled:
+    // the player, or null when the level does not set up (why says why).
+    game_player* playlevel(const char* level, uti_string& why) {
+        if (!app_levelsetup::setupteam(list, "P00001.PLR", level, &container, nullptr, nullptr, why)) return nullptr;
+        game_grid* grid = list.getteam(0)->getgrid(0);
+        auto* player = dynamic_cast<game_player*>(grid->players[0].get());
+        if (!player) return nullptr;
+        const int type = game_getengine().gametype;
+        game_getengine().gametype = game_gametype_customlevel;
+        grid->applyenvironment(false);
+        game_getengine().gametype = type;
+        player->fillresult();
+        return player;
+    }
     // A game left from before, which every start replaces.
     void leaveagame() {
         game_team* old = list.addteam();
@@ -245,20 +274,35 @@ TEST_F(AppLevelStart, AnUnreadablePlayerFileStartsWithTheProfilesDefaults) {
 // rules' colours and their name.
 TEST_F(AppLevelStart, TheResultRecordsTheBoardAndTheLevelsRules) {
     uti_string why;
-    ASSERT_TRUE(app_levelsetup::setupteam(list, "P00001.PLR", "named.med", &container, nullptr, nullptr, why));
-    game_grid* grid = list.getteam(0)->getgrid(0);
-    auto* player = dynamic_cast<game_player*>(grid->players[0].get());
-    ASSERT_NE(player, nullptr);
-    // As the level's game starts.
-    const int type = game_getengine().gametype;
-    game_getengine().gametype = game_gametype_customlevel;
-    grid->applyenvironment(false);
-    game_getengine().gametype = type;
-    player->fillresult();
+    game_player* player = playlevel("named.med", why);
+    ASSERT_NE(player, nullptr) << why.c_str();
     EXPECT_EQ(player->result.width, 6);
     EXPECT_EQ(player->result.height, 12);
     EXPECT_EQ(player->result.colours, 5);
     EXPECT_STREQ(player->result.scenarioname.c_str(), "Easy Five");
+}
+
+// A rules file holding what an earlier table took is read as a player file's rules are: brought
+// inside, each value named, and its level plays them, not the defaults.
+TEST_F(AppLevelStart, ALevelsRulesOutsideTheLimitsPlayBroughtInside) {
+    clearlog();
+    uti_string why;
+    game_player* player = playlevel("slow.med", why);
+    ASSERT_NE(player, nullptr) << why.c_str();
+    EXPECT_STREQ(why.c_str(), "") << "not told as damaged";
+    const std::string log = logtext();
+    for (const char* line :
+         {"game_rules::loadfile: the rules file slow.rul: the rules' level 0 fall speed of 50 is outside 72 to 20000; "
+          "72 is used.",
+          "game_rules::loadfile: the rules file slow.rul: the rules' width of 2 is outside 3 to 60; 3 is used."})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    size_t lines = 0;
+    for (size_t at = log.find("is outside"); at != std::string::npos; at = log.find("is outside", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << log;
+    EXPECT_EQ(player->grid->rules.getfallspeed(0), 72);
+    EXPECT_EQ(player->grid->rules.getfallspeed(1), 1500);
+    EXPECT_EQ(player->result.colours, 5);
+    EXPECT_STREQ(player->result.scenarioname.c_str(), "Slow Five");
 }
 
 TEST_F(AppLevelStart, AnAdventuresPowerupsAreTheGridsStartingInventory) {

@@ -461,22 +461,22 @@ TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) 
     uti_byteblob b;
     ASSERT_EQ(normal.save(b), 0);
     const std::string record(b.getdataptr(), b.getdataptr() + b.getsize());
-    game_rules nocolours;
-    nocolours.colours = 0;
+    // No colours is what no game plays, not damage: the new player has the rules brought inside.
+    normal.colours = 0;
     uti_byteblob z;
-    ASSERT_EQ(nocolours.save(z), 0);
+    ASSERT_EQ(normal.save(z), 0);
     struct Case {
         const char* what;
         std::string bytes;
         const char* why; // null: the file reads
+        int colours;     // of the new player's rules, when it reads
     };
     const Case cases[] = {
-        {"whole", record, nullptr},
-        {"cut", record.substr(0, 40), "it ends early"},
-        {"zeroed", std::string(record.size(), '\0'), "its colour count of 0 is outside 1 to 7"},
-        {"more after its end", record + "more", "more follows its end"},
-        {"no colours", std::string(z.getdataptr(), z.getdataptr() + z.getsize()),
-         "its colour count of 0 is outside 1 to 7"},
+        {"whole", record, nullptr, 7},
+        {"cut", record.substr(0, 40), "it ends early", 0},
+        {"zeroed", std::string(record.size(), '\0'), "more follows its end", 0},
+        {"more after its end", record + "more", "more follows its end", 0},
+        {"no colours", std::string(z.getdataptr(), z.getdataptr() + z.getsize()), nullptr, 1},
     };
     writeplayer("P00000.PLR", "Ada");
     const std::string ada = bytes("P00000.PLR");
@@ -502,6 +502,7 @@ TEST_F(DamagedFilesRun, ANewPlayerOnDamagedRulesIsToldAndStartsWithTheDefaults) 
         } else {
             EXPECT_EQ(log.find("The rules file"), std::string::npos);
             EXPECT_EQ(rules.width, 12);
+            EXPECT_EQ(rules.colours, c.colours);
         }
         EXPECT_EQ(bytes("normal.rul"), c.bytes);
         EXPECT_EQ(bytes("P00000.PLR"), ada);
@@ -631,7 +632,7 @@ TEST_F(DamagedFilesRun, ADamagedRulesFileChosenForAPlayerIsToldAndTheRulesStay) 
          "it ends early"},
         {"zeroed",
          [&](const std::string& f) { std::ofstream(f, std::ios::binary) << std::string(record.size(), '\0'); },
-         "its colour count of 0 is outside 1 to 7"},
+         "more follows its end"},
         {"more after its end", [&](const std::string& f) { std::ofstream(f, std::ios::binary) << record + "more"; },
          "more follows its end"},
         {"a pipe", [](const std::string& f) { ::mkfifo(f.c_str(), 0644); }, "it is a pipe, not a file"},

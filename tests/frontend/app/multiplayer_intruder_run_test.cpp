@@ -371,7 +371,7 @@ TEST_F(LyingComputer, CopiedRulesOfALyingTeamArePlayedWithinWhatRulesMayHold) {
     ASSERT_TRUE(finish()) << host->log();
     EXPECT_EQ(g.lowestrow, game_ballarray::maxrows - 1) << "fell out of the grid or never came down";
     EXPECT_EQ(g.bought, std::vector<int>{sold});
-    for (const char* line : {"the rules' fast-drop speed of 2147483647 is outside 1 to 50; 50 is used.",
+    for (const char* line : {"the rules' fast-drop speed of 2147483647 is outside 1 to 46; 46 is used.",
                              "the rules' level 0 fall speed of -2147483648 is outside 72 to 20000; 72 is used."})
         EXPECT_TRUE(host->logged(line)) << line;
     EXPECT_FALSE(host->logged("rules' height")) << "64 rows are the rules' own";
@@ -402,7 +402,7 @@ TEST_F(LyingComputer, ATeamRulesChangeOfALyingTeamIsPlayedWithinWhatRulesMayHold
     forger->leave();
     ASSERT_TRUE(finish()) << host->log();
     EXPECT_EQ(g.lowestrow, game_ballarray::maxrows - 1) << "fell out of the grid or never came down";
-    for (const char* line : {"the rules' fast-drop speed of -2147483648 is outside 1 to 50; 1 is used.",
+    for (const char* line : {"the rules' fast-drop speed of -2147483648 is outside 1 to 46; 1 is used.",
                              "the rules' level 9 fall speed of 2147483647 is outside 72 to 20000; 20000 is used."})
         EXPECT_TRUE(host->logged(line)) << line;
 }

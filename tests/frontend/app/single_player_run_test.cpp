@@ -205,14 +205,15 @@ mtools::Bytes journeyworld(const std::string& folder, const mtools::Bytes& world
 }
 
 // The first world with a level won as its first piece lands (8 x 12, all exits at the bottom)
-// and, behind the shop, one lost as soon as pieces pile up (8 x 2, no exit); both on rules of
+// and, behind the shop, one lost as soon as pieces pile up (8 x 3, no exit); both on rules of
 // three colours named "Quick".
 mtools::Bytes winandloseworld(const std::string& folder, const mtools::Bytes& world) {
     const mtools::Bytes won =
         compiled<CLevelBallGrid>(folder + "/won.level", exitsboard("First Spark", "quick.rul"), &read_level);
     const mtools::Bytes lost = compiled<CLevelBallGrid>(
         folder + "/lost.level",
-        "name Short Fall\nrules quick.rul\nboard\n. . . . . . . .\n. . . . . . . .\nend board\n", &read_level);
+        "name Short Fall\nrules quick.rul\nboard\n. . . . . . . .\n. . . . . . . .\n. . . . . . . .\nend board\n",
+        &read_level);
     const mtools::Bytes quick = compiled<game_rules>(folder + "/quick.rules", paced("Quick", 20000), &read_rules);
     mtools::Bytes graph;
     for (const auto& [entry, data] : entries(world))
@@ -487,7 +488,7 @@ TEST_F(SinglePlayerRun, AnAdventureLevelsSummaryTellsItsOutcomeItsBoardAndItsRul
     EXPECT_EQ(p.results[0]->width, 8);
     EXPECT_EQ(p.results[0]->height, 12);
     EXPECT_EQ(p.results[1]->width, 8);
-    EXPECT_EQ(p.results[1]->height, 2);
+    EXPECT_EQ(p.results[1]->height, 3);
     for (const auto& r : p.results) EXPECT_EQ(r->colours, 3);
 
     // Text is light on the dialog's panel: the bright pixels of a box.

@@ -202,6 +202,33 @@ TEST_F(TitleGameSetupWin, TheRulesFilesAreListedAndAChosenOneIsReadIntoTheSlider
     EXPECT_EQ(std::string(rules.name.c_str()), "Narrow");
 }
 
+// A rules file of an earlier build, holding a fall and a width no game plays, is listed by its
+// name and chosen without a word: read as a player file's rules are, brought inside.
+TEST_F(TitleGameSetupWin, ARulesFileHoldingWhatNoGamePlaysIsChosenBroughtInside) {
+    game_rules old;
+    old.name = "Old";
+    old.colours = 4;
+    old.fallspeeds[0] = 50;
+    old.width = 2;
+    uti_byteblob b;
+    ASSERT_EQ(old.save(b), 0);
+    std::ofstream(dir + "/old.rul", std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.getdataptr()), std::streamsize(b.getsize()));
+    game_rules rules;
+    open(rules);
+    ASSERT_EQ(rows(), std::vector<std::string>{"Old (old.rul)"});
+    frames(30);
+    EXPECT_EQ(told([&] { choose(0); }), "");
+    const game_rules& working = window->getworkingrules();
+    EXPECT_EQ(std::string(working.name.c_str()), "Old");
+    EXPECT_EQ(working.colours, 4);
+    EXPECT_EQ(working.fallspeeds[0], 72);
+    EXPECT_GE(working.width, 3);
+    press("IDC_OK");
+    EXPECT_EQ(rules.fallspeeds[0], 72);
+    EXPECT_EQ(rules.colours, 4);
+}
+
 // A rules file that does not read whole (cut, zeroed, with more after its end, gone since the
 // list was made, or no file at all) is listed all the same; chosen, it says why in a box and the
 // rules stay as they were, piece orders and all.
@@ -246,7 +273,7 @@ TEST_F(TitleGameSetupWin, ADamagedRulesFileChosenSaysWhyAndChangesNothing) {
         {2, "gone.rul", "it does not exist"},
         {4, "more.rul", "more follows its end"},
         {5, "pipe.rul", "it is a pipe, not a file"},
-        {6, "zero.rul", "its colour count of 0 is outside 1 to 7"},
+        {6, "zero.rul", "more follows its end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -372,18 +372,10 @@ TEST(game_rules, a_failing_read_resets_to_the_defaults) {
     }
 }
 
-TEST(game_rules, a_rules_file_that_is_not_whole_gives_the_defaults_and_says_why) {
+TEST(game_rules, a_rules_file_that_cannot_be_read_gives_the_defaults_and_says_why) {
     game_rules unusual;
     makeunusual(unusual);
     const bytes good = rulessaved(unusual), plain = defaultrecord();
-    auto with = [&](size_t at, int32_t v) {
-        bytes b = plain;
-        for (int k = 0; k < 4; ++k) b[at + size_t(k)] = static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * k));
-        return b;
-    };
-    // Offsets in the default record: the fill after the single-ball share, an empty text and an
-    // empty order; the colours after the fill and an empty name; the width where the tail starts.
-    const size_t colours = 4 + 4 + 4 + 4 + 4, width = plain.size() - defaulttail().size();
     struct Case {
         const char* what;
         bytes b;
@@ -397,12 +389,8 @@ TEST(game_rules, a_rules_file_that_is_not_whole_gives_the_defaults_and_says_why)
          record().i32(10).str("").i32(1).raw("XXXX\0\0\0\0", 8).add(bytes(plain.begin() + 12, plain.end())).b,
          "a piece order in it cannot be read"},
         {"more after its end", record().add(good).i32(0).b, "more follows its end"},
-        // A zeroed file: what is wrong with its values, not the bytes its short strings leave.
-        {"zeroed", bytes(plain.size(), 0), "its colour count of 0 is outside 1 to 7"},
-        {"no colours", with(colours, 0), "its colour count of 0 is outside 1 to 7"},
-        {"eight colours", with(colours, 8), "its colour count of 8 is outside 1 to 7"},
-        {"no width", with(width, 0), "its width of 0 is outside 3 to 60"},
-        {"a fill above all", with(12, 101), "its fill of 101 is outside 0 to 100"},
+        // Its empty orders leave the bytes of the default's operand after the record.
+        {"zeroed", bytes(plain.size(), 0), "more follows its end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -412,7 +400,7 @@ TEST(game_rules, a_rules_file_that_is_not_whole_gives_the_defaults_and_says_why)
         blob.setdata(c.b.data(), static_cast<int>(c.b.size()));
         uti_string why;
         const bool whole = std::string(c.why).empty();
-        EXPECT_EQ(r.loadfile(blob, why), whole);
+        EXPECT_EQ(r.loadfile(blob, why, uti_string()), whole);
         EXPECT_STREQ(why.c_str(), c.why);
         if (whole) continue;
         EXPECT_EQ(rulessaved(r), plain) << "the defaults, without a name";
@@ -420,7 +408,7 @@ TEST(game_rules, a_rules_file_that_is_not_whole_gives_the_defaults_and_says_why)
     game_rules r;
     throwingreader failing(good, 300);
     uti_string why;
-    EXPECT_FALSE(r.loadfile(failing, why));
+    EXPECT_FALSE(r.loadfile(failing, why, uti_string()));
     EXPECT_STREQ(why.c_str(), "it cannot be read");
 }
 
@@ -436,6 +424,36 @@ struct logcapture {
     }
     ~logcapture() { uti_setloghook(nullptr); }
 };
+
+// Values an earlier table or another tool wrote, that no game plays, are no damage: the file
+// reads as a player file's rules do, each value brought inside and named with the file.
+TEST(game_rules, a_rules_file_holding_what_no_game_plays_reads_inside_each_value_told) {
+    game_rules past;
+    makeunusual(past);
+    past.colours = 0;
+    past.fallspeeds[3] = 50;
+    past.width = 2;
+    game_rules inside;
+    makeunusual(inside);
+    inside.colours = 1;
+    inside.fallspeeds[3] = 72;
+    inside.width = 3;
+    const bytes b = rulessaved(past);
+    uti_byteblob blob;
+    blob.setdata(b.data(), static_cast<int>(b.size()));
+    logcapture log;
+    game_rules r;
+    uti_string why;
+    EXPECT_TRUE(r.loadfile(blob, why, "past.rul"));
+    EXPECT_STREQ(why.c_str(), "");
+    EXPECT_EQ(rulessaved(r), rulessaved(inside));
+    EXPECT_EQ(
+        logcapture::text(),
+        "\ngame_rules::loadfile: the rules file past.rul: the rules' colour count of 0 is outside 1 to 7; 1 is "
+        "used.\ngame_rules::loadfile: the rules file past.rul: the rules' level 3 fall speed of 50 is outside 72 "
+        "to 20000; 72 is used.\ngame_rules::loadfile: the rules file past.rul: the rules' width of 2 is outside 3 "
+        "to 60; 3 is used.");
+}
 
 TEST(game_rules, bad_records_are_logged) {
     game_rules src;

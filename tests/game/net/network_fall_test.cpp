@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include "game/game_rulelimits.h"
 #include "game/game_rules.h"
 #include "game/net/net_fixture.h"
@@ -15,39 +16,68 @@ using namespace net_test;
 
 constexpr int framecap = 100; // the grid window's longest frame, ms
 
+// The balls of the player that went out in the first count frames of the computer, one record each.
+int sentballs(const computer& c, size_t count, const game_player& player) {
+    int sent = 0;
+    for (size_t i = 0; i < count && i < c.frames.size(); ++i) {
+        std::unique_ptr<net_message> m = rebuild(c.frames[i]);
+        if (auto* cells = dynamic_cast<const net_message_game_gridspacechanged*>(m.get()))
+            for (const auto& s : cells->spaces) sent += s.owner == player.guid;
+    }
+    return sent;
+}
+
 TEST(NetworkFall, PiecesAtTheTopSpeedsLandWholeAndAlikeOnBothComputers) {
     game_rules top;
     const game_rulelimit* fall = game_rulelimitof(top, &top.fallspeeds[0]);
     const game_rulelimit* drop = game_rulelimitof(top, &top.fastdropspeed);
     ASSERT_TRUE(fall && drop);
 
-    plat::rt_srand(11);
-    netgame g(2);
-    g.framems = framecap;
-    const layout l{6, 10, 4, 0, 90, 0};
-    g.addgrid(0, 1, l);
-    g.addgrid(1, 1, l);
-    for (auto& c : g.computers) {
-        for (auto& grid : c->tables) {
-            std::fill(std::begin(grid->rules.fallspeeds), std::end(grid->rules.fallspeeds), fall->maximum);
-            grid->rules.fastdropspeed = drop->maximum;
+    // Seeds whose games end on a piece over a full column as well as seeds whose games do not.
+    for (unsigned seed = 11; seed <= 18; ++seed) {
+        SCOPED_TRACE(seed);
+        plat::rt_srand(seed);
+        netgame g(2);
+        g.framems = framecap;
+        const layout l{6, 10, 4, 0, 90, 0};
+        g.addgrid(0, 1, l);
+        g.addgrid(1, 1, l);
+        for (auto& c : g.computers) {
+            for (auto& grid : c->tables) {
+                std::fill(std::begin(grid->rules.fallspeeds), std::end(grid->rules.fallspeeds), fall->maximum);
+                grid->rules.fastdropspeed = drop->maximum;
+            }
+            c->capture = true;
         }
-        c->capture = true;
-    }
-    g.start();
-    // Every frame the fixture holds each copy against its original.
-    ASSERT_EQ(g.playtotheend(2000), "");
+        g.start();
+        // What each player had placed and its computer had sent before the frame its game ended:
+        // the last piece may stick out over a full column, and its balls there reach no cell.
+        struct mark {
+            int placed = 0;
+            size_t frames = 0;
+        };
+        std::map<const game_player*, mark> before;
+        while (!g.over()) {
+            ASSERT_LT(g.frames, 2000) << "the games did not end";
+            for (const auto& pad : g.pads)
+                if (pad.player->grid->state != game_gridstate_finished)
+                    before[pad.player] = {pad.player->result.ballsplaced, g.at(pad.owner).frames.size()};
+            // Every frame the fixture holds each copy against its original.
+            ASSERT_EQ(g.frame(), "");
+        }
 
-    // Each ball a player placed went out as one record owned by that player.
-    for (const auto& pad : g.pads) {
-        int sent = 0;
-        for (const auto& f : g.at(pad.owner).frames) {
-            std::unique_ptr<net_message> m = rebuild(f);
-            if (auto* cells = dynamic_cast<const net_message_game_gridspacechanged*>(m.get()))
-                for (const auto& s : cells->spaces) sent += s.owner == pad.player->guid;
+        for (const auto& pad : g.pads) {
+            const game_player& p = *pad.player;
+            SCOPED_TRACE(p.name.c_str());
+            const computer& c = g.at(pad.owner);
+            const mark& m = before[&p];
+            EXPECT_GT(p.result.piecesdropped, 5);
+            // Each ball placed before went out as one record owned by its player; of the last
+            // piece, no more than it held.
+            const int sent = sentballs(c, m.frames, p);
+            EXPECT_EQ(sent, m.placed);
+            EXPECT_LE(sentballs(c, c.frames.size(), p) - sent, p.result.ballsplaced - m.placed);
         }
-        EXPECT_GT(pad.player->result.piecesdropped, 5);
-        EXPECT_EQ(sent, pad.player->result.ballsplaced) << pad.player->name.c_str();
     }
 }
 

@@ -27,19 +27,23 @@ const game_rulelimit& limitof(const int32_t game_rules::*field) {
     return l ? *l : none;
 }
 
-// Whether every piece a player can get lands inside a board of that size without ending the
-// game: one ball, or two with the second on either side, above or below.
-bool everypiecefits(int columns, int rows) {
+// Whether every piece a player can get lands inside a grid of that size without ending the
+// game: one ball, or two with the second on either side, above or below. The grid is made past
+// the door that would bring its size inside, or from a custom level's board of that size.
+bool everypiecefits(int columns, int rows, bool aslevel = false) {
     const std::vector<std::vector<std::string>> pieces = {
         {"...", ".1.", "..."}, {"...", ".12", "..."}, {"...", "21.", "..."},
         {"...", ".1.", ".2."}, {".2.", ".1.", "..."},
     };
     for (const auto& picture : pieces) {
         playergame g;
-        g.session.type = game_gametype_customlevel; // the board gives the size, not the rules
-        g.grid().levelboard.setsize(columns, rows);
+        if (aslevel) {
+            g.session.type = game_gametype_customlevel;
+            g.grid().levelboard.setsize(columns, rows);
+        }
         game_player& p = g.addplayer();
         g.start();
+        if (!aslevel) g.grid().create(columns, rows, true);
         if (!g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }))
             return false;
         setpiece(p, picture);
@@ -61,54 +65,106 @@ TEST(RuleLimitsInPlay, TheSmallestGridTakesEveryPieceAndOneSmallerDoesNot) {
     EXPECT_FALSE(everypiecefits(8, height.minimum - 1));
 }
 
-// Frames of 14 and 15 ms, as at 70 frames a second: the slowest fall comes down in every one.
+// A custom level's board may be as small as a piece's record, one cell: it plays in a grid of
+// the smallest sides the rules may have, its cells at the bottom left as on the board, and the
+// result records the grid it was played in.
+TEST(RuleLimitsInPlay, ALevelSmallerThanAPiecePlaysInTheSmallestGrid) {
+    const game_rulelimit& width = limitof(&game_rules::width);
+    const game_rulelimit& height = limitof(&game_rules::height);
+    const struct {
+        int columns, rows;
+        const char* line;
+    } cases[] = {
+        {2, 10, "game_grid::applyenvironment: the level's board of 2 x 10 is played on 3 x 10."},
+        {1, 1, "game_grid::applyenvironment: the level's board of 1 x 1 is played on 3 x 3."},
+        {8, 2, "game_grid::applyenvironment: the level's board of 8 x 2 is played on 8 x 3."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_TRUE(everypiecefits(c.columns, c.rows, true));
+        playergame g;
+        g.session.type = game_gametype_customlevel;
+        CLevelBallGrid& board = g.grid().levelboard;
+        board.setsize(c.columns, c.rows);
+        board.getcell(c.columns - 1, c.rows - 1)->kind = 97;
+        board.getcell(c.columns - 1, c.rows - 1)->fixed = 1;
+        game_player& p = g.addplayer();
+        {
+            grid_test::logcapture log;
+            g.start();
+            EXPECT_TRUE(log.has(c.line)) << log.text();
+        }
+        const int columns = std::max(c.columns, width.minimum), rows = std::max(c.rows, height.minimum);
+        ASSERT_EQ(g.grid().getcolumns(), columns);
+        ASSERT_EQ(g.grid().getrows(), rows);
+        EXPECT_EQ(g.grid().getcell(c.columns - 1, rows - 1)->kind, 97) << "the board's corner where it was";
+        EXPECT_TRUE(g.grid().getcell(c.columns - 1, rows - 1)->fixed);
+        p.fillresult();
+        EXPECT_EQ(p.result.width, columns);
+        EXPECT_EQ(p.result.height, rows);
+        // Played again, the rules hold what is played: nothing of them is outside.
+        grid_test::logcapture log;
+        g.grid().restart();
+        EXPECT_EQ(g.grid().getcolumns(), columns);
+        EXPECT_FALSE(log.has("is outside")) << log.text();
+    }
+}
+
+// How far a piece falls in each of 20 frames of that length, the speed set on every level as a
+// grid plays it (past the door that would bring it inside), with powerups of these kinds active.
+std::vector<int32_t> falls(int32_t speed, int ms, const std::vector<int>& kinds = {}) {
+    playergame g;
+    g.grid().rules.height = 20;
+    game_player& p = g.addplayer();
+    g.start();
+    for (int32_t& s : g.grid().rules.fallspeeds) s = speed;
+    for (int kind : kinds) g.grid().powerups.push_back(std::make_unique<grid_test::testpowerup>(kind));
+    g.framems = ms;
+    std::vector<int32_t> each;
+    if (!g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }))
+        return each;
+    setpiece(p, {"...", ".1.", "..."});
+    for (int i = 0; i < 20; ++i) {
+        const int32_t y = p.currentpiece.y;
+        g.frame();
+        each.push_back(p.currentpiece.y - y);
+    }
+    return each;
+}
+
+bool moveseveryframe(const std::vector<int32_t>& each) {
+    return each.size() == 20 && std::all_of(each.begin(), each.end(), [](int32_t d) { return d > 0; });
+}
+
+// Frames of 14 and 15 ms, as at 70 frames a second: the slowest fall comes down in every one,
+// whatever powerup is active on the grid; one slower stands still in the shorter frames.
 TEST(RuleLimitsInPlay, TheSlowestFallMovesAPieceInEveryFrameAt70FramesASecond) {
     game_rules rules;
     const game_rulelimit* every = game_rulelimitof(rules, &rules.fallspeeds[0]);
     ASSERT_NE(every, nullptr);
     const game_rulelimit& fall = *every;
-    for (int32_t speed : {fall.minimum, fall.minimum - 1}) {
-        SCOPED_TRACE(speed);
-        for (int ms : {1000 / 70, 1000 / 70 + 1}) {
-            playergame g;
-            g.grid().rules.height = 20;
-            game_player& p = g.addplayer();
-            g.start();
-            // As a grid plays it, past the door that would bring it inside.
-            for (int32_t& s : g.grid().rules.fallspeeds) s = speed;
-            g.framems = ms;
-            ASSERT_TRUE(
-                g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }));
-            int still = 0;
-            for (int i = 0; i < 20; ++i) {
-                const int32_t y = p.currentpiece.y;
-                g.frame();
-                still += p.currentpiece.y == y;
-            }
-            // One slower stands still in the shorter frames.
-            EXPECT_EQ(still, speed == fall.minimum || ms > 1000 / 70 ? 0 : 20) << ms << " ms";
-        }
+    for (int ms : {1000 / 70, 1000 / 70 + 1}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms");
+        EXPECT_TRUE(moveseveryframe(falls(fall.minimum, ms)));
+        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind)
+            EXPECT_TRUE(moveseveryframe(falls(fall.minimum, ms, {kind}))) << "under kind " << kind;
+        EXPECT_TRUE(moveseveryframe(falls(fall.minimum, ms, {game_ballkind_sloth, game_ballkind_hyper})));
+        const std::vector<int32_t> slower = falls(fall.minimum - 1, ms);
+        EXPECT_EQ(std::count(slower.begin(), slower.end(), 0), ms > 1000 / 70 ? 0 : 20);
     }
 }
 
-// The fastest fall with the fastest drop, held down at 70 frames a second, moves a piece less
-// than a row a frame, so the player sees it on every row it passes; our fastest rules lie inside.
-TEST(RuleLimitsInPlay, TheFastestPieceIsSeenOnEveryRowAt70FramesASecond) {
-    game_rules rules;
-    const game_rulelimit* every = game_rulelimitof(rules, &rules.fallspeeds[0]);
-    ASSERT_NE(every, nullptr);
-    const game_rulelimit& drop = limitof(&game_rules::fastdropspeed);
-    EXPECT_GE(every->maximum, 6500) << "the fastest fall of the levels we ship";
-    EXPECT_GE(drop.maximum, 25) << "the fastest drop of the levels we ship";
-
+// The longest move of a piece in one frame of that length, the drop held down all the way to
+// its landing, with every level's fall and the drop at these speeds as a grid plays them.
+int32_t longestheld(int32_t fall, int32_t drop, int ms) {
     playergame g;
     g.grid().rules.height = 40;
-    g.grid().rules.fastdropspeed = drop.maximum;
-    for (int32_t& s : g.grid().rules.fallspeeds) s = every->maximum;
     game_player& p = g.addplayer();
     g.start();
-    g.framems = 1000 / 70;
-    ASSERT_TRUE(g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }));
+    g.grid().rules.fastdropspeed = drop;
+    for (int32_t& s : g.grid().rules.fallspeeds) s = fall;
+    g.framems = ms;
+    if (!g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; })) return -1;
     g.key(key::down, true);
     int32_t longest = 0;
     while (p.state == game_playerstate_falling) {
@@ -117,8 +173,25 @@ TEST(RuleLimitsInPlay, TheFastestPieceIsSeenOnEveryRowAt70FramesASecond) {
         if (p.state == game_playerstate_falling) longest = std::max(longest, p.currentpiece.y - y);
     }
     g.key(key::down, false);
-    EXPECT_GT(longest, 0);
-    EXPECT_LT(longest, 1000) << "thousandths of a row in one frame";
+    return longest;
+}
+
+// The fastest fall with the fastest drop, held down at 70 frames a second (frames of 14 and of
+// 15 ms), moves a piece less than a row a frame, so the player sees it on every row it passes; a
+// drop one faster would not be seen so in the longer frames. Our fastest rules lie inside.
+TEST(RuleLimitsInPlay, TheFastestPieceIsSeenOnEveryRowAt70FramesASecond) {
+    game_rules rules;
+    const game_rulelimit* every = game_rulelimitof(rules, &rules.fallspeeds[0]);
+    ASSERT_NE(every, nullptr);
+    const game_rulelimit& drop = limitof(&game_rules::fastdropspeed);
+    EXPECT_GE(every->maximum, 6500) << "the fastest fall of the levels we ship";
+    EXPECT_GE(drop.maximum, 25) << "the fastest drop of the levels we ship";
+    for (int ms : {1000 / 70, 1000 / 70 + 1}) {
+        const int32_t longest = longestheld(every->maximum, drop.maximum, ms);
+        EXPECT_GT(longest, 0) << ms << " ms";
+        EXPECT_LT(longest, 1000) << "thousandths of a row in one frame of " << ms << " ms";
+    }
+    EXPECT_GE(longestheld(every->maximum, drop.maximum + 1, 1000 / 70 + 1), 1000) << "the drop's top is the most seen";
 }
 
 TEST(RuleLimitsInPlay, TheMostRowsAndColoursAreThoseAGridHas) {

@@ -44,10 +44,15 @@ TEST(ShippedRules, EveryRulesSourceCompilesAndReadsBackInside) {
         ASSERT_TRUE(text.open(ctx, source) && read_rules(text, rules));
         uti_byteblob b;
         rules.save(b);
+        EXPECT_EQ(rules.findoutside().getlength(), 0) << rules.findoutside().c_str();
         game_rules back;
         uti_string why;
-        EXPECT_TRUE(back.loadfile(b, why)) << why.c_str();
-        EXPECT_EQ(back.bringinside("test"), 0);
+        EXPECT_TRUE(back.loadfile(b, why, uti_string(source.c_str()))) << why.c_str();
+        uti_byteblob again;
+        back.save(again);
+        EXPECT_EQ(std::string(again.getdataptr(), again.getdataptr() + again.getsize()),
+                  std::string(b.getdataptr(), b.getdataptr() + b.getsize()))
+            << "read back unchanged";
         // As a level plays them and as a practice game does.
         for (int drop : {app_levelsetup::fastdropspeed, state_titlescreen::practicefastdrop}) {
             back.fastdropspeed = drop;

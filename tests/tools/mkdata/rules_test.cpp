@@ -1,8 +1,8 @@
 // The one table of what a rules value may hold, held against everything that makes or reads
 // rules: the authoring tool takes each value at either limit and refuses the next one past it,
-// the reader of rules files reads a record holding a limit whole and calls one holding a value
-// past it damaged, naming the value, rules brought inside change that value alone, and what the
-// rules window, a level and a practice game set lies inside.
+// the reader of rules files reads a record holding a limit as it is and one holding a value past
+// it with that value alone brought inside, and what the rules window, a level and a practice
+// game set lies inside.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,13 +65,12 @@ protected:
         GameText text;
         return text.open(ctx, path) && read_rules(text, rules);
     }
-    // What the reader of rules files says of the record: empty when it reads whole.
-    static std::string damage(const bytes& record) {
+    // What the reader of rules files says of the record: empty when it reads whole (into read).
+    static std::string damage(const bytes& record, game_rules& read) {
         uti_byteblob b;
         b.setdata(record.data(), int(record.size()));
-        game_rules r;
         uti_string why;
-        return r.loadfile(b, why) ? std::string() : std::string(why.c_str());
+        return read.loadfile(b, why, uti_string()) ? std::string() : std::string(why.c_str());
     }
 
     mt_test::TempFolder folder{"mt-rules"};
@@ -95,23 +94,23 @@ TEST_F(RulesLimits, EveryValueAtItsLimitsIsMadeAndReadAndNoneBeyond) {
                 limit.values(r)[index] = limit.values(defaults)[index];
                 EXPECT_EQ(saved(r), saved(defaults)) << text;
                 limit.values(r)[index] = v;
-                EXPECT_EQ(damage(saved(r)), "") << v;
+                game_rules read;
+                EXPECT_EQ(damage(saved(r), read), "") << v;
+                EXPECT_EQ(saved(read), saved(r)) << v;
             }
             for (int32_t v : {limit.minimum - 1, limit.maximum + 1}) {
                 const std::string text = statement(limit, index, v, defaults);
                 game_rules r;
                 EXPECT_FALSE(compile(text, r)) << text;
-                // A record holding it all the same is damaged; brought inside, it holds the limit
-                // in its place and nothing else changes.
+                // A record holding it all the same reads as a player file's rules do: brought
+                // inside, it holds the limit in its place and nothing else changes.
                 game_rules past;
                 limit.values(past)[index] = v;
-                EXPECT_EQ(damage(saved(past)), "its " + label + " of " + std::to_string(v) + " is outside " +
-                                                   std::to_string(limit.minimum) + " to " +
-                                                   std::to_string(limit.maximum));
-                EXPECT_EQ(past.bringinside("test"), 1);
+                game_rules read;
+                EXPECT_EQ(damage(saved(past), read), "") << v;
                 game_rules inside;
                 limit.values(inside)[index] = v < limit.minimum ? limit.minimum : limit.maximum;
-                EXPECT_EQ(saved(past), saved(inside)) << v;
+                EXPECT_EQ(saved(read), saved(inside)) << v;
             }
         }
     }
