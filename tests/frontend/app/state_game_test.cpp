@@ -558,6 +558,7 @@ TEST_F(StateGame, APlayerOfThisComputerWithoutKeysIsToldBeforeTheGridsStart) {
         gui_window* label = box->getchild("IDC_LBL_1");
         shown = box->getparent() ? shown + 1 : 0;
         if (shown == 2 && label) told.emplace_back(label->gettext().c_str());
+        if (shown == 3) picture("keyless.png");
         startedunderbox = startedunderbox || (shown > 0 && app->getgame().gridsstarted());
         plat::input().headless()->set_key(plat::key::enter, shown == 4);
     });
