@@ -21,6 +21,7 @@
 #include "frontend/net_message_closure_stats.h"
 #include "game/game_grid.h"
 #include "game/game_netreceiver.h"
+#include "game/game_player.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
 #include "gui/gui_manager.h"
@@ -55,6 +56,7 @@ void state_game::init() {
     m_gridsstarted = 0;
     m_shown = false;
     m_later.clear();
+    m_keyless.clear();
     fsm_statemachine* states = m_app.getstatemachine();
     m_before = states ? states->getpreviousstate() : nullptr;
     gui_manager* gui = m_app.getguimanager();
@@ -87,8 +89,28 @@ void state_game::init() {
         if (w) w->sethidden(false);
     // Ranked once before anyone scores, so the score window lists every player from the start.
     list.recalcranks();
+    findkeyless();
     m_shown = true;
     musicfinished();
+}
+
+void state_game::findkeyless() {
+    // Every way into a game comes here; attract mode has the computer play.
+    if (m_app.getarcade()) return;
+    game_teamlist& list = m_app.getteamlist();
+    for (int i = 0; game_player* p = list.getplayer(i); ++i)
+        if (!p->remote && p->controlset.getcount() == 0) {
+            uti_log(3, "\nstate_game: %s plays without keys: no control set.", p->name.c_str());
+            m_keyless.add(keyless(p->name));
+        }
+}
+
+uti_string state_game::keyless(const uti_string& player) {
+    uti_string text;
+    text.format("%s has no control set: no key moves %s's pieces. Add one in this game with Escape, then "
+                "Controls..., then Add; or on the title screen with Edit player, then Controls, then Add.",
+                player.c_str(), player.c_str());
+    return text;
 }
 
 void state_game::uninit() {
@@ -129,6 +151,8 @@ int state_game::process() {
     if (!m_shown) return 0;
     game_teamlist& list = m_app.getteamlist();
     if (!m_gridsstarted) {
+        // The grids wait while a player hears that no key plays for it (the box runs frames).
+        if (m_keyless.telling() || m_keyless.tellnext("state_game")) return 0;
         list.startgrids();
         m_gridsstarted = 1;
     }

@@ -5,6 +5,7 @@
 
 #include "engine/fsm/fsm_state.h"
 #include "engine/uti/uti_string.h"
+#include "frontend/app_msgbox.h"
 #include "frontend/state_game_windows.h"
 
 class app_application;
@@ -12,8 +13,8 @@ class net_message;
 
 // The screen on which a game is played. The front end fills the team list and comes here; the
 // state switches to the game's display mode, builds the game's windows from the teams' skins,
-// picks a music track, starts the grids on its first frame and applies what the other machines
-// of a network game send.
+// picks a music track, starts the grids on its first frame (once a player of this computer
+// without keys has been told so) and applies what the other machines of a network game send.
 class state_game : public fsm_state {
 public:
     explicit state_game(app_application& app);
@@ -41,6 +42,9 @@ public:
     // names contain neither "title.mp3" nor "endgame.mp3" (in any case).
     static std::vector<uti_string> musiccandidates();
 
+    // What a player of this computer without a control set is told as its game starts.
+    static uti_string keyless(const uti_string& player);
+
     static constexpr int menuwidth = 800, menuheight = 600, menudepth = 16;
     // The frame time the state plays the grids with when the timer gives none.
     static constexpr int defaultframetime = 16;
@@ -58,6 +62,9 @@ private:
     // Another computer left the session during the game.
     void computerleft(int id, const uti_string& name);
     void stepgrids();
+    // Each player of this computer whose controls have no key, to be told before the grids
+    // start.
+    void findkeyless();
     void openmenu();
     void openchat();
 
@@ -69,4 +76,5 @@ private:
     uint8_t m_gridsstarted = 0;
     fsm_state* m_before = nullptr;
     bool m_shown = false;
+    app_notices m_keyless;
 };

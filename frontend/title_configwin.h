@@ -5,10 +5,12 @@
 class app_config;
 class gui_fancylistbox;
 
-// The display settings of the next start, from the title screen's Display button: the display
-// driver, the game's screen mode (those of the chosen driver from 800 x 600 x 16 up), the 3D
-// device, full screen and high detail. It offers what the display found at start-up and never
-// changes the running display; OK stores the choice and saves the configuration.
+// The display settings, from the title screen's Display button: the display driver, the game's
+// screen mode (those of the chosen driver from 800 x 600 x 16 up), the 3D device, full screen and
+// high detail. It offers what the display found at start-up and never changes the running
+// display; OK stores the choice and saves the configuration. The next game takes the screen mode
+// and the detail; the next start takes full screen and the 3D device (3D at all only when that
+// start has high detail). Only this window reads the driver, to list its modes.
 class title_configwin : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\config.sre";

@@ -207,7 +207,7 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
     // The buttons that act for the chosen player: refused with a word when there is none.
     const bool forplayer = desktopnamed(sender, "IDC_STATS") || desktopnamed(sender, "IDC_STARTQUICKGAME") ||
                            desktopnamed(sender, "IDC_SINGLEPLAYER") || desktopnamed(sender, "IDC_EDITPLAYERFILE") ||
-                           desktopnamed(sender, "IDC_MULTIPLAYER");
+                           desktopnamed(sender, "IDC_DELETEPLAYERFILE") || desktopnamed(sender, "IDC_MULTIPLAYER");
     if (forplayer && !hasrow) {
         refusewithoutplayer();
     } else if (desktopnamed(sender, "IDC_STATS")) {
@@ -228,8 +228,7 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
     } else if (desktopnamed(sender, "IDC_EDITPLAYERFILE")) {
         editplayer(selected);
     } else if (desktopnamed(sender, "IDC_DELETEPLAYERFILE")) {
-        // Without a selected row the question has no file, and its OK deletes nothing.
-        m_deletewin.setfilename(hasrow ? selected : uti_string());
+        m_deletewin.setfilename(selected);
         showdialog(m_deletewin);
     } else if (desktopnamed(sender, "IDC_MULTIPLAYER")) {
         multiplayer(selected);

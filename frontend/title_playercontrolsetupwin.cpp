@@ -2,6 +2,7 @@
 
 #include "engine/kjm/kjm_controlset.h"
 #include "engine/uti/uti_log.h"
+#include "frontend/app_msgbox.h"
 #include "frontend/game_playerprofile.h"
 #include "frontend/title_dialogs.h"
 #include "gui/gui_fancylistbox.h"
@@ -103,6 +104,15 @@ void title_playercontrolsetupwin::remove() {
     if (!m_profile || row < 0) return;
     m_profile->removecontrolset(row);
     fill();
+    // A player may keep no set, but then plays no game: said here, where Add mends it.
+    if (m_profile->getcontrolsetcount() == 0) app_tell("title_playercontrolsetupwin", nosetleft(m_profile->name));
+}
+
+uti_string title_playercontrolsetupwin::nosetleft(const uti_string& player) {
+    const char* who = player.getlength() > 0 ? player.c_str() : "This player";
+    uti_string text;
+    text.format("%s has no control set left: in a game no key would move the pieces. Add makes a new set.", who);
+    return text;
 }
 
 void title_playercontrolsetupwin::close() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/uti/uti_string.h"
 #include "frontend/title_editcontrolsetwin.h"
 #include "gui/gui_fancywindow.h"
 
@@ -9,7 +10,8 @@ class gui_fancylistbox;
 // per set in "IDC_LIST", the selected row being the profile's current set. Add ("IDC_ADD")
 // appends a set of the default keys named "New Control Set", makes it current and opens the
 // editor on it; Edit ("IDC_EDIT", or a double click) opens the editor on the current set;
-// Delete ("IDC_DEL") removes the selected set; OK ("IDC_OK") closes the list.
+// Delete ("IDC_DEL") removes the selected set, and says so when it was the last; OK ("IDC_OK")
+// closes the list.
 //
 // Whoever opens the list writes the player file afterwards: the sets change only in the
 // profile in memory.
@@ -29,6 +31,9 @@ public:
     // The list again from the profile, the current set selected.
     void fill();
     int oncommand(gui_window* sender, int code, int data) override;
+
+    // What the player is told when its last set goes: no key would play for it in a game.
+    static uti_string nosetleft(const uti_string& player);
 
     title_editcontrolsetwin& geteditor() { return m_editor; }
     game_playerprofile* getprofile() const { return m_profile; }

@@ -31,12 +31,10 @@ int title_playerdeletewin::init() {
 
 void title_playerdeletewin::setfilename(const uti_string& name) {
     m_filename = name;
+    // The title screen asks only for a chosen player: with none, its button is refused first.
     if (gui_window* label = getchild(questionlabel)) {
         uti_string text;
-        if (name.getlength() > 0)
-            text.format("Delete the player file %s?\nIts saved games go with it.", name.c_str());
-        else
-            text = "No player is selected.";
+        text.format("Delete the player file %s?\nIts saved games go with it.", name.c_str());
         label->settext(text);
     }
 }

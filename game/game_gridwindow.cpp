@@ -63,18 +63,20 @@ d3d_manager* device() {
     return d3d && d3d->isinitialised() ? d3d : nullptr;
 }
 
-// The in-game menu's rectangle on the screen with its frame, while it is up (modal); false when
-// it is not. A network game goes on under it, and neither the grids' drawing nor their windows'
-// repainting may cover it.
-bool menuarea(const game_grid& grid, uti_rect& outer) {
+// The modal window's rectangle on the screen with its frame, while one is up over the grid's
+// window (the in-game menu, a message box, a player's control sets); false when none is. A
+// network game goes on under it, as a game does before its start, and neither the grids' drawing
+// nor their windows' repainting may cover it.
+bool modalarea(const gui_window& grid, uti_rect& outer) {
     gui_manager* gui = gui_manager::get();
-    game_teamlist* list = listof(grid);
-    gui_window* menu = list ? list->getmenuwindow() : nullptr;
-    if (!gui || !menu || gui->getmodule().getmodal() != menu) return false;
-    const uti_rect m = onscreen(*menu);
+    const gui_window* modal = gui ? gui->getmodule().getmodal() : nullptr;
+    if (!modal || !modal->getparent() || modal->ishidden()) return false;
+    for (const gui_window* w = &grid; w; w = w->getparent())
+        if (w == modal) return false; // the grid is inside it, not under it
+    const uti_rect m = onscreen(*modal);
     // A window paints its right and bottom edges too.
-    outer = uti_rect(m.left - menu->getmarginleft(), m.top - menu->getmargintop(), m.right + 1 + menu->getmarginright(),
-                     m.bottom + 1 + menu->getmarginbottom());
+    outer = uti_rect(m.left - modal->getmarginleft(), m.top - modal->getmargintop(),
+                     m.right + 1 + modal->getmarginright(), m.bottom + 1 + modal->getmarginbottom());
     return true;
 }
 
@@ -146,7 +148,7 @@ int game_gridwindow::layout() {
 int game_gridwindow::wm_paint(int x, int y) {
     uti_rect outer;
     vga_manager* vga = getdisplay() ? getdisplay() : game_getengine().vga;
-    clipscope besidemenu(menuarea(shown_, outer) ? vga : nullptr, outer, vga_clipper::CLIP_EXCLUDE);
+    clipscope besidemodal(modalarea(*this, outer) ? vga : nullptr, outer, vga_clipper::CLIP_EXCLUDE);
     return gui_fancywindow::wm_paint(x, y);
 }
 
@@ -165,9 +167,9 @@ int game_gridwindow::postdraw() {
         clipscope inside(vga, client, vga_clipper::CLIP_INTERSECT);
         d3d_manager* d3d = device();
         if (d3d) d3d->setviewport(client.left, client.top, client.right, client.bottom);
-        // The grid draws nothing over the in-game menu.
+        // The grid draws nothing over the in-game menu, nor over a box or dialog up over the game.
         uti_rect outer;
-        clipscope besidemenu(menuarea(shown_, outer) ? vga : nullptr, outer, vga_clipper::CLIP_EXCLUDE);
+        clipscope besidemodal(modalarea(*this, outer) ? vga : nullptr, outer, vga_clipper::CLIP_EXCLUDE);
         frame(frametime());
         // The title lies over the grid, which puts its background back under moving balls.
         if (title_.getparent() == this && !title_.ishidden()) {

@@ -1,6 +1,7 @@
 // The real program's display settings across starts, driven by scripts: a mode chosen in the
-// Display window of the title screen is the game's mode at the next start, and a stored mode
-// the display does not offer falls back to the menus' mode with a message.
+// Display window of the title screen is the game's mode from the next game on, full screen and
+// detail from the next start, and a stored mode the display does not offer falls back to the
+// menus' mode with a message.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,16 +44,35 @@ const char* const thirdmode = "mouse click 300 295\n";
 const char* const okbutton = "mouse click 345 522\nsettle 10\n";
 const char* const played = "wait 4\nsettle 20\nscreenshot game.png\n";
 
-TEST_F(DisplayConfigRun, AModeChosenInTheDisplayWindowIsTheGamesModeAtTheNextStart) {
-    ASSERT_EQ(run(std::string(settled) + displaybutton + "screenshot display.png\n" + thirdmode +
-                  "screenshot chosen.png\n" + okbutton + "screenshot closed.png\n"),
+// What the window says of each setting, held against two runs: the mode chosen is the next
+// game's in the same run while the menus stay 800 x 600, and full screen and detail (which sets
+// 3D up) are taken by the next start.
+TEST_F(DisplayConfigRun, TheModeIsTheNextGamesAndFullScreenAndDetailTheNextStarts) {
+    const char* const fullscreenbox = "mouse click 166 466\n";
+    const char* const detailbox = "mouse click 406 466\n";
+    const char* const practicebutton = "mouse click 680 64\n";
+    ASSERT_EQ(run(std::string(settled) + displaybutton + "screenshot display.png\n" + thirdmode + fullscreenbox +
+                      detailbox + "screenshot chosen.png\n" + okbutton + "screenshot closed.png\n" + practicebutton +
+                      played,
+                  "/DEBUG"),
               0);
     const std::string stored = settings();
-    for (const char* value : {"\nScreenXRes=dword:1024\n", "\nScreenYRes=dword:768\n", "\nScreenColorDepth=dword:16\n"})
+    for (const char* value : {"\nScreenXRes=dword:1024\n", "\nScreenYRes=dword:768\n", "\nScreenColorDepth=dword:16\n",
+                              "\nFullScreen=dword:0\n", "\nDetailLevel=dword:0\n"})
         EXPECT_NE(stored.find(value), std::string::npos) << value << stored;
+    EXPECT_EQ(readpng(dir_ + "/closed.png").width, 800) << "the menus";
+    Picture game = readpng(dir_ + "/game.png");
+    EXPECT_EQ(game.width, 1024) << "the next game of the same run";
+    EXPECT_EQ(game.height, 768);
+    // This run keeps what its start set up.
+    for (const char* started : {"setting mode to 800x600x16, Full Screen", "inittoolbox:  newing d3d"})
+        EXPECT_NE(log().find(started), std::string::npos) << started << log();
+
+    std::filesystem::remove(dir_ + "/OPAL.LOG");
     ASSERT_EQ(run(played, practice), 0);
-    EXPECT_NE(log().find("startpractice: P00000.PLR"), std::string::npos) << log();
-    const Picture game = readpng(dir_ + "/game.png");
+    for (const char* started : {"setting mode to 800x600x16, Window", "inittoolbox:  d3d not being used"})
+        EXPECT_NE(log().find(started), std::string::npos) << started << log();
+    game = readpng(dir_ + "/game.png");
     EXPECT_EQ(game.width, 1024);
     EXPECT_EQ(game.height, 768);
     EXPECT_EQ(log().find("cannot be set"), std::string::npos);

@@ -1,12 +1,14 @@
 // The real program making and editing players through the player setup window: a new player's
 // name, skin and portrait kept in its file over a restart and shown in the list; an edit's OK
-// kept and its Cancel not.
+// kept and its Cancel not; a player left without control sets told so, then and at its game.
 #include <filesystem>
 #include <string>
 
 #include "app_run.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/game_playerprofile.h"
+#include "frontend/state_game.h"
+#include "frontend/title_playercontrolsetupwin.h"
 #include "frontend/title_playersetupwin.h"
 #include "game/game_player.h"
 #include "platform/input/key_codes.h"
@@ -162,6 +164,34 @@ TEST_F(PlayerSetupRun, AKeyReboundThroughControlsIsKeptOverARestart) {
     ASSERT_NE(set->getcontrol(game_controlaction_left), nullptr);
     EXPECT_EQ(set->getcontrol(game_controlaction_left)->getcode(), plat::key::a);
     EXPECT_EQ(set->getcontrol(game_controlaction_right)->getcode(), plat::key::right) << "the others as they were";
+}
+
+// Ada's only set deleted through Edit player, Controls: the list says that none is left, the
+// file is kept so, and her practice game names her and where to add one before it starts.
+TEST_F(PlayerSetupRun, APlayerWhoseLastControlSetWentIsToldThereAndAtTheGamesStart) {
+    const char* const deletebutton = "mouse click 520 292\nsettle 10\n";
+    const char* const listok = "mouse click 517 401\nsettle 10\n";
+    const char* const practice = "mouse click 680 64\nsettle 10\n";
+    // A skin the game's windows can be made of.
+    std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn");
+    writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) { p.profile.skinfile = "paper.skn"; });
+    ASSERT_EQ(run(std::string(playersetupsettled) + playersetupeditplayer + controlsbutton + deletebutton +
+                      "screenshot deleted.png\nkey press Enter\nsettle 10\n" + listok + playersetupokbutton + practice +
+                      "screenshot start.png\nkey press Enter\nwait 480\nscreenshot played.png\n",
+                  "/DEBUG"),
+              0);
+    game_playerfile p;
+    ASSERT_TRUE(player("P00000.PLR", p));
+    EXPECT_EQ(p.profile.getcontrolsetcount(), 0);
+    for (const std::string& said :
+         {"title_playercontrolsetupwin: told: " + std::string(title_playercontrolsetupwin::nosetleft("Ada").c_str()),
+          "state_game: told: " + std::string(state_game::keyless("Ada").c_str())})
+        EXPECT_EQ(timeslogged(said), 1) << said << programlog();
+    // The box stands over the grid, which does not draw over it; OK lets the game start: past
+    // its six-second intro the next-piece window shows a piece.
+    const Picture start = picture("start.png"), played = picture("played.png");
+    EXPECT_GT(changed(start, played, 220, 240, 530, 300), 2000) << "the box's text over the grid";
+    EXPECT_GT(changed(start, played, 562, 10, 664, 112), 500) << "the next piece";
 }
 
 } // namespace

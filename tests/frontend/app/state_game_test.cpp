@@ -104,6 +104,8 @@ protected:
         std::filesystem::copy_file(app_test::paperskin(), dir + "/paper.skn",
                                    std::filesystem::copy_options::overwrite_existing);
         snd_manager::setmusiclibrary(&kTracks);
+        // The practice level's player, with keys: a player without would be told so first.
+        writeplayer("P00001.PLR", "Ada", plat::key::left);
         app = std::make_unique<app_application>();
         app->preinit("");
         plat::Window* w = nullptr;
@@ -220,6 +222,7 @@ TEST_F(StateGame, APracticeGamePlaysToItsEndShowsItsSummaryAndGoesBackToTheTitle
     run();
     std::ofstream(dir + "/track1.mp3") << "x";
     startgame();
+    std::filesystem::remove(dir + "/P00001.PLR");
     EXPECT_NE(g_opened.find("track1.mp3"), std::string::npos) << "a game track plays";
     // The scores list the player before anyone has scored.
     auto* scores = dynamic_cast<game_scorewindow*>(app->getteamlist().getscorewindow());
@@ -235,7 +238,7 @@ TEST_F(StateGame, APracticeGamePlaysToItsEndShowsItsSummaryAndGoesBackToTheTitle
     EXPECT_EQ(grid().state, game_gridstate_finished);
     EXPECT_EQ(summary->getparent(), app->getguimanager()->getdesktop());
     EXPECT_EQ(gui_module::get()->getmodal(), summary);
-    // The file's copy of the game is the one shown (the practice player has no file here).
+    // The file's copy of the game is the one shown (the practice player's file has gone).
     EXPECT_FALSE(summary->isfromfile());
     ASSERT_NE(summary->getresult(), nullptr);
     EXPECT_EQ(summary->getresult()->score, app->getteamlist().getlocalplayer()->result.score);
@@ -298,6 +301,7 @@ TEST_F(StateGame, TheMenusSlidersSetAndKeepTheVolumes) {
     run();
     std::ofstream(dir + "/track1.mp3") << "x";
     startgame();
+    std::filesystem::remove(dir + "/P00001.PLR");
     app_config& config = app->getconfig();
     config.musicvolume = 40;
     config.sfxvolume = 60;
@@ -333,6 +337,7 @@ TEST_F(StateGame, TheMenusSlidersSetAndKeepTheVolumes) {
 TEST_F(StateGame, WithOneLocalPlayerControlsGoStraightToItsControlSets) {
     run();
     startgame();
+    std::filesystem::remove(dir + "/P00001.PLR");
     press(plat::key::escape);
     ASSERT_NE(menu(), nullptr);
     menu()->oncommand(menu()->getchild("IDC_CONTROLS"), GUI_CMD_CLICK, 0);
@@ -340,7 +345,7 @@ TEST_F(StateGame, WithOneLocalPlayerControlsGoStraightToItsControlSets) {
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->getchosen(), app->getteamlist().getlocalplayer());
     EXPECT_EQ(chooser->getparent(), nullptr) << "the chooser itself is not shown";
-    // The player file does not exist: it is not made from an empty record.
+    // The player file has gone since the game started: it is not made from an empty record.
     EXPECT_FALSE(chooser->isfileloaded());
     chooser->oncommand(nullptr, GUI_CMD_CHILDFINISHED, 0);
     EXPECT_FALSE(std::filesystem::exists(dir + "/P00001.PLR"));
@@ -514,6 +519,57 @@ TEST_F(StateGame, TwoPlayersOnOneComputerEachSteerTheirOwnGridAndChangeTheirOwnK
     summary->oncommand(summary->getchild("IDC_GOBACK"), GUI_CMD_CLICK, 0);
     playuntilleft(200);
     EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+}
+
+// However a game was set up, each player of this computer whose controls have no key is named
+// in a box before the grids start, and the grids wait for its OK; a player of another computer
+// has no keys here and is not.
+TEST_F(StateGame, APlayerOfThisComputerWithoutKeysIsToldBeforeTheGridsStart) {
+    run();
+    game_teamlist& teams = app->getteamlist();
+    teams.clear();
+    game_getengine().gametype = game_gametype_practice;
+    const kjm_controlset none;
+    game_playerfile ada;
+    ASSERT_EQ(ada.load("P00001.PLR"), 0);
+    const struct {
+        const char* name;
+        const kjm_controlset& keys;
+        bool remote;
+    } players[] = {{"Ada", *ada.profile.getselectedcontrolset(), false}, {"Bo", none, false}, {"Cy", none, true}};
+    for (const auto& p : players) {
+        game_team* team = teams.addteam();
+        ASSERT_NE(team, nullptr);
+        team->setcache(&app->getskincache());
+        ASSERT_GE(team->loadskin("paper.skn"), 0);
+        game_grid* grid = team->addgrid();
+        grid->attach(team);
+        auto player = std::make_unique<game_player>();
+        player->init(grid, "", p.name, p.keys);
+        player->remote = p.remote;
+        ASSERT_NE(grid->addplayer(std::move(player)), nullptr);
+    }
+    std::vector<std::string> told;
+    bool startedunderbox = false;
+    int shown = 0;
+    app->setframehook([&] {
+        clock.advance(frametime);
+        gui_window* box = app->getmsgbox();
+        gui_window* label = box->getchild("IDC_LBL_1");
+        shown = box->getparent() ? shown + 1 : 0;
+        if (shown == 2 && label) told.emplace_back(label->gettext().c_str());
+        if (shown == 3) picture("keyless.png");
+        startedunderbox = startedunderbox || (shown > 0 && app->getgame().gridsstarted());
+        plat::input().headless()->set_key(plat::key::enter, shown == 4);
+    });
+    app->getstatemachine()->gotostate(app->getgamestate());
+    for (int i = 0; i < 300 && !app->getgame().gridsstarted(); ++i) app->doevents();
+    app->setframehook([this] { clock.advance(frametime); });
+    plat::input().headless()->set_key(plat::key::enter, false);
+    ASSERT_TRUE(app->getgame().gridsstarted()) << logtext();
+    for (std::string& t : told) std::replace(t.begin(), t.end(), '\n', ' ');
+    EXPECT_EQ(told, std::vector<std::string>{state_game::keyless("Bo").c_str()});
+    EXPECT_FALSE(startedunderbox);
 }
 
 TEST_F(StateGame, TheFrameTimerCountsAfreshFromTheGamesStart) {

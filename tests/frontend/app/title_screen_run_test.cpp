@@ -191,7 +191,8 @@ TEST_F(TitleScreenRun, TheButtonsForAPlayerSayThatNoneIsMadeYet) {
     const struct {
         const char* name;
         int y;
-    } buttons[] = {{"practice", 64}, {"adventure", 104}, {"multiplayer", 144}, {"statistics", 184}, {"edit", 280}};
+    } buttons[] = {{"practice", 64},    {"adventure", 104}, {"multiplayer", 144},
+                   {"statistics", 184}, {"edit", 280},      {"delete", 320}};
     std::string script =
         std::string(titlesettled) + welcomelater + "mouse move 680 64\nsettle 10\nscreenshot empty.png\n";
     for (const auto& b : buttons)

@@ -1,6 +1,6 @@
 // The control-set list of a player: Add makes a current set of the default keys and opens its
-// editor, Delete keeps the current index on a set of the list, a selected row is the current
-// set, and OK tells the window that opened the list.
+// editor, Delete keeps the current index on a set of the list and says when none is left, a
+// selected row is the current set, and OK tells the window that opened the list.
 #include "engine/kjm/kjm_controlset.h"
 #include "frontend/game_playerprofile.h"
 #include "frontend/title_playercontrolsetupwin.h"
@@ -133,7 +133,9 @@ TEST_F(TitlePlayerControlSetupWin, DeleteKeepsTheCurrentSetOnASetOfTheList) {
         open();
         EXPECT_EQ(rows->getselectedindex(), c.current);
         rows->selectitem(c.deleted);
-        press(*window, "IDC_DEL");
+        // Only the last set's going is said, over the list that can add one.
+        const std::string said = told([&] { press(*window, "IDC_DEL"); });
+        EXPECT_EQ(said, c.left.empty() ? title_playercontrolsetupwin::nosetleft(profile.name).c_str() : "");
         EXPECT_EQ(names(), c.left);
         EXPECT_EQ(rows->getselectedindex(), c.nowcurrent);
         // Edit opens the current set, or nothing without a set.
