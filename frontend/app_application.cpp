@@ -19,8 +19,6 @@
 #include "game/game_teamlist.h"
 #include "game/game_engine.h"
 #include "gui/gui_manager.h"
-#include "gui/gui_textfit.h"
-#include "gui/gui_window_msgbox.h"
 #include "platform/core/localdate.h"
 #include "platform/fs/file.h"
 #include "platform/core/rtrandom.h"
@@ -88,6 +86,7 @@ int app_application::init() {
     // Loads from the archive fail one by one when it is missing; the title screen then says so.
     fio_globalarchive().open(state_opening_titles::titlearchive);
     installmsgbox();
+    if (gui_manager* gui = getguimanager()) gui->setrefusal(&app_application::tellrefused);
     checkfont();
     if (const uti_string settings = app_config::storenotice(); settings.getlength() > 0) addnotice(settings);
     checkgamemode();
@@ -140,14 +139,7 @@ void app_application::endfornodata(const uti_string& text) {
     if (gui && gui->getdesktop() && sprites && sprites->isdefaultfontloaded()) {
         std::fprintf(stderr, "marbletide: %s\n", text.c_str());
         std::fflush(stderr);
-        // The skinned box breaks its lines itself; the window system's own needs them broken.
-        uti_string lines = text;
-        if (!m_msgbox || gui->getmsgbox() != m_msgbox.get()) {
-            const vga_manager* vga = getvgamanager();
-            const int screen = vga ? vga->getscreenrect().right - vga->getscreenrect().left : 800;
-            lines = gui_wraptext(sprites->getdefaultfont(), text, gui_window_msgbox::textwidth(screen));
-        }
-        gui->messagebox(lines, 0);
+        gui->messagebox(text, 0);
     } else if (messagebox(text.c_str())) {
         // Shown in the system's box; without one the text went to standard error already.
         std::fprintf(stderr, "marbletide: %s\n", text.c_str());
@@ -176,8 +168,16 @@ void app_application::installmsgbox() {
     gui_manager* gui = getguimanager();
     if (!gui) return;
     auto box = std::make_unique<app_msgbox>();
-    // Without its window file the box would have no OK to answer it.
-    if (box->init() != 0) return;
+    // Without its window file the box would have no OK to answer it: the window system's own
+    // box stands in, and says so on the title screen (an archive that does not open is told
+    // there already).
+    if (box->init() != 0) {
+        const uti_string& why = box->getpackproblem();
+        if (fio_globalarchive().isopen())
+            addnotice(damagedpacktext(app_msgbox::windowfile, why.getlength() > 0 ? why : uti_string("it is damaged"),
+                                      false));
+        return;
+    }
     gui->setmsgbox(box.get());
     m_msgbox = std::move(box);
 }

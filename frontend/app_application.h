@@ -21,6 +21,7 @@
 #include "frontend/state_worldselect.h"
 
 class fio_file;
+class gui_window;
 class game_teamlist;
 class kjm_controlset;
 
@@ -100,8 +101,11 @@ public:
     // Why that window pack of the title archive does not load; empty when it loads.
     static uti_string packproblem(const char* windowfile);
     // "The file title.brx in <folder> is damaged: ..." for a pack that does not load, of a
-    // screen or (screen false) of a window.
+    // screen or (screen false) of a window ("~\\name" or "archive|name").
     static uti_string damagedpacktext(const char* windowfile, const uti_string& why, bool screen = true);
+    // The box of a window that the window system did not open, its window file having not
+    // loaded.
+    static void tellrefused(const gui_window& window);
     // The folder the game runs in, where its data is.
     static std::string workingfolder();
     // "Remove <removed> and start the game with ./play in its source folder: it puts the <file>

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/uti/uti_log.h"
@@ -32,11 +34,18 @@ uti_string app_application::packproblem(const char* windowfile) {
 
 uti_string app_application::damagedpacktext(const char* windowfile, const uti_string& why, bool screen) {
     const char* archive = state_opening_titles::titlearchive;
+    // The entry's own name, whichever way it was opened.
+    const std::string name = fio_stripglobalprefix(windowfile).c_str();
+    const std::string entry = name.substr(name.rfind('|') + 1);
     uti_string text;
     text.format("The file %s in %s is damaged: %s in it does not load (%s), so this %s cannot be shown. %s", archive,
-                workingfolder().c_str(), fio_stripglobalprefix(windowfile).c_str(), why.c_str(),
-                screen ? "screen" : "window", putbacktext(archive, archive).c_str());
+                workingfolder().c_str(), entry.c_str(), why.c_str(), screen ? "screen" : "window",
+                putbacktext(archive, archive).c_str());
     return text;
+}
+
+void app_application::tellrefused(const gui_window& window) {
+    app_tell("app_application", damagedpacktext(window.getpackname().c_str(), window.getpackproblem(), false));
 }
 
 bool app_application::enterscreen(fsm_state& next, fsm_state* otherwise) {

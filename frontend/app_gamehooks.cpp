@@ -23,8 +23,10 @@ void app_gamehooks::setlevelwon(bool won) { m_app.setlevelwon(won); }
 
 game_gamewindows app_gamehooks::makewindows() {
     game_gamewindows w;
+    // A window whose file did not load is kept all the same: opening it says so.
     auto menu = std::make_unique<game_menuwin>(m_app.getteamlist(), m_app.getconfig());
-    if (menu->init() == 0) w.menu = std::move(menu);
+    menu->init();
+    w.menu = std::move(menu);
     app_application& app = m_app;
     auto chat = std::make_unique<game_popupchatwin>(
         [&app](const uti_string& line) {
@@ -33,9 +35,11 @@ game_gamewindows app_gamehooks::makewindows() {
         [&app](const uti_string& line) {
             if (state_game_windows* windows = app.getgame().getwindows()) windows->addchatline(line);
         });
-    if (chat->init() == 0) w.chat = std::move(chat);
+    chat->init();
+    w.chat = std::move(chat);
     auto summary = std::make_unique<closure_gamesummarywin>(m_app);
-    if (summary->setup(false) == 0) w.summary = std::move(summary);
+    summary->setup(false);
+    w.summary = std::move(summary);
     return w;
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/fio/fio_file.h"
 #include "engine/spr/spr_font.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/title_dialogs.h"
@@ -22,8 +21,7 @@ const char* const messagelabel = "IDC_LBL_1";
 
 int app_msgbox::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    int rc = loadtree(&pack);
+    int rc = loadpack(windowfile);
     if (rc == 0 && !getchild(okbutton)) rc = -1;
     if (rc != 0) {
         uti_log(3, "\napp_msgbox::init: %s does not load (%d); the window system's own box stays.", windowfile, rc);

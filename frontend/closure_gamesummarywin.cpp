@@ -112,6 +112,8 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
         m_result = &m_given;
     }
     if (!m_result) return -1;
+    // Up before anything is placed: a summary that cannot be shown enters no high score.
+    if (title_opendialog(*this, false) < 0) return -1;
     // Wide: a stored or received result may hold scores at both ends of their range.
     const long long gained = static_cast<long long>(m_result->score) - m_result->startingscore;
     const bool scored = m_fromfile || m_unstored;
@@ -139,7 +141,8 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
     showchild(*this, "IDC_LBL_OUTCOME", outcome.getlength() > 0);
     fillstats();
     showselection();
-    return title_opendialog(*this, windowfile);
+    startanimation(GUI_SLIDE_IN_ANY);
+    return 0;
 }
 
 void closure_gamesummarywin::describe(const game_gameresult& r, uti_string items[row_count],

@@ -47,7 +47,7 @@ public:
     // does not load, or holds no game, shows the given result as if not from file). Unstored:
     // the given result is this player's game, which its player file at path could not take;
     // nothing is edited, but its score may still enter the high scores. 0; -1 without a result
-    // or a GUI desktop.
+    // or a GUI desktop, or when its window file did not load (then said, and nothing placed).
     int setgame(const uti_string& name, const uti_string& path, const game_gameresult* result, bool fromfile,
                 bool unstored = false);
     // The buttons close the window (saving an edited game and its high score), then lead on;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/cns/cns_console.h"
-#include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/net/net_manager.h"
 #include "engine/uti/uti_log.h"
@@ -31,8 +30,7 @@ bool mplayerdesktopnamed(const gui_window* w, const char* name) { return w && w-
 
 int closure_mplayerdesktop::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) {
         uti_log(3, "\nclosure_mplayerdesktop::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;

@@ -1,6 +1,5 @@
 #include "frontend/game_changecontrolswin.h"
 
-#include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_msgbox.h"
 #include "frontend/game_menuwin.h"
@@ -26,14 +25,15 @@ game_changecontrolswin::~game_changecontrolswin() = default;
 
 int game_changecontrolswin::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
+    // The control-set list opens without the chooser for a game of one local player.
+    const int sets = m_sets.init();
     if (rc != 0) {
         uti_log(3, "\ngame_changecontrolswin::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;
     }
     game_menuwin::centre(*this);
-    return m_sets.init();
+    return sets;
 }
 
 std::vector<game_player*> game_changecontrolswin::localplayers() const {
@@ -61,13 +61,8 @@ int game_changecontrolswin::open() {
             if (gui_listbox_item* item = list->additem(players[i]->name)) item->setuserdata(static_cast<int>(i));
     }
     gui_manager* gui = game_getengine().gui;
-    if (gui_window* desktop = gui ? gui->getdesktop() : nullptr) {
-        if (getparent() != desktop) desktop->addchild(this);
-        desktop->bringtofront(this);
-        startanimation(GUI_SLIDE_IN_ANY);
-    }
-    if (gui_module* m = gui_module::get()) m->setmodal(this);
-    setdirty(gui_repaintframes);
+    if (!gui || gui->opendialog(*this) < 0) return -1;
+    startanimation(GUI_SLIDE_IN_ANY);
     return 0;
 }
 

@@ -24,7 +24,8 @@ public:
     // 0; negative when one does not load.
     int init() override;
     // One local player: its control sets at once. Several: the chooser in front, modal, with
-    // the local players' names. 0; negative when there is no local player.
+    // the local players' names. 0; negative when there is no local player or the chooser
+    // cannot be shown (then said).
     int open();
     int oncommand(gui_window* sender, int code, int data) override;
     bool oncancel() override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/fio/fio_file.h"
 #include "engine/fio/fio_skincache.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
@@ -53,8 +52,7 @@ void game_menuwin::centre(gui_fancywindow& window) {
 
 int game_menuwin::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) {
         uti_log(3, "\ngame_menuwin::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;
@@ -75,12 +73,7 @@ void game_menuwin::takeskinstyle() {
 int game_menuwin::open() {
     takeskinstyle();
     gui_manager* gui = game_getengine().gui;
-    gui_window* desktop = gui ? gui->getdesktop() : nullptr;
-    if (desktop) {
-        if (getparent() != desktop) desktop->addchild(this);
-        desktop->bringtofront(this);
-    }
-    if (gui_module* m = gui_module::get()) m->setmodal(this);
+    if (!gui || gui->opendialog(*this) < 0) return -1;
     const bool remote = m_list.hasremoteplayers();
     menuwinshowchild(*this, "IDC_MULTIPLAYER_ICON", remote);
     menuwinshowchild(*this, "IDC_SINGLEPLAYER_ICON", !remote);
@@ -93,7 +86,7 @@ int game_menuwin::open() {
         }
     m_saves.opened();
     setdirty(gui_repaintframes);
-    if (desktop) startanimation(GUI_SLIDE_IN_ANY);
+    startanimation(GUI_SLIDE_IN_ANY);
     return 0;
 }
 
@@ -119,7 +112,9 @@ int game_menuwin::oncommand(gui_window* sender, int code, int) {
     if (code != GUI_CMD_CLICK) return 0;
     if (menuwinis(sender, "IDC_CONTROLS")) {
         m_chooser = std::make_unique<game_changecontrolswin>(m_list);
-        if (m_chooser->init() == 0) m_chooser->open();
+        // A chooser whose window file did not load says so as it opens.
+        m_chooser->init();
+        m_chooser->open();
     } else if (menuwinis(sender, "IDC_QUITGAME")) {
         quitgame();
         resume();

@@ -19,7 +19,8 @@ public:
     // Loads the window file and centres the window. 0; negative when the file does not load.
     int init() override;
     // Puts the menu in front of the game, modal, with the icons, the quit button and the
-    // sliders as the game and the configuration stand, and slides it in. 0.
+    // sliders as the game and the configuration stand, and slides it in. 0; -1 when it cannot
+    // be shown (then said).
     int open();
     int oncommand(gui_window* sender, int code, int data) override;
     // Escape is OK: back to the game.

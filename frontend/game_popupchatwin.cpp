@@ -1,6 +1,5 @@
 #include "frontend/game_popupchatwin.h"
 
-#include "engine/fio/fio_file.h"
 #include "engine/net/net_manager.h"
 #include "engine/uti/uti_log.h"
 #include "game/game_engine.h"
@@ -17,8 +16,7 @@ game_popupchatwin::game_popupchatwin(sender send, sender show) : m_send(std::mov
 
 int game_popupchatwin::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) {
         uti_log(3, "\ngame_popupchatwin::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;
@@ -29,11 +27,7 @@ int game_popupchatwin::init() {
 
 int game_popupchatwin::open() {
     gui_manager* gui = game_getengine().gui;
-    if (gui_window* desktop = gui ? gui->getdesktop() : nullptr) {
-        if (getparent() != desktop) desktop->addchild(this);
-        desktop->bringtofront(this);
-    }
-    if (gui_module* m = gui_module::get()) m->setmodal(this);
+    if (!gui || gui->opendialog(*this) < 0) return -1;
     if (gui_window* text = getchild(textbox)) {
         text->settext("");
         text->lbuttondown(0, 0);

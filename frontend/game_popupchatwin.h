@@ -18,7 +18,8 @@ public:
     // Loads the window file and puts the window at (20, 10) keeping its size. 0; negative when
     // the file does not load.
     int init() override;
-    // In front, modal, with an empty line that has the caret. 0.
+    // In front, modal, with an empty line that has the caret. 0; -1 when it cannot be shown
+    // (then said).
     int open();
     int oncommand(gui_window*, int, int) override { return 0; }
     bool oncancel() override;

@@ -142,8 +142,7 @@ void map_desktop::worldfailed(const uti_string& why) {
 
 int map_desktop::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    if (const int rc = loadtree(&pack); rc != 0)
+    if (const int rc = loadpack(windowfile); rc != 0)
         uti_log(3, "\nmap_desktop::init: %s does not load (%d).", windowfile, rc);
     m_completed = false;
     app_application* app = app_application::get();
@@ -400,7 +399,7 @@ void map_desktop::arrive() {
         return;
     }
     m_completedlg.setpart(&m_graph.getpartsprite());
-    title_opendialog(m_completedlg, map_mapcompletedlg::windowfile);
+    title_opendialog(m_completedlg);
 }
 
 void map_desktop::openshop(const map_worldmap::node& n) {

@@ -1,6 +1,5 @@
 #include "frontend/map_mapcompletedlg.h"
 
-#include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_log.h"
@@ -9,8 +8,7 @@
 
 int map_mapcompletedlg::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) uti_log(3, "\nmap_mapcompletedlg::init: %s does not load (%d).", windowfile, rc);
     return rc < 0 ? rc : 0;
 }

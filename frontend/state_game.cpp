@@ -237,8 +237,8 @@ void state_game::musicfinished() {
 void state_game::openmenu() {
     game_teamlist& list = m_app.getteamlist();
     auto* menu = dynamic_cast<game_menuwin*>(list.getmenuwindow());
-    // The desktop paused the game.
-    if (menu) menu->open();
+    // The desktop paused the game; a menu that cannot be shown gives it back at once.
+    if (!menu || menu->open() < 0) list.pause(false);
 }
 
 void state_game::openchat() {

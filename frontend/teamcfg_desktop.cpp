@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "frontend/state_teamconfig.h"
@@ -16,6 +15,7 @@
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
 #include "gui/gui_fancylistbox.h"
+#include "gui/gui_manager.h"
 #include "gui/gui_types.h"
 
 teamcfg_desktop::teamcfg_desktop(state_teamconfig& state, teamcfg_hooks& hooks)
@@ -38,8 +38,7 @@ int teamcfg_desktop::init() {
     m_newteam.init();
     m_countdown.init();
     m_rules.init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) {
         uti_log(3, "\nteamcfg_desktop::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;
@@ -159,10 +158,9 @@ void teamcfg_desktop::refreshlists() {
 
 void teamcfg_desktop::showcountdown(bool on) {
     if (on) {
-        addchild(&m_countdown);
-        if (!m_countdown.getfont()) m_countdown.setfont(nullptr);
-        bringtofront(&m_countdown);
-        m_countdown.center();
+        // Beside the screen's controls, which keep the input: Ready still stops it.
+        gui_manager* gui = gui_manager::get();
+        if (gui && gui->opendialog(m_countdown, false, this) == 0) m_countdown.center();
     } else if (m_countdown.getparent() == this) {
         removechild(&m_countdown);
     }

@@ -1,14 +1,12 @@
 #include "frontend/teamcfg_gamebeginwin.h"
 
-#include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/state_teamconfig.h"
 #include "gui/gui_types.h"
 
 int teamcfg_gamebeginwin::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) {
         uti_log(3, "\nteamcfg_gamebeginwin::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;

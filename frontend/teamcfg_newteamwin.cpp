@@ -1,6 +1,5 @@
 #include "frontend/teamcfg_newteamwin.h"
 
-#include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/state_teamconfig.h"
@@ -19,14 +18,12 @@ bool onscreen(gui_window& w) {
 
 } // namespace
 
-void teamcfg_showdialog(gui_window& desktop, gui_fancywindow& dialog) {
-    desktop.addchild(&dialog);
-    if (!dialog.getfont()) dialog.setfont(nullptr);
-    desktop.bringtofront(&dialog);
-    if (gui_module* m = gui_module::get()) m->setmodal(&dialog);
+int teamcfg_showdialog(gui_window& desktop, gui_fancywindow& dialog) {
+    gui_manager* gui = gui_manager::get();
+    if (!gui || gui->opendialog(dialog, true, &desktop) < 0) return -1;
     dialog.center();
-    dialog.setdirty(gui_repaintframes);
     if (onscreen(desktop)) dialog.startanimation(GUI_SLIDE_IN_ANY);
+    return 0;
 }
 
 void teamcfg_closedialog(gui_fancywindow& dialog) {
@@ -40,8 +37,7 @@ void teamcfg_closedialog(gui_fancywindow& dialog) {
 
 int teamcfg_newteamwin::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) {
         uti_log(3, "\nteamcfg_newteamwin::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;

@@ -33,8 +33,9 @@ private:
     uti_string m_playerfile;
 };
 
-// Puts a dialog up on the desktop the one way dialogs come: in front, modal, centred, sliding in
-// (at once when the desktop is not the one on the screen).
-void teamcfg_showdialog(gui_window& desktop, gui_fancywindow& dialog);
+// Opens a dialog on the desktop the one way dialogs come (gui_manager::opendialog): in front,
+// modal, centred, sliding in (at once when the desktop is not the one on the screen). 0; -1
+// when it cannot be shown (then said).
+int teamcfg_showdialog(gui_window& desktop, gui_fancywindow& dialog);
 // Takes a dialog off its desktop: it slides out, or goes at once where it cannot slide.
 void teamcfg_closedialog(gui_fancywindow& dialog);

@@ -32,8 +32,7 @@ gui_fancylistbox* listof(const gui_window& w, const char* name) {
 
 int title_advendlg::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) uti_log(3, "\ntitle_advendlg::init: %s does not load (%d).", windowfile, rc);
     if (gui_fancylistbox* list = listof(*this, "IDC_LIST"); list && list->getcolumncount() == 0) {
         list->addcolumn("Kind", 48);
@@ -89,7 +88,7 @@ void title_advendlg::updatebuttons() {
 void title_advendlg::show() {
     m_player.load(m_playerfile);
     if (gui_fancylistbox* saved = listof(*this, "IDC_SAVEDGAMES")) title_listadventures(*saved, m_player);
-    title_opendialog(*this, windowfile);
+    title_opendialog(*this);
 }
 
 void title_advendlg::startcustom() {

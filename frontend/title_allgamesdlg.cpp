@@ -43,8 +43,9 @@ int title_allgamesdlg::init() {
     gui_fancywindow::init();
     const int rc = title_loaddialog(*this, windowfile, "title_allgamesdlg");
     if (app_application* app = app_application::get(); app && !m_summary) {
+        // Kept when its window file did not load: showing it says so.
         m_summary = std::make_unique<closure_gamesummarywin>(*app);
-        if (m_summary->setup(true) != 0) m_summary.reset();
+        m_summary->setup(true);
     }
     return rc;
 }
@@ -52,7 +53,7 @@ int title_allgamesdlg::init() {
 int title_allgamesdlg::show(game_playerfile* record) {
     m_record = record;
     fill();
-    return title_opendialog(*this, windowfile);
+    return title_opendialog(*this);
 }
 
 gui_fancylistbox* title_allgamesdlg::getlist() const {

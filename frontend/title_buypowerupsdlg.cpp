@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/fio/fio_file.h"
 #include "engine/spr/spr_sprite.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
@@ -53,8 +52,7 @@ int title_buypowerupsdlg::priceof(int kind) const {
 
 int title_buypowerupsdlg::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack, &title_buypowerupsdlg::makewindow);
+    const int rc = loadpack(windowfile, nullptr, &title_buypowerupsdlg::makewindow);
     if (rc != 0) uti_log(3, "\ntitle_buypowerupsdlg::init: %s does not load (%d).", windowfile, rc);
     center();
     game_powerupiconlist* forsale = getforsale();
@@ -88,8 +86,7 @@ void title_buypowerupsdlg::show(int32_t* counts, const game_rules* rules) {
         forsale->rebuild();
     }
     refresh();
-    title_opendialog(*this, windowfile);
-    selectforsale();
+    if (title_opendialog(*this) == 0) selectforsale();
 }
 
 void title_buypowerupsdlg::refresh() {

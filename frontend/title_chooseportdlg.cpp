@@ -25,8 +25,7 @@ bool named(gui_window* w, const char* name) { return w && w->getidname().compare
 } // namespace
 
 int title_chooseportdlg::loadlayout() {
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) uti_log(3, "\ntitle_chooseportdlg: %s does not load (%d).", windowfile, rc);
     return rc < 0 ? rc : (rc > 0 ? -1 : 0);
 }
@@ -39,12 +38,8 @@ int title_chooseportdlg::show() {
     gui_fancyiconlist* icons = iconlist();
     gui_manager* gui = gui_manager::get();
     spr_manager* sprites = getspritemanager();
-    if (!m_record || !icons || !gui || !gui->getdesktop() || !sprites) return -1;
+    if (!m_record || !gui || !sprites || gui->opendialog(*this) < 0 || !icons) return -1;
     freeicons();
-    gui_window* desktop = gui->getdesktop();
-    desktop->addchild(this);
-    desktop->bringtofront(this);
-    if (gui_module* m = gui_module::get()) m->setmodal(this);
     m_opening = m_record->getportraitfile();
 
     int widest = 0, highest = 0;

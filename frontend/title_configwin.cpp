@@ -178,7 +178,7 @@ int title_configwin::show() {
     // screen's own controls from the input while it is up whatever the modal window is; as the
     // modal window, Escape cancels it and Enter confirms it, where otherwise Escape would open
     // the volume window over it.
-    return title_opendialog(*this, windowfile);
+    return title_opendialog(*this);
 }
 
 int title_configwin::oncommand(gui_window* sender, int, int) {

@@ -38,14 +38,14 @@ int title_creditsdlg::init() {
 }
 
 int title_creditsdlg::show(bool withending) {
-    const int rc = title_opendialog(*this, windowfile, false);
+    if (const int rc = title_opendialog(*this, false); rc < 0) return rc;
     m_roll.setmanagers(getspritemanager(), getdisplay());
     m_roll.clear();
     if (withending)
         for (const char* line : endingtext) m_roll.addtext(line);
     m_roll.build(app_application::getversionstring());
     restart();
-    return rc;
+    return 0;
 }
 
 uti_rect title_creditsdlg::getrollrect() const {

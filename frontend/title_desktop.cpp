@@ -52,8 +52,7 @@ void title_fillplayerlist(gui_fancylistbox& list, const std::function<std::uniqu
 
 int title_desktop::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) {
         uti_log(3, "\ntitle_desktop::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;
@@ -109,28 +108,13 @@ void title_desktop::refreshplayerlist() {
     list->setdirty(gui_repaintframes);
 }
 
-void title_desktop::showdialog(gui_fancywindow& dialog) {
-    addchild(&dialog);
-    if (!dialog.getfont()) dialog.setfont(nullptr);
-    bringtofront(&dialog);
-    if (gui_module* m = gui_module::get()) m->setmodal(&dialog);
-    dialog.center();
-    dialog.setdirty(gui_repaintframes);
-    dialog.startanimation(GUI_SLIDE_IN_ANY);
-}
-
-void title_desktop::showmultiplayerdlg() {
-    addchild(&m_multiplayer);
-    if (!m_multiplayer.getfont()) m_multiplayer.setfont(nullptr);
-    bringtofront(&m_multiplayer);
-    // Modal as every title dialog is, so that Escape is its Cancel.
-    if (gui_module* m = gui_module::get()) m->setmodal(&m_multiplayer);
-    title_centredialog(m_multiplayer);
+bool title_desktop::showmultiplayerdlg() {
+    if (title_opendialog(m_multiplayer, false) < 0) return false;
     // The search holds up the frames for seconds: it starts once the dialog has come in and
     // says that it searches, rather than before it shows.
     m_multiplayer.searchwhenshown();
-    m_multiplayer.setdirty(gui_repaintframes);
     m_multiplayer.startanimation(GUI_SLIDE_IN_ANY);
+    return true;
 }
 
 void title_desktop::openadventure(const uti_string& file) {
@@ -229,7 +213,7 @@ int title_desktop::oncommand(gui_window* sender, int, int) {
         editplayer(selected);
     } else if (desktopnamed(sender, "IDC_DELETEPLAYERFILE")) {
         m_deletewin.setfilename(selected);
-        showdialog(m_deletewin);
+        title_opendialog(m_deletewin);
     } else if (desktopnamed(sender, "IDC_MULTIPLAYER")) {
         multiplayer(selected);
     } else if (desktopnamed(sender, "IDC_EXIT")) {

@@ -62,16 +62,13 @@ public:
     title_serviceproviderdlg& getserviceproviderdlg() { return m_serviceprovider; }
     title_multiplayerdlg& getmultiplayerdlg() { return m_multiplayer; }
 
-    // The sessions dialog on this desktop, centred, with a fresh search, sliding in. It is not
-    // modal: the title screen stays usable beside it.
-    void showmultiplayerdlg();
+    // The sessions dialog, modal as every title dialog is (so that Escape is its Cancel),
+    // centred, with a fresh search, sliding in. False when it cannot be shown (then said).
+    bool showmultiplayerdlg();
 
 private:
     // Says why a button for the chosen player does nothing.
     void refusewithoutplayer();
-    // Puts a dialog up the one way dialogs come: on this desktop, in front, modal, centred,
-    // sliding in.
-    void showdialog(gui_fancywindow& dialog);
     // The player file into the title screen's record, edited in the player setup window.
     void editplayer(const uti_string& file);
     // That player into the title state's record, then the service-provider dialog.

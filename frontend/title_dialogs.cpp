@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
-#include "frontend/app_application.h"
 #include "gui/gui_fancywindow.h"
 #include "gui/gui_manager.h"
-#include "gui/gui_module.h"
 #include "gui/gui_types.h"
 
 int title_loaddialog(gui_fancywindow& dialog, const char* windowfile, const char* who) {
-    fio_file pack(windowfile);
-    const int rc = dialog.loadtree(&pack);
+    const int rc = dialog.loadpack(windowfile);
     if (rc != 0) {
         uti_log(3, "\n%s::init: %s does not load (%d).", who, windowfile, rc);
         return rc < 0 ? rc : -1;
@@ -35,26 +31,10 @@ void title_centredialog(gui_fancywindow& dialog) {
                   std::max((screenheight - outerheight) / 2, 0) + b.top);
 }
 
-int title_opendialog(gui_fancywindow& dialog, const char* windowfile, bool slide) {
+int title_opendialog(gui_fancywindow& dialog, bool slide) {
     gui_manager* gui = gui_manager::get();
-    gui_window* desktop = gui ? gui->getdesktop() : nullptr;
-    if (!desktop) return -1;
-    // A dialog whose window pack did not load has nothing to answer it with: it would hold
-    // every key and click for ever. Said instead, and the player stays where they were.
-    if (dialog.getchildcount() == 0) {
-        uti_string why = app_application::packproblem(windowfile);
-        if (why.getlength() == 0) why = "it is damaged";
-        const uti_string text = app_application::damagedpacktext(windowfile, why, false);
-        uti_log(3, "\ntitle_opendialog: %s", text.c_str());
-        gui->messagebox(text, 0);
-        return -1;
-    }
-    desktop->addchild(&dialog);
-    desktop->setdirty(gui_repaintframes);
-    desktop->bringtofront(&dialog);
-    if (gui_module* m = gui_module::get()) m->setmodal(&dialog);
+    if (!gui || gui->opendialog(dialog) < 0) return -1;
     title_centredialog(dialog);
-    dialog.setdirty(gui_repaintframes);
     if (slide) dialog.startanimation(GUI_SLIDE_IN_ANY);
     return 0;
 }

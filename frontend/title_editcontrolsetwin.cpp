@@ -31,7 +31,7 @@ int title_editcontrolsetwin::show(kjm_controlset* set, gui_window* parent) {
     if (!set) return -1;
     m_set = set;
     m_parent = parent;
-    const int rc = title_opendialog(*this, windowfile, false);
+    const int rc = title_opendialog(*this, false);
     if (rc < 0) return rc;
     fill();
     if (gui_window* name = getchild("IDC_TEXT")) name->settext(set->getname());

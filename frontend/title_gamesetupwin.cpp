@@ -92,7 +92,7 @@ int title_gamesetupwin::showforteam(game_rules& rules, teamcfg_screen* desktop, 
 int title_gamesetupwin::open(game_rules& rules) {
     m_target = &rules;
     m_working.copy(rules);
-    const int rc = title_opendialog(*this, windowfile, false);
+    const int rc = title_opendialog(*this, false);
     showvalues();
     filllist();
     if (rc == 0) startanimation(GUI_SLIDE_IN_ANY);

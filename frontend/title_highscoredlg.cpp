@@ -19,7 +19,7 @@ gui_fancylistbox* title_highscoredlg::getlist() const {
 }
 
 int title_highscoredlg::show() {
-    const int rc = title_opendialog(*this, windowfile, false);
+    const int rc = title_opendialog(*this, false);
     if (gui_fancylistbox* list = getlist()) fill(*list);
     if (rc == 0) startanimation(GUI_SLIDE_IN_ANY);
     return rc;

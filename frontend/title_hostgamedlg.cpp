@@ -28,8 +28,8 @@ int title_hostgamedlg::readplayers(const uti_string& text) {
 
 int title_hostgamedlg::show() {
     deleteowned();
-    if (const int rc = title_loaddialog(*this, windowfile, "title_hostgamedlg"); rc < 0) return rc;
-    title_opendialog(*this, windowfile, false);
+    title_loaddialog(*this, windowfile, "title_hostgamedlg");
+    if (title_opendialog(*this, false) < 0) return -1;
     if (gui_window* players = getchild("IDC_PLAYERS")) players->settext(presetplayers);
     if (gui_window* name = getchild("IDC_NAME")) {
         app_application* app = app_application::get();

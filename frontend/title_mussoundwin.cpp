@@ -26,7 +26,7 @@ int title_mussoundwin::init() {
 }
 
 int title_mussoundwin::show() {
-    const int rc = title_opendialog(*this, windowfile, false);
+    if (const int rc = title_opendialog(*this, false); rc < 0) return rc;
     m_saves.opened();
     if (gui_fancyslider* music = sliderof(*this, musicslider)) {
         music->setrange(0, app_config::maxvolume);
@@ -36,8 +36,8 @@ int title_mussoundwin::show() {
         effects->setrange(0, app_config::maxvolume);
         effects->setposition(m_config.sfxvolume);
     }
-    if (rc == 0) startanimation(GUI_SLIDE_IN_ANY);
-    return rc;
+    startanimation(GUI_SLIDE_IN_ANY);
+    return 0;
 }
 
 int title_mussoundwin::oncommand(gui_window* sender, int, int) {

@@ -34,7 +34,7 @@ int title_playercontrolsetupwin::show(game_playerprofile* profile, gui_window* p
     if (!profile) return -1;
     m_profile = profile;
     m_parent = parent;
-    const int rc = title_opendialog(*this, windowfile, false);
+    const int rc = title_opendialog(*this, false);
     if (rc < 0) return rc;
     fill();
     startanimation(GUI_SLIDE_IN_ANY);

@@ -19,8 +19,7 @@ const char* const questionlabel = "IDC_LBL_1";
 
 int title_playerdeletewin::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) {
         uti_log(3, "\ntitle_playerdeletewin::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;

@@ -91,7 +91,7 @@ int title_playersetupwin::show(game_playerfile* record) {
     }
     fill(true);
     if (gui_window* text = getchild(textname)) text->settext("");
-    title_opendialog(*this, windowfile, false);
+    if (title_opendialog(*this, false) < 0) return -1;
     moveto(getrect().left, shownat + getframeborders().top);
     if (gui_fancylistbox* personality = list(personalityname)) {
         personality->selectitem(ROW_NAME);

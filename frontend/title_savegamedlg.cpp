@@ -43,8 +43,7 @@ void title_listadventures(gui_fancylistbox& list, const game_playerfile& player)
 
 int title_savegamedlg::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
+    const int rc = loadpack(windowfile);
     if (rc != 0) uti_log(3, "\ntitle_savegamedlg::init: %s does not load (%d).", windowfile, rc);
     return rc < 0 ? rc : 0;
 }
@@ -56,11 +55,12 @@ void title_savegamedlg::show(const uti_string& playerfile) {
     if (desc) desc->settext("");
     if (auto* list = dynamic_cast<gui_fancylistbox*>(getchild(savegamedlglistname)))
         title_listadventures(*list, m_player);
+    if (title_opendialog(*this, false) < 0) return;
     if (desc) {
         bringtofront(desc);
         desc->lbuttondown(0, 0);
     }
-    title_opendialog(*this, windowfile);
+    startanimation(GUI_SLIDE_IN_ANY);
 }
 
 bool title_savegamedlg::storeadventure(const uti_string& text) {

@@ -24,8 +24,8 @@ int title_serviceproviderdlg::show(title_desktop& desktop) {
     if (app) app->getteamlist().clear();
     // The controls of an earlier showing go before the layout is read again.
     deleteowned();
-    if (const int rc = title_loaddialog(*this, windowfile, "title_serviceproviderdlg"); rc < 0) return rc;
-    title_opendialog(*this, windowfile, false);
+    title_loaddialog(*this, windowfile, "title_serviceproviderdlg");
+    if (title_opendialog(*this, false) < 0) return -1;
     fill();
     startanimation(GUI_SLIDE_IN_ANY);
     return 0;
@@ -64,7 +64,8 @@ int title_serviceproviderdlg::oncommand(gui_window* sender, int, int) {
     const net_serviceprovider chosen = net->getserviceproviders()[provider];
     const int rc = net->setserviceprovider(chosen);
     uti_log(6, "\ntitle_serviceproviderdlg: service provider \"%s\" (%d).", chosen.m_shortname.c_str(), rc);
-    if (m_desktop) m_desktop->showmultiplayerdlg();
+    // Without its sessions dialog the connection is left as Cancel there would leave it.
+    if (!m_desktop || !m_desktop->showmultiplayerdlg()) net->close();
     return 0;
 }
 

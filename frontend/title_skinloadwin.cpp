@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "frontend/app_application.h"
@@ -26,16 +25,14 @@ title_skinloadwin::~title_skinloadwin() {
 
 int title_skinloadwin::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    const int rc = loadtree(&pack);
-    if (rc != 0) {
-        uti_log(3, "\ntitle_skinloadwin::init: %s does not load (%d).", windowfile, rc);
-        return rc < 0 ? rc : -1;
-    }
+    const int rc = loadpack(windowfile);
+    if (rc != 0) uti_log(3, "\ntitle_skinloadwin::init: %s does not load (%d).", windowfile, rc);
     // Over a game's desktop it looks as the game's windows do, in the first team's skin.
-    if (app_application* app = app_application::get()) app_takeskinstyle(*this, app->getteamlist().getteam(0));
+    app_application* app = app_application::get();
+    if (rc == 0 && app) app_takeskinstyle(*this, app->getteamlist().getteam(0));
+    // Beside the game's windows, which keep the input.
     gui_manager* gui = gui_manager::get();
-    if (gui && gui->getdesktop()) gui->getdesktop()->addchild(this);
+    if (!gui || gui->opendialog(*this, false) < 0) return rc < 0 ? rc : -1;
     if (vga_manager* vga = getdisplay()) {
         const uti_rect& screen = vga->getscreenrect();
         moveto(screen.right - screen.left - getwidth() - rightgap,
@@ -67,9 +64,13 @@ void title_skinloadwin::step() {
 }
 
 void title_skinloadwin::install() {
-    game_setskinprogressmaker([]() -> std::unique_ptr<game_skinprogress> {
+    // A window that cannot be shown is said once, not again for every team's skin.
+    game_setskinprogressmaker([refused = false]() mutable -> std::unique_ptr<game_skinprogress> {
         auto win = std::make_unique<title_skinloadwin>();
-        if (win->init() != 0) return std::make_unique<game_skinprogress>();
+        if (refused || win->init() != 0) {
+            refused = true;
+            return std::make_unique<game_skinprogress>();
+        }
         return win;
     });
 }

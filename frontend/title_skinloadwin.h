@@ -15,14 +15,16 @@ public:
     // Leaves the GUI desktop.
     ~title_skinloadwin() override;
 
-    // Loads the window file and puts the window on the GUI desktop. 0, or the window file's
-    // negative result (the window is then not shown).
+    // Loads the window file and puts the window on the GUI desktop, not as the modal window.
+    // 0, or negative when there is no desktop or the window file does not load (then told, and
+    // the window is not shown).
     int init() override;
     void setrange(int count, const uti_string& text) override;
     // One step, never past the bar's maximum.
     void step() override;
 
-    // Shows this window for every skin loading from now on (while the GUI runs).
+    // Shows this window for every skin loading from now on (while the GUI runs); one that
+    // cannot be shown is told once, and then the loadings show nothing.
     static void install();
     static void uninstall();
 };

@@ -47,7 +47,7 @@ int title_statsdlg::show() {
     setlabel("IDC_LBL_LONGESTGAME", text);
     text.format("You have played a total of %d game(s).", s.games);
     setlabel("IDC_LBL_TOTALGAMES", text);
-    return title_opendialog(*this, windowfile);
+    return title_opendialog(*this);
 }
 
 int title_statsdlg::oncommand(gui_window* sender, int, int) {

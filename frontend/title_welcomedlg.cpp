@@ -19,7 +19,7 @@ int title_welcomedlg::init() {
     return title_loaddialog(*this, windowfile, "title_welcomedlg");
 }
 
-int title_welcomedlg::show() { return title_opendialog(*this, windowfile); }
+int title_welcomedlg::show() { return title_opendialog(*this); }
 
 int title_welcomedlg::oncommand(gui_window* sender, int, int) {
     if (!sender) return 0;

@@ -72,8 +72,7 @@ void worldselect_desktop::fitorbits(int centrex, int centrey, int reach, int rad
 
 int worldselect_desktop::init() {
     gui_fancywindow::init();
-    fio_file pack(windowfile);
-    if (const int rc = loadtree(&pack); rc != 0)
+    if (const int rc = loadpack(windowfile); rc != 0)
         uti_log(3, "\nworldselect_desktop::init: %s does not load (%d).", windowfile, rc);
     // The window system has no disabled look: a button that cannot be used is not shown.
     if (gui_window* play = getchild("IDC_PLAY")) play->sethidden(true);

@@ -20,10 +20,7 @@ game_desktop::~game_desktop() = default;
 bool game_desktop::networkgame() const { return list_ && list_->gametype() == game_gametype_network; }
 
 void game_desktop::show(gui_window* w) {
-    if (!w) return;
-    addchild(w);
-    bringtofront(w);
-    w->setdirty(gui_repaintframes);
+    if (gui_manager* gui = gui_manager::get(); w && gui) gui->opendialog(*w, false, this);
 }
 
 int game_desktop::chatbandheight() const {

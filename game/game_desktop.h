@@ -34,7 +34,7 @@ public:
     int chatbandheight() const;
 
     // How the in-game menu and the chat window open (the in-game state sets them). By default
-    // the team list's window is put on the desktop in front.
+    // the team list's window is opened on the desktop in front, not modal.
     void setmenuopener(std::function<void()> open) { openmenu_ = std::move(open); }
     void setchatopener(std::function<void()> open) { openchat_ = std::move(open); }
 

@@ -400,6 +400,33 @@ int gui_manager::removewindow(gui_window* w) {
     return 0;
 }
 
+int gui_manager::opendialog(gui_window& dialog, bool modal, gui_window* parent) {
+    if (dialog.getpackproblem().getlength() > 0) {
+        uti_log(3, "\ngui_manager::opendialog: %s does not load (%s); the window is not opened.",
+                dialog.getpackname().c_str(), dialog.getpackproblem().c_str());
+        if (m_refusal) {
+            m_refusal(dialog);
+        } else {
+            uti_string text;
+            text.format("%s does not load (%s), so this window cannot be shown.", dialog.getpackname().c_str(),
+                        dialog.getpackproblem().c_str());
+            messagebox(text, 0);
+        }
+        return -1;
+    }
+    if (!parent) parent = m_desktop.get();
+    if (!parent) return -1;
+    parent->addchild(&dialog);
+    if (!dialog.getfont()) dialog.setfont(nullptr);
+    parent->setdirty(gui_repaintframes);
+    parent->bringtofront(&dialog);
+    if (modal) m_module->setmodal(&dialog);
+    dialog.setdirty(gui_repaintframes);
+    if (dialog.getpackname().getlength() > 0)
+        uti_log(6, "\ngui_manager::opendialog: %s is up.", dialog.getpackname().c_str());
+    return 0;
+}
+
 int gui_manager::messagebox(const uti_string& text, int style) {
     gui_msgbox_interface* box = getmsgbox();
     gui_window* window = dynamic_cast<gui_window*>(box);

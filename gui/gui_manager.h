@@ -24,6 +24,9 @@ class vga_manager;
 // the program is ending, which ends any wait for a message box.
 using gui_framerunner = std::function<bool()>;
 
+// Says that a window was not opened because its window file did not load (getpackproblem).
+using gui_refusal = std::function<void(const gui_window& window)>;
+
 // The one object of the window system: it holds the desktop (the root of the screen), routes
 // the mouse and the Escape and Enter keys to windows every frame, shows tooltips, runs drag and
 // drop, keeps modal windows in front of the rest, and draws the desktop, the tooltip, sliding
@@ -61,6 +64,16 @@ public:
     int removewindow(gui_window* w);
     // True when the window may take the mouse or keys.
     bool isinputallowed(gui_window* w);
+
+    // The one way a window comes up as a dialog: added to the parent (null: the desktop), with
+    // the default font when it has none, brought to the front, marked for repainting and, when
+    // modal, made the modal window. A window whose window file did not load is not opened: with
+    // none of its controls it could answer no key or click, and as the modal window it would
+    // hold them all for ever. The refusal says so instead (by default a message box naming the
+    // file), and the input stays where it was. 0; -1 refused, or without a parent.
+    int opendialog(gui_window& dialog, bool modal = true, gui_window* parent = nullptr);
+    // What tells of a window opendialog refused; null: the manager's own words in a box.
+    void setrefusal(gui_refusal tell) { m_refusal = std::move(tell); }
 
     // Shows the message box over the desktop, runs frames of the main loop until it answers
     // and returns the answer; -1 without a usable box, a desktop or a way to run frames. While
@@ -147,6 +160,7 @@ private:
     int m_clickx = 0, m_clicky = 0;
 
     gui_framerunner m_runframe;
+    gui_refusal m_refusal;
     fsm_statemachine* m_states = nullptr;
     int m_msgboxdepth = 0;
 };

@@ -48,7 +48,8 @@ public:
     // from the stored relative rect. 0, or -1 when the record is damaged or cut short.
     virtual int load(fio_file* file, bool relative);
     // Reads a whole window file into this window. 0; -1 the root's type differs; -2 the file is
-    // not open; -3 a type id no factory makes; -4 a record is damaged or cut short.
+    // not open; -3 a type id no factory makes; -4 a record is damaged or cut short. The window
+    // keeps the file's name, and why it did not load (getpackproblem).
     virtual int loadtree(fio_file* file, const gui_windowfactory& factory = nullptr);
     // Writes the window record. 0, or -1 when writing fails.
     virtual int save(fio_writer& out, fio_archivenames* names);
@@ -119,6 +120,16 @@ public:
     gui_window* adopt(std::unique_ptr<gui_window> w);
 
     // ---- records ----
+    // Opens the window file (an entry of the container, else by its name alone) and reads it
+    // with loadtree, which keeps the name even when the file does not open.
+    int loadpack(const uti_string& name, fio_file* container = nullptr, const gui_windowfactory& factory = nullptr);
+    // Why the window file this window was last built from did not load ("it is damaged", or why
+    // it did not open); empty when it loaded, or when the window was never built from one. Such
+    // a window lacks the controls that answer a key or a click: the window system does not open
+    // it as a dialog (gui_manager::opendialog).
+    const uti_string& getpackproblem() const { return m_packproblem; }
+    // The name of that window file, as it was opened ("~\\name" or "archive|name").
+    const uti_string& getpackname() const { return m_packname; }
     // Writes a window file: this window's type and record, then each child's.
     int savetree(fio_writer& out, fio_archivenames* names);
     // Loads a sprite file of a pack into an image (the slot's old sprite is deleted first).
@@ -241,5 +252,9 @@ protected:
 private:
     // The plain init, also run by the constructor.
     void reset();
+    int readtree(fio_file* file, const gui_windowfactory& factory);
     void drawchildren(int x, int y);
+
+    uti_string m_packname;
+    uti_string m_packproblem;
 };

@@ -5,6 +5,7 @@
 #include "engine/spr/spr_font.h"
 #include "engine/vga/vga_manager.h"
 #include "gui/gui_module.h"
+#include "gui/gui_textfit.h"
 
 namespace {
 
@@ -42,10 +43,12 @@ int gui_window_msgbox::show(const uti_string& text, int) {
         W = s.right - s.left;
         H = s.bottom - s.top;
     }
-    // A text of several lines makes the box taller, about the same middle: all of it shows.
-    int lines = 1;
-    for (const char* c = text.c_str(); *c; ++c) lines += *c == '\n';
+    // A long text goes on as many lines as it needs, and they make the box taller, about the
+    // same middle: all of it shows.
     spr_font* font = getfont();
+    const uti_string wrapped = gui_wraptext(font, text, textwidth(W));
+    int lines = 1;
+    for (const char* c = wrapped.c_str(); *c; ++c) lines += *c == '\n';
     const int textheight = font ? lines * font->getlineheight() : 0;
     const int height = std::max(boxheight, texttop + textheight + textgap + buttonheight + buttonbottom);
     const int top = (H - 50) / 2 - (height - boxheight) / 2;
@@ -72,7 +75,7 @@ int gui_window_msgbox::show(const uti_string& text, int) {
     addchild(&m_icon);
 
     m_label.init();
-    m_label.settext(text);
+    m_label.settext(wrapped);
     m_label.setrect(uti_rect(textleft, texttop, textleft + bw - 20, texttop + bh - 50));
     addchild(&m_label);
 

@@ -6,8 +6,9 @@
 #include "gui/gui_window_labeltext.h"
 
 // The window system's own message box, built in code: the message beside the widget sprite's
-// message icon and one OK button, modal, across the middle of the screen; a message of more
-// lines than fit makes it taller. It paints as a plain window. OK answers 1.
+// message icon and one OK button, modal, across the middle of the screen; a message too wide
+// for it goes on more lines, and they make it taller. It paints as a plain window. OK answers
+// 1.
 class gui_window_msgbox : public gui_window, public gui_msgbox_interface {
 public:
     static constexpr int buttonwidth = 50, buttonheight = 30;

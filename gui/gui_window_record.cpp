@@ -191,7 +191,28 @@ int gui_window::savetree(fio_writer& out, fio_archivenames* names) {
     return 0;
 }
 
+int gui_window::loadpack(const uti_string& name, fio_file* container, const gui_windowfactory& factory) {
+    fio_file pack(name, container);
+    const int rc = loadtree(&pack, factory);
+    // A file that did not open has no name of its own.
+    m_packname = container ? uti_string_concatsz(container->getname(), "|") + name : name;
+    return rc;
+}
+
 int gui_window::loadtree(fio_file* file, const gui_windowfactory& factory) {
+    const int rc = readtree(file, factory);
+    m_packname = file ? file->getname() : uti_string();
+    if (rc == 0)
+        m_packproblem = uti_string();
+    else if (!file || !file->isopen())
+        m_packproblem =
+            file && file->getproblem().getlength() > 0 ? file->getproblem() : uti_string("it does not open");
+    else
+        m_packproblem = "it is damaged";
+    return rc;
+}
+
+int gui_window::readtree(fio_file* file, const gui_windowfactory& factory) {
     if (!file) return -2;
     // A window file inside an archive is a pack: the records are its entry "RES.RC", and the
     // pictures they name are entries of the pack too.

@@ -5,7 +5,6 @@
 #include "engine/kjm/kjm_keynames.h"
 #include "engine/kjm/kjm_manager.h"
 #include "gui/gui_manager.h"
-#include "gui/gui_module.h"
 
 namespace {
 
@@ -38,12 +37,8 @@ int kjm_bindkeydlg::show(gui_manager* gui, kjm_manager* input, kjm_control* targ
     // The binding is set last: the slide's snapshot paints the dialog, and that painting must
     // not take the input already.
     m_target = nullptr;
-    desktop->addchild(this);
+    if (gui->opendialog(*this) < 0) return -1;
     startanimation(GUI_SLIDE_IN_ANY);
-    desktop->bringtofront(this);
-    setdirty(gui_repaintframes);
-    desktop->bringtofront(this);
-    if (gui_module* module = gui_module::get()) module->setmodal(this);
     m_target = target;
     return 0;
 }
@@ -53,9 +48,8 @@ void kjm_bindkeydlg::load(const uti_string& pack, const uti_string& windowfile) 
     init();
     getimages().createsprites(false);
     getsecondimages().createsprites(false);
-    fio_file file(windowfile, &archive);
-    // The loader reports what is wrong with the file.
-    loadtree(&file);
+    // A file that does not load is told when the dialog would open.
+    loadpack(windowfile, &archive);
     center();
     m_loaded = 1;
 }

@@ -29,9 +29,9 @@ public:
     kjm_bindkeydlg();
     ~kjm_bindkeydlg() override;
 
-    // Loads the window once, then adds it to the GUI desktop, slides it in from a random side
-    // and makes it the modal window. 0; -1 (nothing shown) without a binding, a GUI manager
-    // with a desktop or an input manager.
+    // Loads the window once, then opens it as the modal dialog (gui_manager::opendialog) and
+    // slides it in from a random side. 0; -1 (nothing shown) without a binding, a GUI manager
+    // with a desktop or an input manager, or when its window file did not load (then told).
     int show(gui_manager* gui, kjm_manager* input, kjm_control* target, gui_window* parent, const uti_string& pack,
              const uti_string& windowfile);
     // Waits for the input (above).

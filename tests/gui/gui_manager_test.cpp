@@ -12,6 +12,7 @@
 #include "gui/gui_slide.h"
 #include "gui/gui_window_progbar.h"
 #include "gui_fixture.h"
+#include "gui_pack.h"
 #include "platform/input/key_codes.h"
 
 namespace {
@@ -561,6 +562,76 @@ TEST_F(GuiManager, TheOwnMessageBoxIsLaidOutAcrossTheScreen) {
     box.show("Again", 0); // shown twice: still three controls
     EXPECT_EQ(box.getchildcount(), 3);
     desktop().removechild(&box);
+}
+
+TEST_F(GuiManager, TheOwnMessageBoxBreaksALongMessageIntoLinesAndGrowsForThem) {
+    gui_window_msgbox& box = gui->getownmsgbox();
+    desktop().addchild(&box);
+    // Words of five glyphs: each fits the text's 55 pixels, two do not.
+    box.show("abcde fghij klmno pqrst", 0);
+    EXPECT_EQ(box.label().gettext(), "abcde\nfghij\nklmno\npqrst");
+    EXPECT_GT(box.getrect().bottom - box.getrect().top, 100);
+    desktop().removechild(&box);
+}
+
+// A window whose window file did not load has none of its controls: opened, it would hold
+// every key and click with nothing to answer them.
+TEST_F(GuiManager, AWindowWhoseFileDidNotLoadIsNotOpenedAndTheRefusalSaysWhich) {
+    gui_window behind;
+    desktop().addchild(&behind);
+    gm().setmodal(&behind);
+    std::vector<const gui_window*> told;
+    gui->setrefusal([&told](const gui_window& w) { told.push_back(&w); });
+
+    gui_window missing;
+    EXPECT_LT(missing.loadpack("gone.sre"), 0);
+    EXPECT_EQ(missing.getpackname(), "gone.sre");
+    EXPECT_GT(missing.getpackproblem().getlength(), 0);
+    EXPECT_EQ(gui->opendialog(missing), -1);
+    EXPECT_EQ(missing.getparent(), nullptr);
+    EXPECT_EQ(gm().getmodal(), &behind);
+
+    // A pack whose records are cut off: damaged; then the whole pack, into the same window.
+    gui_window original;
+    gui_window_button ok;
+    ok.setidname("IDC_OK");
+    original.addchild(&ok);
+    fio_archivenames names;
+    mtools::ArchiveWriter whole = guitest::pack(original, names);
+    mtools::ArchiveWriter cut;
+    cut.add("RES.RC", mtools::Bytes(whole.data(0).begin(), whole.data(0).begin() + 10));
+    mtools::ArchiveWriter title;
+    title.add_archive("cut.sre", cut);
+    title.add_archive("whole.sre", whole);
+    ASSERT_TRUE(title.save("title.brx"));
+    fio_file archive("title.brx");
+    gui_window dialog;
+    EXPECT_LT(dialog.loadpack("cut.sre", &archive), 0);
+    EXPECT_EQ(dialog.getpackproblem(), "it is damaged");
+    EXPECT_EQ(gui->opendialog(dialog, true, &behind), -1);
+    EXPECT_EQ(dialog.getparent(), nullptr);
+    EXPECT_EQ(told, (std::vector<const gui_window*>{&missing, &dialog}));
+
+    ASSERT_EQ(dialog.loadpack("whole.sre", &archive), 0);
+    EXPECT_EQ(dialog.getpackproblem().getlength(), 0);
+    EXPECT_EQ(gui->opendialog(dialog, true, &behind), 0);
+    EXPECT_EQ(dialog.getparent(), &behind);
+    EXPECT_EQ(gm().getmodal(), &dialog);
+    EXPECT_EQ(told.size(), 2u);
+    behind.removechild(&dialog);
+
+    // Without a refusal of its own, the manager says it in the box.
+    gui->setrefusal(nullptr);
+    std::string shown;
+    onframe = [&](int) {
+        shown = gui->getownmsgbox().label().gettext().c_str();
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        gui->getownmsgbox().setresult(1);
+    };
+    EXPECT_EQ(gui->opendialog(missing), -1);
+    EXPECT_NE(shown.find("gone.sre does not load"), std::string::npos) << shown;
+    EXPECT_EQ(missing.getparent(), nullptr);
+    desktop().removechild(&behind);
 }
 
 TEST_F(GuiManager, AMessageBoxNeedsABoxADesktopAndAWayToRunFrames) {

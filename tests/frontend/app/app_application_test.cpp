@@ -125,9 +125,15 @@ TEST_F(AppObject, InitOpensTheTitleArchiveAndGoesToTheOpeningTitles) {
     for (const std::string line = "\nnet_thread: started!"; log.find(line) != std::string::npos;)
         log.erase(log.find(line), line.size());
     EXPECT_EQ(log, "\napp_application::init():  Entered..."
-                   // This archive has no message box, and the folder no font.
+                   // This archive has no message box, which the title screen will say, and the
+                   // folder no font.
                    "\napp_msgbox::init: ~\\msgbox.sre does not load (-2); the window system's own box stays."
-                   "\napx_application::messagebox(): There is no font system.fnt in " +
+                   "\napp_application: The file title.brx in " +
+                       std::filesystem::current_path().string() +
+                       " is damaged: msgbox.sre in it does not load (it is not in title.brx), so this window cannot "
+                       "be shown. Remove title.brx and start the game with ./play in its source folder: it puts the "
+                       "title.brx it ships in its place."
+                       "\napx_application::messagebox(): There is no font system.fnt in " +
                        std::filesystem::current_path().string() +
                        ", so the game cannot show any text. Start the game with ./play in its source folder: it makes "
                        "the data and starts the game where the data is."
