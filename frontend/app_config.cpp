@@ -235,8 +235,12 @@ void app_volumesave::save() {
 
 void app_volumesave::update(const char* who) {
     gui_module* module = gui_module::get();
-    gui_manager* gui = gui_manager::get();
-    if (m_untold.getlength() == 0 || !module || !gui || module->getcaptured()) return;
+    if (!module || module->getcaptured()) return;
+    tell(who);
+}
+
+void app_volumesave::tell(const char* who) {
+    if (m_untold.getlength() == 0 || !gui_manager::get()) return;
     const uti_string text = m_untold;
     m_untold = uti_string();
     m_told = true;

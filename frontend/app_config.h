@@ -81,7 +81,8 @@ private:
 
 // The saves of the volume sliders (the title screen's volume window, the in-game menu): each
 // move is saved, and a save that fails is said in a box once the slider is let go, since a box
-// in the middle of a drag would take the mouse from it; once for each time the window opens.
+// in the middle of a drag would take the mouse from it, or as the window goes, whichever comes
+// first; once for each time the window opens.
 class app_volumesave {
 public:
     static constexpr const char* notkept = "The volume applies now, but is not kept for the next start.";
@@ -93,8 +94,12 @@ public:
     void save();
     // Each frame of the window (who names it in the log): the box, once nothing is held.
     void update(const char* who);
+    // The window is about to go, and a slider with it, held or not: the box at once, over it.
+    void closing(const char* who) { tell(who); }
 
 private:
+    void tell(const char* who);
+
     app_config& m_config;
     uti_string m_untold;
     bool m_told = false;

@@ -1,10 +1,13 @@
 #include "frontend/app_gamehooks.h"
 
+#include <utility>
+
 #include "engine/fsm/fsm_statemachine.h"
 #include "engine/net/net_manager.h"
 #include "engine/uti/uti_log.h"
 #include "frontend/app_application.h"
 #include "frontend/closure_gamesummarywin.h"
+#include "frontend/closure_statsexchange.h"
 #include "frontend/game_menuwin.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/game_popupchatwin.h"
@@ -44,10 +47,14 @@ game_gamewindows app_gamehooks::makewindows() {
 }
 
 void app_gamehooks::appendresult(const uti_string& playerfile, const game_gameresult& result) {
-    m_notstored = uti_string();
-    m_notstoredfile = playerfile;
-    if (game_playerfile::appendresult(playerfile, result, &m_notstored) != 0)
-        uti_log(3, "\napp_gamehooks: the result cannot be added to %s: %s.", playerfile.c_str(), m_notstored.c_str());
+    uti_string why;
+    if (game_playerfile::appendresult(playerfile, result, &why) == 0) return;
+    uti_log(3, "\napp_gamehooks: the result cannot be added to %s: %s", playerfile.c_str(), why.c_str());
+    m_unstored.push_back({playerfile, why});
+}
+
+void app_gamehooks::tellontitle(const std::vector<app_unstoredgame>& games) {
+    for (const app_unstoredgame& g : games) m_app.addnotice(closure_gamesummarywin::notstoredtext(g.why));
 }
 
 void app_gamehooks::storeadventure(const int32_t (&counts)[64], int funds) {
@@ -70,22 +77,33 @@ void app_gamehooks::back(const char* why) {
 }
 
 void app_gamehooks::showresults() {
-    // The game is over: without its results screen the title screen is next.
-    m_app.enterscreen(m_app.getclosure(), &m_app.gettitlescreen());
+    const std::vector<app_unstoredgame> unstored = std::exchange(m_unstored, {});
+    state_closure& results = m_app.getclosure();
+    results.setunstored(unstored);
+    if (m_app.enterscreen(results)) return;
+    // The game is over: without its results screen the title screen is next. The others'
+    // screens still get this computer's statistics, and the title screen says what was lost.
+    results.setunstored({});
+    closure_statsexchange::sendlocalresults(m_app.getteamlist(), m_app.getnetmanager());
+    tellontitle(unstored);
+    m_app.enterscreen(m_app.gettitlescreen());
 }
 
 void app_gamehooks::showsummary(gui_window* window, const uti_string& name, const uti_string& playerfile,
                                 const game_gameresult& result, bool local) {
+    const std::vector<app_unstoredgame> unstored = std::exchange(m_unstored, {});
     auto* summary = dynamic_cast<closure_gamesummarywin*>(window);
     // Only a local player's own file holds the game just played, and only once it was added.
-    const bool notstored = m_notstored.getlength() > 0 && m_notstoredfile == playerfile;
-    const bool fromfile = local && playerfile.getlength() > 0 && !notstored;
-    if (!summary || summary->setgame(name, playerfile, &result, fromfile, local && notstored) != 0) {
+    const app_unstoredgame* lost = nullptr;
+    for (const app_unstoredgame& g : unstored)
+        if (g.playerfile == playerfile) lost = &g;
+    const bool fromfile = local && playerfile.getlength() > 0 && !lost;
+    if (!summary || summary->setgame(name, playerfile, &result, fromfile, local && lost) != 0) {
+        tellontitle(unstored);
         back("there is no game summary");
         return;
     }
-    if (notstored) summary->tell(closure_gamesummarywin::notstoredtext(m_notstored));
-    m_notstored = uti_string();
+    if (lost) summary->tell(closure_gamesummarywin::notstoredtext(lost->why));
 }
 
 void app_gamehooks::gototitle() { m_app.enterscreen(m_app.gettitlescreen()); }

@@ -148,6 +148,8 @@ void game_menuwin::quitgame() {
 }
 
 void game_menuwin::resume() {
+    // While the game still waits under the menu.
+    m_saves.closing("game_menuwin");
     if (gui_module* m = gui_module::get(); m && m->getmodal() == this) m->setmodal(nullptr);
     m_list.closemenu();
 }

@@ -197,6 +197,7 @@ int game_playerfile::save(const uti_string& name) {
     if (name.getlength() > 0) filename = name;
     if (filename.getlength() == 0) {
         uti_log(3, "\ngame_playerfile::save: no file name.");
+        m_problem = "it has no name";
         return -1;
     }
     const std::string native = plat::resolve_path(filename.c_str());

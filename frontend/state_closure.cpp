@@ -60,19 +60,10 @@ void state_closure::init() {
     m_summary = std::make_unique<closure_gamesummarywin>(m_app);
     m_summary->setup(false);
     m_summary->setstate(this);
-    m_unstored.clear();
+    // The game's end kept each local player's result; what it could not keep is said once the
+    // screen is up, and its summary still offers the score to the high scores.
     m_notices.clear();
-    game_teamlist& teams = m_app.getteamlist();
-    for (int i = 0; game_player* p = teams.getplayer(i); ++i) {
-        uti_string why;
-        if (p->remote || p->playerfile.getlength() == 0 ||
-            game_playerfile::appendresult(p->playerfile, p->result, &why) == 0)
-            continue;
-        uti_log(3, "\nstate_closure::init: the result cannot be added to %s.", p->playerfile.c_str());
-        // Said once the screen is up; its summary still offers the score to the high scores.
-        m_unstored.push_back(p);
-        m_notices.add(closure_gamesummarywin::notstoredtext(why));
-    }
+    for (const app_unstoredgame& g : m_unstored) m_notices.add(closure_gamesummarywin::notstoredtext(g.why));
     if (snd_manager* snd = m_app.getsndmanager()) snd->playmusic(music);
 }
 
@@ -208,8 +199,9 @@ bool state_closure::hold(std::unique_ptr<net_message>& message) {
 }
 
 bool state_closure::isunstored(const game_player* player) const {
-    for (const game_player* p : m_unstored)
-        if (p == player) return true;
+    if (!player || player->remote) return false;
+    for (const app_unstoredgame& g : m_unstored)
+        if (g.playerfile == player->playerfile) return true;
     return false;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/fsm/fsm_state.h"
 #include "engine/uti/uti_string.h"
+#include "frontend/app_gamehooks.h"
 #include "frontend/closure_gamesummarywin.h"
 
 class app_application;
@@ -28,11 +30,14 @@ public:
     void fadeout(float level) override;
     void fadein(float level) override;
     // The crown, the results desktop with its list (this computer's statistics sent), the
-    // summary window, each local player's result into its player file, the end music.
+    // summary window, the end music; what the game's end could not keep is said in a box.
     void init() override;
     // The desktop and the crown gone; the team list emptied, unless the players go on to the
     // team configuration.
     void uninit() override;
+    // The games of this computer's players that their files could not take at the game's end,
+    // for the screen about to be entered.
+    void setunstored(std::vector<app_unstoredgame> games) { m_unstored = std::move(games); }
     // The GUI's input, then every message that has come in, oldest first. 0.
     int process() override;
     int render() override;
@@ -44,8 +49,8 @@ public:
     // computers joining or leaving) reaches it in order.
     void goteamconfig();
 
-    // A local player whose result its player file could not take (said in a box once the
-    // screen is up).
+    // A local player whose result its player file could not take at the game's end (said in a
+    // box once the screen is up).
     bool isunstored(const game_player* player) const;
     // The summary of one player's game, while the screen is up (null otherwise).
     closure_gamesummarywin* getsummary() const { return m_summary.get(); }
@@ -72,6 +77,6 @@ private:
     closure_mplayerdesktop* m_desktop = nullptr;
     bool m_keepteams = false;
     std::vector<std::unique_ptr<net_message>> m_held;
-    std::vector<const game_player*> m_unstored;
+    std::vector<app_unstoredgame> m_unstored;
     app_notices m_notices;
 };

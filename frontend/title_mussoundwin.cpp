@@ -51,6 +51,7 @@ int title_mussoundwin::oncommand(gui_window* sender, int, int) {
         m_config.setsfxvolume(effects->getposition());
         m_saves.save();
     } else if (id.comparenocase("IDC_OK") == 0) {
+        m_saves.closing("title_mussoundwin");
         title_removedialog(*this);
     }
     return 0;

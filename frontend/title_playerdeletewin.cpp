@@ -4,6 +4,7 @@
 
 #include "engine/fio/fio_file.h"
 #include "engine/uti/uti_log.h"
+#include "frontend/app_msgbox.h"
 #include "frontend/title_desktop.h"
 #include "gui/gui_manager.h"
 #include "gui/gui_types.h"
@@ -45,12 +46,21 @@ bool title_playerdeletewin::isdeletable(const uti_string& name) {
 }
 
 int title_playerdeletewin::oncommand(gui_window* sender, int, int) {
+    uti_string kept;
     if (sender && sender->getidname().comparenocase(playerdeletewinokbutton) == 0 && m_filename.getlength() > 0) {
-        if (!isdeletable(m_filename))
+        std::string why;
+        if (!isdeletable(m_filename)) {
             uti_log(3, "\ntitle_playerdeletewin: %s is not a player file of the game folder; kept.",
                     m_filename.c_str());
-        else if (plat::remove_file(m_filename.c_str()))
+        } else if (plat::remove_file(m_filename.c_str(), &why)) {
             uti_log(6, "\ntitle_playerdeletewin: deleted %s.", m_filename.c_str());
+        } else if (!plat::file_exists(m_filename.c_str())) {
+            // Gone already: the list loses it all the same.
+            uti_log(3, "\ntitle_playerdeletewin: %s was gone already.", m_filename.c_str());
+        } else {
+            kept.format("The player file %s could not be deleted (%s). The player stays.", m_filename.c_str(),
+                        why.c_str());
+        }
     }
     // A stale name must never be deleted by a later OK.
     m_filename = uti_string();
@@ -60,5 +70,6 @@ int title_playerdeletewin::oncommand(gui_window* sender, int, int) {
             desktop->setdirty(gui_repaintframes);
             if (auto* title = dynamic_cast<title_desktop*>(desktop)) title->refreshplayerlist();
         }
+    if (kept.getlength() > 0) app_tell("title_playerdeletewin", kept);
     return 0;
 }

@@ -97,6 +97,10 @@ void game_teamlist::checkgameend() {
     if (gameended_ || anyrunning(false)) return;
     if (gametype() == game_gametype_network) {
         gameended_ = 1;
+        // Kept here, before any screen shows it: a results screen that cannot be shown must not
+        // take the game with it.
+        for (int i = 0; game_player* p = getplayer(i); ++i)
+            if (!p->remote && p->playerfile.getlength()) hooks_->appendresult(p->playerfile, p->result);
         hooks_->showresults();
         return;
     }

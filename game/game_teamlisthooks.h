@@ -34,10 +34,11 @@ public:
     // The menu, summary and chat windows, each made and initialised (null: none).
     virtual game_gamewindows makewindows() { return {}; }
 
-    // The end of a game. A network game goes to the results screen. Otherwise the adventure
-    // (adventure and custom world games) takes the local grid's live inventory, with the
-    // player's score as its funds; the player's result goes into the player file (a path that
-    // is never empty), and the summary window shows the game.
+    // The end of a game. Each local player's result goes into its player file (a path that is
+    // never empty), before anything shows it. A network game then goes to the results screen.
+    // Otherwise the adventure (adventure and custom world games) takes the local grid's live
+    // inventory, with the player's score as its funds, before the result is kept, and the
+    // summary window shows the game.
     virtual void showresults() {}
     virtual void storeadventure(const int32_t (&)[64], int) {}
     virtual void appendresult(const uti_string&, const game_gameresult&) {}

@@ -349,13 +349,22 @@ int fio_file::readall(std::vector<unsigned char>& out) {
     return got;
 }
 
+namespace {
+
+// "<what> <name> could not be <done> (<why>)": a file without a name is only its kind, and
+// without a why nothing stands in brackets.
+uti_string couldnot(const char* what, const uti_string& name, const char* done, const uti_string& why) {
+    std::string text = what;
+    if (name.getlength() > 0) text = text + " " + name.c_str();
+    text = text + " could not be " + done;
+    if (why.getlength() > 0) text = text + " (" + why.c_str() + ")";
+    return uti_string(text.c_str());
+}
+
+} // namespace
+
 uti_string fio_couldnotread(const char* what, const uti_string& name, const uti_string& why) {
-    uti_string text;
-    if (why.getlength() > 0)
-        text.format("%s %s could not be read (%s)", what, name.c_str(), why.c_str());
-    else
-        text.format("%s %s could not be read", what, name.c_str());
-    return text;
+    return couldnot(what, name, "read", why);
 }
 
 uti_string fio_cannotread(const char* what, const uti_string& name, const uti_string& why, const char* then) {
@@ -365,8 +374,7 @@ uti_string fio_cannotread(const char* what, const uti_string& name, const uti_st
 }
 
 uti_string fio_cannotwrite(const char* what, const uti_string& name, const uti_string& why, const char* then) {
-    uti_string text;
-    text.format("The %s %s could not be written (%s).", what, name.c_str(), why.c_str());
+    uti_string text = uti_string_concatsz(couldnot((std::string("The ") + what).c_str(), name, "written", why), ".");
     if (then && *then) text = uti_string_concatsz(text, " ") + uti_string(then);
     return text;
 }

@@ -118,6 +118,8 @@ uti_string fio_cannotread(const char* what, const uti_string& name, const uti_st
 uti_string fio_couldnotread(const char* what, const uti_string& name, const uti_string& why);
 // How the program says that a file it keeps cannot be written: "The <what> <name> could not be
 // written (<why>)." and, when given, what follows from it ("The new high score is not kept.").
+// As for reading, a file without a name is named by its kind alone, and without a why nothing
+// stands in brackets.
 uti_string fio_cannotwrite(const char* what, const uti_string& name, const uti_string& why, const char* then = nullptr);
 
 // The global title archive ("~\" names): closed until the front end opens "title.brx" into it.

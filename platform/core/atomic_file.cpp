@@ -106,11 +106,23 @@ bool AtomicFile::commit() {
         abort();
         return false;
     }
-    // Keep the permissions of the file being replaced, and its owner where this user may give
-    // the new file to it (root writing a user's file does not take it from the user).
+    // The new file takes the owner, the group and the permissions of the one it replaces (root
+    // writing a user's file does not take it from the user). Where this user may not give it
+    // to that owner, nothing is replaced: the file would become this user's, and its owner
+    // would be shut out of it. This user's own file whose group this user may not give keeps
+    // the group the new file has: it stays this user's.
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)!::fchown(fd_, st.st_uid, st.st_gid);
+        struct stat made {};
+        if (::fstat(fd_, &made) != 0) made.st_uid = ::geteuid(), made.st_gid = ::getegid();
+        if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) && ::fchown(fd_, st.st_uid, st.st_gid) != 0 &&
+            made.st_uid != st.st_uid) {
+            error_ = errno;
+            log_line("\nplat::AtomicFile::commit: \"%s\" is not replaced: its owner (user %u) cannot be kept",
+                     target_.c_str(), unsigned(st.st_uid));
+            abort();
+            return false;
+        }
         ::fchmod(fd_, st.st_mode & 07777);
     }
 

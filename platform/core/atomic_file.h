@@ -29,9 +29,10 @@ public:
 
     // Writes all bytes; false (and nothing is committed later) when the disk refuses them.
     bool write(const void* data, size_t size);
-    // Flushes, renames into place and flushes the folder; the new file keeps the permissions
-    // and, where this user may give it away (root), the owner of the file it replaces. False on
-    // any failure.
+    // Flushes, renames into place and flushes the folder; the new file keeps the owner, the
+    // group (where this user may give it) and the permissions of the file it replaces. False on
+    // any failure, and when this user may not give the new file to that owner (only root may
+    // give a file to another user): the file is then left as it is.
     bool commit();
     void abort();
 

@@ -61,6 +61,10 @@ bool may_write(const std::string& path, std::string* why) {
     const char* problem = nullptr;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         problem = "it is read-only";
+    } else if (st.st_uid != ::geteuid() && ::geteuid() != 0) {
+        // What the program writes replaces the file with one of this user's, which only root
+        // can give to its owner.
+        problem = "it belongs to another user";
     } else if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
         if (errno == EROFS)
             problem = "the disk is read-only";
@@ -108,6 +112,9 @@ int open_regular(const std::string& path, int flags, std::string* why) {
 
 int open_output(const std::string& path, int flags, std::string* why) {
     if (path.empty()) return refuse(why, ENOENT, nullptr);
+    // A pipe opened to read as well has this process for its reader, which never reads.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) flags = (flags & ~O_ACCMODE) | O_WRONLY;
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);

@@ -11,14 +11,18 @@ namespace plat {
 int open_regular(const std::string& path, int flags, std::string* why = nullptr);
 
 // How a file the user names for output is opened: anything this user may write (a file, a
-// device such as /dev/null, a pipe), never a folder. The open itself does not wait (a pipe
-// opened only to write with no reader is refused); the descriptor blocks as a file does.
+// device such as /dev/null, a pipe), never a folder. A pipe is opened only to write, whatever
+// the flags ask: read as well, this process would be its reader and every write past what it
+// holds would wait for ever. The open itself does not wait (a pipe that nothing reads is
+// refused); the descriptor blocks as a file does.
 int open_output(const std::string& path, int flags, std::string* why = nullptr);
 
 // May this user write the file at a native path? The system decides, for the effective user
 // (so another user's file of mode 0644 is not this user's to write, whatever folder it is in);
 // and a file that nobody may write counts as read-only even for root, whom the system lets write
-// anything: its owner made it so. A name where nothing is gives true: whether a file can be made
+// anything: its owner made it so. Another user's file is not this user's to write even where its
+// group or anyone may write it, root aside: the program writes a file by replacing it
+// (AtomicFile), and the replacement would be this user's. A name where nothing is gives true: whether a file can be made
 // there is for the write to find. False with why for people ("it is read-only").
 bool may_write(const std::string& path, std::string* why = nullptr);
 

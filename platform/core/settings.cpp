@@ -213,6 +213,7 @@ void Settings::load_locked() {
     fileread_ = true;
     parse(text);
     claim_locked(unkeyed_claimant());
+    mend_ = mend_ || !report_.whole;
     // Nothing will be written over a file that may not be written: no copy is needed.
     if (report_.whole || report_.readonly) return;
     if (!keep_copy_locked(text)) {
@@ -231,6 +232,7 @@ void Settings::report_damage(const std::string& what) {
     report_.whole = false;
     report_.first = what;
     ++report_.badlines;
+    mend_ = true;
     if (report_.readonly || keep_copy_locked(text_)) return;
     log_line("\nplat::Settings: no copy of \"%s\" could be kept; settings will not be saved", path_.c_str());
     writable_ = false;
@@ -377,6 +379,8 @@ void Settings::claim_locked(const std::string& key) {
         ++claimed;
     }
     unkeyed_.clear();
+    // The file holds them where no key claims them: it is written again with their key.
+    if (claimed > 0) mend_ = true;
     log_line("\nplat::Settings: %d values of \"%s\" outside any key are taken as values of \"%s\"", claimed,
              path_.c_str(), key.c_str());
 }
@@ -419,7 +423,10 @@ bool Settings::store_locked() {
     }
     std::string text = serialize();
     std::string why;
-    if (write_file_atomically(path_, text.data(), text.size(), &why)) return true;
+    if (write_file_atomically(path_, text.data(), text.size(), &why)) {
+        mend_ = false;
+        return true;
+    }
     write_problem_ = why;
     return false;
 }
@@ -427,6 +434,12 @@ bool Settings::store_locked() {
 bool Settings::set(const std::string& key, const std::string& name, Type type, std::string data) {
     std::lock_guard<std::mutex> lock(mutex_);
     load_locked();
+    const std::vector<Entry>::iterator at = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return equal_nocase(e.key, key) && equal_nocase(e.name, name);
+    });
+    // What the file holds already is not written again, whoever may write it; a file that did
+    // not read back whole is written whole at the first chance.
+    if (at != entries_.end() && at->type == type && at->data == data && (!mend_ || !writable_)) return true;
     if (!writable_) {
         write_problem_ = report_.readonly ? report_.unwritable : "it could not be read, so nothing is written over it";
         log_line("\nplat::Settings: \"%s\" %s, so \"%s\" is not saved", path_.c_str(),
@@ -434,9 +447,7 @@ bool Settings::set(const std::string& key, const std::string& name, Type type, s
         if (batch_) batchfailed_ = true;
         return false;
     }
-    const std::vector<Entry>::iterator at = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return equal_nocase(e.key, key) && equal_nocase(e.name, name);
-    });
+    if (batch_) batchchanged_ = true;
     if (at == entries_.end()) {
         entries_.push_back({key, name, type, std::move(data)});
         if (batch_ || store_locked()) return true;
@@ -457,6 +468,7 @@ void Settings::begin_batch() {
     if (batch_++ > 0) return;
     before_ = entries_;
     batchfailed_ = false;
+    batchchanged_ = false;
 }
 
 bool Settings::end_batch(bool commit) {
@@ -464,7 +476,8 @@ bool Settings::end_batch(bool commit) {
     if (batch_ <= 0) return false;
     if (!commit) batchfailed_ = true;
     if (--batch_ > 0) return !batchfailed_;
-    const bool stored = !batchfailed_ && store_locked();
+    // A batch that changed nothing leaves the file as it is.
+    const bool stored = !batchfailed_ && ((!batchchanged_ && !mend_) || store_locked());
     if (!stored) entries_ = std::move(before_);
     before_.clear();
     return stored;

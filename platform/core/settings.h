@@ -13,8 +13,8 @@ namespace plat {
 // Keys and names match case-insensitively (ASCII) and keep the spelling of their first write.
 //
 // A file-backed store reads its file on first use and writes the whole file through on every
-// set (inside a Batch, once for all its sets), atomically (temporary file + rename), so the
-// file is never half-written. The file is text, one "[key]" line per key and one
+// set that changes a value (inside a Batch, once for all its sets), atomically (temporary file +
+// rename), so the file is never half-written; a set of the value already stored writes nothing. The file is text, one "[key]" line per key and one
 // "name=type:data" line per value, each ending in a line break; a line that cannot be read is
 // skipped with a log line. Strings round-trip any bytes (zeros and line breaks are escaped as
 // %HH); binary values are hex.
@@ -129,6 +129,9 @@ private:
     // The file as it was read, for a copy kept beside when a damage is found later.
     std::string text_;
     bool fileread_ = false;
+    // The file holds other than the values (it did not read back whole, or values outside any
+    // key were claimed): the next write is due even when no value changes.
+    bool mend_ = false;
     std::string write_problem_;
     std::vector<Entry> entries_;
     std::vector<Entry> unkeyed_;
@@ -136,6 +139,7 @@ private:
     int batch_ = 0;
     std::vector<Entry> before_;
     bool batchfailed_ = false;
+    bool batchchanged_ = false;
     ReadReport report_;
 };
 

@@ -37,9 +37,11 @@ int64_t file_size(const std::string& windows_path) {
     return int64_t(st.st_size);
 }
 
-bool remove_file(const std::string& windows_path) {
+bool remove_file(const std::string& windows_path, std::string* why) {
     std::string path = resolve_path(windows_path);
-    return !path.empty() && ::unlink(path.c_str()) == 0;
+    const bool removed = !path.empty() && ::unlink(path.c_str()) == 0;
+    if (why) *why = removed ? std::string() : file_problem(path.empty() ? ENOENT : errno);
+    return removed;
 }
 
 bool save_file_atomically(const std::string& windows_path, const void* data, size_t size, std::string* why) {

@@ -28,8 +28,9 @@ int open_file(const std::string& windows_path, OpenMode mode, std::string* why =
 bool file_exists(const std::string& windows_path);
 // The size of a regular file, -1 when there is none.
 int64_t file_size(const std::string& windows_path);
-// Removes a file (not a folder). False when nothing was removed.
-bool remove_file(const std::string& windows_path);
+// Removes a file (not a folder). False when nothing was removed, with why for people when
+// asked ("it does not exist", "permission is denied").
+bool remove_file(const std::string& windows_path, std::string* why = nullptr);
 
 // Replaces the file with these bytes, atomically: on any failure the old file is untouched and
 // no temporary file is left. A file present in another letter case is the one replaced.

@@ -332,3 +332,28 @@ TEST_F(Fixture, ReadsOfEverySizeAndPlaceGiveTheBytesOfTheFileAndStopAtAnEntrysEn
     fio_file s("big.brx|second.bin");
     EXPECT_EQ(readtext(s, 10), second.substr(0, 10));
 }
+
+// How a file that cannot be read or written is said: a file without a name is named by its kind
+// alone, and without a why nothing stands in brackets.
+TEST(FioTexts, AFileThatCannotBeReadOrWrittenIsNamedWithWhy) {
+    const struct {
+        const char* name;
+        const char* why;
+        const char* read;
+        const char* written;
+    } cases[] = {
+        {"P00000.PLR", "the disk is full", "The player file P00000.PLR could not be read (the disk is full).",
+         "The player file P00000.PLR could not be written (the disk is full)."},
+        {"", "it has no name", "The player file could not be read (it has no name).",
+         "The player file could not be written (it has no name)."},
+        {"P00000.PLR", "", "The player file P00000.PLR could not be read.",
+         "The player file P00000.PLR could not be written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(fio_cannotread("player file", c.name, c.why).c_str(), c.read);
+        EXPECT_STREQ(fio_cannotwrite("player file", c.name, c.why).c_str(), c.written);
+    }
+    EXPECT_STREQ(fio_cannotwrite("player file", "P00000.PLR", "it is read-only", "Then.").c_str(),
+                 "The player file P00000.PLR could not be written (it is read-only). Then.");
+}

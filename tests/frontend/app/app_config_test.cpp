@@ -269,18 +269,24 @@ TEST_F(AppConfig, ASaveIsOneWriteOfEveryValueOrNone) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+    auto writes = [&] {
+        int n = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                n += e->len > 0 && std::string(e->name).rfind(".settings.", 0) == 0;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        return n;
+    };
     config.musicvolume = 30;
     ASSERT_EQ(config.save(), 0);
-    int writes = 0;
-    alignas(inotify_event) char events[4096];
-    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
-        for (ssize_t at = 0; at < n;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-            writes += e->len > 0 && std::string(e->name).rfind(".settings.", 0) == 0;
-            at += ssize_t(sizeof(inotify_event) + e->len);
-        }
+    EXPECT_EQ(writes(), 1) << "one save, one write";
+    // A save of what is stored already (the end of a run that changed nothing) writes nothing.
+    ASSERT_EQ(config.save(), 0);
+    EXPECT_EQ(writes(), 0);
     ::close(watch);
-    EXPECT_EQ(writes, 1) << "one save, one write";
     const std::string good = readsettings();
     // Nothing of the folder can be written any more.
     std::filesystem::rename(folder, folder.string() + ".moved");

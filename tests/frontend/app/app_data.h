@@ -3,8 +3,10 @@
 // authoring tool once per test pass into a shared folder, and copied into a test's folder.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "engine/fio/fio_file.h"
 #include "engine/fio/fio_resnode.h"
 #include "engine/uti/uti_byteblob.h"
 #include "support/shared_data.h"
@@ -65,6 +67,22 @@ inline bool copygamedata(const std::string& to) {
         std::filesystem::copy_file(gamedata() + "/" + f, to + "/" + f,
                                    std::filesystem::copy_options::overwrite_existing, ec);
     return !ec;
+}
+
+// Zeroes the bytes of one entry of an archive in place, as a damaged disk leaves them, found by
+// the engine's own directory reader; false when the archive has no such entry.
+inline bool zeroentry(const std::string& archive, const char* entry) {
+    int at = 0, size = 0;
+    {
+        fio_file f;
+        const fio_entry* e = f.openpath(archive.c_str()) >= 0 ? f.findentry(entry) : nullptr;
+        if (!e || e->size <= 0) return false;
+        at = e->offset, size = e->size;
+    }
+    std::fstream out(archive, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(at);
+    out << std::string(size_t(size), '\0');
+    return bool(out);
 }
 
 // A skin archive holding the tree with its name and thumbnail keys (an empty one is left out)

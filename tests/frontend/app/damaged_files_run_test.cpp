@@ -15,6 +15,7 @@
 #include "engine/fio/fio_file.h"
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/MtdHighScoreEntry.h"
+#include "frontend/app_config.h"
 #include "frontend/game_playerfile.h"
 #include "game/CLevelBallGrid.h"
 #include "game/game_gameresult.h"
@@ -228,21 +229,29 @@ TEST_F(DamagedFilesRun, ASettingsFileThatMayNotBeWrittenIsLeftAsItIsAndToldOnce)
     std::filesystem::remove_all(settings_);
 }
 
-// Another user's settings file, of mode 0644, in a folder this user may write: the program,
-// run as this user, reads it, says that it may not write it, and leaves it as it is (its owner
-// and its bytes), even at the end, where it saves everything.
+// Another user's settings file in a folder this user may write, of mode 0644 or one this user's
+// group may write: the program, run as this user, reads it, says that it may not write it, and
+// leaves it as it is (its owner, its mode and its bytes), even at the end, where it saves
+// everything. Written, it would become this user's, and its owner would be shut out of it.
 TEST_F(DamagedFilesRun, AnotherUsersSettingsFileIsReadAndLeftAsItIs) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run the program as one user on another's file";
-    constexpr uid_t other = 1234, self = 65534;
+    constexpr uid_t self = 65534;
+    struct Case {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"theirs alone", 1234, 1234, 0644},
+        {"their group's, which is this user's", 65533, self, 0664},
+    };
     MtdHighScoreEntry best(500, "Ada", "01/02/03", "PORT0001.s16");
     uti_byteblob scores;
     scores.writeint(1);
     ASSERT_TRUE(best.serialize(scores));
     settings_ = path(settingsfile);
     std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
-    write(settingsfile, settingswith(scores, scores.getsize()));
-    ASSERT_EQ(::chown(settings_.c_str(), other, other), 0);
-    ASSERT_EQ(::chmod(settings_.c_str(), 0644), 0);
     // Every folder on the way is this user's to write in.
     for (std::filesystem::path p = std::filesystem::path(settings_).parent_path(); p.string().size() >= dir_.size();
          p = p.parent_path())
@@ -250,29 +259,75 @@ TEST_F(DamagedFilesRun, AnotherUsersSettingsFileIsReadAndLeftAsItIs) {
     // A player of this user's own: no welcome comes up in place of the volume window.
     writeplayer("P00000.PLR", "Ada");
     ASSERT_EQ(::chown(path("P00000.PLR").c_str(), self, self), 0);
-    runas_ = self;
     // The volume moved in its window is saved at once, and the end saves everything.
     const std::string script = std::string(settled) + toldandanswered +
                                "key press Escape (ESC)\nsettle 10\nmouse click 460 272\nsettle 10\n"
                                "screenshot volume.png\nkey press Enter\nsettle 10\nquit\n";
-    const Entry before = entry(settings_);
-    ASSERT_EQ(run(script, "/DEBUG"), 0);
-    runas_ = 0;
-    const std::string log = takelog();
-    const std::string told = "told: The settings file " + settings_ +
-                             " may not be written (it belongs to another user). The game runs with the settings in "
-                             "it and saves none, so the file stays as it is.";
-    EXPECT_NE(log.find(told), std::string::npos) << log;
-    EXPECT_NE(log.find("title_mussoundwin: told: The settings file " + settings_ +
-                       " could not be written (it belongs to another user)."),
-              std::string::npos)
-        << "the volume's save, where it was confirmed";
-    EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
-    EXPECT_EQ(entry(settings_), before) << "the bytes and the permissions as they were";
-    struct stat st {};
-    ASSERT_EQ(::stat(settings_.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, other) << "still the other user's file";
-    EXPECT_FALSE(std::filesystem::exists(settings_ + ".damaged"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(settingsfile, settingswith(scores, scores.getsize()));
+        ASSERT_EQ(::chown(settings_.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(settings_.c_str(), c.mode), 0);
+        const Entry before = entry(settings_);
+        runas_ = self;
+        ASSERT_EQ(run(script, "/DEBUG"), 0);
+        runas_ = 0;
+        const std::string log = takelog();
+        const std::string told = "told: The settings file " + settings_ +
+                                 " may not be written (it belongs to another user). The game runs with the settings "
+                                 "in it and saves none, so the file stays as it is.";
+        EXPECT_NE(log.find(told), std::string::npos) << log;
+        EXPECT_NE(log.find("title_mussoundwin: told: The settings file " + settings_ +
+                           " could not be written (it belongs to another user)."),
+                  std::string::npos)
+            << "the volume's save, where it was confirmed";
+        EXPECT_GT(boxpixels("told.png", "after.png"), 1000) << "the box";
+        EXPECT_EQ(entry(settings_), before) << "the bytes and the permissions as they were";
+        struct stat st {};
+        ASSERT_EQ(::stat(settings_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner) << "still the other user's file";
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_FALSE(std::filesystem::exists(settings_ + ".damaged"));
+    }
+}
+
+// A volume that cannot be saved (the settings are read-only), its window closed with Escape while
+// the slider is still held: the box comes as the window goes, on the title screen and in the game
+// (which goes on once it is answered).
+TEST_F(DamagedFilesRun, AVolumeThatCannotBeSavedIsToldAsItsWindowGoesWithTheSliderHeld) {
+    settings_ = path(settingsfile);
+    std::filesystem::create_directories(std::filesystem::path(settings_).parent_path());
+    write(settingsfile, "[" + settingskey + "]\nSFXVol=dword:40\n");
+    ASSERT_EQ(::chmod(settings_.c_str(), 0444), 0);
+    writeplayer("P00000.PLR", "Ada");
+    ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
+    std::filesystem::copy_file(app_test::paperskin(), path("paper.skn"));
+    struct Case {
+        const char* who;
+        std::string open; // up to the volume window
+        int y;            // of the music slider
+    };
+    const Case cases[] = {
+        {"title_mussoundwin", "key press Escape (ESC)\nsettle 10\n", 272},
+        {"game_menuwin", "mouse click 680 64\nwait 200\nkey press Escape (ESC)\nsettle 10\n", 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        const std::string y = std::to_string(c.y);
+        ASSERT_EQ(run(std::string(settled) + "key press Enter\nsettle 10\n" + c.open + "mouse move 400 " + y +
+                          "\nmouse down left\nwait 2\nmouse move 460 " + y +
+                          "\nwait 2\nkey press Escape (ESC)\nsettle 10\nscreenshot held.png\nmouse up left\n"
+                          "key press Enter\nwait 10\nscreenshot after.png\nquit\n",
+                      "/DEBUG"),
+                  0);
+        const std::string log = takelog();
+        const std::string told = std::string(c.who) + ": told: The settings file " + settings_ +
+                                 " could not be written (it is read-only). " + app_volumesave::notkept;
+        EXPECT_NE(log.find(told), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        EXPECT_EQ(log.find(told), log.rfind(told)) << "once";
+        EXPECT_GT(boxpixels("held.png", "after.png"), 1000) << "the box";
+    }
+    ::chmod(settings_.c_str(), 0644);
 }
 
 TEST_F(DamagedFilesRun, APlayerFileThatCannotBeReadIsNamedInABoxAndLeftAsItIs) {
@@ -611,6 +666,35 @@ TEST_F(DamagedFilesRun, WhatAGameCannotStoreIsSaidOnTheSummary) {
         }
         ::chmod(settings_.c_str(), 0644);
     }
+}
+
+// A game whose summary cannot be shown (its window pack zeroed) and whose player file cannot take
+// it: what was not kept is said on the title screen the game goes back to.
+TEST_F(DamagedFilesRun, WhatAGameWithoutItsSummaryCannotStoreIsSaidOnTheTitleScreen) {
+    ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
+    std::filesystem::copy_file(app_test::paperskin(), path("paper.skn"));
+    ASSERT_TRUE(app_test::zeroentry(path("title.brx"), "colstats.sre"));
+    // A long history makes the player file larger than the disk takes.
+    writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) {
+        p.profile.rules.timelimit = 5;
+        for (int i = 0; i < 1000; ++i) {
+            p.results.push_back(std::make_unique<game_gameresult>());
+            p.results.back()->score = 1;
+        }
+    });
+    const Entry ada = entry(path("P00000.PLR"));
+    fsizelimit_ = 256 << 10;
+    const std::string told = "state_titlescreen: told: The player file P00000.PLR could not be written (it would "
+                             "grow larger than the disk takes). The game is not kept in the player's statistics.";
+    ASSERT_EQ(run(std::string(settled) + "mouse click 680 64\nwaitlog " + told + " within 60\nsettle 10\n" +
+                      "key press Enter\nsettle 10\nquit\n",
+                  "/DEBUG"),
+              0);
+    fsizelimit_ = 0;
+    const std::string log = takelog();
+    EXPECT_NE(log.find("state_game: there is no game summary"), std::string::npos) << log;
+    EXPECT_NE(log.find(told), std::string::npos) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_EQ(entry(path("P00000.PLR")), ada) << "the player file as it was";
 }
 
 // A rules file that does not read, chosen for a player under Edit player, Rules: it is listed,

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -208,16 +209,34 @@ TEST_F(FullDiskRun, AGameTheDiskCannotKeepSaysWhichOfItsResultAndHighScoreWasLos
 }
 
 // A network game whose result one computer's player file cannot take, its disk being full:
-// that computer's results screen says so in a box, naming the file, and the file is as it was;
-// the other computer keeps its player's game.
-class FullDiskCopies : public app_test::ProgramCopies {};
+// that computer says so in a box, naming the file, on its results screen or, when the results
+// pack is damaged too, on the title screen it goes on to; the file is as it was, and the other
+// computer keeps its player's game.
+struct Unkept {
+    const char* name;
+    bool damagedresults; // the joiner's results pack zeroed
+    const char* teller;
+};
 
-TEST_F(FullDiskCopies, ANetworkResultTheDiskCannotTakeIsSaidOnTheResultsScreen) {
+const Unkept unkept[] = {
+    {"OnTheResultsScreen", false, "state_closure"},
+    {"OnTheTitleScreenWithoutTheResultsScreen", true, "state_titlescreen"},
+};
+
+void PrintTo(const Unkept& u, std::ostream* os) { *os << u.name; }
+
+class FullDiskCopies : public app_test::ProgramCopies, public ::testing::WithParamInterface<Unkept> {};
+
+TEST_P(FullDiskCopies, ANetworkResultTheDiskCannotTakeIsSaid) {
     using namespace mp_test;
+    const Unkept& c = GetParam();
     app_test::Copy& host = add("HOST", "Ada", "", 3, 300);
     app_test::Copy& join = add("JOIN", "Brian", "", 3, 200);
     FullDisk disk(join.dir + "/disk");
     if (!disk.mounted()) GTEST_SKIP() << "no full disk can be made: " << disk.why();
+    if (c.damagedresults) {
+        ASSERT_TRUE(app_test::zeroentry(join.file("title.brx"), "gcomp.sre"));
+    }
     linkdata(join.dir, disk.path(), {"system.fnt", "widgets.s16", "title.brx", "default.skn"});
     std::filesystem::copy_file(join.file("P00000.PLR"), disk.path() + "/P00000.PLR");
     std::filesystem::remove(join.file("P00000.PLR"));
@@ -226,21 +245,26 @@ TEST_F(FullDiskCopies, ANetworkResultTheDiskCannotTakeIsSaidOnTheResultsScreen) 
     const std::string brian = readfile(disk.path() + "/P00000.PLR");
 
     const std::string teams = std::string(newteam) + createteam;
+    // Without its results screen the joiner first says that, then goes on to the title screen.
+    const std::string noresults = c.damagedresults
+                                      ? "waitlog gcomp.sre in it does not load within 120\nsettle 10\nkey press Enter\n"
+                                      : resultsshown;
     start(host, std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" + hostok +
                     reachedconfig + "mark insession\n" + teams + "waitlog Team \"Brian's team\" added by within 60\n" +
                     ready + gamestarted + resultsshown + "waitlog the statistics of \"Brian\" came in. within 60\n" +
                     "mark done\nwaitfile ../JOIN/done within 120\nquit\n");
     start(join, std::string(settled) + multiplayer + loopbackrow + "waitfile " + host.file("insession") +
                     " within 60\n" + connectionok + firstsession + joinbutton + reachedconfig + teams +
-                    "waitlog Team \"Ada's team\" added by within 60\n" + ready + gamestarted + resultsshown +
-                    "waitlog state_closure: told: within 60\nsettle 10\nscreenshot " + join.file("told.png") +
+                    "waitlog Team \"Ada's team\" added by within 60\n" + ready + gamestarted + noresults + "waitlog " +
+                    c.teller + ": told: within 60\nsettle 10\nscreenshot " + join.file("told.png") +
                     "\nkey press Enter\nsettle 10\nscreenshot " + join.file("after.png") + "\nmark " +
                     join.file("done") + "\nwaitfile " + host.file("done") + " within 120\nquit\n");
     ASSERT_TRUE(finish());
-    const std::string told = "state_closure: told: The player file P00000.PLR could not be written (" + full +
-                             "). The game is not kept in the player's statistics.";
+    const std::string told = std::string(c.teller) + ": told: The player file P00000.PLR could not be written (" +
+                             full + "). The game is not kept in the player's statistics.";
     EXPECT_TRUE(join.logged(told)) << join.log();
-    EXPECT_FALSE(host.logged("state_closure: told:"));
+    EXPECT_EQ(join.logged("state_closure::init():  Entered..."), !c.damagedresults);
+    EXPECT_FALSE(host.logged("told:"));
     EXPECT_GT(app_test::changed(join.picture("told.png"), join.picture("after.png"), 150, 200, 650, 400), 1000)
         << "the box";
     EXPECT_EQ(readfile(disk.path() + "/P00000.PLR"), brian) << "the full disk's player file as it was";
@@ -251,5 +275,8 @@ TEST_F(FullDiskCopies, ANetworkResultTheDiskCannotTakeIsSaidOnTheResultsScreen) 
     std::filesystem::current_path(back);
     EXPECT_EQ(ada.results.size(), 1u) << "the other computer keeps its game";
 }
+
+INSTANTIATE_TEST_SUITE_P(FullDisk, FullDiskCopies, ::testing::ValuesIn(unkept),
+                         [](const ::testing::TestParamInfo<Unkept>& p) { return std::string(p.param.name); });
 
 } // namespace

@@ -268,4 +268,34 @@ TEST_F(MultiplayerGame, TeamConfigurationFromTheResultsKeepsTheTeamsForTheNextGa
     }
 }
 
+// A results screen that cannot be shown takes nothing of the game with it: the joiner whose
+// results pack is damaged says so in a box naming title.brx and goes on to the title screen, and
+// its player file holds the game; the host's results still get the joiner's statistics.
+TEST_F(MultiplayerGame, AResultsScreenThatCannotBeShownLeavesTheGameInThePlayerFile) {
+    Copy& joiner = *copies[1];
+    ASSERT_TRUE(app_test::zeroentry(joiner.file("title.brx"), "gcomp.sre"));
+    start(*copies[2], "quit\n");
+    start(*copies[0],
+          tosession(0) + configure(0, staying) + ready + gamestarted + results(0, staying) + leave(0, staying));
+    start(joiner, tosession(1) + configure(1, staying) + ready + gamestarted +
+                      "waitlog gcomp.sre in it does not load within 120\nsettle 10\nscreenshot told.png\n"
+                      "key press Enter\nsettle 10\nscreenshot after.png\n" +
+                      leave(1, staying));
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(joiner.logged("The file title.brx in " + joiner.dir +
+                              " is damaged: gcomp.sre in it does not load (it is damaged), so this screen cannot be "
+                              "shown."))
+        << joiner.log();
+    EXPECT_FALSE(joiner.logged("state_closure::init():  Entered..."));
+    EXPECT_GT(changed(joiner.picture("told.png"), joiner.picture("after.png"), 150, 200, 650, 400), 1000) << "the box";
+    for (size_t i : staying) {
+        SCOPED_TRACE(names[i]);
+        game_playerfile file;
+        ASSERT_EQ(file.load(copies[i]->file("P00000.PLR").c_str()), 0);
+        ASSERT_EQ(file.results.size(), 1u) << "the game kept";
+        EXPECT_EQ(file.results[0]->gametype, 2);
+        EXPECT_EQ(file.results[0]->totalplayers, 2);
+    }
+}
+
 } // namespace

@@ -81,11 +81,21 @@ protected:
         if (!std::filesystem::exists(path)) std::filesystem::copy_file(app_test::defaultskin(), path);
         return "default.skn";
     }
+    // The end of the network game, as every grid's sequence has run.
+    void endgame() {
+        app->setgametype(game_gametype_network);
+        game_teamlist& teams = app->getteamlist();
+        for (game_grid* grid : teams.grids()) {
+            grid->state = game_gridstate_finished;
+            grid->gameoverclock = game_grid::sequencelength;
+        }
+        teams.setgameended(false);
+        teams.checkgameend();
+    }
     void enter() {
         // This computer's players keep their games in a file that takes them.
         if (!std::filesystem::exists(dir + "/P00001.PLR")) writeplayer("P00001.PLR", "Ann", "PORT0001.s16");
-        app->setgametype(game_gametype_network);
-        app->getstatemachine()->gotostate(&app->getclosure());
+        endgame();
         frames(3);
         ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->getclosure());
         ASSERT_NE(desktop(), nullptr);

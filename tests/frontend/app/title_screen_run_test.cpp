@@ -1,6 +1,9 @@
 // The real program on its title screen, driven by scripts in a game folder holding two player
 // files: the players listed, a player deleted after the question, a portrait chosen and kept,
 // and the command line's practice start.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +133,40 @@ TEST_F(TitleScreenRun, DeletingAPlayerAsksFirstAndOnlyYesRemovesItsFile) {
         const Picture ask = readpng(dir_ + "/ask.png"), after = readpng(dir_ + "/after.png");
         EXPECT_GT(changed(ask, after, 300, 250, 500, 350), 1000) << "the question was up, then went";
     }
+}
+
+// A player file that cannot be deleted (its folder may not be written) is said in a box, with
+// why, and the player stays.
+TEST_F(TitleScreenRun, APlayerThatCannotBeDeletedIsToldAndStays) {
+    // The game runs in a folder nobody may write in, as a user other than root (whom the system
+    // lets delete anything); its log and pictures go to the game folder.
+    const std::string players = dir_ + "/players";
+    std::filesystem::create_directory(players);
+    for (const char* f : {"system.fnt", "widgets.s16", "title.brx", "P00000.PLR", "P00001.PLR"})
+        std::filesystem::rename(dir_ + "/" + f, players + "/" + f);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        runas_ = 65534;
+        ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+        for (const char* f : {"P00000.PLR", "P00001.PLR"})
+            ASSERT_EQ(::chown((players + "/" + f).c_str(), runas_, runas_), 0);
+    }
+    ASSERT_EQ(::chmod(players.c_str(), 0555), 0);
+    workdir_ = players;
+    const int rc =
+        run(std::string(titlesettled) + secondrow + deletebutton + "settle 10\nkey press Enter\nsettle 10\n" +
+                "screenshot " + dir_ + "/told.png\nkey press Enter\nsettle 10\nscreenshot " + dir_ + "/after.png\n",
+            "/DEBUG");
+    ::chmod(players.c_str(), 0755);
+    runas_ = 0;
+    ASSERT_EQ(rc, 0);
+    EXPECT_NE(log().find("title_playerdeletewin: told: The player file P00001.PLR could not be deleted (permission "
+                         "is denied). The player stays."),
+              std::string::npos)
+        << log();
+    EXPECT_TRUE(std::filesystem::exists(players + "/P00001.PLR"));
+    const Picture told = readpng(dir_ + "/told.png"), after = readpng(dir_ + "/after.png");
+    EXPECT_GT(changed(told, after, 150, 240, 650, 360), 1000) << "the box";
 }
 
 TEST_F(TitleScreenRun, APortraitChosenIsStoredInThePlayerFile) {

@@ -474,6 +474,12 @@ TEST_F(PlayerFile, AppendingToAFileThatDoesNotLoadWritesNothing) {
 
     EXPECT_EQ(game_playerfile::appendresult("P00007.PLR", r), -1); // no file: none is made
     EXPECT_EQ(files(), std::vector<std::string>({"P00000.PLR"}));
+    // A record without a name is written nowhere, and says why.
+    game_playerfile nameless;
+    nameless.clear();
+    EXPECT_EQ(nameless.save(uti_string()), -1);
+    EXPECT_STREQ(nameless.getproblem().c_str(), "it has no name");
+    EXPECT_EQ(files(), std::vector<std::string>({"P00000.PLR"}));
 }
 
 TEST_F(PlayerFile, RemovingControlSetsKeepsTheSelectionOnItsSet) {

@@ -389,15 +389,21 @@ TEST_F(GameTeamList, AnAdventureKeepsTheLocalGridsPowerupsAndThePlayersScore) {
     }
 }
 
-TEST_F(GameTeamList, ANetworkGameEndsInTheResultsOnce) {
-    build({{1}, {1}});
+// Each of this computer's players keeps the game in its file before the results screen is
+// asked for; another computer's players are kept there.
+TEST_F(GameTeamList, ANetworkGameKeepsThisComputersResultsAndEndsInTheResultsOnce) {
+    build({{1}, {1}, {1}});
     game_getengine().gametype = game_gametype_network;
+    player(0).playerfile = "P00001.PLR";
+    player(0).result.score = 300;
     player(1).remote = 1;
-    finish(*list.getgrid(0));
-    finish(*list.getgrid(1));
+    player(1).playerfile = "P00002.PLR";
+    for (int g = 0; g < 3; ++g) finish(*list.getgrid(g));
     list.checkgameend();
     list.checkgameend();
-    EXPECT_EQ(hooks.events, std::vector<std::string>{"results"});
+    EXPECT_EQ(hooks.events, (std::vector<std::string>{"append", "results"})) << "none for a player without a file";
+    EXPECT_EQ(hooks.appended, std::vector<std::string>{"P00001.PLR"});
+    EXPECT_EQ(hooks.appendedscores, std::vector<int>{300});
 }
 
 TEST_F(GameTeamList, AGameWithoutALocalPlayerAtItsEndGoesBackToTheTitle) {

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -57,6 +61,34 @@ TEST_F(LibraryHandlesTest, SixtyThreeHandlesAtMostLowestFreeFirst) {
     EXPECT_EQ(alOpenInputFile(path("f").c_str()), 7);
     EXPECT_EQ(alOpenPlayer(-1, 22050, 1, 0.05f), 40);
     EXPECT_EQ(alOpenInputFile(path("f").c_str()), 0);
+}
+
+// The output file may be a device or a pipe something reads; a pipe that nothing reads is
+// refused at once, since writing more than it holds would wait for ever.
+TEST_F(LibraryHandlesTest, AnOutputFileMayBeADeviceOrAPipeThatIsRead) {
+    const std::string pipe = path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(alOpenOutputFile(pipe.c_str()), 0) << "nothing reads it";
+    // Four times what a pipe holds.
+    const std::vector<unsigned char> bytes = pattern(256 * 1024);
+    const int null = alOpenOutputFile("/dev/null");
+    ASSERT_NE(null, 0);
+    EXPECT_EQ(alWrite(null, bytes.data(), int(bytes.size())), int(bytes.size()));
+    EXPECT_EQ(alClose(null), 1);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int out = alOpenOutputFile(pipe.c_str());
+    ASSERT_NE(out, 0);
+    EXPECT_EQ(alWrite(out, bytes.data(), 3000), 3000);
+    EXPECT_EQ(alClose(out), 1);
+    std::vector<unsigned char> got(3001);
+    EXPECT_EQ(::read(reader, got.data(), got.size()), 3000);
+    got.resize(3000);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin()));
+    ::close(reader);
+    // The reader gone, it is refused again: no handle is left in use.
+    EXPECT_EQ(alOpenOutputFile(pipe.c_str()), 0);
+    EXPECT_EQ(input(pattern(4)), 1);
 }
 
 TEST_F(LibraryHandlesTest, FailedOpensLeaveNoHandle) {

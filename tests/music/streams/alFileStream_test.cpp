@@ -138,8 +138,10 @@ TEST(FileStream, AnOutputMayBeADeviceOrAPipeAnInputOnlyAFile) {
     got.resize(bytes.size());
     EXPECT_EQ(got, bytes);
     ::close(reader);
-    // Without a reader, writing only to a pipe would wait for ever: refused at once.
+    // Without a reader, writing to a pipe would wait for ever: refused at once, also when
+    // opened to read as well.
     EXPECT_EQ(s.open(pipe.c_str(), alFileStream::MODE_APPEND), -1);
+    EXPECT_EQ(s.open(pipe.c_str(), output), -1);
     EXPECT_EQ(s.open(dir.path().c_str(), output), -1);
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,10 +63,12 @@ TEST_F(AtomicFileTest, CommitReplacesAndKeepsThePermissions) {
     EXPECT_EQ(slurp(path("fresh")), "x");
 }
 
-// Root replacing another user's file leaves it that user's.
-TEST_F(AtomicFileTest, ReplacingAnotherUsersFileAsRootKeepsItsOwner) {
+// Root replacing another user's file leaves it that user's. A user who may not give a file
+// away leaves another user's file alone, even one its group may write: the replacement would be
+// that user's, and the owner shut out of their own file.
+TEST_F(AtomicFileTest, ReplacingAnotherUsersFileKeepsItsOwnerOrLeavesItAlone) {
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "only root may give a file to another user";
+        GTEST_SKIP() << "only root may give a file to another user, or write as another";
     }
     const std::string target = path("settings");
     put(target, "old contents");
@@ -76,6 +79,29 @@ TEST_F(AtomicFileTest, ReplacingAnotherUsersFileAsRootKeepsItsOwner) {
     EXPECT_EQ(st.st_uid, 1234u);
     EXPECT_EQ(st.st_gid, 1235u);
     EXPECT_EQ(slurp(target), "new");
+
+    // Another user's file of the writer's group, which that group may write, in a folder anyone
+    // may write in.
+    constexpr uid_t owner = 65533, writer = 65534;
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(target.c_str(), owner, writer), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(writer) != 0 || ::setuid(writer) != 0) _exit(2);
+        _exit(plat::write_file_atomically(target, "theirs", 6) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "the child could not become the other user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "refused";
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, writer);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(slurp(target), "new");
+    EXPECT_EQ(listing(), std::vector<std::string>{"settings"}) << "no temporary file is left";
 }
 
 TEST_F(AtomicFileTest, WritingThroughTheDescriptorThenCommitting) {

@@ -185,7 +185,7 @@ TEST_F(FileOpen, AnOutputOpensOnWhatThisUserMayWrite) {
 
 // Whether a file may be written is the system's answer for the user who asks, not its mode bits:
 // root may write what has a write bit for anyone, but leaves alone what no one may write; another
-// user may write only what the system lets it, whatever folder the file is in.
+// user may write only what the system lets it, whatever folder the file is in, and only its own.
 TEST_F(FileOpen, WhetherAFileMayBeWrittenIsAskedForTheUserWhoWritesIt) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only root can ask as another user: run as root to see it";
@@ -202,7 +202,8 @@ TEST_F(FileOpen, WhetherAFileMayBeWrittenIsAskedForTheUserWhoWritesIt) {
     };
     const Case cases[] = {
         {"mine", 0644, false, nullptr, "it belongs to another user"},
-        {"mine-shared", 0666, false, nullptr, nullptr},
+        // Its writes would replace it with a file of its own.
+        {"mine-shared", 0666, false, nullptr, "it belongs to another user"},
         {"mine-readonly", 0444, false, "it is read-only", "it is read-only"},
         {"theirs", 0644, true, nullptr, nullptr},
         {"theirs-readonly", 0400, true, "it is read-only", "it is read-only"},

@@ -228,6 +228,53 @@ TEST_F(SettingsTest, ADamagedFileGivesWhatCanBeReadAndIsKeptBesideBeforeAnything
     }
 }
 
+// Only a value that changes is written: setting what the file holds, alone or in a batch, leaves
+// the file as it is (the same file, not a copy renamed over it), even one that may not be
+// written. A file that did not read back whole is written whole at the first set all the same.
+TEST_F(SettingsTest, OnlyAChangedValueIsWrittenAndADamagedFileIsMendedAtTheFirstSet) {
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    put(written);
+    const ino_t first = inode();
+    {
+        plat::Settings s(file);
+        EXPECT_TRUE(s.set_dword(key, "SFXVol", 40));
+        EXPECT_TRUE(s.set_string(key, "lastplayer", "P00003.PLR"));
+        plat::Settings::Batch batch(s);
+        EXPECT_TRUE(s.set_dword(key, "SFXVol", 40));
+        EXPECT_TRUE(s.set_binary(key, "HighScores", "\1\0\0\0\x64\0\0\0", 8));
+        EXPECT_TRUE(batch.commit());
+        EXPECT_EQ(inode(), first) << "nothing written";
+        EXPECT_TRUE(s.set_dword(key, "SFXVol", 41));
+        EXPECT_NE(inode(), first);
+    }
+    EXPECT_EQ(plat::Settings(file).get_dword(key, "SFXVol"), 41u);
+
+    put(written);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    {
+        plat::Settings readonly(file);
+        EXPECT_TRUE(readonly.set_dword(key, "SFXVol", 40)) << "what it holds is stored";
+        EXPECT_FALSE(readonly.set_dword(key, "SFXVol", 41));
+    }
+    EXPECT_EQ(slurp(file), written);
+    fs::remove(file);
+
+    put(replaced(written, "program.\n[", "program.["));
+    {
+        plat::Settings damaged(file);
+        damaged.claim_unkeyed(key);
+        EXPECT_TRUE(damaged.set_dword(key, "SFXVol", 40));
+        EXPECT_TRUE(plat::Settings(file).read_report().whole) << "written whole again";
+        const ino_t mended = inode();
+        EXPECT_TRUE(damaged.set_dword(key, "SFXVol", 40));
+        EXPECT_EQ(inode(), mended) << "and then only when a value changes";
+    }
+    EXPECT_EQ(plat::Settings(file).get_string(key, "LastPlayer"), "P00003.PLR");
+}
+
 // The key the program names claims the values outside any key once, as each store reads its
 // file; with no key named they stay outside.
 TEST_F(SettingsTest, TheNamedKeyClaimsValuesOutsideAnyKeyAsEachStoreReads) {

@@ -94,10 +94,14 @@ TEST_F(Files, ExistsSizeAndRemoveIgnoreCase) {
     EXPECT_EQ(plat::file_size("p00003.plr"), -1);
     EXPECT_EQ(plat::file_size("none"), -1);
 
-    EXPECT_FALSE(plat::remove_file("p00003.plr")) << "folders are not removed";
-    EXPECT_TRUE(plat::remove_file("skins\\PAPER.SKN"));
+    std::string why;
+    EXPECT_FALSE(plat::remove_file("p00003.plr", &why)) << "folders are not removed";
+    EXPECT_EQ(why, "it is a folder, not a file");
+    EXPECT_TRUE(plat::remove_file("skins\\PAPER.SKN", &why));
+    EXPECT_EQ(why, "");
     EXPECT_FALSE(plat::file_exists("skins\\paper.skn"));
-    EXPECT_FALSE(plat::remove_file("skins\\paper.skn"));
+    EXPECT_FALSE(plat::remove_file("skins\\paper.skn", &why));
+    EXPECT_EQ(why, "it does not exist");
 }
 
 TEST_F(Files, SaveReplacesTheFileInItsOwnSpelling) {
