@@ -230,4 +230,51 @@ TEST_F(AdvLimits, APlayerFileWithADamagedSaveStaysReadable) {
     EXPECT_EQ(s.node(2), -1);
 }
 
+// A player file is read again and again (each title row, each screen naming the player): what
+// a read brings inside is logged the first time only, while the file stays so, whatever the
+// letter case of its name. Other damage is news, and so is the same damage after the file was
+// mended.
+TEST_F(AdvLimits, AFilesMendingIsLoggedOnceHoweverOftenItIsRead) {
+    auto stored = [](int colours) {
+        game_playerfile p;
+        p.profile.name = "Ada";
+        p.profile.rules.colours = colours;
+        p.adventures.push_back(std::make_unique<game_advsavegame>(sound()));
+        EXPECT_EQ(p.save("P00000.PLR"), 0);
+        return readfile("P00000.PLR");
+    };
+    const bytes mended = stored(4);
+    bytes damaged = stored(99), other = damaged;
+    StoredAdventure(damaged, "on the way").setfunds(-1);
+    StoredAdventure(other, "on the way").setfunds(-2);
+    auto times = [](const std::string& text) {
+        int n = 0;
+        for (size_t at = loglines().find(text); at != std::string::npos; at = loglines().find(text, at + 1)) ++n;
+        return n;
+    };
+    auto read = [](const char* name, int count) {
+        for (int i = 0; i < count; ++i) {
+            game_playerfile p;
+            ASSERT_EQ(p.load(name), 0) << p.getproblem().c_str();
+            ASSERT_EQ(p.adventures.size(), 1u);
+        }
+    };
+    const std::string colours = "rules' colour count of 99", funds = "its funds of -1 is outside";
+    writefile("P00000.PLR", damaged);
+    read("P00000.PLR", 30);
+    read("p00000.plr", 1);
+    EXPECT_EQ(times(colours), 1) << loglines();
+    EXPECT_EQ(times(funds), 1);
+    EXPECT_EQ(times("P00000.PLR holds values outside their limits"), 1) << "the file is named";
+    writefile("P00000.PLR", other);
+    read("P00000.PLR", 3);
+    EXPECT_EQ(times("its funds of -2 is outside"), 1);
+    EXPECT_EQ(times(colours), 2) << "logged with what else the read brought inside";
+    writefile("P00000.PLR", mended);
+    read("P00000.PLR", 1);
+    writefile("P00000.PLR", damaged);
+    read("P00000.PLR", 3);
+    EXPECT_EQ(times(funds), 2) << loglines();
+}
+
 } // namespace
