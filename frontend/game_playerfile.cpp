@@ -88,6 +88,11 @@ void logmendingonce(const uti_string& name, std::vector<std::string> lines) {
     logged[native] = std::move(lines);
 }
 
+// The saved adventures' damage told in this run, and who tells a write-back.
+std::mutex g_toldlock;
+std::set<std::string> g_told;
+game_playerfile::teller g_teller = nullptr;
+
 } // namespace
 
 game_playerfile::game_playerfile() : magictext(magic) { clear(); }
@@ -200,6 +205,7 @@ int game_playerfile::load(const uti_string& name) {
     }
     if (ok) {
         m_refused.clear();
+        m_readfrom = plat::resolve_path(path.c_str());
         m_problem = uti_string();
         return 0;
     }
@@ -254,7 +260,33 @@ int game_playerfile::save(const uti_string& name) {
         return -1;
     }
     m_problem = uti_string();
+    tellwrittenback();
     return 0;
+}
+
+bool game_playerfile::tellonce(const game_advsavegame& adventure) {
+    if (adventure.getmended().getlength() == 0) return false;
+    std::string key = m_readfrom;
+    for (const uti_string* part : {&adventure.name, &adventure.description, &adventure.getmended()})
+        key.append(1, '\0').append(part->c_str());
+    std::lock_guard<std::mutex> hold(g_toldlock);
+    return g_told.insert(key).second;
+}
+
+void game_playerfile::setteller(teller tell) { g_teller = tell; }
+
+uti_string game_playerfile::writtenback(const game_advsavegame& adventure) const {
+    uti_string text;
+    text.format("The saved adventure \"%s\" of %s was damaged. To go on, %s; the player file now keeps it so.",
+                (adventure.description.getlength() > 0 ? adventure.description : adventure.name).c_str(),
+                profile.name.c_str(), adventure.getmended().c_str());
+    return text;
+}
+
+void game_playerfile::tellwrittenback() {
+    if (!g_teller) return;
+    for (const auto& a : adventures)
+        if (tellonce(*a)) g_teller(writtenback(*a));
 }
 
 int game_playerfile::appendresult(const uti_string& name, const game_gameresult& result, uti_string* why) {
