@@ -18,6 +18,7 @@
 #include "app_fixture.h"
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
+#include "engine/spr/spr_font.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
 #include "frontend/app_application.h"
@@ -531,6 +532,13 @@ TEST_F(AdventureScreens, TheShopsFundsStopAtTheScoresBoundAndARefusalSaysWhy) {
         return w ? std::string(w->gettext().c_str()) : std::string("(no ") + control + ")";
     };
     auto click = [&](const char* button) { shop.oncommand(shop.getchild(button), GUI_CMD_CLICK, 0); };
+    // What the line says is written whole on it.
+    auto whole = [&] {
+        gui_window* line = shop.getchild("IDC_LBL_MESSAGE");
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(line->getfont(), nullptr);
+        EXPECT_LE(line->getfont()->gettextwidth(line->gettext().c_str()), line->getwidth()) << line->gettext().c_str();
+    };
     game_rules cheap, dear;
     for (game_rules* r : {&cheap, &dear}) {
         r->setdefaults();
@@ -570,6 +578,7 @@ TEST_F(AdventureScreens, TheShopsFundsStopAtTheScoresBoundAndARefusalSaysWhy) {
     EXPECT_EQ(a.getfunds(), 1);
     EXPECT_EQ(a.powerups[game_ballkind_pwrwildcard - 100], 0);
     EXPECT_EQ(text("IDC_LBL_MESSAGE"), notenough);
+    whole();
     still();
     // The line is drawn whole, in one row of text, and nothing else of the screen changed.
     const uti_rect said = changes(chosen, shot("poor.png"));
@@ -579,6 +588,14 @@ TEST_F(AdventureScreens, TheShopsFundsStopAtTheScoresBoundAndARefusalSaysWhy) {
     forsale->setselection(0);
     shop.oncommand(forsale, GUI_CMD_SELCHANGED, 0);
     EXPECT_EQ(text("IDC_LBL_MESSAGE"), "");
+    // As many Bombs as an adventure holds: another is refused and said, nothing paid.
+    a.powerups[0] = 999;
+    click("IDC_BUY");
+    EXPECT_EQ(a.powerups[0], 999);
+    EXPECT_EQ(a.getfunds(), 1);
+    EXPECT_EQ(text("IDC_LBL_MESSAGE"), "No more: an adventure holds at most 999 of a powerup.");
+    whole();
+    a.powerups[0] = 5;
     close();
 
     shop.show(a.powerups, &dear);
@@ -597,6 +614,7 @@ TEST_F(AdventureScreens, TheShopsFundsStopAtTheScoresBoundAndARefusalSaysWhy) {
         EXPECT_EQ(text("IDC_LBL_MESSAGE"), i < 2 ? "" : pastbound) << "sale " << i + 1;
     }
     EXPECT_EQ(a.powerups[0], 3) << "what is not sold is kept";
+    whole();
     close();
 
     m->oncommand(m->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
