@@ -15,6 +15,7 @@
 #include "frontend/app_consolecommands.h"
 #include "frontend/app_displaymodes.h"
 #include "frontend/app_levelsetup.h"
+#include "frontend/game_playerfile.h"
 #include "game/game_gridpowerup.h"
 #include "game/game_teamlist.h"
 #include "game/game_engine.h"
@@ -50,6 +51,7 @@ app_application::~app_application() {
     // into them goes first.
     if (istoolboxinitialised()) uninittoolbox();
     settoolboxlistener(nullptr);
+    game_playerfile::setteller(nullptr);
 }
 
 app_application* app_application::get() { return dynamic_cast<app_application*>(apx_application::get()); }
@@ -89,6 +91,10 @@ int app_application::init() {
     if (gui_manager* gui = getguimanager()) gui->setrefusal(&app_application::tellrefused);
     checkfont();
     if (const uti_string settings = app_config::storenotice(); settings.getlength() > 0) addnotice(settings);
+    // A saved adventure mended by a save that wrote its file back is told on the next screen.
+    game_playerfile::setteller([](const uti_string& text) {
+        if (app_application* app = get()) app->addnotice(text);
+    });
     checkgamemode();
     uti_log(6, "\napp_application::init():  Ending, going to state OPENING TITLES...");
     if (fsm_statemachine* states = getstatemachine()) states->gotostate(&m_openingtitles);
@@ -97,7 +103,15 @@ int app_application::init() {
 
 void app_application::addnotice(const uti_string& text) {
     uti_log(3, "\napp_application: %s", text.c_str());
-    m_notices.push_back(text);
+    m_notices.add(text);
+}
+
+bool app_application::tellnotice(const char* who) {
+    fsm_statemachine* states = getstatemachine();
+    gui_manager* gui = getguimanager();
+    // The screen being left or a box up: the next screen, or the end of the box, tells it.
+    if (!gui || gui->getmsgboxdepth() > 0 || (states && states->haspending())) return false;
+    return m_notices.tellnext(who);
 }
 
 std::string app_application::workingfolder() {

@@ -80,10 +80,13 @@ public:
     // "Marbletide v1.02, built <date>, <time>", from the build.
     static uti_string getversionstring();
 
-    // Texts the title screen shows in a box the next time it is up, each once: what could not
-    // be read (the settings, a world). Logged when added.
+    // Texts the next menu screen up shows in a box, each once: what could not be read (the
+    // settings, a world), a saved adventure a save wrote back mended. Logged when added.
     void addnotice(const uti_string& text);
-    std::vector<uti_string> takenotices() { return std::exchange(m_notices, {}); }
+    std::vector<uti_string> takenotices() { return m_notices.take(); }
+    // The next notice in a box on the screen that is up, as the map and world select do;
+    // nothing while a box is up or the screen is being left. True when one was told.
+    bool tellnotice(const char* who);
     // Why the program cannot go on when that window file of the title archive does not load:
     // which file, where the program looked and how to start it.
     static uti_string nodatatext(const char* windowfile);
@@ -191,7 +194,7 @@ private:
     std::unique_ptr<app_msgbox> m_msgbox;
     app_config m_config;
     std::unique_ptr<kjm_controlset> m_controlpack;
-    std::vector<uti_string> m_notices;
+    app_notices m_notices;
     // The volumes a fade-out found at its start and gives back at its end.
     int m_fademusicvolume = 0;
     int m_fadesfxvolume = 0;

@@ -84,8 +84,7 @@ int unpassalllevels(cns_command*) { return markall(false); }
 int setscore(cns_command* c) {
     try {
         game_advsavegame& adventure = need(application().getadventure());
-        adventure.funds = arg(c, 0);
-        uti_log(6, "\nnew score: %d", adventure.funds);
+        uti_log(6, "\nnew score: %d", adventure.setfunds(arg(c, 0)));
     } catch (...) {
         uti_log(6, "caught exception.");
     }

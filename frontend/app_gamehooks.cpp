@@ -64,7 +64,7 @@ void app_gamehooks::storeadventure(const int32_t (&counts)[64], int funds) {
         return;
     }
     game_copyinventory(adventure->powerups, counts);
-    adventure->funds = funds;
+    adventure->setfunds(funds);
 }
 
 void app_gamehooks::back(const char* why) {

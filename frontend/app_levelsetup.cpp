@@ -32,7 +32,7 @@ bool app_levelsetup::setupgrid(game_grid& grid, const uti_string& levelfile, fio
     grid.rules.fastdropspeed = fastdropspeed;
     if (adventure) {
         grid.rules.inventoryflag = 1;
-        grid.rules.startscore = adventure->funds;
+        grid.rules.startscore = adventure->getfunds();
     }
     return true;
 }

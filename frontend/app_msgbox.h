@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "engine/uti/uti_string.h"
@@ -40,6 +41,8 @@ class app_notices {
 public:
     void add(const uti_string& text) { m_waiting.push_back(text); }
     void clear() { m_waiting.clear(); }
+    // The texts not yet told, which are then no longer waiting here.
+    std::vector<uti_string> take() { return std::exchange(m_waiting, {}); }
     bool empty() const { return m_waiting.empty(); }
     // A box of these is up.
     bool telling() const { return m_telling; }

@@ -20,9 +20,8 @@ public:
     // A fresh adventure: fresh world records, then reset.
     game_advsavegame();
 
-    uti_string name;        // the date of the reset, "MM/DD/YY"
-    uti_string description; // set by the save-game dialog
-    int32_t funds = 0;
+    uti_string name;           // the date of the reset, "MM/DD/YY"
+    uti_string description;    // set by the save-game dialog
     int32_t currentworld = -1; // -1 none
     int32_t powerups[powerupkinds] = {};
     game_advworldrecord worlds[worldcount];
@@ -41,6 +40,14 @@ public:
     void setname(const uti_string& text) { name = text; }
     void setdescription(const uti_string& text) { description = text; }
     void copyfrom(const game_advsavegame& other);
+    // The money to spend in shops, always inside its limits (0 to the score's bound): every
+    // change passes the two below.
+    int32_t getfunds() const { return m_funds; }
+    // The funds := value brought inside (logged when it was outside); what they hold now.
+    int32_t setfunds(int64_t value);
+    // Adds the amount (takes it when negative) when the funds stay inside: true; false leaves
+    // them as they are, so that a purchase they cannot pay or a sale past the bound is refused.
+    bool addfunds(int64_t amount);
     // Completed worlds among the first six (0 to 6).
     int countdoneworlds() const;
     // Every field brought inside its limits, each change logged for who; the number changed.
@@ -55,5 +62,6 @@ public:
 private:
     int write(fio_writer& writer) const;
 
+    int32_t m_funds = 0;
     uti_string m_mended;
 };

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <set>
 #include "engine/fio/fio_file.h"
 #include "engine/fio/fio_reader.h"
@@ -65,6 +67,31 @@ bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& ex
     ::close(fd);
     return ok;
 }
+
+// What a file's last sound read brought inside, by the file's native path: the same values
+// mended again (every title row, every screen reads the file anew) are not logged again.
+void logmendingonce(const uti_string& name, std::vector<std::string> lines) {
+    static std::mutex lock;
+    static std::map<std::string, std::vector<std::string>> logged;
+    const std::string native = plat::resolve_path(name.c_str());
+    std::lock_guard<std::mutex> hold(lock);
+    if (lines.empty()) {
+        // Mended or changed since: the same damage later is news again.
+        logged.erase(native);
+        return;
+    }
+    auto at = logged.find(native);
+    if (at != logged.end() && at->second == lines) return;
+    uti_log(3, "\ngame_playerfile::load: %s holds values outside their limits; they are used brought inside:",
+            name.c_str());
+    for (const std::string& line : lines) uti_log(3, "%s", line.c_str());
+    logged[native] = std::move(lines);
+}
+
+// The saved adventures' damage told in this run, and who tells a write-back.
+std::mutex g_toldlock;
+std::set<std::string> g_told;
+game_playerfile::teller g_teller = nullptr;
 
 } // namespace
 
@@ -163,13 +190,22 @@ int game_playerfile::load(const uti_string& name) {
     if (ok) {
         uti_byteblob blob;
         blob.setdata(bytes.data(), static_cast<int>(bytes.size()));
-        ok = load(blob, static_cast<int64_t>(bytes.size())) == 0;
+        std::vector<std::string> mended;
+        {
+            // A sound read logs nothing but what it brought inside; a failed one's lines go as
+            // they are.
+            uti_loghold held;
+            ok = load(blob, static_cast<int64_t>(bytes.size())) == 0;
+            if (ok) mended = held.take();
+        }
+        if (ok) logmendingonce(path, std::move(mended));
         why = m_problem;
         if (!ok)
             uti_log(3, "\ngame_playerfile::load: %s is damaged (%s); it is left as it is.", path.c_str(), why.c_str());
     }
     if (ok) {
         m_refused.clear();
+        m_readfrom = plat::resolve_path(path.c_str());
         m_problem = uti_string();
         return 0;
     }
@@ -225,7 +261,33 @@ int game_playerfile::save(const uti_string& name) {
         return -1;
     }
     m_problem = uti_string();
+    tellwrittenback();
     return 0;
+}
+
+bool game_playerfile::tellonce(const game_advsavegame& adventure) {
+    if (adventure.getmended().getlength() == 0) return false;
+    std::string key = m_readfrom;
+    for (const uti_string* part : {&adventure.name, &adventure.description, &adventure.getmended()})
+        key.append(1, '\0').append(part->c_str());
+    std::lock_guard<std::mutex> hold(g_toldlock);
+    return g_told.insert(key).second;
+}
+
+void game_playerfile::setteller(teller tell) { g_teller = tell; }
+
+uti_string game_playerfile::writtenback(const game_advsavegame& adventure) const {
+    uti_string text;
+    text.format("The saved adventure \"%s\" of %s was damaged. To go on, %s; the player file now keeps it so.",
+                (adventure.description.getlength() > 0 ? adventure.description : adventure.name).c_str(),
+                profile.name.c_str(), adventure.getmended().c_str());
+    return text;
+}
+
+void game_playerfile::tellwrittenback() {
+    if (!g_teller) return;
+    for (const auto& a : adventures)
+        if (tellonce(*a)) g_teller(writtenback(*a));
 }
 
 int game_playerfile::appendresult(const uti_string& name, const game_gameresult& result, uti_string* why) {

@@ -59,6 +59,15 @@ public:
     // that file does not load (nothing is written then) or cannot be saved, with why for
     // people when asked ("The player file P00000.PLR could not be written (the disk is full).").
     static int appendresult(const uti_string& name, const game_gameresult& result, uti_string* why = nullptr);
+    // A saved adventure a load had to bring inside is told to the player once in a run, by
+    // whichever comes first: Continue, or a save writing the file back inside, which hands the
+    // text to the teller (none: nobody is told). True the first time the adventure's damage is
+    // asked for; false once told, or when the load brought nothing inside.
+    bool tellonce(const game_advsavegame& adventure);
+    using teller = void (*)(const uti_string& text);
+    static void setteller(teller tell);
+    // What the teller is told of a saved adventure written back inside.
+    uti_string writtenback(const game_advsavegame& adventure) const;
     // Why the last load or save failed, for people ("it ends early", "it is read-only", "the
     // disk is full"); empty after one that worked.
     const uti_string& getproblem() const { return m_problem; }
@@ -87,10 +96,13 @@ public:
 private:
     void freeportrait();
     int read(game_recordreader& reader);
+    void tellwrittenback();
 
     spr_sprite* m_portrait = nullptr;
     spr_manager* m_portraitmanager = nullptr;
     // The native path of a file this record failed to load; saving there is refused.
     std::string m_refused;
+    // The native path of the file this record read.
+    std::string m_readfrom;
     uti_string m_problem;
 };

@@ -37,6 +37,7 @@ void state_map::uninit() {
 }
 
 int state_map::process() {
+    if (m_app.tellnotice("state_map")) return 0;
     if (gui_manager* gui = m_app.getguimanager()) gui->process(1);
     return 0;
 }

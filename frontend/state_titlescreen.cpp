@@ -232,6 +232,8 @@ int state_titlescreen::process() {
         m_app.endfornodata(text);
         return 0;
     }
+    // Notices added while the screen is up (a player's edit that wrote a file back).
+    for (const uti_string& n : m_app.takenotices()) m_notices.add(n);
     if (!m_notices.telling() && (!m_notices.empty() || m_welcomepending) && tellnext()) return 0;
     if (gui_manager* gui = m_app.getguimanager()) gui->process(1);
     return 0;

@@ -45,6 +45,7 @@ void state_worldselect::uninit() {
 }
 
 int state_worldselect::process() {
+    if (m_app.tellnotice("state_worldselect")) return 0;
     if (gui_manager* gui = m_app.getguimanager()) gui->process(1);
     return 0;
 }

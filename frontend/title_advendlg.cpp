@@ -140,7 +140,7 @@ void title_advendlg::loadsaved() {
     auto adventure = std::make_unique<game_advsavegame>();
     adventure->copyfrom(chosen);
     app->setadventure(std::move(adventure));
-    if (chosen.getmended().getlength() > 0) tell(damagedsave(chosen));
+    if (m_player.tellonce(chosen)) tell(damagedsave(chosen));
     begin();
 }
 

@@ -10,6 +10,7 @@
 #include "frontend/title_dialogs.h"
 #include "game/game_ball_images.h"
 #include "game/game_ballkind.h"
+#include "game/game_player.h"
 #include "game/game_powerupiconlist.h"
 #include "game/game_powerupnames.h"
 #include "game/game_rules.h"
@@ -24,6 +25,9 @@ void setlabel(gui_window* w, const uti_string& text) {
     w->settext(text);
     w->setdirty(gui_repaintframes);
 }
+
+// The texts name the limits they stand for.
+static_assert(game_mostpowerups == 999 && game_player::maxscore == 999999999);
 
 } // namespace
 
@@ -85,6 +89,7 @@ void title_buypowerupsdlg::show(int32_t* counts, const game_rules* rules) {
         forsale->setrules(rules);
         forsale->rebuild();
     }
+    say("");
     refresh();
     if (title_opendialog(*this) == 0) selectforsale();
 }
@@ -95,9 +100,18 @@ void title_buypowerupsdlg::refresh() {
         yours->scrolltoselection();
     app_application* app = app_application::get();
     uti_string funds;
-    funds.format("Funds: %d", app && app->getadventure() ? app->getadventure()->funds : 0);
+    funds.format("Funds: %d", app && app->getadventure() ? app->getadventure()->getfunds() : 0);
     setlabel(getchild("IDC_LBL_FUNDS"), funds);
     selectyours();
+    setdirty(gui_repaintframes);
+}
+
+void title_buypowerupsdlg::say(const char* text) {
+    gui_window* line = getchild("IDC_LBL_MESSAGE");
+    if (!line || line->gettext() == text) return;
+    if (text[0] != 0) uti_log(3, "\ntitle_buypowerupsdlg: %s", text);
+    setlabel(line, text);
+    // The line's old text goes only with the dialog painted under it.
     setdirty(gui_repaintframes);
 }
 
@@ -132,25 +146,37 @@ int title_buypowerupsdlg::oncommand(gui_window* sender, int code, int) {
     app_application* app = app_application::get();
     game_advsavegame* adventure = app ? app->getadventure() : nullptr;
     if (buypowerupsdlgis(sender, "IDC_POWERUPSFORSALE") && code == GUI_CMD_SELCHANGED) {
+        say("");
         selectforsale();
     } else if (buypowerupsdlgis(sender, "IDC_YOURPOWERUPS") && code == GUI_CMD_SELCHANGED) {
+        say("");
         selectyours();
     } else if (buypowerupsdlgis(sender, "IDC_BUY") && m_selected >= 0 && adventure && m_counts) {
         const int price = priceof(m_selected);
-        // No more than an adventure may hold of one kind.
-        if (price >= 0 && adventure->funds >= price &&
-            m_counts[m_selected - game_ballkind_firstpowerup] < game_mostpowerups) {
-            adventure->funds -= price;
-            ++m_counts[m_selected - game_ballkind_firstpowerup];
+        int32_t& count = m_counts[m_selected - game_ballkind_firstpowerup];
+        if (price < 0) return 0; // not offered
+        if (count >= game_mostpowerups) {
+            say(holdmost);
+        } else if (!adventure->addfunds(-int64_t(price))) {
+            say(notenough);
+        } else {
+            ++count;
+            say("");
             refresh();
         }
     } else if (buypowerupsdlgis(sender, "IDC_SELL") && adventure && m_counts) {
         game_powerupiconlist* yours = getyours();
         const int kind = yours ? yours->getselectedkind() : -1;
         if (kind >= 0 && m_counts[kind - game_ballkind_firstpowerup] >= 1) {
-            adventure->funds += sellprice(kind);
-            --m_counts[kind - game_ballkind_firstpowerup];
-            refresh();
+            // Past the bound the sale is refused, not paid short: the powerup keeps its worth,
+            // to use in a level or to sell once some funds are spent.
+            if (!adventure->addfunds(sellprice(kind))) {
+                say(fundsfull);
+            } else {
+                --m_counts[kind - game_ballkind_firstpowerup];
+                say("");
+                refresh();
+            }
         }
     } else if (buypowerupsdlgis(sender, "IDC_OK")) {
         title_slideout(*this);

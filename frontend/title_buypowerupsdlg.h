@@ -10,12 +10,17 @@ class game_powerupiconlist;
 
 // The shop of the adventure map ("buypwr.sre"): the powerups a shop's rules sell beside the ones
 // the adventure owns, under each list its chosen powerup, and the funds. Buying pays the base
-// price, selling gives half of it back; both change the current adventure at once.
+// price, selling gives half of it back; both change the current adventure at once, and a Buy or
+// Sell that is refused says why.
 class title_buypowerupsdlg : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\buypwr.sre";
     static constexpr const char* skinfile = "default.skn";
     static constexpr int cellmargin = 20;
+    // What a refused Buy or Sell says on the shop's message line (the grid's shop says the first too).
+    static constexpr const char* notenough = "Not enough money to buy powerup!";
+    static constexpr const char* holdmost = "No more: an adventure holds at most 999 of a powerup.";
+    static constexpr const char* fundsfull = "Not sold: funds cannot pass $999999999.";
 
     title_buypowerupsdlg();
     ~title_buypowerupsdlg() override;
@@ -41,6 +46,8 @@ public:
 
 private:
     void selectforsale();
+    // The message line; empty clears it.
+    void say(const char* text);
     // The name, sale price and description of the selected powerup of the player's list, which
     // Sell would sell; empty lines when the list is empty.
     void selectyours();

@@ -1,4 +1,5 @@
 #include "game/game_powerupiconlist.h"
+#include <utility>
 #include "engine/spr/spr_font.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
@@ -21,6 +22,18 @@ constexpr int notforsale = -1;
 
 bool adventurelike(int gametype) {
     return gametype == game_gametype_adventure || gametype == game_gametype_customworld;
+}
+
+// "$1500", or shorter when that is wider than the room ("$1K", "$999M", the amount cut to whole
+// thousands or millions), so that the cell holds it; the name under the list gives it whole.
+uti_string pricelabel(spr_font& font, int32_t price, int room) {
+    uti_string label;
+    label.format("$%d", price);
+    for (auto [unit, suffix] : {std::pair{1000, 'K'}, std::pair{1000000, 'M'}}) {
+        if (font.gettextwidth(label.c_str()) <= room || price < unit) break;
+        label.format("$%d%c", price / unit, suffix);
+    }
+    return label;
 }
 
 void drawnatural(spr_sprite* s, int x, int y) {
@@ -100,7 +113,7 @@ int game_powerupiconlist::drawcell(int index, const uti_rect& cell) {
     if (countmode_)
         label.format("x%d", counts_ ? counts_[slot] : 0);
     else if (rules_)
-        label.format("$%d", rules_->baseprices[slot]);
+        label = pricelabel(*font, rules_->baseprices[slot], cell.right - cell.left - labelinset);
     else
         label = "$ERR";
     font->print(cell.right - labelinset - font->gettextwidth(label.c_str()), cell.bottom - font->getlineheight(),

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/core/file_open.h"
 #include "platform/fs/path.h"
@@ -27,6 +28,7 @@ uti_loghookfunc g_hook = nullptr;
 bool g_hookset = false;
 bool g_filelogging = false;
 std::string* g_path = nullptr; // the log file's native path, resolved when logging turns on
+thread_local uti_loghold* t_hold = nullptr;
 
 // "C:\" is the folder named by MARBLETIDE_DRIVE_C; an existing "opal.log" in another letter
 // case is the same file, as on the drive the name comes from.
@@ -93,6 +95,10 @@ void uti_log(int level, const char* format, ...) {
         int n = std::vsnprintf(line, uti_loglinemax + 1, format, args);
         va_end(args);
         if (n < 0) return;
+        if (t_hold) {
+            t_hold->m_lines.emplace_back(line);
+            return;
+        }
         ++g_depth;
         struct leave {
             ~leave() { --g_depth; }
@@ -100,6 +106,22 @@ void uti_log(int level, const char* format, ...) {
         deliver_locked(line);
     } catch (...) {
     }
+}
+
+uti_loghold::uti_loghold() : m_outer(t_hold) { t_hold = this; }
+
+uti_loghold::~uti_loghold() {
+    release();
+    t_hold = m_outer;
+}
+
+std::vector<std::string> uti_loghold::take() { return std::exchange(m_lines, {}); }
+
+void uti_loghold::release() {
+    uti_loghold* self = t_hold;
+    t_hold = m_outer;
+    for (const std::string& line : take()) uti_log(0, "%s", line.c_str());
+    t_hold = self;
 }
 
 void uti_loginitbuffer() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/core/lock.h"
 
@@ -27,6 +28,26 @@ void uti_loginitbuffer();
 void uti_logfreebuffer();
 // The buffer's text (up to its first zero byte) into out; false, out empty, without a buffer.
 bool uti_getlogbuffer(std::string& out);
+
+// Holds the lines this thread logs while it lives, in place of delivering them, so that its
+// owner can choose which are worth the log (a file read again and again mends the same values
+// each time). Holds nest; what is still held at the end is delivered (to an outer hold, if any).
+class uti_loghold {
+public:
+    uti_loghold();
+    ~uti_loghold();
+    uti_loghold(const uti_loghold&) = delete;
+    uti_loghold& operator=(const uti_loghold&) = delete;
+    // The lines held so far, in order; they are no longer held.
+    std::vector<std::string> take();
+    // Delivers the lines held so far.
+    void release();
+
+private:
+    friend void uti_log(int, const char*, ...);
+    uti_loghold* m_outer;
+    std::vector<std::string> m_lines;
+};
 
 // Null removes the hook. From then on lines go to the buffer again.
 void uti_setloghook(uti_loghookfunc hook);

@@ -1,6 +1,7 @@
 #include "engine/uti/uti_log.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include "engine/uti_log/log_fixture.h"
 
@@ -168,6 +169,33 @@ TEST_F(LogTest, HookThatThrowsIsSwallowedAndTheFileStillGetsTheLine) {
     EXPECT_NO_THROW(uti_log(6, "\nsecond"));
     EXPECT_EQ(captured(), (std::vector<std::string>{"\nfirst", "\nsecond"}));
     EXPECT_EQ(filetext(), "\nfirst\nsecond");
+}
+
+// A hold keeps this thread's lines back, not another's: taken, they are gone; let go or left at
+// its end, they are delivered in order as written, through the hold around it first.
+TEST_F(LogTest, AHoldKeepsThisThreadsLinesUntilItLetsThemGo) {
+    using lines = std::vector<std::string>;
+    uti_setfilelogging(true);
+    uti_setloghook(capture);
+    {
+        uti_loghold outer;
+        uti_log(6, "\none %s", "100%");
+        {
+            uti_loghold inner;
+            uti_log(6, "\ntaken");
+            std::thread([] { uti_log(6, "\nelsewhere"); }).join();
+            EXPECT_EQ(inner.take(), lines{"\ntaken"});
+            uti_log(6, "\ntwo");
+        }
+        EXPECT_EQ(captured(), lines{"\nelsewhere"}) << "the inner hold's end gives its lines to the outer";
+        outer.release();
+        EXPECT_EQ(captured(), (lines{"\nelsewhere", "\none 100%", "\ntwo"}));
+        uti_log(6, "\nthree");
+        EXPECT_EQ(captured().size(), 3u) << "still held after a release";
+    }
+    uti_log(6, "\nfour");
+    EXPECT_EQ(captured(), (lines{"\nelsewhere", "\none 100%", "\ntwo", "\nthree", "\nfour"}));
+    EXPECT_EQ(filetext(), "\nelsewhere\none 100%\ntwo\nthree\nfour");
 }
 
 } // namespace

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app_copies.h"
 #include "app_data.h"
 #include "app_fixture.h"
 #include "engine/fio/fio_file.h"
 #include "engine/fsm/fsm_statemachine.h"
+#include "engine/spr/spr_font.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/spr/spr_sprite.h"
 #include "frontend/app_application.h"
@@ -25,11 +27,13 @@
 #include "frontend/title_advendlg.h"
 #include "frontend/title_buypowerupsdlg.h"
 #include "frontend/worldselect_desktop.h"
+#include "game/game_ballkind.h"
 #include "game/game_engine.h"
 #include "game/game_powerup.h"
 #include "game/game_powerupfactory.h"
 #include "game/game_powerupiconlist.h"
 #include "game/game_powerupnames.h"
+#include "game/game_rules.h"
 #include "gui/gui_fancylistbox.h"
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
@@ -39,6 +43,7 @@
 #include "platform/input/key_codes.h"
 #include "platform/video/video_system.h"
 #include "support/png_file.h"
+#include "support/stored_adventure.h"
 
 namespace {
 
@@ -122,6 +127,23 @@ protected:
             static int n = 0;
             plat::input().headless()->set_key(plat::key::enter, ++n % 2 == 0);
         });
+    }
+    // The screen as the player sees it, written into the folder.
+    mt_test::RgbPicture shot(const char* name) {
+        const std::string path = dir + "/" + name;
+        EXPECT_TRUE(plat::video().write_frame_png(path));
+        return mt_test::readpng(path);
+    }
+    // The box around every pixel that differs between two pictures of the screen; empty (right
+    // below left) when none does.
+    static uti_rect changes(const mt_test::RgbPicture& a, const mt_test::RgbPicture& b) {
+        uti_rect box(a.width, a.height, -1, -1);
+        for (int y = 0; y < std::min(a.height, b.height); ++y)
+            for (int x = 0; x < std::min(a.width, b.width); ++x)
+                if (a.at(x, y) != b.at(x, y))
+                    box = uti_rect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                                   std::max(box.bottom, y + 1));
+        return box;
     }
     bool walk(map_desktop& m) {
         for (int i = 0; i < 400 && m.iswalking(); ++i) app->doevents();
@@ -442,10 +464,10 @@ TEST_F(AdventureScreens, TheShopSellsForTheAdventuresFundsAndBuysBackAtHalfPrice
     EXPECT_EQ(shopdlg.getselectedkind(), kind) << "the first offer is shown on opening";
     const int price = shopdlg.priceof(kind);
     ASSERT_GT(price, 0);
-    a.funds = price;
+    a.setfunds(price);
     gui_window* buy = shopdlg.getchild("IDC_BUY");
     shopdlg.oncommand(buy, GUI_CMD_CLICK, 0);
-    EXPECT_EQ(a.funds, 0);
+    EXPECT_EQ(a.getfunds(), 0);
     EXPECT_EQ(a.powerups[kind - 100], 1);
     shopdlg.oncommand(buy, GUI_CMD_CLICK, 0);
     EXPECT_EQ(a.powerups[kind - 100], 1) << "too poor for a second";
@@ -477,18 +499,136 @@ TEST_F(AdventureScreens, TheShopSellsForTheAdventuresFundsAndBuysBackAtHalfPrice
     ASSERT_EQ(yours->geticoncount(), 1);
     EXPECT_EQ(yours->getselectedkind(), kind);
     EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), game_powerupdescription(kind));
-    a.funds = 0;
+    a.setfunds(0);
     shopdlg.oncommand(shopdlg.getchild("IDC_SELL"), GUI_CMD_CLICK, 0);
-    EXPECT_EQ(a.funds, price / 2);
+    EXPECT_EQ(a.getfunds(), price / 2);
     EXPECT_EQ(a.powerups[kind - 100], 0);
     EXPECT_EQ(yours->geticoncount(), 0) << "the last one sold leaves the list";
     EXPECT_EQ(text("IDC_LBL_YOURPOWERUP"), "") << "nothing left to sell";
     EXPECT_EQ(text("IDC_LBL_YOURPOWERUPDESC"), "");
     shopdlg.oncommand(shopdlg.getchild("IDC_SELL"), GUI_CMD_CLICK, 0);
-    EXPECT_EQ(a.funds, price / 2) << "nothing left to sell";
+    EXPECT_EQ(a.getfunds(), price / 2) << "nothing left to sell";
     shopdlg.oncommand(shopdlg.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
     frames(20);
     EXPECT_FALSE(app_isdialogopen(shopdlg));
+}
+
+// Two shops: one sells Bombs for 1, the other buys them back at half of 999,999,999. The funds
+// climb to the score's bound and stop there: a sale past it is refused and said, the Bomb kept;
+// a purchase the funds cannot pay is said too; the saved adventure holds the bound.
+TEST_F(AdventureScreens, TheShopsFundsStopAtTheScoresBoundAndARefusalSaysWhy) {
+    const int32_t bound = 999999999; // the most a score shows
+    const std::string notenough = "Not enough money to buy powerup!",
+                      pastbound = "Not sold: funds cannot pass $999999999.";
+    // The shop's pictures, which size its cells.
+    ASSERT_FALSE(app_test::defaultskin().empty()) << "the skin could not be drawn";
+    std::filesystem::copy_file(app_test::defaultskin(), dir + "/default.skn");
+    map_desktop* m = map(0);
+    ASSERT_NE(m, nullptr);
+    game_advsavegame& a = *app->getadventure();
+    title_buypowerupsdlg& shop = m->getshopdialog();
+    auto text = [&](const char* control) {
+        const gui_window* w = shop.getchild(control);
+        return w ? std::string(w->gettext().c_str()) : std::string("(no ") + control + ")";
+    };
+    auto click = [&](const char* button) { shop.oncommand(shop.getchild(button), GUI_CMD_CLICK, 0); };
+    // What the line says is written whole on it.
+    auto whole = [&] {
+        gui_window* line = shop.getchild("IDC_LBL_MESSAGE");
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(line->getfont(), nullptr);
+        EXPECT_LE(line->getfont()->gettextwidth(line->gettext().c_str()), line->getwidth()) << line->gettext().c_str();
+    };
+    game_rules cheap, dear;
+    for (game_rules* r : {&cheap, &dear}) {
+        r->setdefaults();
+        std::fill(std::begin(r->baseprices), std::end(r->baseprices), -1);
+    }
+    cheap.baseprices[game_ballkind_bomb - 100] = 1;
+    cheap.baseprices[game_ballkind_pwrwildcard - 100] = 2;
+    dear.baseprices[game_ballkind_bomb - 100] = bound;
+    // Until the shop stands still and has painted what changed.
+    auto still = [&] {
+        for (int i = 0; i < 400 && shop.getslidecounter() != 0; ++i) app->doevents();
+        frames(4);
+    };
+    auto close = [&] {
+        click("IDC_OK");
+        frames(20);
+        EXPECT_FALSE(app_isdialogopen(shop));
+    };
+
+    a.setfunds(6);
+    shop.show(a.powerups, &cheap);
+    ASSERT_TRUE(app_isdialogopen(shop));
+    still();
+    ASSERT_EQ(shop.getselectedkind(), game_ballkind_bomb);
+    for (int i = 0; i < 5; ++i) click("IDC_BUY");
+    EXPECT_EQ(a.getfunds(), 1);
+    EXPECT_EQ(a.powerups[0], 5);
+    EXPECT_EQ(text("IDC_LBL_MESSAGE"), "");
+    // A Wildcard at 2 is more than the funds: said, and nothing paid.
+    game_powerupiconlist* forsale = shop.getforsale();
+    ASSERT_EQ(forsale->kindat(1), game_ballkind_pwrwildcard);
+    forsale->setselection(1);
+    shop.oncommand(forsale, GUI_CMD_SELCHANGED, 0);
+    still();
+    const mt_test::RgbPicture chosen = shot("chosen.png");
+    click("IDC_BUY");
+    EXPECT_EQ(a.getfunds(), 1);
+    EXPECT_EQ(a.powerups[game_ballkind_pwrwildcard - 100], 0);
+    EXPECT_EQ(text("IDC_LBL_MESSAGE"), notenough);
+    whole();
+    still();
+    // The line is drawn whole, in one row of text, and nothing else of the screen changed.
+    const uti_rect said = changes(chosen, shot("poor.png"));
+    EXPECT_GT(said.right - said.left, 150) << "the text is written";
+    EXPECT_LE(said.bottom - said.top, 16) << "one line";
+    // Another choice is news of its own: the line is cleared.
+    forsale->setselection(0);
+    shop.oncommand(forsale, GUI_CMD_SELCHANGED, 0);
+    EXPECT_EQ(text("IDC_LBL_MESSAGE"), "");
+    // As many Bombs as an adventure holds: another is refused and said, nothing paid.
+    a.powerups[0] = 999;
+    click("IDC_BUY");
+    EXPECT_EQ(a.powerups[0], 999);
+    EXPECT_EQ(a.getfunds(), 1);
+    EXPECT_EQ(text("IDC_LBL_MESSAGE"), "No more: an adventure holds at most 999 of a powerup.");
+    whole();
+    a.powerups[0] = 5;
+    close();
+
+    shop.show(a.powerups, &dear);
+    ASSERT_TRUE(app_isdialogopen(shop));
+    still();
+    game_powerupiconlist* yours = shop.getyours();
+    yours->setselection(0);
+    shop.oncommand(yours, GUI_CMD_SELCHANGED, 0);
+    ASSERT_EQ(yours->getselectedkind(), game_ballkind_bomb);
+    // Five sales of 499,999,999: two are paid, landing on the bound; the others would pass it.
+    const int32_t after[] = {500000000, bound, bound, bound, bound};
+    for (int i = 0; i < 5; ++i) {
+        click("IDC_SELL");
+        EXPECT_EQ(a.getfunds(), after[i]) << "sale " << i + 1;
+        EXPECT_EQ(text("IDC_LBL_FUNDS"), "Funds: " + std::to_string(after[i])) << "sale " << i + 1;
+        EXPECT_EQ(text("IDC_LBL_MESSAGE"), i < 2 ? "" : pastbound) << "sale " << i + 1;
+    }
+    EXPECT_EQ(a.powerups[0], 3) << "what is not sold is kept";
+    whole();
+    close();
+
+    m->oncommand(m->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
+    title_savegamedlg& save = m->getsavedialog();
+    ASSERT_TRUE(app_isdialogopen(save));
+    save.getchild("IDC_DESC")->settext("Rich");
+    save.oncommand(save.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+    frames(20);
+    std::ifstream in(player.c_str(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    mt_test::StoredAdventure stored(bytes, "Rich");
+    ASSERT_TRUE(stored.found());
+    EXPECT_EQ(stored.funds(), bound);
+    EXPECT_EQ(stored.count(0), 3);
 }
 
 // A shop whose level does not read (the title archive changed under the game) says which file
@@ -538,7 +678,7 @@ TEST_F(AdventureScreens, ASavedAdventureLoadsBackOnItsNodeWithItsFundsAndPowerup
     ASSERT_NE(m, nullptr);
     game_advsavegame& a = *app->getadventure();
     const int node = m->getcurrentnode();
-    a.funds = 321;
+    a.setfunds(321);
     a.powerups[3] = 2;
     a.worlds[1].currentnode = node;
     title_savegamedlg& save = m->getsavedialog();
@@ -574,7 +714,7 @@ TEST_F(AdventureScreens, ASavedAdventureLoadsBackOnItsNodeWithItsFundsAndPowerup
     ASSERT_TRUE(reach(&app->getmapstate()));
     if (gui_window* d = app->getguimanager()->getdesktop()) d->removechild(&dlg);
     const game_advsavegame& back = *app->getadventure();
-    EXPECT_EQ(back.funds, 321);
+    EXPECT_EQ(back.getfunds(), 321);
     EXPECT_EQ(back.powerups[3], 2);
     EXPECT_EQ(back.currentworld, 1);
     EXPECT_EQ(app->getgametype(), game_gametype_adventure);
@@ -618,7 +758,7 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
     };
     map_desktop* m = map(1);
     ASSERT_NE(m, nullptr);
-    app->getadventure()->funds = 12;
+    app->getadventure()->setfunds(12);
     title_savegamedlg& save = m->getsavedialog();
     // OK, with the file size limited while it writes for a full disk; the text of the box it
     // brought up (answered with Enter), empty when there was none.
@@ -679,7 +819,7 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
         ASSERT_EQ(stored.load(player), 0);
         ASSERT_EQ(stored.adventures.size(), 1u);
         EXPECT_STREQ(stored.adventures[0]->description.c_str(), "Trip, again");
-        EXPECT_EQ(stored.adventures[0]->funds, 12);
+        EXPECT_EQ(stored.adventures[0]->getfunds(), 12);
     }
     std::signal(SIGXFSZ, oldhandler);
 }
@@ -725,7 +865,7 @@ TEST_F(AdventureScreens, ANewAdventureAndOneSavedBeforeAnyPlanetBeginOnWorldSele
     game_playerfile p;
     ASSERT_EQ(p.load(player), 0);
     p.adventures.push_back(std::make_unique<game_advsavegame>());
-    p.adventures.back()->funds = 7;
+    p.adventures.back()->setfunds(7);
     ASSERT_EQ(p.save(player), 0);
     for (const char* button : {"IDC_NEW", "IDC_LOAD"}) {
         app->getstatemachine()->gotostate(&app->gettitlescreen());
@@ -737,7 +877,7 @@ TEST_F(AdventureScreens, ANewAdventureAndOneSavedBeforeAnyPlanetBeginOnWorldSele
         if (auto* saved = dynamic_cast<gui_fancylistbox*>(dlg.getchild("IDC_SAVEDGAMES"))) saved->selectitem(0);
         dlg.oncommand(dlg.getchild(button), GUI_CMD_CLICK, 0);
         EXPECT_TRUE(reach(&app->getworldselect())) << button;
-        EXPECT_EQ(app->getadventure()->funds, std::string(button) == "IDC_LOAD" ? 7 : 0) << button;
+        EXPECT_EQ(app->getadventure()->getfunds(), std::string(button) == "IDC_LOAD" ? 7 : 0) << button;
         if (gui_window* d = app->getguimanager()->getdesktop()) d->removechild(&dlg);
     }
 }

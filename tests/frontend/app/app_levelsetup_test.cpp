@@ -129,7 +129,7 @@ TEST_F(AppLevelSetup, TheLevelsRulesAreFoundOrTheDefaultsTakenAndDamagedOnesAreT
 
 TEST_F(AppLevelSetup, AnAdventureBringsItsFundsAndTheInventory) {
     game_advsavegame adventure;
-    adventure.funds = 1234;
+    adventure.setfunds(1234);
     game_grid grid;
     uti_string why;
     ASSERT_TRUE(app_levelsetup::setupgrid(grid, "named.med", &container, &adventure, why));
@@ -307,7 +307,7 @@ TEST_F(AppLevelStart, ALevelsRulesOutsideTheLimitsPlayBroughtInside) {
 
 TEST_F(AppLevelStart, AnAdventuresPowerupsAreTheGridsStartingInventory) {
     game_advsavegame adventure;
-    adventure.funds = 500;
+    adventure.setfunds(500);
     adventure.powerups[0] = 3;
     adventure.powerups[63] = 9;
     uti_string why;

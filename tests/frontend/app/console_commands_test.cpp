@@ -166,9 +166,9 @@ TEST_F(ConsoleCommands, TheGridCommandsActOnTheFirstGridOfARunningGame) {
 TEST_F(ConsoleCommands, SetScoreGivesTheCurrentAdventureItsFunds) {
     app->setadventure(std::make_unique<game_advsavegame>());
     EXPECT_EQ(run("setscore 500"), "\nnew score: 500");
-    EXPECT_EQ(app->getadventure()->funds, 500);
+    EXPECT_EQ(app->getadventure()->getfunds(), 500);
     EXPECT_EQ(run("setscore"), "\nnew score: 0");
-    EXPECT_EQ(app->getadventure()->funds, 0);
+    EXPECT_EQ(app->getadventure()->getfunds(), 0);
 }
 
 TEST_F(ConsoleCommands, PassingAllLevelsMarksTheMapsLevelsDoneAndRecomputesWhatIsReachable) {

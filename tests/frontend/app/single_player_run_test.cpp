@@ -397,10 +397,10 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
     // What the first level paid is the adventure's funds; the shop spent them, and the next level
     // began with the rest.
     EXPECT_GE(p.results[0]->score, 2 * wildcardprice) << "enough for two";
-    EXPECT_EQ(first.funds, p.results[0]->score);
-    EXPECT_EQ(p.results[1]->startingscore, first.funds - 2 * wildcardprice);
-    EXPECT_EQ(second.funds, p.results[1]->score);
-    EXPECT_GT(second.funds, p.results[1]->startingscore) << "the second level paid too";
+    EXPECT_EQ(first.getfunds(), p.results[0]->score);
+    EXPECT_EQ(p.results[1]->startingscore, first.getfunds() - 2 * wildcardprice);
+    EXPECT_EQ(second.getfunds(), p.results[1]->score);
+    EXPECT_GT(second.getfunds(), p.results[1]->startingscore) << "the second level paid too";
     // Two bought, one used.
     for (int i = 0; i < game_advsavegame::powerupkinds; ++i) {
         EXPECT_EQ(first.powerups[i], 0) << i + 100;
@@ -428,7 +428,7 @@ TEST_F(SinglePlayerRun, AnAdventureKeepsWhatEachLevelEarnsAndUsesOverASaveAndACo
     ASSERT_EQ(later.adventures.size(), 3u);
     const game_advsavegame& again = *later.adventures[2];
     EXPECT_STREQ(again.description.c_str(), "Again");
-    EXPECT_EQ(again.funds, second.funds);
+    EXPECT_EQ(again.getfunds(), second.getfunds());
     EXPECT_EQ(std::memcmp(again.powerups, second.powerups, sizeof again.powerups), 0);
     EXPECT_EQ(again.currentworld, second.currentworld);
     EXPECT_EQ(again.worlds[0].currentnode, second.worlds[0].currentnode);

@@ -1,8 +1,10 @@
-// A player file whose saved adventures hold numbers the game never makes, continued and saved
-// again in the real program: the player is told once what was changed, and the file written back
-// holds only numbers the game can use.
+// A player file whose saved adventures hold numbers the game never makes, continued, played or
+// saved again in the real program: the player is told once what was changed, whichever comes
+// first, and the file written back holds only numbers the game can use. And the map's shop, which
+// says why it refuses a Buy or a Sale.
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app_copies.h"
@@ -30,10 +32,39 @@ const char* const shopbuy = "mouse click 198 473\nwait 2\n";
 const char* const shopdone = "mouse click 597 473\nwait 30\n";
 const char* const mapsave = "mouse click 612 32\nwait 30\nmouse click 392 388\n";
 const char* const saveok = "mouse click 420 428\nwait 30\n";
+const char* const shopsell = "mouse click 456 473\nwait 2\n";
+// The pointer onto those two buttons first, so that the picture before a click shows it there.
+const char* const overbuy = "mouse move 198 473\nwait 4\n";
+const char* const oversell = "mouse move 456 473\nwait 4\n";
+// A practice game of the player's rules, over at its time limit, and the summary's Go back.
+const char* const practice = "mouse click 680 64\nwait 1500\nsettle 10\n";
+const char* const goback = "mouse click 252 512\nsettle 10\n";
 
 class DamagedAdventureRun : public app_test::ProgramRun {
 protected:
     std::string log() const { return programlog(); }
+    mtools::Bytes bytesof() const {
+        const std::string s = app_test::readfile(dir_ + "/P00000.PLR");
+        return mtools::Bytes(s.begin(), s.end());
+    }
+    // Ada's file with one saved adventure on the first planet, its first two levels done (so
+    // that the shop beside them is in reach), then changed where it is stored.
+    void writesave(const char* description, const std::function<void(game_playerfile&)>& edit,
+                   const std::function<void(StoredAdventure&)>& change) {
+        writeplayer("P00000.PLR", "Ada", [&](game_playerfile& p) {
+            p.adventures.push_back(std::make_unique<game_advsavegame>());
+            p.adventures.back()->setdescription(description);
+            p.adventures.back()->currentworld = 0;
+            p.adventures.back()->worlds[0].marks[1] = p.adventures.back()->worlds[0].marks[2] = 1;
+            edit(p);
+        });
+        mtools::Bytes file = bytesof();
+        StoredAdventure s(file, description);
+        ASSERT_TRUE(s.found());
+        change(s);
+        std::filesystem::remove(dir_ + "/P00000.PLR");
+        ASSERT_TRUE(mtools::write_file_atomically(dir_ + "/P00000.PLR", file));
+    }
     // The places of the first planet's map, as the title archive holds it.
     int firstworldnodes() const {
         fio_file archive, world;
@@ -80,10 +111,6 @@ TEST_F(DamagedAdventureRun, AContinuedDamagedSaveIsToldOnceAndSavedBackInside) {
         }
         p.adventures.back()->currentworld = 0;
     });
-    auto bytesof = [this] {
-        const std::string s = app_test::readfile(dir_ + "/P00000.PLR");
-        return mtools::Bytes(s.begin(), s.end());
-    };
     mtools::Bytes file = bytesof();
     {
         StoredAdventure worn(file, "Worn"), torn(file, "Torn");
@@ -119,6 +146,12 @@ TEST_F(DamagedAdventureRun, AContinuedDamagedSaveIsToldOnceAndSavedBackInside) {
                              "2 current nodes became none. Save the adventure to keep it so.";
     EXPECT_NE(lines.find("title_advendlg: " + told), std::string::npos) << lines;
     EXPECT_EQ(lines.find("title_advendlg: The saved adventure", lines.find(told) + 1), std::string::npos) << "once";
+    // The other one, which the save wrote back, is told there.
+    EXPECT_NE(lines.find("state_map: told: The saved adventure \"Torn\" of Ada was damaged. To go on, its funds of -1 "
+                         "became 0, its current world of 16 became none,"),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(lines.find("told: The saved adventure \"Worn\""), std::string::npos) << "told once, at Continue";
     for (const char* field :
          {"funds of 2147483647", "funds of -1", "current world of 16", "kind 100 powerup count of 2147483647",
           "world record 0 node 1 mark of 2147483647", "world record 0 node 2 mark of -1",
@@ -178,6 +211,78 @@ TEST_F(DamagedAdventureRun, ASaveStandingOffTheWorldsMapBeginsAtTheStartAndSaysS
     ASSERT_TRUE(here.found());
     EXPECT_EQ(here.node(0), -1);
     expectinside(here, "Here", firstnodes);
+}
+
+// A finished game writes the player file back with its saved adventure brought inside: the
+// player is told then, on the title screen the summary leads back to, and Continue, which finds
+// nothing left to mend, says nothing more.
+TEST_F(DamagedAdventureRun, ADamageAGameWritesBackIsToldOnceThenContinueSaysNothing) {
+    // The player's skin, which the game is played in.
+    ASSERT_FALSE(app_test::paperskin().empty()) << "the skin could not be drawn";
+    std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn");
+    writesave(
+        "Torn", [](game_playerfile& p) { p.profile.rules.timelimit = 5; }, [](StoredAdventure& s) { s.setfunds(-1); });
+    ASSERT_EQ(run(std::string(settled) + practice + goback + "screenshot told.png\nkey press Enter\nsettle 10\n" +
+                      "screenshot title.png\n" + singleplayer + newestsaved + continuesaved + "wait 60\n" +
+                      "screenshot map.png\n",
+                  "/DEBUG"),
+              0)
+        << log();
+    const std::string lines = log();
+    EXPECT_NE(lines.find("game_teamlist"), std::string::npos) << "the game was played";
+    EXPECT_EQ(timeslogged("state_titlescreen: told: The saved adventure \"Torn\" of Ada was damaged. To go on, its "
+                          "funds of -1 became 0; the player file now keeps it so."),
+              1)
+        << lines;
+    EXPECT_EQ(timeslogged("The saved adventure \"Torn\""), 2) << "added and told, once; not at Continue";
+    const app_test::Picture told = app_test::readpng(dir_ + "/told.png"),
+                            title = app_test::readpng(dir_ + "/title.png"), map = app_test::readpng(dir_ + "/map.png");
+    EXPECT_GT(app_test::changed(told, title, 200, 200, 600, 400), 5000) << "the box over the title screen";
+    EXPECT_GT(app_test::changed(title, map, 0, 0, 800, 600), 50000) << "Continue went on to the map";
+    mtools::Bytes file = bytesof();
+    StoredAdventure torn(file, "Torn");
+    ASSERT_TRUE(torn.found());
+    EXPECT_EQ(torn.funds(), 0);
+}
+
+// The map's shop says on its line why it refuses: a Buy the funds do not pay, a Sale that
+// would take the funds past what a score may hold (the Bomb is kept).
+TEST_F(DamagedAdventureRun, TheMapsShopSaysWhyItRefusesABuyOrASale) {
+    // The shop draws its powerups from the skins.
+    ASSERT_FALSE(app_test::paperskin().empty() || app_test::defaultskin().empty()) << "the skins could not be drawn";
+    std::filesystem::copy_file(app_test::defaultskin(), dir_ + "/default.skn");
+    struct Case {
+        const char* what;
+        int32_t funds, bombs;
+        const char* over;
+        const char* click;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a Buy with no funds", 0, 0, overbuy, shopbuy, "Not enough money to buy powerup!"},
+        {"a Sale at the bound", game_player::maxscore, 1, oversell, shopsell,
+         "Not sold: funds cannot pass $999999999."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writesave(
+            "Shopping", [&](game_playerfile& p) { p.adventures.back()->powerups[0] = c.bombs; },
+            [&](StoredAdventure& s) { s.setfunds(c.funds); });
+        std::filesystem::remove(dir_ + "/OPAL.LOG");
+        ASSERT_EQ(run(std::string(settled) + singleplayer + newestsaved + continuesaved + "wait 60\n" + shopnode +
+                          c.over + "screenshot before.png\n" + c.click + "screenshot said.png\n" + shopdone +
+                          "screenshot after.png\n",
+                      "/DEBUG"),
+                  0)
+            << log();
+        EXPECT_EQ(timeslogged(std::string("title_buypowerupsdlg: ") + c.said), 1) << log();
+        const app_test::Picture before = app_test::readpng(dir_ + "/before.png"),
+                                said = app_test::readpng(dir_ + "/said.png");
+        // The line right of the funds, and nothing else.
+        const int line = app_test::changed(before, said, 272, 424, 704, 452);
+        EXPECT_GT(line, 200);
+        EXPECT_EQ(app_test::changed(before, said, 0, 0, 800, 600), line);
+    }
 }
 
 } // namespace damaged_run

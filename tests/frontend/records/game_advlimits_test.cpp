@@ -37,7 +37,7 @@ int loadfrom(game_advsavegame& a, const bytes& b) {
 game_advsavegame sound() {
     game_advsavegame a;
     a.setdescription("on the way");
-    a.funds = 4000;
+    a.setfunds(4000);
     a.currentworld = 2;
     a.powerups[8] = 3;
     a.worlds[2].currentnode = 4;
@@ -60,7 +60,7 @@ TEST_F(AdvLimits, EachNumberReadsInsideWhatTheGameCanUse) {
         int32_t expected;
         const char* logged; // null: nothing changed
     };
-    auto funds = [](const game_advsavegame& a) { return a.funds; };
+    auto funds = [](const game_advsavegame& a) { return a.getfunds(); };
     auto world = [](const game_advsavegame& a) { return a.currentworld; };
     auto count = [](const game_advsavegame& a) { return a.powerups[8]; };
     auto mark = [](const game_advsavegame& a) { return a.worlds[2].marks[7]; };
@@ -105,10 +105,10 @@ TEST_F(AdvLimits, EachNumberReadsInsideWhatTheGameCanUse) {
             EXPECT_EQ(back.getmended().getlength(), 0) << c.what;
         }
         // Everything else as it was.
-        back.funds = 0, back.currentworld = 2, back.powerups[8] = 3;
+        back.setfunds(0), back.currentworld = 2, back.powerups[8] = 3;
         back.worlds[2].marks[7] = 0, back.worlds[3].completed = 0, back.worlds[2].currentnode = 4;
         game_advsavegame expect = sound();
-        expect.funds = 0;
+        expect.setfunds(0);
         EXPECT_EQ(stored(back), stored(expect)) << c.what;
     }
 }
@@ -149,27 +149,54 @@ TEST_F(AdvLimits, AWhollyDamagedSaveIsToldInOneLineAndLoggedInAFew) {
 // itself is left as it is.
 TEST_F(AdvLimits, OnlyValuesInsideAreStored) {
     game_advsavegame a = sound();
-    a.funds = -1;
     a.powerups[0] = INT_MAX;
     a.currentworld = 16;
     a.worlds[5].currentnode = 600;
     a.worlds[5].marks[3] = -1;
     a.worlds[5].completed = 9;
     bytes b = stored(a);
-    EXPECT_NE(loglines().find("game_advsavegame::save: the saved adventure \"on the way\": its funds of -1"),
+    EXPECT_NE(loglines().find("game_advsavegame::save: the saved adventure \"on the way\": its current world of 16"),
               std::string::npos)
         << loglines();
     StoredAdventure s(b, "on the way");
     ASSERT_TRUE(s.found());
-    EXPECT_EQ(s.funds(), 0);
+    EXPECT_EQ(s.funds(), 4000);
     EXPECT_EQ(s.count(0), game_mostpowerups);
     EXPECT_EQ(s.world(), -1);
     EXPECT_EQ(s.node(5), -1);
     EXPECT_EQ(s.mark(5, 3), 1);
     EXPECT_EQ(s.completed(5), 1);
     EXPECT_EQ(s.count(8), 3);
-    EXPECT_EQ(a.funds, -1);
+    EXPECT_EQ(a.currentworld, 16);
     EXPECT_EQ(a.powerups[0], INT_MAX);
+}
+
+// Funds never leave 0 to the score's bound, whatever a level's score or a shop brings: a value
+// set is brought inside and logged, an amount added that would pass a bound is refused whole.
+TEST_F(AdvLimits, FundsStayBetweenNothingAndTheScoresBound) {
+    const int64_t bound = 999999999; // the most a score shows
+    game_advsavegame a = sound();
+    struct Set {
+        int64_t value, held;
+    };
+    for (const Set c : {Set{-1, 0}, Set{bound + 1, bound}, Set{int64_t(INT_MAX) * 3, bound}, Set{bound, bound}}) {
+        loglines().clear();
+        EXPECT_EQ(a.setfunds(c.value), c.held) << c.value;
+        EXPECT_EQ(a.getfunds(), c.held) << c.value;
+        EXPECT_EQ(loglines().find("funds of " + std::to_string(c.value) + " are outside") != std::string::npos,
+                  c.value != c.held)
+            << loglines();
+    }
+    struct Add {
+        int64_t from, amount;
+        bool taken;
+    };
+    for (const Add c : {Add{bound - 5, 5, true}, Add{bound - 5, 6, false}, Add{1, 499999999 * 2, true},
+                        Add{bound, 1, false}, Add{10, -10, true}, Add{10, -11, false}, Add{0, INT64_MAX, false}}) {
+        a.setfunds(c.from);
+        EXPECT_EQ(a.addfunds(c.amount), c.taken) << c.from << " + " << c.amount;
+        EXPECT_EQ(a.getfunds(), c.taken ? c.from + c.amount : c.from) << c.from << " + " << c.amount;
+    }
 }
 
 // A player file holding such a saved adventure reads, with it brought inside, and is written
@@ -192,7 +219,7 @@ TEST_F(AdvLimits, APlayerFileWithADamagedSaveStaysReadable) {
     game_playerfile p;
     ASSERT_EQ(p.load("P00000.PLR"), 0) << p.getproblem().c_str();
     ASSERT_EQ(p.adventures.size(), 1u);
-    EXPECT_EQ(p.adventures[0]->funds, 0);
+    EXPECT_EQ(p.adventures[0]->getfunds(), 0);
     EXPECT_EQ(p.adventures[0]->worlds[2].currentnode, -1);
     EXPECT_STREQ(p.adventures[0]->getmended().c_str(), "its funds of -1 became 0, its current node of 512 became none");
     ASSERT_EQ(p.save("P00000.PLR"), 0);
@@ -201,6 +228,53 @@ TEST_F(AdvLimits, APlayerFileWithADamagedSaveStaysReadable) {
     ASSERT_TRUE(s.found());
     EXPECT_EQ(s.funds(), 0);
     EXPECT_EQ(s.node(2), -1);
+}
+
+// A player file is read again and again (each title row, each screen naming the player): what
+// a read brings inside is logged the first time only, while the file stays so, whatever the
+// letter case of its name. Other damage is news, and so is the same damage after the file was
+// mended.
+TEST_F(AdvLimits, AFilesMendingIsLoggedOnceHoweverOftenItIsRead) {
+    auto stored = [](int colours) {
+        game_playerfile p;
+        p.profile.name = "Ada";
+        p.profile.rules.colours = colours;
+        p.adventures.push_back(std::make_unique<game_advsavegame>(sound()));
+        EXPECT_EQ(p.save("P00000.PLR"), 0);
+        return readfile("P00000.PLR");
+    };
+    const bytes mended = stored(4);
+    bytes damaged = stored(99), other = damaged;
+    StoredAdventure(damaged, "on the way").setfunds(-1);
+    StoredAdventure(other, "on the way").setfunds(-2);
+    auto times = [](const std::string& text) {
+        int n = 0;
+        for (size_t at = loglines().find(text); at != std::string::npos; at = loglines().find(text, at + 1)) ++n;
+        return n;
+    };
+    auto read = [](const char* name, int count) {
+        for (int i = 0; i < count; ++i) {
+            game_playerfile p;
+            ASSERT_EQ(p.load(name), 0) << p.getproblem().c_str();
+            ASSERT_EQ(p.adventures.size(), 1u);
+        }
+    };
+    const std::string colours = "rules' colour count of 99", funds = "its funds of -1 is outside";
+    writefile("P00000.PLR", damaged);
+    read("P00000.PLR", 30);
+    read("p00000.plr", 1);
+    EXPECT_EQ(times(colours), 1) << loglines();
+    EXPECT_EQ(times(funds), 1);
+    EXPECT_EQ(times("P00000.PLR holds values outside their limits"), 1) << "the file is named";
+    writefile("P00000.PLR", other);
+    read("P00000.PLR", 3);
+    EXPECT_EQ(times("its funds of -2 is outside"), 1);
+    EXPECT_EQ(times(colours), 2) << "logged with what else the read brought inside";
+    writefile("P00000.PLR", mended);
+    read("P00000.PLR", 1);
+    writefile("P00000.PLR", damaged);
+    read("P00000.PLR", 3);
+    EXPECT_EQ(times(funds), 2) << loglines();
 }
 
 } // namespace

@@ -27,7 +27,7 @@ game_advsavegame filled() {
     game_advsavegame a;
     a.setname("my run");
     a.setdescription("before the ice planet");
-    a.funds = 12345;
+    a.setfunds(12345);
     a.currentworld = 2;
     for (int i = 0; i < game_advsavegame::powerupkinds; ++i) a.powerups[i] = i * 3;
     for (int w = 0; w < game_advsavegame::worldcount; ++w) {
@@ -114,7 +114,7 @@ TEST(AdvSaveGame, CopyTakesEverythingAndResetLeavesTheWorlds) {
     b.reset();
     EXPECT_EQ(b.name, "01/02/03");
     EXPECT_EQ(b.description, "");
-    EXPECT_EQ(b.funds, 0);
+    EXPECT_EQ(b.getfunds(), 0);
     EXPECT_EQ(b.currentworld, -1);
     EXPECT_EQ(b.getcurrentworldrecord(), nullptr);
     EXPECT_EQ(b.powerups[10], 0);

@@ -56,7 +56,7 @@ void fill(game_playerfile& f) {
     for (int i = 0; i < 2; ++i) {
         auto a = std::make_unique<game_advsavegame>();
         a->setdescription(i ? "second" : "first");
-        a->funds = 100 * (i + 1);
+        a->setfunds(100 * (i + 1));
         a->currentworld = i;
         a->worlds[i].marks[3] = 1;
         f.adventures.push_back(std::move(a));
@@ -164,7 +164,7 @@ TEST_F(PlayerFile, EveryFieldAndListOrderRoundTrips) {
     ASSERT_EQ(p.rules.playerorder.items.size(), 2u);
     ASSERT_EQ(g.adventures.size(), 2u);
     EXPECT_EQ(g.adventures[0]->description, "first");
-    EXPECT_EQ(g.adventures[1]->funds, 200);
+    EXPECT_EQ(g.adventures[1]->getfunds(), 200);
     EXPECT_EQ(g.adventures[1]->worlds[1].marks[3], 1);
     ASSERT_EQ(g.results.size(), 3u);
     EXPECT_EQ(g.results[0]->score, 1000);

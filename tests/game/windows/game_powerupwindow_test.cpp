@@ -95,6 +95,27 @@ TEST_F(PowerupWindow, TheOfferDependsOnTheGameTheRulesPricesAndTheInventory) {
     EXPECT_EQ(icons.kindat(1), 114);
 }
 
+// A price as long as the rules allow (nearly a billion) is written shorter and stays inside
+// its cell, where it would run over the neighbouring cell or out of the list.
+TEST_F(PowerupWindow, ALongPriceStaysInsideItsCell) {
+    game_team& t = team();
+    game_grid& g = addshowngrid(t);
+    ASSERT_EQ(apply(t), 0);
+    game_powerupiconlist& icons = shopwindow().geticonlist();
+    for (int32_t& price : g.rules.baseprices) price = 999999999;
+    shopwindow().setinventorymode(0);
+    ASSERT_GT(icons.geticoncount(), 0);
+    const uint32_t around = rgb(200, 0, 200);
+    display->getbackbuffer()->solidrect(0, 0, screenw - 1, screenh - 1, around, nullptr);
+    // Right and bottom included.
+    const uti_rect cell(100, 80, 100 + icons.getcellwidth() - 1, 80 + icons.getcellheight() - 1);
+    icons.drawcell(0, cell);
+    const uti_rect within(cell.left, cell.top, cell.right + 1, cell.bottom + 1);
+    const uti_rect labelrow(within.left, within.bottom - 10, within.right, within.bottom);
+    EXPECT_GT(countnot(labelrow, 0), 0) << "the price is written";
+    EXPECT_EQ(countnot(uti_rect(0, 0, screenw, screenh), around), countnot(within, around)) << "and only in its cell";
+}
+
 TEST_F(PowerupWindow, TheOptionsWrapOrStopAtTheirEndsAndFollowTheTargetGrid) {
     fourgrids();
     game_powerupwindow& w = shopwindow();
