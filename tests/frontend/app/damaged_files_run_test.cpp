@@ -686,7 +686,9 @@ TEST_F(DamagedFilesRun, WhatAGameWithoutItsSummaryCannotStoreIsSaidOnTheTitleScr
     fsizelimit_ = 256 << 10;
     const std::string told = "state_titlescreen: told: The player file P00000.PLR could not be written (it would "
                              "grow larger than the disk takes). The game is not kept in the player's statistics.";
-    ASSERT_EQ(run(std::string(settled) + "mouse click 680 64\nwaitlog " + told + " within 60\nsettle 10\n" +
+    // The summary's refusal names title.brx first, over the finished game.
+    ASSERT_EQ(run(std::string(settled) + "mouse click 680 64\nwaitlog colstats.sre in it does not load within 60\n" +
+                      "settle 10\nkey press Enter\nwaitlog " + told + " within 60\nsettle 10\n" +
                       "key press Enter\nsettle 10\nquit\n",
                   "/DEBUG"),
               0);
