@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/net/transport.h"
@@ -20,6 +22,10 @@ struct SocketConfig {
     uint32_t max_message = 1u << 20;        // MARBLETIDE_NET_MAX_MESSAGE: largest send
     uint32_t max_queue = 16u << 20;         // MARBLETIDE_NET_MAX_QUEUE: unsent bytes a peer may hold up
     uint32_t flood_limit = 32u << 20;       // MARBLETIDE_NET_FLOOD_LIMIT: bytes a second a member may send
+    // The clock the session's timers read (keepalives, silence, deadlines of joins and rejoins,
+    // the flood allowance): the steady clock unless a test drives one of its own. The caller's
+    // own waits (a search, a join, a player's creation) always run on the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 
     // Values that do not parse, or a loopback address outside 127.0.0.0/8, keep the default.
     static SocketConfig from_environment();

@@ -306,6 +306,8 @@ struct SocketTransport::Impl {
     void on_host_frame(Conn* c, uint8_t type, WireReader& r);
     void on_frame(Conn* c, uint8_t type, const uint8_t* body, size_t n);
     size_t max_frame() const { return size_t(cfg.max_message) + frame_overhead; }
+    // The time by the session's clock.
+    Clock::time_point now() const { return cfg.clock ? cfg.clock() : Clock::now(); }
     void read_from(Conn* c, Clock::time_point now);
     // Handles every whole frame read so far.
     void take_frames(Conn* c);

@@ -141,7 +141,7 @@ void SocketTransport::Impl::run() {
     std::vector<pollfd> fds;
     std::vector<Conn*> owners;
     for (;;) {
-        if (stopping && (wound_down() || Clock::now() >= stop_deadline)) break;
+        if (stopping && (wound_down() || now() >= stop_deadline)) break;
         fds.clear();
         owners.clear();
         fds.push_back({wake_fd, POLLIN, 0});
@@ -173,7 +173,7 @@ void SocketTransport::Impl::run() {
             std::this_thread::sleep_for(milliseconds(10));
             lock.lock();
         }
-        auto now = Clock::now();
+        const auto now = this->now();
         if (fds[0].revents) {
             uint64_t v;
             while (::read(wake_fd, &v, sizeof v) > 0) {
@@ -263,7 +263,7 @@ int SocketTransport::Impl::stop_io(bool linger) {
         if (!io.joinable()) return ok;
         stopping = true;
         lingering = linger;
-        stop_deadline = Clock::now() + milliseconds(flush_ms);
+        stop_deadline = now() + milliseconds(flush_ms);
     }
     wake_io();
     io.join();

@@ -41,7 +41,7 @@ void SocketTransport::Impl::flush(Conn* c) {
         }
         c->out_front += size_t(n);
         c->out_bytes -= size_t(n);
-        c->last_send = Clock::now();
+        c->last_send = now();
         if (c->out_front == f.size()) {
             c->out.pop_front();
             c->out_front = 0;
@@ -88,7 +88,7 @@ void SocketTransport::Impl::kick(Conn* c, const char* why) {
 void SocketTransport::Impl::refuse(Conn* c, int reason) {
     queue(c, int_frame(f_join_nak, reason));
     c->closing = true;
-    c->deadline = Clock::now() + milliseconds(close_flush_ms);
+    c->deadline = now() + milliseconds(close_flush_ms);
 }
 
 std::vector<uint8_t> SocketTransport::Impl::data_frame(PlayerId from, PlayerId to, const uint8_t* p, size_t n) {

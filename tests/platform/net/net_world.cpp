@@ -94,6 +94,28 @@ SocketConfig test_socket_config() {
     return c;
 }
 
+void TestClock::advance(std::chrono::milliseconds by) {
+    state_->ticks += std::chrono::duration_cast<std::chrono::steady_clock::duration>(by).count();
+}
+
+std::function<std::chrono::steady_clock::time_point()> TestClock::reader() const {
+    auto s = state_;
+    return [s] {
+        ++s->reads; // before the time is read, so that a read counted after an advance sees it
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(s->ticks.load()));
+    };
+}
+
+bool TestClock::wait_reads(int64_t n, const std::function<bool()>& done, int timeout_ms) const {
+    const int64_t until = state_->reads + n;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (state_->reads < until && !done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
 int select_first_provider(Transport& t) {
     std::vector<uint8_t> conn;
     t.enum_connections(plat::Guid{}, [&](const Provider& p) {

@@ -1,10 +1,14 @@
 #pragma once
 // Test support for the transport suites: a "world" makes machines that can meet (transports on
 // one hub, or socket transports on their own loopback address), plus helpers to wait for messages.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/socket_transport.h"
@@ -41,6 +45,50 @@ std::unique_ptr<World> make_hub_world();
 std::unique_ptr<World> make_socket_world(const SocketConfig& config);
 // A socket configuration of a loopback address of its own (127.x.y.z), short search and timeouts.
 SocketConfig test_socket_config();
+
+// A clock for the socket transport's timers that moves only when the test moves it, and counts
+// how often the transport looked at it.
+class TestClock {
+public:
+    void advance(std::chrono::milliseconds by);
+    // For SocketConfig::clock; the copies share this clock.
+    std::function<std::chrono::steady_clock::time_point()> reader() const;
+    // Waits until the transport has read the clock n more times, or until done() (false after
+    // timeout_ms).
+    bool wait_reads(int64_t n, const std::function<bool()>& done, int timeout_ms = 10000) const;
+
+private:
+    struct State {
+        std::atomic<int64_t> ticks{std::chrono::steady_clock::now().time_since_epoch().count()};
+        std::atomic<int64_t> reads{0};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// A helper thread of a test, joined on every way out of its scope (a failed assertion included):
+// stop runs first and must make the thread end.
+class ScopedThread {
+public:
+    explicit ScopedThread(std::function<void()> body, std::function<void()> stop = nullptr)
+        : stop_(std::move(stop)), thread_(std::move(body)) {}
+    ScopedThread(const ScopedThread&) = delete;
+    ScopedThread& operator=(const ScopedThread&) = delete;
+    ~ScopedThread() { stop(); }
+    // Waits for the thread to end by itself.
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Tells the thread to end and waits for it.
+    void stop() {
+        if (!thread_.joinable()) return;
+        if (stop_) stop_();
+        thread_.join();
+    }
+
+private:
+    std::function<void()> stop_;
+    std::thread thread_;
+};
 
 // Selects the first provider the transport lists; its result.
 int select_first_provider(Transport& t);

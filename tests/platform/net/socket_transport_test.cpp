@@ -78,11 +78,13 @@ std::vector<uint8_t> frame(uint8_t type, const std::vector<uint8_t>& body) {
     return f;
 }
 
-// A peer that speaks to a host's TCP port directly.
+// A peer that speaks to a host's TCP port directly; with receive_buffer, its kernel holds no more
+// than about that much of what comes in.
 class RawPeer {
 public:
-    RawPeer(uint32_t addr, uint16_t port) {
+    RawPeer(uint32_t addr, uint16_t port, int receive_buffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receive_buffer) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_addr.s_addr = htonl(addr);
@@ -216,11 +218,15 @@ private:
 
 class SocketSession : public ::testing::Test {
 protected:
-    void start(SocketConfig c = test_socket_config()) {
+    // A hosts and B joins; with host_clock, A's timers read that clock.
+    void start(SocketConfig c = test_socket_config(),
+               std::function<std::chrono::steady_clock::time_point()> host_clock = nullptr) {
         config = c;
         world = make_socket_world(config);
         app = plat::create_guid();
-        a = world->make();
+        SocketConfig hc = c;
+        hc.clock = std::move(host_clock);
+        a = std::make_unique<SocketTransport>(hc);
         b = world->make();
         ASSERT_EQ(select_first_provider(*a), ok);
         ASSERT_EQ(select_first_provider(*b), ok);
