@@ -290,7 +290,7 @@ void SocketTransport::Impl::read_from(Conn* c, Clock::time_point now) {
     });
     if (got == Reading::stopped) return;
     take_frames(c);
-    if (got == Reading::ended) drop(c, "the connection closed");
+    if (got == Reading::ended || got == Reading::broke) drop(c, "the connection closed");
 }
 
 void SocketTransport::Impl::take_frames(Conn* c) {

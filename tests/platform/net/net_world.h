@@ -43,7 +43,8 @@ public:
 
 std::unique_ptr<World> make_hub_world();
 std::unique_ptr<World> make_socket_world(const SocketConfig& config);
-// A socket configuration of a loopback address of its own (127.x.y.z), short search and timeouts.
+// A socket configuration of a loopback address of its own (127.x.y.z) and short timeouts; a
+// search lasts as long as it is asked to.
 SocketConfig test_socket_config();
 
 // A clock for the socket transport's timers that moves only when the test moves it, and counts
@@ -94,12 +95,18 @@ private:
 int select_first_provider(Transport& t);
 // Waits up to timeout_ms for n messages; returns what came.
 std::vector<Msg> take(Transport& t, size_t n, int timeout_ms = 10000);
+// Takes messages until one for which last is true (up to timeout_ms); returns what came.
+std::vector<Msg> take_until(Transport& t, const std::function<bool(const Msg&)>& last, int timeout_ms = 10000);
 // Everything that arrives within ms.
 std::vector<Msg> take_for(Transport& t, int ms);
-// Searches; the sessions found (with first_only, the search ends at the first one).
-std::vector<SessionDesc> search(Transport& t, const plat::Guid& app, bool available_only = false,
-                                bool first_only = false, uint32_t timeout_ms = 5000);
+// One search of timeout_ms; the sessions that answered in that time.
+std::vector<SessionDesc> search(Transport& t, const plat::Guid& app, bool available_only, uint32_t timeout_ms);
+// Searches until enough holds for the sessions found so far (or timeout_ms passes); those found.
+std::vector<SessionDesc> search_until(Transport& t, const plat::Guid& app,
+                                      const std::function<bool(const std::vector<SessionDesc>&)>& enough,
+                                      uint32_t timeout_ms = 10000);
 // Searches until the session with that instance shows (or timeout_ms passes).
-std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat::Guid& instance, int timeout_ms = 5000);
+std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat::Guid& instance,
+                                uint32_t timeout_ms = 10000);
 
 } // namespace nettest
