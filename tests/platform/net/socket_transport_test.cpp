@@ -611,15 +611,15 @@ TEST_F(SocketSession, AHostThatLeavesBeforeAMemberTookItsMessagesSaysWhatWasNotD
 
 TEST_F(SocketSession, APeerThatNeverJoinsIsLetGo) {
     SocketConfig c = test_socket_config();
-    c.join_timeout_ms = 200;
+    c.drop_after_ms = 60000; // B, whose clock stands still, does not ping
     start(c);
-    RawPeer p(c.loopback_address, host_port());
+    RawPeer p(config.loopback_address, host_port());
     ASSERT_TRUE(p.connected());
     // Its time runs from when the host took it in, which the test does not see: the clock moves
     // on by the join's time until the host lets it go.
     bool let_go = false;
     for (int i = 0; i < 100 && !let_go; ++i) {
-        clock.advance(std::chrono::milliseconds(c.join_timeout_ms));
+        clock.advance(std::chrono::milliseconds(config.join_timeout_ms));
         let_go = p.closed_by_peer(100);
     }
     EXPECT_TRUE(let_go);
