@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -198,8 +198,8 @@ struct Conn {
     uint64_t handed = 0;                // bytes handed to the kernel
     std::deque<uint64_t> handed_frames; // where each whole frame handed over ends, until the other
                                         // side's kernel has taken it
-    // While closing: the least that was left to go, when it last became less, and what was left
-    // when the connection was given up.
+    // While closing: what was left to go at the last look, when it last became less, and what was
+    // left when the connection was given up.
     size_t left_seen = SIZE_MAX;
     Clock::time_point progress;
     size_t lost_frames = 0, lost_bytes = 0;
