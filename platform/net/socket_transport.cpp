@@ -250,7 +250,7 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
     c->peer = host;
     c->peer_addr = it->second.addr;
     c->in = std::move(leftover);
-    c->last_recv = c->last_send = Clock::now();
+    c->last_recv = c->last_send = m.now();
     Conn* up = c.get();
     m.conns.push_back(std::move(c));
     m.role = Impl::Role::member;

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/net/transport.h"
@@ -16,10 +18,15 @@ struct SocketConfig {
     uint32_t search_cap_ms = 0;             // MARBLETIDE_NET_SEARCH_MS: caps a search (0: none)
     uint32_t join_timeout_ms = 5000;        // MARBLETIDE_NET_JOIN_TIMEOUT_MS: join, create, rejoin
     uint32_t keepalive_ms = 2000;           // MARBLETIDE_NET_KEEPALIVE_MS: ping period
-    uint32_t drop_after_ms = 10000;         // MARBLETIDE_NET_DROP_AFTER_MS: silence that drops a peer
+    uint32_t drop_after_ms = 10000;         // MARBLETIDE_NET_DROP_AFTER_MS: silence that drops a peer,
+                                            // and how long a close waits for one that takes nothing
     uint32_t max_message = 1u << 20;        // MARBLETIDE_NET_MAX_MESSAGE: largest send
     uint32_t max_queue = 16u << 20;         // MARBLETIDE_NET_MAX_QUEUE: unsent bytes a peer may hold up
     uint32_t flood_limit = 32u << 20;       // MARBLETIDE_NET_FLOOD_LIMIT: bytes a second a member may send
+    // The clock the session's timers read (keepalives, silence, deadlines of joins and rejoins,
+    // the flood allowance): the steady clock unless a test drives one of its own. The caller's
+    // own waits (a search, a join, a player's creation) always run on the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 
     // Values that do not parse, or a loopback address outside 127.0.0.0/8, keep the default.
     static SocketConfig from_environment();

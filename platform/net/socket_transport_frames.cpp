@@ -82,7 +82,7 @@ void SocketTransport::Impl::on_rejoin(Conn* c, const uint8_t* body, size_t n) {
         // It saw the host go before this machine did.
         c->kind = Conn::rejoin_wait;
         c->held_rejoin.assign(body, body + n);
-        c->deadline = Clock::now() + milliseconds(cfg.join_timeout_ms);
+        c->deadline = now() + milliseconds(cfg.join_timeout_ms);
         return;
     }
     const MemberRec* m = member_rec(id);
@@ -109,10 +109,10 @@ void SocketTransport::Impl::on_rejoin(Conn* c, const uint8_t* body, size_t n) {
 }
 
 void SocketTransport::Impl::on_member_frame(Conn* c, uint8_t type, WireReader& r) {
-    auto now = Clock::now();
+    const auto t = now();
     double rate = double(cfg.flood_limit);
-    c->tokens = std::min(2 * rate, c->tokens + rate * std::chrono::duration<double>(now - c->refill).count());
-    c->refill = now;
+    c->tokens = std::min(2 * rate, c->tokens + rate * std::chrono::duration<double>(t - c->refill).count());
+    c->refill = t;
     c->tokens -= double(std::max<size_t>(r.left(), 64));
     if (c->tokens < 0) {
         kick(c, "it sent too much too fast");
@@ -290,7 +290,7 @@ void SocketTransport::Impl::read_from(Conn* c, Clock::time_point now) {
     });
     if (got == Reading::stopped) return;
     take_frames(c);
-    if (got == Reading::ended) drop(c, "the connection closed");
+    if (got == Reading::ended || got == Reading::broke) drop(c, "the connection closed");
 }
 
 void SocketTransport::Impl::take_frames(Conn* c) {

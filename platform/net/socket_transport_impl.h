@@ -4,15 +4,18 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -52,7 +55,10 @@ constexpr size_t max_pending = 16;
 constexpr size_t frame_overhead = 4096; // headers and tables beyond the largest message
 constexpr size_t read_chunk = 64 * 1024;
 constexpr size_t read_per_pass = 1u << 20;
-constexpr uint32_t close_flush_ms = 500;
+constexpr uint32_t refuse_flush_ms = 500; // a refused joiner's answer goes out within this
+// Whole frames handed to the kernel are remembered until the other side has them; past this many
+// the kernel is asked how far it got.
+constexpr size_t ledger_prune_at = 64;
 
 // Frames between machines: u32 length (of what follows), u8 type, then the body.
 enum FrameType : uint8_t {
@@ -176,7 +182,11 @@ struct Conn {
     bool connecting = false; // a connect to a new host under way
     bool acked = true;       // an uplink to a new host is acked once it answers the rejoin
     bool closing = false;    // close once the queue is out
-    bool shut = false;       // this side's end sent as the transport closes; read until the other's
+    bool shut = false;       // this side's end sent, behind the queue, as the transport closes
+    bool peer_gone = false;  // a send found the other side gone: nothing more goes out, and what it
+                             // sent before is still read to its end
+    bool ended_in = false;   // while closing: the other side has ended what it sends
+    bool given_up = false;   // while closing: it took nothing for too long; the rest was dropped
     bool dead = false;
     const char* why = "";
     int32_t peer = 0; // the member at the other end
@@ -185,6 +195,14 @@ struct Conn {
     std::deque<std::vector<uint8_t>> out;
     size_t out_front = 0; // bytes of out.front() already sent
     size_t out_bytes = 0;
+    uint64_t handed = 0;                // bytes handed to the kernel
+    std::deque<uint64_t> handed_frames; // where each whole frame handed over ends, until the other
+                                        // side's kernel has taken it
+    // While closing: what was left to go at the last look, when it last became less, and what was
+    // left when the connection was given up.
+    size_t left_seen = SIZE_MAX;
+    Clock::time_point progress;
+    size_t lost_frames = 0, lost_bytes = 0;
     Clock::time_point last_recv, last_send, deadline, refill;
     double tokens = 0;
     std::vector<uint8_t> held_rejoin; // a rejoin waiting for this machine to become host
@@ -246,7 +264,6 @@ struct SocketTransport::Impl {
     std::thread::id io_id;
     bool stopping = false;
     bool lingering = false; // the stop ends each connection gracefully (close), not at once (crash)
-    Clock::time_point stop_deadline;
     std::map<uint32_t, std::pair<std::string, std::string>> create_names;
     uint8_t chunk[read_chunk]; // the I/O thread's read buffer
 
@@ -268,6 +285,11 @@ struct SocketTransport::Impl {
     void poke();
     void drop(Conn* c, const char* why);
     void flush(Conn* c);
+    // Bytes handed to the kernel that the other side has not taken yet (its end not counted);
+    // forgets the frames it has taken.
+    size_t unacked(Conn* c);
+    // What has not reached the other side: frames (one begun counts) and bytes.
+    std::pair<size_t, size_t> left_to_deliver(Conn* c);
     void queue(Conn* c, std::vector<uint8_t> f);
     void to_all_members(const std::vector<uint8_t>& f, const Conn* except = nullptr);
     void hold(int32_t member, std::vector<uint8_t> f);
@@ -306,6 +328,8 @@ struct SocketTransport::Impl {
     void on_host_frame(Conn* c, uint8_t type, WireReader& r);
     void on_frame(Conn* c, uint8_t type, const uint8_t* body, size_t n);
     size_t max_frame() const { return size_t(cfg.max_message) + frame_overhead; }
+    // The time by the session's clock.
+    Clock::time_point now() const { return cfg.clock ? cfg.clock() : Clock::now(); }
     void read_from(Conn* c, Clock::time_point now);
     // Handles every whole frame read so far.
     void take_frames(Conn* c);
@@ -314,31 +338,39 @@ struct SocketTransport::Impl {
     void answer_searches();
     void accept_new(Clock::time_point now);
     void timers(Clock::time_point now);
+    // A connect to a new host has finished (or failed).
+    void connected(Conn* c, short revents, Clock::time_point now);
     // Closes what died in this pass and reacts to each loss.
     void sweep();
     int poll_timeout() const;
     void run();
-    // While the thread stops: true once every connection has sent what was queued and, lingering,
-    // its end (sent here once the queue is out), and the other side has ended too.
-    bool wound_down();
+    // While the thread stops, lingering: true once every connection is done. One is done when the
+    // other side's kernel has taken all of its queue and its end (sent here behind the queue);
+    // when the connection ended; or when the other side took nothing for cfg.drop_after_ms, and
+    // then the rest is dropped with the connection. Each is looked at afresh: a pass that waited
+    // for the lock has an old poll.
+    bool drained();
+    // Drops the connection with what it did not take, which is what is said to be lost.
+    void give_up(Conn* c);
     // What one pass of reading a connection came to.
-    enum class Reading { more, stopped, ended };
+    enum class Reading { more, stopped, ended, broke };
     // Reads what has come on the connection, up to read_per_pass bytes, handing each piece to
-    // take, which stops the reading by returning false. ended: the other side has ended, or the
-    // connection broke.
+    // take, which stops the reading by returning false. ended: the other side has ended; broke:
+    // the connection broke. Either way nothing more will come.
     Reading receive(Conn* c, const std::function<bool(const uint8_t*, size_t)>& take);
-    // Reads and drops what came in while stopping; the connection is done when the other side ends.
+    // Reads and drops what came in while stopping.
     void discard_input(Conn* c);
     void start_io();
-    // With mu not held. Lingering, each connection's queue goes out and then its end, and it is
-    // read until the other side ends as well (up to the stop's deadline): a socket closed while
-    // data still arrives is reset, and the reset throws away what the kernel had not sent yet.
-    // ok; lingering, what undelivered says of what was left.
+    // With mu not held. Lingering, each connection's queue goes out and then its end, for as long
+    // as the other side goes on taking it (drained). A socket closed with data still coming in is
+    // reset, and the reset throws away what its kernel had not sent yet, so a connection is done
+    // only once the other side's kernel has everything: what that kernel holds is read out after a
+    // reset all the same. ok; lingering, what undelivered says of what was left.
     int stop_io(bool linger = false);
-    // With mu held, once stopped: logs what was queued and not sent, per member. ok when nothing
-    // was left; err_timeout when a queue was still going out as the flush_ms ran out;
-    // err_connection_lost when only connections that had ended held some.
-    int undelivered(uint32_t flush_ms) const;
+    // With mu held, once stopped: logs what did not reach each member. ok when nothing was left;
+    // err_timeout when a member was given up on; err_connection_lost when only connections that
+    // had ended lost some.
+    int undelivered();
     // With the I/O thread stopped.
     void teardown();
 

@@ -87,6 +87,10 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
                 break;
             }
             if (!keepalive) break;
+            // Silent means that nothing came, not that nothing was read: a pass that waited for
+            // the lock has an old poll, so what waits is read first.
+            if (now - c->last_recv >= milliseconds(cfg.drop_after_ms)) read_from(c, now);
+            if (c->dead || c->peer_gone) break;
             if (now - c->last_recv >= milliseconds(cfg.drop_after_ms)) {
                 if (c->kind == Conn::member)
                     kick(c, "it went silent");
@@ -108,6 +112,20 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
         log_line("\nplat::net: member %d did not come back", id);
         member_left(id);
     }
+}
+
+void SocketTransport::Impl::connected(Conn* c, short revents, Clock::time_point now) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    ::getsockopt(c->fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    if (err || (revents & (POLLERR | POLLHUP))) {
+        drop(c, "the new host cannot be reached");
+        return;
+    }
+    if (!(revents & POLLOUT)) return;
+    c->connecting = false;
+    c->last_send = c->last_recv = now;
+    flush(c);
 }
 
 void SocketTransport::Impl::sweep() {
@@ -141,7 +159,7 @@ void SocketTransport::Impl::run() {
     std::vector<pollfd> fds;
     std::vector<Conn*> owners;
     for (;;) {
-        if (stopping && (wound_down() || Clock::now() >= stop_deadline)) break;
+        if (stopping && (!lingering || drained())) break;
         fds.clear();
         owners.clear();
         fds.push_back({wake_fd, POLLIN, 0});
@@ -157,9 +175,11 @@ void SocketTransport::Impl::run() {
             owners.push_back(nullptr);
         }
         for (auto& c : conns) {
-            if (c->dead) continue;
-            short ev = stopping && !lingering ? 0 : POLLIN;
-            if (c->connecting || !c->out.empty()) ev |= POLLOUT;
+            if (c->dead || c->given_up) continue;
+            short ev = c->ended_in ? 0 : POLLIN;
+            if (c->connecting || (!c->out.empty() && !c->peer_gone)) ev |= POLLOUT;
+            // Closing, one that only waits for its kernel to be taken is looked at each pass.
+            if (!ev) continue;
             fds.push_back({c->fd, ev, 0});
             owners.push_back(c.get());
         }
@@ -173,7 +193,7 @@ void SocketTransport::Impl::run() {
             std::this_thread::sleep_for(milliseconds(10));
             lock.lock();
         }
-        auto now = Clock::now();
+        const auto now = this->now();
         if (fds[0].revents) {
             uint64_t v;
             while (::read(wake_fd, &v, sizeof v) > 0) {
@@ -182,9 +202,14 @@ void SocketTransport::Impl::run() {
         if (stopping) {
             for (size_t i = 0; i < fds.size(); ++i) {
                 Conn* c = owners[i];
-                if (!c || c->dead) continue;
-                if (fds[i].revents & POLLOUT) flush(c);
-                if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) discard_input(c);
+                const short re = fds[i].revents;
+                if (!c || c->dead || !re) continue;
+                if (c->connecting) {
+                    connected(c, re, now);
+                    continue;
+                }
+                if (re & POLLOUT) flush(c);
+                if (!c->dead && (re & (POLLIN | POLLHUP | POLLERR))) discard_input(c);
             }
             continue;
         }
@@ -195,17 +220,7 @@ void SocketTransport::Impl::run() {
             short re = fds[i].revents;
             if (!c || c->dead || !re) continue;
             if (c->connecting) {
-                int err = 0;
-                socklen_t len = sizeof err;
-                ::getsockopt(c->fd, SOL_SOCKET, SO_ERROR, &err, &len);
-                if (err || (re & (POLLERR | POLLHUP))) {
-                    drop(c, "the new host cannot be reached");
-                    continue;
-                }
-                if (!(re & POLLOUT)) continue;
-                c->connecting = false;
-                c->last_send = c->last_recv = now;
-                flush(c);
+                connected(c, re, now);
                 continue;
             }
             if (re & (POLLIN | POLLHUP | POLLERR)) read_from(c, now);
@@ -216,19 +231,45 @@ void SocketTransport::Impl::run() {
     }
 }
 
-bool SocketTransport::Impl::wound_down() {
+bool SocketTransport::Impl::drained() {
     bool done = true;
-    for (auto& c : conns) {
+    for (auto& cp : conns) {
+        Conn* c = cp.get();
+        if (c->dead || c->given_up || c->peer_gone) continue;
+        flush(c);
+        // One no longer polled (its end came and nothing is left to send) shows a reset only here.
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (!c->dead && ::getsockopt(c->fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err)
+            drop(c, "the connection broke");
         if (c->dead) continue;
-        if (!c->out.empty()) {
-            done = false;
-        } else if (lingering && !c->connecting) {
-            if (!c->shut) ::shutdown(c->fd, SHUT_WR);
+        if (c->out.empty() && !c->shut) {
+            ::shutdown(c->fd, SHUT_WR);
             c->shut = true;
-            done = false;
         }
+        const size_t left = c->out_bytes + unacked(c);
+        if (left == 0) continue;
+        // Read after the look: a flush that went on while the other side took more counts then.
+        const auto t = now();
+        if (left < c->left_seen)
+            c->progress = t;
+        else if (t - c->progress >= milliseconds(cfg.drop_after_ms)) {
+            give_up(c);
+            continue;
+        }
+        c->left_seen = left;
+        done = false;
     }
     return done;
+}
+
+void SocketTransport::Impl::give_up(Conn* c) {
+    std::tie(c->lost_frames, c->lost_bytes) = left_to_deliver(c);
+    c->given_up = true;
+    // Reset, so that its kernel does not go on sending what is said to be lost.
+    linger reset{1, 0};
+    ::setsockopt(c->fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close_fd(c->fd);
 }
 
 SocketTransport::Impl::Reading SocketTransport::Impl::receive(Conn* c,
@@ -241,14 +282,18 @@ SocketTransport::Impl::Reading SocketTransport::Impl::receive(Conn* c,
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        // Its end, or a connection that broke: nothing more will come.
-        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ? Reading::ended : Reading::more;
+        if (n == 0) return Reading::ended;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? Reading::more : Reading::broke;
     }
     return Reading::more;
 }
 
 void SocketTransport::Impl::discard_input(Conn* c) {
-    if (receive(c, [](const uint8_t*, size_t) { return true; }) == Reading::ended) c->dead = true;
+    switch (receive(c, [](const uint8_t*, size_t) { return true; })) {
+    case Reading::ended: c->ended_in = true; break; // it still takes what is on its way
+    case Reading::broke: drop(c, "the connection broke"); break;
+    default: break;
+    }
 }
 
 void SocketTransport::Impl::start_io() {
@@ -257,13 +302,11 @@ void SocketTransport::Impl::start_io() {
 }
 
 int SocketTransport::Impl::stop_io(bool linger) {
-    const uint32_t flush_ms = std::min(close_flush_ms, cfg.join_timeout_ms);
     {
         std::lock_guard<std::mutex> lock(mu);
         if (!io.joinable()) return ok;
         stopping = true;
         lingering = linger;
-        stop_deadline = Clock::now() + milliseconds(flush_ms);
     }
     wake_io();
     io.join();
@@ -271,23 +314,25 @@ int SocketTransport::Impl::stop_io(bool linger) {
     stopping = false;
     lingering = false;
     io_id = std::thread::id();
-    return linger ? undelivered(flush_ms) : ok;
+    return linger ? undelivered() : ok;
 }
 
-int SocketTransport::Impl::undelivered(uint32_t flush_ms) const {
+int SocketTransport::Impl::undelivered() {
     int rc = ok;
-    for (const auto& c : conns) {
-        if (c->out.empty()) continue;
+    for (const auto& cp : conns) {
+        Conn* c = cp.get();
+        auto [frames, bytes] = c->given_up ? std::pair(c->lost_frames, c->lost_bytes) : left_to_deliver(c);
+        if (!frames && !bytes) continue;
         // A message begun is not delivered: the other side cannot use a part of it.
-        if (c->dead) {
-            log_line("\nplat::net: closing, %zu messages for member %d (%zu bytes not sent) were not delivered: %s.",
-                     c->out.size(), c->peer, c->out_bytes, *c->why ? c->why : "the other side ended first");
-            if (rc == ok) rc = err_connection_lost;
-        } else {
-            log_line("\nplat::net: closing, %zu messages for member %d (%zu bytes not sent) were not delivered: "
-                     "they were not taken within %u ms.",
-                     c->out.size(), c->peer, c->out_bytes, flush_ms);
+        if (c->given_up) {
+            log_line("\nplat::net: closing, %zu messages for member %d (%zu bytes not taken) were not delivered: "
+                     "it took nothing for %u ms.",
+                     frames, c->peer, bytes, cfg.drop_after_ms);
             rc = err_timeout;
+        } else {
+            log_line("\nplat::net: closing, %zu messages for member %d (%zu bytes not taken) were not delivered: %s.",
+                     frames, c->peer, bytes, *c->why ? c->why : "the other side ended first");
+            if (rc == ok) rc = err_connection_lost;
         }
     }
     for (const auto& [id, frames] : held)

@@ -26,27 +26,52 @@ void SocketTransport::Impl::drop(Conn* c, const char* why) {
 }
 
 void SocketTransport::Impl::flush(Conn* c) {
-    if (c->dead || c->connecting) return;
+    if (c->dead || c->connecting || c->peer_gone || c->given_up) return;
     while (!c->out.empty()) {
         std::vector<uint8_t>& f = c->out.front();
         ssize_t n = ::send(c->fd, f.data() + c->out_front, f.size() - c->out_front, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
-            // A peer that is gone answers a send as it answers a read: the connection closed.
-            if (errno == EPIPE || errno == ECONNRESET)
-                drop(c, "the connection closed");
-            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+            if (errno == EPIPE || errno == ECONNRESET) {
+                // A peer that is gone answers a send as it answers a read: the connection closed.
+                // What it sent before it went is still in this machine's kernel and is read to its
+                // end first (a leaving member's last messages), unless this machine is leaving too.
+                c->why = "the connection closed";
+                if (stopping)
+                    drop(c, c->why);
+                else
+                    c->peer_gone = true;
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
                 drop(c, "the connection broke");
-            return;
+            }
+            break;
         }
         c->out_front += size_t(n);
         c->out_bytes -= size_t(n);
-        c->last_send = Clock::now();
+        c->handed += uint64_t(n);
+        c->last_send = now();
         if (c->out_front == f.size()) {
             c->out.pop_front();
             c->out_front = 0;
+            c->handed_frames.push_back(c->handed);
         }
     }
+    if (c->handed_frames.size() >= ledger_prune_at) unacked(c);
+}
+
+size_t SocketTransport::Impl::unacked(Conn* c) {
+    int n = 0;
+    if (c->fd < 0 || ::ioctl(c->fd, SIOCOUTQ, &n) != 0 || n < 0) n = 0;
+    size_t bytes = size_t(n);
+    if (c->shut && bytes) --bytes; // the end takes one place in the stream
+    const uint64_t taken = c->handed - std::min<uint64_t>(bytes, c->handed);
+    while (!c->handed_frames.empty() && c->handed_frames.front() <= taken) c->handed_frames.pop_front();
+    return bytes;
+}
+
+std::pair<size_t, size_t> SocketTransport::Impl::left_to_deliver(Conn* c) {
+    const size_t in_kernel = unacked(c);
+    return {c->handed_frames.size() + c->out.size(), in_kernel + c->out_bytes};
 }
 
 void SocketTransport::Impl::queue(Conn* c, std::vector<uint8_t> f) {
@@ -88,7 +113,7 @@ void SocketTransport::Impl::kick(Conn* c, const char* why) {
 void SocketTransport::Impl::refuse(Conn* c, int reason) {
     queue(c, int_frame(f_join_nak, reason));
     c->closing = true;
-    c->deadline = Clock::now() + milliseconds(close_flush_ms);
+    c->deadline = now() + milliseconds(refuse_flush_ms);
 }
 
 std::vector<uint8_t> SocketTransport::Impl::data_frame(PlayerId from, PlayerId to, const uint8_t* p, size_t n) {

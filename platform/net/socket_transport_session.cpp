@@ -80,9 +80,9 @@ void SocketTransport::Impl::become_host(std::deque<std::vector<uint8_t>> unsent)
     host_member = me;
     log_line("\nplat::net: this machine hosts the session now");
     open_search_port();
-    auto now = Clock::now();
+    const auto t = now();
     for (const MemberRec& m : members)
-        if (m.id != me) expected[m.id] = now + milliseconds(cfg.join_timeout_ms);
+        if (m.id != me) expected[m.id] = t + milliseconds(cfg.join_timeout_ms);
     inbox.push(all_players, all_players, encode_host(), true);
     // What was on its way to the old host is delivered from here.
     for (const std::vector<uint8_t>& f : unsent) {
@@ -133,7 +133,7 @@ void SocketTransport::Impl::connect_to_new_host(int32_t id, std::deque<std::vect
     c->acked = false;
     c->peer = id;
     c->peer_addr = r->addr;
-    c->last_recv = c->last_send = Clock::now();
+    c->last_recv = c->last_send = now();
     c->deadline = c->last_recv + milliseconds(cfg.join_timeout_ms);
     FrameBuilder f(f_rejoin);
     f.w().u32(session_magic);

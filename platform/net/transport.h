@@ -117,10 +117,14 @@ public:
     // Routed like send; arrives as a chat system message.
     virtual int send_chat(PlayerId from, PlayerId to, const std::string& text) = 0;
     // Leaves the session (a host hands it to the remaining member that joined first) and drops
-    // the messages waiting to be received; what was sent before goes out first. The provider
-    // stays selected. ok; err_timeout when some of what was sent could not go out in the time
-    // the close allows, err_connection_lost when a connection ended before it took all of it
-    // (the session is left all the same, and what was not delivered is logged).
+    // the messages waiting to be received. The provider stays selected. Everything sent before
+    // goes out first, in order, to every machine still connected, and the close waits for as long
+    // as each goes on taking it, however slowly: ok when all of it was taken. A machine that takes
+    // nothing for as long as a silent one is kept in the session is given up on (err_timeout);
+    // one whose connection ended first may have lost some (err_connection_lost). The session is
+    // left all the same and what each machine did not get is logged: it has this machine's
+    // messages whole and in order up to where delivery stopped, and then its departure, as when a
+    // machine dies. Never a part of a message, and the departure after every message that came.
     virtual int close() = 0;
 };
 

@@ -87,11 +87,32 @@ SocketConfig test_socket_config() {
     c.loopback_address = 0x7F000000u | (1u + rd() % 254u) << 16 | (rd() % 256u) << 8 | (1u + rd() % 254u);
     c.tcpip_address = c.loopback_address;
     c.port_count = 4;
-    c.search_cap_ms = 300;
     c.join_timeout_ms = 3000;
     c.keepalive_ms = 50;
     c.drop_after_ms = 600;
     return c;
+}
+
+void TestClock::advance(std::chrono::milliseconds by) {
+    state_->ticks += std::chrono::duration_cast<std::chrono::steady_clock::duration>(by).count();
+}
+
+std::function<std::chrono::steady_clock::time_point()> TestClock::reader() const {
+    auto s = state_;
+    return [s] {
+        ++s->reads; // before the time is read, so that a read counted after an advance sees it
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(s->ticks.load()));
+    };
+}
+
+bool TestClock::wait_reads(int64_t n, const std::function<bool()>& done, int timeout_ms) const {
+    const int64_t until = state_->reads + n;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (state_->reads < until && !done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 int select_first_provider(Transport& t) {
@@ -103,19 +124,26 @@ int select_first_provider(Transport& t) {
     return t.initialize_connection(conn);
 }
 
-std::vector<Msg> take(Transport& t, size_t n, int timeout_ms) {
+std::vector<Msg> take_until(Transport& t, const std::function<bool(const Msg&)>& last, int timeout_ms) {
     std::vector<Msg> got;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (got.size() < n) {
+    for (;;) {
         Msg m;
         if (receive_one(t, m)) {
             got.push_back(std::move(m));
+            if (last(got.back())) return got;
             continue;
         }
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (std::chrono::steady_clock::now() >= deadline) return got;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    return got;
+}
+
+std::vector<Msg> take(Transport& t, size_t n, int timeout_ms) {
+    if (n == 0) return {};
+    size_t got = 0;
+    return take_until(
+        t, [&](const Msg&) { return ++got == n; }, timeout_ms);
 }
 
 std::vector<Msg> take_for(Transport& t, int ms) {
@@ -133,24 +161,32 @@ std::vector<Msg> take_for(Transport& t, int ms) {
     return got;
 }
 
-std::vector<SessionDesc> search(Transport& t, const plat::Guid& app, bool available_only, bool first_only,
-                                uint32_t timeout_ms) {
+std::vector<SessionDesc> search(Transport& t, const plat::Guid& app, bool available_only, uint32_t timeout_ms) {
     std::vector<SessionDesc> found;
     t.enum_sessions(app, timeout_ms, available_only, [&](const SessionDesc* d, bool timed_out) {
         if (!timed_out) found.push_back(*d);
-        return !timed_out && !first_only;
+        return !timed_out;
     });
     return found;
 }
 
-std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat::Guid& instance, int timeout_ms) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    do {
-        for (const SessionDesc& d : search(t, app, false, false, 300))
-            if (d.instance == instance) return d;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::nullopt;
+std::vector<SessionDesc> search_until(Transport& t, const plat::Guid& app,
+                                      const std::function<bool(const std::vector<SessionDesc>&)>& enough,
+                                      uint32_t timeout_ms) {
+    std::vector<SessionDesc> found;
+    t.enum_sessions(app, timeout_ms, false, [&](const SessionDesc* d, bool timed_out) {
+        if (timed_out) return false;
+        found.push_back(*d);
+        return !enough(found);
+    });
+    return found;
+}
+
+std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat::Guid& instance, uint32_t timeout_ms) {
+    std::vector<SessionDesc> found = search_until(
+        t, app, [&](const std::vector<SessionDesc>& so_far) { return so_far.back().instance == instance; }, timeout_ms);
+    if (found.empty() || found.back().instance != instance) return std::nullopt;
+    return found.back();
 }
 
 } // namespace nettest

@@ -1,10 +1,14 @@
 #pragma once
 // Test support for the transport suites: a "world" makes machines that can meet (transports on
 // one hub, or socket transports on their own loopback address), plus helpers to wait for messages.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/net/socket_transport.h"
@@ -39,19 +43,70 @@ public:
 
 std::unique_ptr<World> make_hub_world();
 std::unique_ptr<World> make_socket_world(const SocketConfig& config);
-// A socket configuration of a loopback address of its own (127.x.y.z), short search and timeouts.
+// A socket configuration of a loopback address of its own (127.x.y.z) and short timeouts; a
+// search lasts as long as it is asked to.
 SocketConfig test_socket_config();
+
+// A clock for the socket transport's timers that moves only when the test moves it, and counts
+// how often the transport looked at it.
+class TestClock {
+public:
+    void advance(std::chrono::milliseconds by);
+    // For SocketConfig::clock; the copies share this clock.
+    std::function<std::chrono::steady_clock::time_point()> reader() const;
+    // Waits until the transport has read the clock n more times, or until done() (false after
+    // timeout_ms).
+    bool wait_reads(int64_t n, const std::function<bool()>& done, int timeout_ms = 10000) const;
+
+private:
+    struct State {
+        std::atomic<int64_t> ticks{std::chrono::steady_clock::now().time_since_epoch().count()};
+        std::atomic<int64_t> reads{0};
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// A helper thread of a test, joined on every way out of its scope (a failed assertion included):
+// stop runs first and must make the thread end.
+class ScopedThread {
+public:
+    explicit ScopedThread(std::function<void()> body, std::function<void()> stop = nullptr)
+        : stop_(std::move(stop)), thread_(std::move(body)) {}
+    ScopedThread(const ScopedThread&) = delete;
+    ScopedThread& operator=(const ScopedThread&) = delete;
+    ~ScopedThread() { stop(); }
+    // Waits for the thread to end by itself.
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Tells the thread to end and waits for it.
+    void stop() {
+        if (!thread_.joinable()) return;
+        if (stop_) stop_();
+        thread_.join();
+    }
+
+private:
+    std::function<void()> stop_;
+    std::thread thread_;
+};
 
 // Selects the first provider the transport lists; its result.
 int select_first_provider(Transport& t);
 // Waits up to timeout_ms for n messages; returns what came.
 std::vector<Msg> take(Transport& t, size_t n, int timeout_ms = 10000);
+// Takes messages until one for which last is true (up to timeout_ms); returns what came.
+std::vector<Msg> take_until(Transport& t, const std::function<bool(const Msg&)>& last, int timeout_ms = 10000);
 // Everything that arrives within ms.
 std::vector<Msg> take_for(Transport& t, int ms);
-// Searches; the sessions found (with first_only, the search ends at the first one).
-std::vector<SessionDesc> search(Transport& t, const plat::Guid& app, bool available_only = false,
-                                bool first_only = false, uint32_t timeout_ms = 5000);
+// One search of timeout_ms; the sessions that answered in that time.
+std::vector<SessionDesc> search(Transport& t, const plat::Guid& app, bool available_only, uint32_t timeout_ms);
+// Searches until enough holds for the sessions found so far (or timeout_ms passes); those found.
+std::vector<SessionDesc> search_until(Transport& t, const plat::Guid& app,
+                                      const std::function<bool(const std::vector<SessionDesc>&)>& enough,
+                                      uint32_t timeout_ms = 10000);
 // Searches until the session with that instance shows (or timeout_ms passes).
-std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat::Guid& instance, int timeout_ms = 5000);
+std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat::Guid& instance,
+                                uint32_t timeout_ms = 10000);
 
 } // namespace nettest

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -78,11 +79,13 @@ std::vector<uint8_t> frame(uint8_t type, const std::vector<uint8_t>& body) {
     return f;
 }
 
-// A peer that speaks to a host's TCP port directly.
+// A peer that speaks to a host's TCP port directly; with receive_buffer, its kernel holds no more
+// than about that much of what comes in.
 class RawPeer {
 public:
-    RawPeer(uint32_t addr, uint16_t port) {
+    RawPeer(uint32_t addr, uint16_t port, int receive_buffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receive_buffer) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_addr.s_addr = htonl(addr);
@@ -214,14 +217,40 @@ private:
     std::vector<uint8_t> in_;
 };
 
+// Keeps the log's lines while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_.clear();
+        plat::set_log_function([](const char* line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            text_ += line;
+        });
+    }
+    ~LogCapture() { plat::set_log_function(nullptr); }
+    std::string text() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline std::string text_;
+};
+
+// A hosts and B joins. A's timers read clock, which moves only when a test moves it; B's stand
+// still, so that only A judges who is gone.
 class SocketSession : public ::testing::Test {
 protected:
     void start(SocketConfig c = test_socket_config()) {
         config = c;
         world = make_socket_world(config);
         app = plat::create_guid();
-        a = world->make();
-        b = world->make();
+        c.clock = clock.reader();
+        a = std::make_unique<SocketTransport>(c);
+        c.clock = still.reader();
+        b = std::make_unique<SocketTransport>(c);
         ASSERT_EQ(select_first_provider(*a), ok);
         ASSERT_EQ(select_first_provider(*b), ok);
         SessionDesc d;
@@ -230,7 +259,7 @@ protected:
         d.flags = session_migrate_host | session_keepalive;
         ASSERT_EQ(a->open(d, OpenMode::create), ok);
         ASSERT_EQ(a->create_player(&a_id, "A", "", nullptr), ok);
-        std::vector<SessionDesc> found = search(*b, app, false, true);
+        std::vector<SessionDesc> found = search_until(*b, app, [](const auto&) { return true; });
         ASSERT_EQ(found.size(), 1u);
         session = found[0];
         ASSERT_EQ(b->open(session, OpenMode::join), ok);
@@ -254,6 +283,38 @@ protected:
         EXPECT_TRUE(take_for(*b, 100).empty());
     }
 
+    // p joins and makes a player, M, whose creation A and B both see; M's id, or 0.
+    PlayerId join_raw(RawPeer& p, Joined* joined = nullptr) {
+        if (!p.join(app, session.instance, joined)) return 0;
+        PlayerId id = p.create("M");
+        if (id <= 0 || take(*a, 1).size() != 1 || take(*b, 1).size() != 1) return 0;
+        return id;
+    }
+
+    // A's player sends count chunks of chunk_size bytes to one player, numbered from 0.
+    void send_chunks(PlayerId to, int count) {
+        std::vector<uint8_t> chunk(chunk_size);
+        for (int i = 0; i < count; ++i) {
+            std::memcpy(chunk.data(), &i, 4);
+            ASSERT_EQ(a->send(a_id, to, send_guaranteed, chunk.data(), uint32_t(chunk.size())), ok);
+        }
+    }
+
+    // What a member reads of those chunks (in order) and of the host's farewell.
+    struct FromTheHost {
+        int chunks = 0;
+        bool farewell = false;
+        void see(uint8_t type, const std::vector<uint8_t>& body) {
+            if (type == data && body.size() == 8 + chunk_size) {
+                int n;
+                std::memcpy(&n, body.data() + 8, 4);
+                EXPECT_EQ(n, chunks);
+                ++chunks;
+            }
+            farewell = farewell || type == migrate;
+        }
+    };
+
     // The create and then the destroy message of one player, at both machines.
     void expect_came_and_went(PlayerId id) {
         for (Transport* t : {a.get(), b.get()}) {
@@ -268,7 +329,9 @@ protected:
         }
     }
 
+    static constexpr size_t chunk_size = 64 * 1024;
     SocketConfig config;
+    TestClock clock, still;
     std::unique_ptr<World> world;
     plat::Guid app;
     SessionDesc session;
@@ -342,7 +405,7 @@ TEST_F(SocketSession, AFloodingMemberIsRemovedAndTheOthersCarryOn) {
     p.write(burst);
     EXPECT_TRUE(p.closed_by_peer());
     // A took what came within the allowance; then M's player went.
-    std::vector<Msg> got = take_for(*a, 300);
+    std::vector<Msg> got = take_until(*a, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.front().type(), sys_create_player_or_group);
     EXPECT_EQ(got.back().type(), sys_destroy_player_or_group);
@@ -353,21 +416,27 @@ TEST_F(SocketSession, AFloodingMemberIsRemovedAndTheOthersCarryOn) {
     expect_session_healthy();
 }
 
-TEST_F(SocketSession, ASilentMemberIsDroppedWithinTheKeepaliveBound) {
+// A member that never answers the host's pings is dropped once it has been silent for the bound,
+// and not before; B, which speaks, stays.
+TEST_F(SocketSession, ASilentMemberIsDroppedAtTheKeepaliveBound) {
     start();
     RawPeer p(config.loopback_address, host_port());
-    ASSERT_TRUE(p.join(app, session.instance));
-    PlayerId mine = p.create("M");
+    PlayerId mine = join_raw(p);
     ASSERT_GT(mine, 0);
-    auto t0 = std::chrono::steady_clock::now();
-    // It never answers the host's pings.
+    clock.advance(std::chrono::milliseconds(config.drop_after_ms - 1));
+    ASSERT_TRUE(clock.wait_reads(4, [] { return false; }));
+    expect_session_healthy(); // B has spoken since, and M is still there
+    clock.advance(std::chrono::milliseconds(1));
     for (Transport* t : {a.get(), b.get()}) {
-        std::vector<Msg> got = take(*t, 2, 5000);
-        ASSERT_EQ(got.size(), 2u);
-        EXPECT_EQ(got[1].type(), sys_destroy_player_or_group);
+        std::vector<Msg> got = take(*t, 1);
+        ASSERT_EQ(got.size(), 1u);
+        PlayerId gone = 0;
+        std::string name;
+        EXPECT_EQ(got[0].type(), sys_destroy_player_or_group);
+        EXPECT_TRUE(got[0].player(gone, name));
+        EXPECT_EQ(gone, mine);
     }
-    auto waited = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE(waited, std::chrono::milliseconds(config.drop_after_ms) - std::chrono::milliseconds(50));
+    EXPECT_TRUE(p.closed_by_peer());
     expect_session_healthy();
 }
 
@@ -377,11 +446,8 @@ TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything)
     c.drop_after_ms = 60000; // keepalive is not what drops it here
     start(c);
     RawPeer p(c.loopback_address, host_port());
-    ASSERT_TRUE(p.join(app, session.instance));
-    PlayerId mine = p.create("M");
+    PlayerId mine = join_raw(p);
     ASSERT_GT(mine, 0);
-    ASSERT_EQ(take(*b, 1).size(), 1u);
-    ASSERT_EQ(take(*a, 1).size(), 1u);
     // The host broadcasts far more than the kernel and the queue hold for M, at the pace B reads.
     const int count = 512;
     std::vector<uint8_t> chunk(64 * 1024);
@@ -394,11 +460,9 @@ TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything)
             at_b.insert(at_b.end(), got.begin(), got.end());
         }
     }
-    std::vector<Msg> rest = take_for(*b, 300);
-    at_b.insert(at_b.end(), rest.begin(), rest.end());
     int data_seen = 0;
     bool destroyed = false;
-    for (const Msg& m : at_b) {
+    auto seen = [&](const Msg& m) {
         if (m.bytes.size() == chunk.size()) {
             int n;
             std::memcpy(&n, m.bytes.data(), 4);
@@ -407,98 +471,166 @@ TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything)
         } else if (m.type() == sys_destroy_player_or_group) {
             destroyed = true;
         }
-    }
+        return data_seen == count && destroyed;
+    };
+    for (const Msg& m : at_b) seen(m);
+    if (!(data_seen == count && destroyed)) take_until(*b, seen);
     EXPECT_EQ(data_seen, count);
     EXPECT_TRUE(destroyed);
 }
 
-// A host that leaves while a member still talks to it and reads slowly gets everything it sent
-// there, and then its farewell, before the connection ends: the kernel still held much of it
-// when the queue was out, and a socket closed with words still coming in is reset, which throws
-// away what it held.
+// A host that leaves while a member still talks to it gets everything it sent there, and then its
+// farewell, to the member: its socket, closed with words still coming in, is reset, and the reset
+// throws away what its kernel had not sent yet, so it closes only once the member's kernel has all
+// of it. The member reads on to the end of the stream when its own words no longer go out.
 TEST_F(SocketSession, AHostThatLeavesWhileSpokenToDeliversAllItSentAndItsFarewell) {
     start();
     auto p = std::make_unique<RawPeer>(config.loopback_address, host_port());
-    ASSERT_TRUE(p->join(app, session.instance));
-    PlayerId mine = p->create("M");
+    PlayerId mine = join_raw(*p);
     ASSERT_GT(mine, 0);
-    ASSERT_EQ(take(*b, 1).size(), 1u);
-    ASSERT_EQ(take(*a, 1).size(), 1u);
     constexpr int count = 16;
-    std::vector<uint8_t> chunk(64 * 1024);
-    for (int i = 0; i < count; ++i) {
-        std::memcpy(chunk.data(), &i, 4);
-        ASSERT_EQ(a->send(a_id, all_players, send_guaranteed, chunk.data(), uint32_t(chunk.size())), ok);
-    }
-    std::thread leaving([&] { a->close(); });
-    int data_seen = 0;
-    bool farewell = false;
+    send_chunks(all_players, count);
+    // Should the test fail midway, the member goes, which ends the close.
+    ScopedThread leaving([&] { a->close(); }, [&] { p.reset(); });
+    FromTheHost got;
     uint8_t type = 0;
     std::vector<uint8_t> body;
     const std::vector<uint8_t> word = p->data_frame(mine, a_id, 16);
-    while (p->write(word) && p->read_frame(type, body)) {
-        if (type == data && body.size() == 8 + chunk.size()) {
-            int n;
-            std::memcpy(&n, body.data() + 8, 4);
-            EXPECT_EQ(n, data_seen);
-            ++data_seen;
-        }
-        farewell = farewell || type == migrate;
+    for (bool talking = true;;) {
+        talking = talking && p->write(word);
+        if (!p->read_frame(type, body, 10000)) break;
+        got.see(type, body);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    p.reset();
     leaving.join();
-    EXPECT_EQ(data_seen, count);
-    EXPECT_TRUE(farewell);
+    EXPECT_EQ(got.chunks, count);
+    EXPECT_TRUE(got.farewell);
 }
 
-// A host that leaves while a member takes nothing of what it was sent says, when its time to
-// send runs out, what was not delivered and to whom, and its close does not report success.
-TEST_F(SocketSession, AHostThatLeavesBeforeAMemberTookItsMessagesSaysWhatWasNotDelivered) {
-    static std::mutex logged_mutex;
-    static std::string logged;
-    logged.clear();
-    plat::set_log_function([](const char* line) {
-        std::lock_guard<std::mutex> lock(logged_mutex);
-        logged += line;
-    });
+// A host that leaves while a member reads slowly, taking a little only after long pauses, waits
+// for it however long that takes: the member keeps taking, so everything sent to it arrives, and
+// then the farewell.
+TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyDeliversEverything) {
     SocketConfig c = test_socket_config();
     c.max_queue = 64u << 20;
-    c.drop_after_ms = 60000; // nothing but the close lets it go
+    c.drop_after_ms = 60000;
     start(c);
-    RawPeer p(c.loopback_address, host_port());
-    Joined joined;
-    ASSERT_TRUE(p.join(app, session.instance, &joined));
-    PlayerId mine = p.create("M");
+    auto p = std::make_unique<RawPeer>(c.loopback_address, host_port(), 128 * 1024);
+    PlayerId mine = join_raw(*p);
     ASSERT_GT(mine, 0);
-    ASSERT_EQ(take(*b, 1).size(), 1u);
-    ASSERT_EQ(take(*a, 1).size(), 1u);
-    // Far more than the kernel holds for a reader that never reads.
-    std::vector<uint8_t> chunk(64 * 1024);
-    for (int i = 0; i < 512; ++i)
-        ASSERT_EQ(a->send(a_id, mine, send_guaranteed, chunk.data(), uint32_t(chunk.size())), ok);
-    EXPECT_EQ(a->close(), err_timeout);
-    plat::set_log_function(nullptr);
-    const std::string who = "for member " + std::to_string(joined.me) + " (";
-    EXPECT_NE(logged.find(who), std::string::npos) << logged;
-    EXPECT_NE(logged.find("were not delivered: they were not taken within 500 ms."), std::string::npos) << logged;
-    // B, which read everything, is not named.
-    EXPECT_EQ(logged.find("were not delivered", logged.find("were not delivered") + 1), std::string::npos) << logged;
+    // Far more than the kernels hold (the host's sending side takes up to a few megabytes).
+    constexpr int count = 512;
+    send_chunks(mine, count);
+    std::atomic<int> closed{1};
+    std::atomic<bool> left{false};
+    // Should the test fail midway, the member goes, which ends the close.
+    ScopedThread leaving(
+        [&] {
+            closed = a->close();
+            left = true;
+        },
+        [&] { p.reset(); });
+    ASSERT_EQ(take(*b, 2).size(), 2u); // A left B: its close is under way
+    FromTheHost got;
+    uint8_t type = 0;
+    std::vector<uint8_t> body;
+    // Each step the member takes nothing while the host's clock moves on by most of the host's
+    // patience and the host looks at it, then takes about a megabyte; until the stream ends.
+    for (bool more = true; more;) {
+        clock.advance(std::chrono::milliseconds(c.drop_after_ms * 2 / 3));
+        ASSERT_TRUE(clock.wait_reads(2, [&] { return bool(left); }));
+        for (size_t taken = 0; taken < (1u << 20) && (more = p->read_frame(type, body, 10000));) {
+            taken += 5 + body.size();
+            got.see(type, body);
+        }
+    }
+    leaving.join();
+    EXPECT_EQ(closed, ok);
+    EXPECT_EQ(got.chunks, count);
+    EXPECT_TRUE(got.farewell);
+}
+
+// A host that leaves while a member takes nothing of what it was sent gives up on it once it has
+// taken nothing for as long as a silent member is kept, and not before; its close does not report
+// success, and it says to whom and how many messages were not delivered. What the member's kernel
+// had taken is there to read, and with what was said to be lost it is everything that was sent.
+TEST_F(SocketSession, AHostThatLeavesBeforeAMemberTookItsMessagesSaysWhatWasNotDelivered) {
+    LogCapture log;
+    SocketConfig c = test_socket_config();
+    c.max_queue = 64u << 20;
+    start(c);
+    RawPeer p(c.loopback_address, host_port(), 128 * 1024);
+    Joined joined;
+    PlayerId mine = join_raw(p, &joined);
+    ASSERT_GT(mine, 0);
+    // Far more than the kernels hold, and then the farewell.
+    constexpr int count = 512;
+    send_chunks(mine, count);
+    std::atomic<int> closed{1};
+    std::atomic<bool> left{false};
+    auto has_left = [&] { return bool(left); };
+    ScopedThread leaving(
+        [&] {
+            closed = a->close();
+            left = true;
+        },
+        [&] {
+            while (!left) {
+                clock.advance(std::chrono::milliseconds(c.drop_after_ms));
+                clock.wait_reads(2, has_left);
+            }
+        });
+    ASSERT_EQ(take(*b, 2).size(), 2u); // A left B: its close is under way
+    clock.advance(std::chrono::milliseconds(c.drop_after_ms - 1));
+    ASSERT_TRUE(clock.wait_reads(4, has_left));
+    EXPECT_FALSE(left);
+    leaving.stop(); // the clock moves on until A gives up
+    EXPECT_EQ(closed, err_timeout);
+    const std::string logged = log.text();
+
+    // Said once, for M alone: B took everything.
+    const std::string cause = "were not delivered: it took nothing for " + std::to_string(c.drop_after_ms) + " ms.";
+    const size_t at = logged.find("plat::net: closing, ");
+    ASSERT_NE(at, std::string::npos) << logged;
+    EXPECT_EQ(logged.find("were not delivered"), logged.rfind("were not delivered")) << logged;
+    EXPECT_NE(logged.find(cause, at), std::string::npos) << logged;
+    size_t lost = 0, bytes = 0;
+    int member = 0;
+    ASSERT_EQ(std::sscanf(logged.c_str() + at, "plat::net: closing, %zu messages for member %d (%zu bytes", &lost,
+                          &member, &bytes),
+              3)
+        << logged;
+    EXPECT_EQ(member, joined.me);
+    EXPECT_GT(lost, 0u);
+    size_t got = 0;
+    uint8_t type = 0;
+    std::vector<uint8_t> body;
+    while (p.read_frame(type, body, 10000)) ++got;
+    EXPECT_EQ(got + lost, size_t(count) + 1);
 }
 
 TEST_F(SocketSession, APeerThatNeverJoinsIsLetGo) {
     SocketConfig c = test_socket_config();
-    c.join_timeout_ms = 200;
+    c.drop_after_ms = 60000; // B, whose clock stands still, does not ping
     start(c);
-    RawPeer p(c.loopback_address, host_port());
+    RawPeer p(config.loopback_address, host_port());
     ASSERT_TRUE(p.connected());
-    EXPECT_TRUE(p.closed_by_peer(2000));
+    // Its time runs from when the host took it in, which the test does not see: the clock moves
+    // on by the join's time until the host lets it go.
+    bool let_go = false;
+    for (int i = 0; i < 100 && !let_go; ++i) {
+        clock.advance(std::chrono::milliseconds(config.join_timeout_ms));
+        let_go = p.closed_by_peer(100);
+    }
+    EXPECT_TRUE(let_go);
     expect_session_healthy();
 }
 
 TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
     start();
-    // A fake host on another port of the range answers each probe three wrong ways.
+    // A fake host on another port of the range answers each probe three wrong ways, then rightly
+    // for a session of its own, which shows that the search has read the wrong answers before.
+    const plat::Guid marker = plat::create_guid();
     int fake = ::socket(AF_INET, SOCK_DGRAM, 0);
     bool bound = false;
     for (uint16_t i = 0; i < config.port_count && !bound; ++i) {
@@ -510,46 +642,55 @@ TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
     }
     ASSERT_TRUE(bound);
     std::atomic<bool> stop{false};
-    std::thread responder([&] {
-        while (!stop) {
-            pollfd p{fake, POLLIN, 0};
-            if (::poll(&p, 1, 20) != 1) continue;
-            uint8_t buf[512];
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            ssize_t n = ::recvfrom(fake, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-            if (n < 10) continue;
-            uint32_t nonce;
-            std::memcpy(&nonce, buf + 6, 4);
-            auto answer = [&](uint32_t with_nonce, const plat::Guid& with_app, int32_t name_len) {
-                std::vector<uint8_t> out;
-                WireWriter w(out);
-                w.u32(0x524E544D);
-                w.u16(1);
-                w.u32(with_nonce);
-                w.guid(with_app);
-                w.guid(plat::create_guid());
-                w.i32(8);
-                w.i32(1);
-                w.u32(0);
-                w.u16(1234);
-                w.i32(name_len);
-                w.bytes("fake", 4);
-                ::sendto(fake, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-            };
-            answer(nonce + 1, app, 4);             // an answer to some other search
-            answer(nonce, plat::create_guid(), 4); // another application
-            answer(nonce, app, 4000);              // a name longer than the datagram
-            uint8_t junk[7] = {1, 2, 3, 4, 5, 6, 7};
-            ::sendto(fake, junk, sizeof junk, 0, reinterpret_cast<sockaddr*>(&from), len);
-        }
+    ScopedThread responder(
+        [&] {
+            while (!stop) {
+                pollfd p{fake, POLLIN, 0};
+                if (::poll(&p, 1, 20) != 1) continue;
+                uint8_t buf[512];
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                ssize_t n = ::recvfrom(fake, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+                if (n < 10) continue;
+                uint32_t nonce;
+                std::memcpy(&nonce, buf + 6, 4);
+                auto answer = [&](uint32_t with_nonce, const plat::Guid& with_app, int32_t name_len,
+                                  const plat::Guid& instance = plat::create_guid()) {
+                    std::vector<uint8_t> out;
+                    WireWriter w(out);
+                    w.u32(0x524E544D);
+                    w.u16(1);
+                    w.u32(with_nonce);
+                    w.guid(with_app);
+                    w.guid(instance);
+                    w.i32(8);
+                    w.i32(1);
+                    w.u32(0);
+                    w.u16(1234);
+                    w.i32(name_len);
+                    w.bytes("fake", 4);
+                    ::sendto(fake, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+                };
+                answer(nonce + 1, app, 4);             // an answer to some other search
+                answer(nonce, plat::create_guid(), 4); // another application
+                answer(nonce, app, 4000);              // a name longer than the datagram
+                uint8_t junk[7] = {1, 2, 3, 4, 5, 6, 7};
+                ::sendto(fake, junk, sizeof junk, 0, reinterpret_cast<sockaddr*>(&from), len);
+                answer(nonce, app, 4, marker);
+            }
+        },
+        [&] { stop = true; });
+    auto has = [](const std::vector<SessionDesc>& found, const plat::Guid& instance) {
+        return std::any_of(found.begin(), found.end(), [&](const SessionDesc& d) { return d.instance == instance; });
+    };
+    std::vector<SessionDesc> found = search_until(*b, app, [&](const std::vector<SessionDesc>& so_far) {
+        return has(so_far, session.instance) && has(so_far, marker);
     });
-    std::vector<SessionDesc> found = search(*b, app);
-    stop = true;
-    responder.join();
+    responder.stop();
     ::close(fake);
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].instance, session.instance);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_TRUE(has(found, session.instance));
+    EXPECT_TRUE(has(found, marker));
 }
 
 TEST(SocketConfig, EnvironmentValuesAreCheckedBeforeUse) {

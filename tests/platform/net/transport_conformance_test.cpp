@@ -49,7 +49,11 @@ struct Machine {
 class Conformance : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        world = GetParam() == "hub" ? make_hub_world() : make_socket_world(test_socket_config());
+        // The socket transport's timers stand still: these tests are about what arrives, not about
+        // when a peer counts as gone.
+        SocketConfig config = test_socket_config();
+        config.clock = still.reader();
+        world = GetParam() == "hub" ? make_hub_world() : make_socket_world(config);
         app = plat::create_guid();
     }
 
@@ -75,7 +79,7 @@ protected:
 
     // The test's one session (its application is the test's own).
     SessionDesc the_session(Machine& m) {
-        std::vector<SessionDesc> found = search(*m.t, app, false, true);
+        std::vector<SessionDesc> found = search_until(*m.t, app, [](const auto&) { return true; });
         EXPECT_EQ(found.size(), 1u);
         return found.empty() ? SessionDesc{} : found[0];
     }
@@ -127,6 +131,7 @@ protected:
 
     void check_migration(bool crash);
 
+    TestClock still;
     std::unique_ptr<World> world;
     plat::Guid app;
     Machine a, b, c;
@@ -175,7 +180,7 @@ TEST_P(Conformance, JoinersSeeEveryOtherPlayerExactlyOnce) {
     EXPECT_EQ(the_session(cm).instance, found.instance);
 
     // B joins: it knows A from the snapshot and only A; A learns of B by a message.
-    EXPECT_EQ(search(*bm.t, app).size(), 1u);
+    EXPECT_LE(search(*bm.t, app, false, 1200).size(), 1u); // however many times it answers
     b = std::move(bm);
     ASSERT_EQ(b->open(found, OpenMode::join), ok);
     std::vector<PlayerInfo> seen = players_of(b);
@@ -385,20 +390,21 @@ TEST_P(Conformance, MembersThatLeaveOrDieAreDestroyedForTheOthers) {
 TEST_P(Conformance, WhatAMemberSentBeforeItLeftArrivesWhileOthersSpeakToIt) {
     party(2);
     std::atomic<bool> talking{true};
-    std::thread talker([&] {
-        for (uint32_t i = 0; talking; ++i) {
-            a->send(a.id, b.id, send_guaranteed, numbered(i, 512).data(), 512);
-            std::this_thread::sleep_for(std::chrono::microseconds(20));
-        }
-    });
+    ScopedThread talker(
+        [&] {
+            for (uint32_t i = 0; talking; ++i) {
+                a->send(a.id, b.id, send_guaranteed, numbered(i, 512).data(), 512);
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+        },
+        [&] { talking = false; });
     ASSERT_EQ(take(*b.t, 1).size(), 1u); // A's words reach B
     constexpr uint32_t count = 3000;
     for (uint32_t i = 0; i < count; ++i)
         ASSERT_EQ(b->send(b.id, all_players, send_guaranteed, numbered(i, 4096).data(), 4096), ok);
     ASSERT_EQ(b->close(), ok);
     std::vector<Msg> got = take(*a.t, count + 1);
-    talking = false;
-    talker.join();
+    talker.stop();
     ASSERT_EQ(got.size(), count + 1);
     for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(number_of(got[i]), i);
     expect_player_message(got[count], sys_destroy_player_or_group, b);
@@ -487,7 +493,7 @@ TEST_P(Conformance, FullSessionsAndUnknownSessionsRefuseJoins) {
     EXPECT_EQ(a->create_player(&extra, "A2", "", nullptr), err_no_new_players);
 
     Machine m = machine("B");
-    EXPECT_TRUE(search(*m.t, app, true).empty());
+    EXPECT_TRUE(search(*m.t, app, true, 300).empty());
     SessionDesc full = the_session(m);
     EXPECT_EQ(full.current_players, 1);
     EXPECT_NE(m->open(full, OpenMode::join), ok);
@@ -495,7 +501,7 @@ TEST_P(Conformance, FullSessionsAndUnknownSessionsRefuseJoins) {
     SessionDesc stranger = full;
     stranger.instance = plat::create_guid();
     EXPECT_EQ(m->open(stranger, OpenMode::join), err_no_connection);
-    EXPECT_TRUE(search(*m.t, plat::create_guid()).empty()); // another application's sessions
+    EXPECT_TRUE(search(*m.t, plat::create_guid(), false, 300).empty()); // another application's sessions
     expect_quiet(a);
 }
 
@@ -520,7 +526,7 @@ TEST_P(Conformance, CloseDropsWhatWaitedAndAllowsANewSession) {
     PlayerId id = 0;
     ASSERT_EQ(b->create_player(&id, "B", "", nullptr), ok);
     Machine m = machine("C");
-    std::vector<SessionDesc> found = search(*m.t, app);
+    std::vector<SessionDesc> found = search_until(*m.t, app, [](const auto& so_far) { return so_far.size() >= 2; });
     std::set<std::string> names;
     for (const SessionDesc& s : found) names.insert(s.name);
     EXPECT_EQ(names, (std::set<std::string>{"A's game", "B's game"}));
