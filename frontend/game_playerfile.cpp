@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <set>
 #include "engine/fio/fio_file.h"
@@ -66,26 +65,6 @@ bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& ex
     }
     ::close(fd);
     return ok;
-}
-
-// What a file's last sound read brought inside, by the file's native path: the same values
-// mended again (every title row, every screen reads the file anew) are not logged again.
-void logmendingonce(const uti_string& name, std::vector<std::string> lines) {
-    static std::mutex lock;
-    static std::map<std::string, std::vector<std::string>> logged;
-    const std::string native = plat::resolve_path(name.c_str());
-    std::lock_guard<std::mutex> hold(lock);
-    if (lines.empty()) {
-        // Mended or changed since: the same damage later is news again.
-        logged.erase(native);
-        return;
-    }
-    auto at = logged.find(native);
-    if (at != logged.end() && at->second == lines) return;
-    uti_log(3, "\ngame_playerfile::load: %s holds values outside their limits; they are used brought inside:",
-            name.c_str());
-    for (const std::string& line : lines) uti_log(3, "%s", line.c_str());
-    logged[native] = std::move(lines);
 }
 
 // The saved adventures' damage told in this run, and who tells a write-back.
@@ -198,7 +177,13 @@ int game_playerfile::load(const uti_string& name) {
             ok = load(blob, static_cast<int64_t>(bytes.size())) == 0;
             if (ok) mended = held.take();
         }
-        if (ok) logmendingonce(path, std::move(mended));
+        if (ok) {
+            uti_string heading;
+            heading.format(
+                "\ngame_playerfile::load: %s holds values outside their limits; they are used brought inside:",
+                path.c_str());
+            uti_logmendingonce(path.c_str(), heading.c_str(), std::move(mended));
+        }
         why = m_problem;
         if (!ok)
             uti_log(3, "\ngame_playerfile::load: %s is damaged (%s); it is left as it is.", path.c_str(), why.c_str());

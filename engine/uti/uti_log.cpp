@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
 #include <utility>
 
@@ -122,6 +123,22 @@ void uti_loghold::release() {
     t_hold = m_outer;
     for (const std::string& line : take()) uti_log(0, "%s", line.c_str());
     t_hold = self;
+}
+
+void uti_logmendingonce(const char* file, const char* heading, std::vector<std::string> lines) {
+    static std::mutex lock;
+    static std::map<std::string, std::vector<std::string>> logged;
+    const std::string native = plat::resolve_path(file ? file : "");
+    std::lock_guard<std::mutex> hold(lock);
+    if (lines.empty()) {
+        logged.erase(native);
+        return;
+    }
+    auto at = logged.find(native);
+    if (at != logged.end() && at->second == lines) return;
+    if (heading) uti_log(3, "%s", heading);
+    for (const std::string& line : lines) uti_log(3, "%s", line.c_str());
+    logged[native] = std::move(lines);
 }
 
 void uti_loginitbuffer() {

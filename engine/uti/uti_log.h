@@ -49,6 +49,12 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// Logs the lines a read of a file held (what it brought inside) after the heading (none when
+// null), unless the same file's last read logged the same lines: a file read again and again
+// (every row of a list, every screen) is told once while it stays so. No lines: the file read
+// clean, and the same mending later is news again. The file is named as the program opens it.
+void uti_logmendingonce(const char* file, const char* heading, std::vector<std::string> lines);
+
 // Null removes the hook. From then on lines go to the buffer again.
 void uti_setloghook(uti_loghookfunc hook);
 

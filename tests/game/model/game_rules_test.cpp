@@ -453,6 +453,25 @@ TEST(game_rules, a_rules_file_holding_what_no_game_plays_reads_inside_each_value
         "used.\ngame_rules::loadfile: the rules file past.rul: the rules' level 3 fall speed of 50 is outside 72 "
         "to 20000; 72 is used.\ngame_rules::loadfile: the rules file past.rul: the rules' width of 2 is outside 3 "
         "to 60; 3 is used.");
+
+    // A list of rules files reads each again at every fill: the same mending is told once, and
+    // again only after the file has read clean.
+    const std::string once = logcapture::text();
+    const bytes clean = rulessaved(inside);
+    const auto read = [&](const bytes& file) {
+        uti_byteblob from;
+        from.setdata(file.data(), static_cast<int>(file.size()));
+        game_rules again;
+        uti_string problem;
+        EXPECT_TRUE(again.loadfile(from, problem, "past.rul"));
+        EXPECT_EQ(rulessaved(again), rulessaved(inside));
+    };
+    read(b);
+    read(b);
+    EXPECT_EQ(logcapture::text(), once);
+    read(clean);
+    read(b);
+    EXPECT_EQ(logcapture::text(), once + once);
 }
 
 TEST(game_rules, bad_records_are_logged) {
