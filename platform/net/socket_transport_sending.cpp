@@ -76,13 +76,15 @@ std::pair<size_t, size_t> SocketTransport::Impl::left_to_deliver(Conn* c) {
 
 void SocketTransport::Impl::queue(Conn* c, std::vector<uint8_t> f) {
     if (c->dead) return;
-    if (c->out_bytes && c->out_bytes + f.size() > cfg.max_queue) {
-        // A peer that does not take what it is sent must not hold everyone's memory.
+    const bool over = c->out_bytes && c->out_bytes + f.size() > cfg.max_queue;
+    c->out_bytes += f.size();
+    c->out.push_back(std::move(f));
+    if (over) {
+        // A peer that does not take what it is sent must not hold everyone's memory. The frame
+        // stays with the rest: a host given up on hands its queue to the next one.
         drop(c, "it stopped reading");
         return;
     }
-    c->out_bytes += f.size();
-    c->out.push_back(std::move(f));
     flush(c);
     if (!c->out.empty()) poke();
 }
@@ -103,9 +105,9 @@ void SocketTransport::Impl::hold(int32_t member, std::vector<uint8_t> f) {
 
 void SocketTransport::Impl::kick(Conn* c, const char* why) {
     log_line("\nplat::net: member %d removed: %s", c->peer, why);
-    c->out.clear();
-    c->out_front = 0;
-    c->out_bytes = 0;
+    // What waits is not for it any more; a frame begun is finished, or the kick would land inside it.
+    c->out.erase(c->out.begin() + (c->out_front ? 1 : 0), c->out.end());
+    c->out_bytes = c->out.empty() ? 0 : c->out.front().size() - c->out_front;
     queue(c, int_frame(f_kick, err_access_denied));
     drop(c, why);
 }

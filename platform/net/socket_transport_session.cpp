@@ -68,8 +68,8 @@ bool SocketTransport::Impl::open_search_port() {
 }
 
 std::deque<std::vector<uint8_t>> SocketTransport::Impl::take_unsent(Conn* c) {
+    // A frame begun goes again whole: the old host never had all of it, so it never acted on it.
     std::deque<std::vector<uint8_t>> q = std::move(c->out);
-    if (!q.empty() && c->out_front) q.pop_front();
     c->out.clear();
     c->out_front = c->out_bytes = 0;
     return q;

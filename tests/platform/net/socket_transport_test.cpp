@@ -3,19 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "net_world.h"
 #include "platform/core/guid.h"
@@ -24,6 +32,8 @@
 #include "platform/net/system_messages.h"
 #include "platform/net/wire_reader.h"
 #include "platform/net/wire_writer.h"
+
+extern char** environ;
 
 using namespace nettest;
 
@@ -815,6 +825,158 @@ TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHost) {
         EXPECT_FALSE(got[i].system);
         EXPECT_EQ(got[i].from, mine);
         EXPECT_EQ(got[i].bytes.size(), 12u);
+    }
+}
+
+// A host in a process of its own (socket_host), killed on every way out of a test.
+class HostProcess {
+public:
+    HostProcess(const SocketConfig& c, const plat::Guid& app) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) return;
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return;
+        }
+        std::vector<std::string> args = {std::string(MT_BINARY_DIR) + "/bin/socket_host",
+                                         std::to_string(c.loopback_address), std::to_string(c.max_message),
+                                         std::to_string(::getpid())};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        if (::posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(in[0]);
+        ::close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+        uint8_t bytes[plat::Guid::size];
+        app.to_bytes(bytes);
+        if (::write(to_, bytes, sizeof bytes) != ssize_t(sizeof bytes)) kill();
+    }
+    ~HostProcess() {
+        kill();
+        if (to_ >= 0) ::close(to_);
+        if (from_ >= 0) ::close(from_);
+    }
+
+    // Waits for it to say that its session is open.
+    bool opened() {
+        std::string line;
+        char ch;
+        while (pid_ > 0) {
+            pollfd p{from_, POLLIN, 0};
+            if (::poll(&p, 1, 10000) != 1 || ::read(from_, &ch, 1) != 1) return false;
+            if (ch == '\n') return line == "hosting";
+            line += ch;
+        }
+        return false;
+    }
+    // From here on it reads nothing; true once it has stopped.
+    bool stop() {
+        int status = 0;
+        return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ &&
+               WIFSTOPPED(status);
+    }
+    // Its sockets close as a dead process's do; those with words still unread are reset.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
+
+// The most the kernel holds of what one socket sends: the top of its automatic sizing.
+uint32_t kernel_send_buffer_max() {
+    std::ifstream f("/proc/sys/net/ipv4/tcp_wmem");
+    uint32_t least = 0, usual = 0, most = 0;
+    return f >> least >> usual >> most ? most : 4u << 20;
+}
+
+// Bytes that differ from one message to the next and along each.
+std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
+    constexpr size_t period = 4093;
+    std::vector<uint8_t> v(size);
+    for (size_t i = 0; i < std::min(size, period); ++i) v[i] = uint8_t(seed * 31 + i * 7);
+    for (size_t done = period; done < size; done *= 2)
+        std::memcpy(v.data() + done, v.data(), std::min(done, size - done));
+    return v;
+}
+
+// A member goes on sending when its host stopped reading; its first message then leaves only in
+// part, and the old host never has it whole, so it cannot have acted on it. When the host dies,
+// everything the member sent reaches the one that hosts next, whole, in order and once. So too
+// when the member gave up on the host first because its queue was full: the message that filled
+// it is among the rest.
+TEST(SocketHostLoss, WhatAMemberHadNotSentWholeReachesTheNextHost) {
+    // Beyond what the member's kernel and the stopped host's (socket_host keeps it small) hold
+    // together: the first message cannot leave whole.
+    const uint32_t big = kernel_send_buffer_max() + (2u << 20);
+    constexpr uint32_t small = 64 * 1024;
+    std::vector<std::vector<uint8_t>> sent = {pattern(big, 1), pattern(small, 2), pattern(4, 3)};
+    for (bool gives_up : {false, true}) {
+        SCOPED_TRACE(gives_up ? "the member gives up on the host first" : "the host dies first");
+        SocketConfig c = test_socket_config();
+        c.max_message = big;
+        c.max_queue = 4 * big;
+        c.flood_limit = std::max(c.flood_limit, big);
+        // No keepalive in the session, and timers that stand still: nobody judges the stopped host
+        // silent, and the member is waited for as long as it takes to come back.
+        TestClock still;
+        c.clock = still.reader();
+        SocketTransport b(c);
+        SocketConfig mc = c;
+        if (gives_up) mc.max_queue = small; // the second message does not fit beside the first
+        SocketTransport m(mc);
+        // Made last, so that it is killed first: a member's close would wait for a stopped host.
+        const plat::Guid app = plat::create_guid();
+        HostProcess a(c, app);
+        ASSERT_TRUE(a.opened());
+        PlayerId b_id = 0, m_id = 0;
+        for (auto [t, id, name] : {std::tuple{&b, &b_id, "B"}, std::tuple{&m, &m_id, "M"}}) {
+            ASSERT_EQ(select_first_provider(*t), ok);
+            std::vector<SessionDesc> found = search_until(*t, app, [](const auto&) { return true; });
+            ASSERT_EQ(found.size(), 1u);
+            ASSERT_EQ(t->open(found[0], OpenMode::join), ok);
+            ASSERT_EQ(t->create_player(id, name, "", nullptr), ok);
+        }
+        // B has heard of M's player from the host, which has nothing more to do.
+        std::vector<Msg> joined = take(b, 1);
+        ASSERT_EQ(joined.size(), 1u);
+        ASSERT_EQ(joined[0].type(), sys_create_player_or_group);
+        ASSERT_TRUE(a.stop());
+        for (size_t n = 0; n < 2; ++n)
+            ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent[n].data(), uint32_t(sent[n].size())), ok);
+        a.kill();
+
+        // B hosts now, and takes M back with what it had not sent whole.
+        std::vector<std::vector<uint8_t>> got;
+        std::vector<size_t> sizes;
+        take_until(b, [&](const Msg& x) {
+            if (x.system) return false;
+            EXPECT_EQ(x.from, m_id);
+            got.push_back(x.bytes);
+            sizes.push_back(x.bytes.size());
+            return got.size() == 2 || got.back() != sent[got.size() - 1];
+        });
+        ASSERT_EQ(sizes, (std::vector<size_t>{sent[0].size(), sent[1].size()}));
+        for (size_t n = 0; n < 2; ++n) EXPECT_TRUE(got[n] == sent[n]) << "message " << n << " is not as it was sent";
+        // And nothing of it twice: what M sends next comes next.
+        ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent[2].data(), uint32_t(sent[2].size())), ok);
+        std::vector<Msg> after = take_until(b, [](const Msg& x) { return !x.system; });
+        ASSERT_FALSE(after.empty());
+        EXPECT_TRUE(after.back().bytes == sent[2]) << after.back().bytes.size() << " bytes";
+        EXPECT_TRUE(b.hosting());
     }
 }
 
