@@ -227,12 +227,12 @@ TEST_F(FullDiskCopies, ANetworkResultTheDiskCannotTakeIsSaidOnTheResultsScreen) 
 
     const std::string teams = std::string(newteam) + createteam;
     start(host, std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" + hostok +
-                    reachedconfig + "mark insession\n" + teams + "waitlog Team \"Brian's team\" added by within 60\n" +
-                    ready + gamestarted + resultsshown + "waitlog the statistics of \"Brian\" came in. within 60\n" +
+                    reachedconfig + "mark insession\n" + teams + readywith({"Brian"}) + gamestarted + resultsshown +
+                    "waitlog the statistics of \"Brian\" came in. within 60\n" +
                     "mark done\nwaitfile ../JOIN/done within 120\nquit\n");
     start(join, std::string(settled) + multiplayer + loopbackrow + "waitfile " + host.file("insession") +
                     " within 60\n" + connectionok + firstsession + joinbutton + reachedconfig + teams +
-                    "waitlog Team \"Ada's team\" added by within 60\n" + ready + gamestarted + resultsshown +
+                    readywith({"Ada"}) + gamestarted + resultsshown +
                     "waitlog state_closure: told: within 60\nsettle 10\nscreenshot " + join.file("told.png") +
                     "\nkey press Enter\nsettle 10\nscreenshot " + join.file("after.png") + "\nmark " +
                     join.file("done") + "\nwaitfile " + host.file("done") + " within 120\nquit\n");

@@ -166,8 +166,8 @@ protected:
                    const std::string& play = std::string()) {
         start(*host, std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" +
                          hostok + reachedconfig + "mark insession\n" + configure +
-                         "waitlog chat from FORGER: ready within 60\n" + ready + gamestarted + play + resultsshown +
-                         "quit\n");
+                         "waitlog chat from FORGER: ready within 60\n" + readywith({"Forger 1"}) + gamestarted + play +
+                         resultsshown + "quit\n");
     }
     void TearDown() override {
         forger.reset();
