@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_copies.h"
+#include "game/game_rulelimits.h"
 #include "multiplayer_scripts.h"
 
 namespace {
@@ -188,6 +189,16 @@ protected:
     void SetUp() override {
         endless = GetParam().killed;
         MultiplayerGame::SetUp();
+        // Nor can its game end by a pile that reaches the top before it is killed, however many
+        // frames it runs before the others' first piece comes: its pieces fall at the slowest
+        // the rules allow.
+        game_rules rules;
+        const int32_t slowest = game_rulelimitof(rules, &rules.fallspeeds[0])->minimum;
+        const std::string path = copies[GetParam().killed]->file("P00000.PLR");
+        game_playerfile file;
+        ASSERT_EQ(file.load(path.c_str()), 0);
+        for (int32_t& speed : file.profile.rules.fallspeeds) speed = slowest;
+        ASSERT_EQ(file.save(path.c_str()), 0);
     }
     // Bright pixels in a box of a grid's column (grids from the left in the copy's team order),
     // inside the three-grid layout's columns of 172 pixels, 180 apart.
