@@ -48,8 +48,10 @@ using namespace mp_test;
 // game and sends what the test makes it send.
 class liar {
 public:
-    liar(int portbase, int portcount, std::function<bool()> hostalive) : alive_(std::move(hostalive)) {
+    liar(uint32_t address, int portbase, int portcount, std::function<bool()> hostalive)
+        : alive_(std::move(hostalive)) {
         plat::net::SocketConfig c;
+        c.loopback_address = address;
         c.port_base = static_cast<uint16_t>(portbase);
         c.port_count = static_cast<uint16_t>(portcount);
         c.search_cap_ms = 400;
@@ -157,7 +159,7 @@ protected:
     void SetUp() override {
         ProgramCopies::SetUp();
         host = &add("HOST", "Ada", "", 1, startscore);
-        forger = std::make_unique<liar>(portbase(), portcount, [this] { return running(*host); });
+        forger = std::make_unique<liar>(loopback(), portbase(), portcount, [this] { return running(*host); });
     }
     // The host hosts a session, sets up its part of the configuration as the script says (by
     // default a team of its own), is ready once the forger says so, and plays its game as the
