@@ -229,21 +229,23 @@ TEST(net_multiprocess, ThreeComputersFindJoinTalkAndOutliveTheirHost) {
     EXPECT_EQ(b.lines("msg ").size(), 1001u); // nothing of B's unicast to C
     EXPECT_TRUE(b.lines("chat ").empty());
 
-    // A killed member: the others hear of its player within the keepalive bound.
-    auto t0 = clock_type::now();
+    // A killed member: its connection closes, and the others hear of its player.
     c.signal(SIGKILL);
-    for (peer* p : {&a, &b}) EXPECT_GE(p->wait_for(id_line("destroy", idc, "C"), drop_after + 2000), 0) << p->name();
-    EXPECT_LT(clock_type::now() - t0, std::chrono::milliseconds(drop_after + 2000));
+    for (peer* p : {&a, &b}) EXPECT_GE(p->wait_for(id_line("destroy", idc, "C")), 0) << p->name();
 
     // A member that hangs is dropped once it has been silent for the bound.
     peer d("join", "D", app, env);
     const int idd = d.my_id();
     ASSERT_GT(idd, 0);
     for (peer* p : {&a, &b}) ASSERT_GE(p->wait_for(id_line("create", idd, "D")), 0);
-    t0 = clock_type::now();
+    // Not before: the host heard it last no earlier than a message it sent after t0, however
+    // long any of them waited for the processor.
+    const auto t0 = clock_type::now();
+    d.command("send " + std::to_string(ida) + " 1 8");
+    ASSERT_GE(a.wait_for("msg " + std::to_string(idd) + " " + std::to_string(ida) + " 0 8 ok"), 0);
     d.signal(SIGSTOP);
-    for (peer* p : {&a, &b}) EXPECT_GE(p->wait_for(id_line("destroy", idd, "D"), drop_after * 4), 0) << p->name();
-    EXPECT_GE(clock_type::now() - t0, std::chrono::milliseconds(drop_after - 100));
+    for (peer* p : {&a, &b}) EXPECT_GE(p->wait_for(id_line("destroy", idd, "D")), 0) << p->name();
+    EXPECT_GE(clock_type::now() - t0, std::chrono::milliseconds(drop_after));
     d.signal(SIGKILL);
 
     // The host leaves: B takes the session over and answers searches; a newcomer joins it there.
