@@ -52,8 +52,9 @@ struct Copy {
     std::string dir;
     std::string workdir; // where it runs (its player files), when not in dir
     pid_t pid = -1;
-    int status = -1;     // the exit code once ended; -1 killed or not started
-    bool killed = false; // by killwhen, as the test meant
+    int status = -1;                 // the exit code once ended; -1 killed or not started
+    bool killed = false;             // by killwhen, as the test meant
+    std::unique_ptr<RunGuard> guard; // while it runs
 
     std::string file(const std::string& n) const { return dir + "/" + n; }
     bool exists(const std::string& n) const { return std::filesystem::exists(file(n)); }
@@ -79,8 +80,6 @@ class ProgramCopies : public ::testing::Test {
 protected:
     // Ports searched for sessions: a few are enough for one host.
     static constexpr int portcount = 4;
-    // No run of a test takes this long; a copy still going then is stopped.
-    static constexpr int capseconds = 120;
 
     void SetUp() override {
         ASSERT_FALSE(gamedata().empty()) << "the authoring tool could not make the data";
@@ -137,8 +136,10 @@ protected:
         std::ofstream(c.file("run.txt")) << script;
         const std::string exe = std::string(MT_BINARY_DIR) + "/bin/marbletide";
         const std::string ports = std::to_string(portbase_), address = loopbackname();
+        const pid_t parent = getpid();
         c.pid = fork();
         if (c.pid == 0) {
+            RunGuard::diewithparent(parent);
             if (chdir(c.dir.c_str()) != 0) _exit(126);
             if (!std::freopen("stderr.txt", "w", stderr)) _exit(126);
             if (!c.workdir.empty() && chdir(c.workdir.c_str()) != 0) _exit(126);
@@ -157,32 +158,46 @@ protected:
             execl(exe.c_str(), exe.c_str(), "/DEBUG", static_cast<char*>(nullptr));
             _exit(127);
         }
+        if (c.pid > 0) c.guard = std::make_unique<RunGuard>(c.pid);
     }
 
     // Kills the copy with SIGKILL, as a crash would (no farewell, nothing more sent), as soon as
     // its log shows the text; finish watches for it. A copy killed so has ended as it should.
     void killwhen(Copy& c, const std::string& text) { kills_.push_back(Kill{&c, text, 0, std::string()}); }
 
-    // Waits for every copy started to end (each within the cap); true when all ended with 0, or
-    // were killed as asked.
+    // Waits for every copy started to end (or be stopped by its guard); true when all ended
+    // with 0, or were killed as asked.
     bool finish() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(capseconds);
         bool good = true;
-        for (auto& copy : owned_) {
-            Copy& c = *copy;
-            while (c.pid > 0) {
+        for (bool waiting = true; waiting;) {
+            waiting = false;
+            for (auto& copy : owned_) {
+                Copy& c = *copy;
+                if (c.pid <= 0) continue;
                 int st = 0;
                 const pid_t r = waitpid(c.pid, &st, WNOHANG);
                 if (r == c.pid) {
                     c.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
                     c.pid = -1;
-                } else if (r < 0 || std::chrono::steady_clock::now() > end) {
-                    stop(c);
-                } else {
-                    watchkills();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    continue;
                 }
+                if (r < 0) {
+                    stop(c);
+                    continue;
+                }
+                if (const std::string why = c.guard->exceeded(); !why.empty()) {
+                    ADD_FAILURE() << c.name << " was stopped: " << why;
+                    stop(c);
+                    continue;
+                }
+                waiting = true;
             }
+            if (!waiting) break;
+            watchkills();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (auto& copy : owned_) {
+            Copy& c = *copy;
             if (c.killed) continue;
             if (c.status != 0) {
                 good = false;
