@@ -55,6 +55,9 @@ struct Copy {
     int status = -1;                 // the exit code once ended; -1 killed or not started
     bool killed = false;             // by killwhen, as the test meant
     std::unique_ptr<RunGuard> guard; // while it runs
+    // Its session search may end soon, finding nothing: it hosts, or nobody does. A copy that
+    // joins waits the search's full time, which a host on a busy machine may need to answer.
+    bool findsnothing = false;
 
     std::string file(const std::string& n) const { return dir + "/" + n; }
     bool exists(const std::string& n) const { return std::filesystem::exists(file(n)); }
@@ -152,8 +155,10 @@ protected:
             setenv("MARBLETIDE_NET_LOOPBACK", address.c_str(), 1);
             setenv("MARBLETIDE_NET_PORT_BASE", ports.c_str(), 1);
             setenv("MARBLETIDE_NET_PORT_COUNT", std::to_string(portcount).c_str(), 1);
-            // Loopback answers at once; a search need not wait the full five seconds.
-            setenv("MARBLETIDE_NET_SEARCH_MS", "400", 1);
+            if (c.findsnothing)
+                setenv("MARBLETIDE_NET_SEARCH_MS", "400", 1);
+            else
+                unsetenv("MARBLETIDE_NET_SEARCH_MS");
             setenv("MARBLETIDE_COMPUTERNAME", c.name.c_str(), 1);
             execl(exe.c_str(), exe.c_str(), "/DEBUG", static_cast<char*>(nullptr));
             _exit(127);

@@ -215,6 +215,7 @@ class FullDiskCopies : public app_test::ProgramCopies {};
 TEST_F(FullDiskCopies, ANetworkResultTheDiskCannotTakeIsSaidOnTheResultsScreen) {
     using namespace mp_test;
     app_test::Copy& host = add("HOST", "Ada", "", 3, 300);
+    host.findsnothing = true;
     app_test::Copy& join = add("JOIN", "Brian", "", 3, 200);
     FullDisk disk(join.dir + "/disk");
     if (!disk.mounted()) GTEST_SKIP() << "no full disk can be made: " << disk.why();

@@ -36,14 +36,17 @@ protected:
         ProgramCopies::SetUp();
         for (size_t i = 0; i < names.size(); ++i)
             copies.push_back(&add(names[i], players[i], "", i == endless ? 0 : gameseconds, startscores[i]));
+        copies[0]->findsnothing = true; // it hosts
     }
     // Up to team configuration: the host through the host dialog, the others joining in turn.
+    // The others search at once when the host is there (a search takes its full time).
     std::string tosession(size_t i) const {
         if (i == 0)
             return std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" +
                    hostok + reachedconfig + "mark insession\n";
-        return std::string(settled) + multiplayer + loopbackrow + "waitfile ../" + names[i - 1] +
-               "/insession within 60\n" + connectionok + firstsession + joinbutton + reachedconfig + "mark insession\n";
+        return std::string(settled) + multiplayer + loopbackrow + "waitfile ../" + names[0] + "/insession within 60\n" +
+               connectionok + "waitfile ../" + names[i - 1] + "/insession within 60\n" + firstsession + joinbutton +
+               reachedconfig + "mark insession\n";
     }
     // This computer's team; once the teams of those present are there, its chat line, and
     // theirs.

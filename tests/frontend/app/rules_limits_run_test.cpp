@@ -86,6 +86,7 @@ class RulesLimitsNetwork : public app_test::ProgramCopies {};
 TEST_F(RulesLimitsNetwork, AHostsSpeedsPastTheTopArePlayedAlikeOnEveryComputer) {
     using namespace mp_test;
     app_test::Copy& host = add("HOST", "Ada", "", 3, 200);
+    host.findsnothing = true;
     app_test::Copy& joiner = add("JOIN", "Brian", "", 3, 100);
     {
         const std::filesystem::path back = std::filesystem::current_path();
