@@ -196,14 +196,20 @@ bool apx_script::parseline(const std::string& line, apx_scriptcommand& c, std::s
         const bool log = cmd == "waitlog";
         c.op = log ? apx_scriptop::waitlog : apx_scriptop::waitfile;
         c.count = waitfileseconds;
+        c.limit = 1;
         size_t last = w.size();
         if (w.size() >= 4 && w.word(w.size() - 2) == "within") {
             if (!number(w.word(w.size() - 1), 1, 86400, c.count))
                 return why = "within needs a number of seconds from 1 to 86400", false;
             last = w.size() - 2;
         }
+        if (log && last >= 4 && w.word(last - 2) == "times") {
+            if (!number(w.word(last - 1), 1, maxtimes, c.limit))
+                return why = "times needs a number from 1 to " + std::to_string(maxtimes), false;
+            last -= 2;
+        }
         if (last < 2) return why = log ? "waitlog needs a text" : "waitfile needs a file name", false;
-        // The name (or text) runs up to "within".
+        // The name (or text) runs up to "times" or "within".
         std::string name = line.substr(w.starts[1], last < w.size() ? w.starts[last] - w.starts[1] : std::string::npos);
         while (!name.empty() && blank(name.back())) name.pop_back();
         c.text = log ? name : resolve(name);

@@ -24,8 +24,10 @@
 //                                   frames running (an error after LIMIT frames, default 600)
 //   mark FILE                       an empty file, for another copy's waitfile
 //   waitfile FILE [within SECONDS]  hold the program until FILE exists (default 60 s)
-//   waitlog TEXT [within SECONDS]   run frames until the program's log file (/DEBUG) holds
-//                                   TEXT (default 60 s); what another copy sent has arrived
+//   waitlog TEXT [times N] [within SECONDS]
+//                                   run frames until the program's log file (/DEBUG) holds
+//                                   TEXT (N times, default once; within 60 s by default): what
+//                                   another copy sent has arrived, a state was reached again
 //   quit                            close the window; the script has ended
 //
 // Command words and key names match in any letter case. Files are relative to the script's
@@ -56,7 +58,7 @@ struct apx_scriptcommand {
     apx_scriptop op = apx_scriptop::wait;
     int line = 0;     // in the script, from 1
     int count = 0;    // frames (wait, settle), a key code, a button, seconds (waitfile, waitlog), pictures (record)
-    int limit = 0;    // settle: most frames
+    int limit = 0;    // settle: most frames; waitlog: how many times the text is to be logged
     int x = 0, y = 0; // mouse move and click
     std::string text; // type, waitlog: the text; screenshot, record, mark, waitfile: the file
 };
@@ -78,6 +80,7 @@ public:
     static constexpr int maxframes = 10000000;
     static constexpr int maxposition = 16383;
     static constexpr int maxpictures = 1000;
+    static constexpr int maxtimes = 1000;
 
 private:
     bool parseline(const std::string& line, apx_scriptcommand& out, std::string& why) const;

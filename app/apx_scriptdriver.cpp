@@ -226,6 +226,7 @@ bool apx_scriptdriver::waitlog(const apx_scriptcommand& c) {
         }
         m_waitend = std::chrono::steady_clock::now() + std::chrono::seconds(c.count);
         m_logread = 0;
+        m_logfound = 0;
         m_logtail.clear();
         closelog();
     }
@@ -238,16 +239,21 @@ bool apx_scriptdriver::waitlog(const apx_scriptcommand& c) {
         while ((n = ::pread(m_logfd, buffer, sizeof buffer, off_t(m_logread))) > 0) {
             m_logread += uint64_t(n);
             m_logtail.append(buffer, size_t(n));
-            if (m_logtail.find(c.text) != std::string::npos) {
-                closelog();
-                return true;
+            // Each time counted is cut off, so that it is not counted again.
+            for (size_t at; (at = m_logtail.find(c.text)) != std::string::npos;) {
+                m_logtail.erase(0, at + c.text.size());
+                if (++m_logfound >= c.limit) {
+                    closelog();
+                    return true;
+                }
             }
             if (m_logtail.size() > c.text.size()) m_logtail.erase(0, m_logtail.size() - c.text.size());
         }
     }
     if (std::chrono::steady_clock::now() < m_waitend) return false;
     closelog();
-    fail(c, "the log did not show \"" + c.text + "\" within " + std::to_string(c.count) + " seconds");
+    const std::string times = c.limit > 1 ? " " + std::to_string(c.limit) + " times" : std::string();
+    fail(c, "the log did not show \"" + c.text + "\"" + times + " within " + std::to_string(c.count) + " seconds");
     return true;
 }
 

@@ -91,10 +91,11 @@ private:
     int m_recordleft = 0;
     int m_recorded = 0;
     const apx_scriptcommand* m_recording = nullptr;
-    // waitlog: when it gives up, how far the log file was read, and the end of what was read
-    // (a text may be cut between two reads).
+    // waitlog: when it gives up, how far the log file was read, how often the text was found,
+    // and the end of what was read (a text may be cut between two reads).
     std::chrono::steady_clock::time_point m_waitend;
     uint64_t m_logread = 0;
+    int m_logfound = 0; // times the text was found
     std::string m_logtail;
     int m_logfd = -1; // the log file, open while a waitlog waits
 };

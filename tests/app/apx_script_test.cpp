@@ -58,6 +58,13 @@ TEST(Script, EachCommandReadsItsArguments) {
     EXPECT_EQ(one("settle 10").limit, 600);
     EXPECT_EQ(one("settle 10 40").limit, 40);
     EXPECT_EQ(one("settle 900").limit, 900);
+    EXPECT_EQ(one("waitlog a text").limit, 1);
+    const apx_scriptcommand again = one("waitlog a text times 2 within 9");
+    EXPECT_EQ(again.text, "a text");
+    EXPECT_EQ(again.limit, 2);
+    EXPECT_EQ(again.count, 9);
+    EXPECT_EQ(one("waitlog a text times 3").limit, 3);
+    EXPECT_EQ(one("waitfile a times 3").text, "/dir/a times 3") << "a file name as it stands";
 }
 
 TEST(Script, CommentsAndBlankLinesAreSkippedAndLinesKeepTheirNumbers) {
@@ -95,6 +102,7 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
                              "record 5\n"
                              "settle 10 5\n"
                              "waitfile x within 0\n"
+                             "waitlog x times 0\n"
                              "quit now\n"
                              "quit\n"
                              "wait 1\n";
@@ -119,8 +127,9 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
         "run.txt:16: record needs a file name\n"
         "run.txt:17: settle's limit is a number of frames, at least the frames to settle\n"
         "run.txt:18: within needs a number of seconds from 1 to 86400\n"
-        "run.txt:19: quit takes nothing\n"
-        "run.txt:21: nothing may follow quit\n";
+        "run.txt:19: times needs a number from 1 to 1000\n"
+        "run.txt:20: quit takes nothing\n"
+        "run.txt:22: nothing may follow quit\n";
     EXPECT_EQ(errors, want);
 }
 

@@ -146,14 +146,23 @@ TEST_F(ScriptDriver, RecordWritesEveryPictureShownEvenWithinOneFrame) {
 }
 
 TEST_F(ScriptDriver, WaitlogRunsFramesUntilTheLogFileHoldsTheText) {
-    // The line comes on the fifth frame, in two writes, so a text may lie across two reads.
+    // The line comes on the fifth frame, in two writes, so a text may lie across two reads, and
+    // again on the ninth.
     state.onprocess = [this] {
         record();
-        if (frames.size() == 5) uti_log(6, "\nComputer \"B\" ");
-        if (frames.size() == 6) uti_log(6, "joined!");
+        if (frames.size() == 5 || frames.size() == 9) uti_log(6, "\nComputer \"B\" ");
+        if (frames.size() == 6 || frames.size() == 10) uti_log(6, "joined!");
     };
-    ASSERT_EQ(play("waitlog Computer \"B\" joined! within 30\nquit\n", "/DEBUG"), 0) << err;
-    EXPECT_GE(frames.size(), 6u) << "frames ran while it waited";
+    ASSERT_EQ(play("waitlog Computer \"B\" joined! within 30\nkey down A\n"
+                   "waitlog Computer \"B\" joined! times 2 within 30\nkey up A\nquit\n",
+                   "/DEBUG"),
+              0)
+        << err;
+    ASSERT_GE(frames.size(), 11u) << "frames ran while it waited";
+    EXPECT_EQ(frames[5].keys, "") << "the first wait held until the line had come";
+    EXPECT_EQ(frames[6].keys, "30");
+    EXPECT_EQ(frames[9].keys, "30") << "the second held until it had come twice";
+    EXPECT_EQ(frames[10].keys, "");
     uti_setfilelogging(false);
     app = std::make_unique<testapp>();
     app->first = &state;

@@ -1,6 +1,6 @@
 // Computers as separate processes over the socket transport on a loopback address of the test's
-// own: join, players, broadcast order, unicast, a large message, chat, a killed and a frozen
-// member, and the host handing the session on.
+// own: join, players, broadcast order, unicast, a large message, chat, a killed member, the host
+// handing the session on, and a frozen member.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -146,21 +146,27 @@ std::string id_line(const char* what, int id, const std::string& name) {
     return std::string(what) + " " + std::to_string(id) + " " + name;
 }
 
+// A session of the test's own: an application id and a loopback address nobody else uses, and
+// the environment of its computers (their searches are short, and repeated until they find it).
+struct session {
+    std::string app;
+    std::vector<std::string> env;
+    session() {
+        std::random_device rd;
+        char loopback[32];
+        std::snprintf(loopback, sizeof loopback, "127.%u.%u.%u", 1 + rd() % 254, rd() % 256, 1 + rd() % 254);
+        for (int i = 0; i < 32; ++i) app += "0123456789abcdef"[rd() % 16];
+        env = {std::string("MARBLETIDE_NET_LOOPBACK=") + loopback, "MARBLETIDE_NET=socket",
+               "MARBLETIDE_NET_PORT_COUNT=4", "MARBLETIDE_NET_SEARCH_MS=300"};
+    }
+};
+
+// With the transport's own keepalive and silence bound, which no computer here that runs comes
+// near however busy the machine is: only a closed connection or a leave takes a member away.
 TEST(net_multiprocess, ThreeComputersFindJoinTalkAndOutliveTheirHost) {
-    std::random_device rd;
-    char loopback[32];
-    std::snprintf(loopback, sizeof loopback, "127.%u.%u.%u", 1 + rd() % 254, rd() % 256, 1 + rd() % 254);
-    char app[33];
-    for (int i = 0; i < 32; ++i) app[i] = "0123456789abcdef"[rd() % 16];
-    app[32] = 0;
-    const int drop_after = 800;
-    std::vector<std::string> env = {std::string("MARBLETIDE_NET_LOOPBACK=") + loopback,
-                                    "MARBLETIDE_NET=socket",
-                                    "MARBLETIDE_NET_PORT_COUNT=4",
-                                    "MARBLETIDE_NET_SEARCH_MS=300",
-                                    "MARBLETIDE_NET_KEEPALIVE_MS=100",
-                                    "MARBLETIDE_NET_DROP_AFTER_MS=" + std::to_string(drop_after),
-                                    "MARBLETIDE_NET_JOIN_TIMEOUT_MS=3000"};
+    const session s;
+    const std::string& app = s.app;
+    const std::vector<std::string>& env = s.env;
 
     peer a("host", "A", app, env);
     const int ida = a.my_id();
@@ -229,22 +235,9 @@ TEST(net_multiprocess, ThreeComputersFindJoinTalkAndOutliveTheirHost) {
     EXPECT_EQ(b.lines("msg ").size(), 1001u); // nothing of B's unicast to C
     EXPECT_TRUE(b.lines("chat ").empty());
 
-    // A killed member: the others hear of its player within the keepalive bound.
-    auto t0 = clock_type::now();
+    // A killed member: its connection closes, and the others hear of its player.
     c.signal(SIGKILL);
-    for (peer* p : {&a, &b}) EXPECT_GE(p->wait_for(id_line("destroy", idc, "C"), drop_after + 2000), 0) << p->name();
-    EXPECT_LT(clock_type::now() - t0, std::chrono::milliseconds(drop_after + 2000));
-
-    // A member that hangs is dropped once it has been silent for the bound.
-    peer d("join", "D", app, env);
-    const int idd = d.my_id();
-    ASSERT_GT(idd, 0);
-    for (peer* p : {&a, &b}) ASSERT_GE(p->wait_for(id_line("create", idd, "D")), 0);
-    t0 = clock_type::now();
-    d.signal(SIGSTOP);
-    for (peer* p : {&a, &b}) EXPECT_GE(p->wait_for(id_line("destroy", idd, "D"), drop_after * 4), 0) << p->name();
-    EXPECT_GE(clock_type::now() - t0, std::chrono::milliseconds(drop_after - 100));
-    d.signal(SIGKILL);
+    for (peer* p : {&a, &b}) EXPECT_GE(p->wait_for(id_line("destroy", idc, "C")), 0) << p->name();
 
     // The host leaves: B takes the session over and answers searches; a newcomer joins it there.
     a.command("close");
@@ -253,7 +246,7 @@ TEST(net_multiprocess, ThreeComputersFindJoinTalkAndOutliveTheirHost) {
     peer e("join", "E", app, env);
     const int ide = e.my_id();
     ASSERT_GT(ide, 0);
-    EXPECT_GT(ide, idd); // ids are never given twice
+    EXPECT_GT(ide, idc); // ids are never given twice
     EXPECT_GE(e.wait_for(id_line("create", idb, "B")), 0);
     EXPECT_GE(b.wait_for(id_line("create", ide, "E")), 0);
     b.command("send -1 3 32");
@@ -262,6 +255,33 @@ TEST(net_multiprocess, ThreeComputersFindJoinTalkAndOutliveTheirHost) {
     EXPECT_EQ(e.lines("create ").size(), 1u); // only B is left
 
     for (peer* p : {&a, &b, &e}) p->command("quit");
+}
+
+// A member that hangs is dropped once it has been silent for the bound, and not before. The
+// bound is short, so only the host and that member take part, and only for the little this
+// takes: a member that runs must not fall silent for as long.
+TEST(net_multiprocess, AMemberThatHangsIsDroppedOnceSilentForTheBound) {
+    session s;
+    const int drop_after = 2000;
+    s.env.push_back("MARBLETIDE_NET_KEEPALIVE_MS=100");
+    s.env.push_back("MARBLETIDE_NET_DROP_AFTER_MS=" + std::to_string(drop_after));
+    peer a("host", "A", s.app, s.env);
+    const int ida = a.my_id();
+    ASSERT_GT(ida, 0);
+    peer d("join", "D", s.app, s.env);
+    const int idd = d.my_id();
+    ASSERT_GT(idd, 0);
+    ASSERT_GE(a.wait_for(id_line("create", idd, "D")), 0);
+    // The host heard it last no earlier than a message it sent after t0, however long either
+    // of them waited for the processor.
+    const auto t0 = clock_type::now();
+    d.command("send " + std::to_string(ida) + " 1 8");
+    ASSERT_GE(a.wait_for("msg " + std::to_string(idd) + " " + std::to_string(ida) + " 0 8 ok"), 0);
+    d.signal(SIGSTOP);
+    EXPECT_GE(a.wait_for(id_line("destroy", idd, "D")), 0);
+    EXPECT_GE(clock_type::now() - t0, std::chrono::milliseconds(drop_after));
+    d.signal(SIGKILL);
+    a.command("quit");
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #pragma once
 // Several copies of the real program at once, headless, each in its own game folder (also its
-// HOME and its C: drive) with its own script and computer name, meeting over sockets on
-// 127.0.0.1. Each test run takes a port range of its own, so that runs side by side (and other
-// programs' sessions) stay apart. The copies step together through mark, waitfile and waitlog;
-// a copy can be killed, as a crash would end it, once its log shows a text.
+// HOME and its C: drive) with its own script and computer name, meeting over sockets on a
+// loopback address of the test process's own (127.0.0.0/8 is all this machine's). Every copy
+// of the program looks for sessions of the same application, so runs side by side (other test
+// programs, other people's) must never search the same address and ports: the address comes
+// from the process id, which no other live process has, and each test of the process takes the
+// next range of ports there. The copies step together through mark, waitfile and waitlog; a
+// copy can be killed, as a crash would end it, once its log shows a text.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -20,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app_data.h"
@@ -48,8 +52,12 @@ struct Copy {
     std::string dir;
     std::string workdir; // where it runs (its player files), when not in dir
     pid_t pid = -1;
-    int status = -1;     // the exit code once ended; -1 killed or not started
-    bool killed = false; // by killwhen, as the test meant
+    int status = -1;                 // the exit code once ended; -1 killed or not started
+    bool killed = false;             // by killwhen, as the test meant
+    std::unique_ptr<RunGuard> guard; // while it runs
+    // Its session search may end soon, finding nothing: it hosts, or nobody does. A copy that
+    // joins waits the search's full time, which a host on a busy machine may need to answer.
+    bool findsnothing = false;
 
     std::string file(const std::string& n) const { return dir + "/" + n; }
     bool exists(const std::string& n) const { return std::filesystem::exists(file(n)); }
@@ -75,8 +83,6 @@ class ProgramCopies : public ::testing::Test {
 protected:
     // Ports searched for sessions: a few are enough for one host.
     static constexpr int portcount = 4;
-    // No run of a test takes this long; a copy still going then is stopped.
-    static constexpr int capseconds = 120;
 
     void SetUp() override {
         ASSERT_FALSE(gamedata().empty()) << "the authoring tool could not make the data";
@@ -85,7 +91,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         base_ = tmpl;
         portbase_ = freeports();
-        ASSERT_GT(portbase_, 0) << "no free ports for the session search";
+        ASSERT_GT(portbase_, 0) << "no free ports for the session search on " << loopbackname();
     }
     void TearDown() override {
         for (auto& c : owned_) stop(*c);
@@ -132,9 +138,11 @@ protected:
     void start(Copy& c, const std::string& script) {
         std::ofstream(c.file("run.txt")) << script;
         const std::string exe = std::string(MT_BINARY_DIR) + "/bin/marbletide";
-        const std::string ports = std::to_string(portbase_);
+        const std::string ports = std::to_string(portbase_), address = loopbackname();
+        const pid_t parent = getpid();
         c.pid = fork();
         if (c.pid == 0) {
+            RunGuard::diewithparent(parent);
             if (chdir(c.dir.c_str()) != 0) _exit(126);
             if (!std::freopen("stderr.txt", "w", stderr)) _exit(126);
             if (!c.workdir.empty() && chdir(c.workdir.c_str()) != 0) _exit(126);
@@ -144,40 +152,57 @@ protected:
             unsetenv("MARBLETIDE_SETTINGS");
             setenv("MARBLETIDE_SCRIPT", (c.dir + "/run.txt").c_str(), 1);
             setenv("MARBLETIDE_NET", "socket", 1);
+            setenv("MARBLETIDE_NET_LOOPBACK", address.c_str(), 1);
             setenv("MARBLETIDE_NET_PORT_BASE", ports.c_str(), 1);
             setenv("MARBLETIDE_NET_PORT_COUNT", std::to_string(portcount).c_str(), 1);
-            // Loopback answers at once; a search need not wait the full five seconds.
-            setenv("MARBLETIDE_NET_SEARCH_MS", "400", 1);
+            if (c.findsnothing)
+                setenv("MARBLETIDE_NET_SEARCH_MS", "400", 1);
+            else
+                unsetenv("MARBLETIDE_NET_SEARCH_MS");
             setenv("MARBLETIDE_COMPUTERNAME", c.name.c_str(), 1);
             execl(exe.c_str(), exe.c_str(), "/DEBUG", static_cast<char*>(nullptr));
             _exit(127);
         }
+        if (c.pid > 0) c.guard = std::make_unique<RunGuard>(c.pid);
     }
 
     // Kills the copy with SIGKILL, as a crash would (no farewell, nothing more sent), as soon as
     // its log shows the text; finish watches for it. A copy killed so has ended as it should.
     void killwhen(Copy& c, const std::string& text) { kills_.push_back(Kill{&c, text, 0, std::string()}); }
 
-    // Waits for every copy started to end (each within the cap); true when all ended with 0, or
-    // were killed as asked.
+    // Waits for every copy started to end (or be stopped by its guard); true when all ended
+    // with 0, or were killed as asked.
     bool finish() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(capseconds);
         bool good = true;
-        for (auto& copy : owned_) {
-            Copy& c = *copy;
-            while (c.pid > 0) {
+        for (bool waiting = true; waiting;) {
+            waiting = false;
+            for (auto& copy : owned_) {
+                Copy& c = *copy;
+                if (c.pid <= 0) continue;
                 int st = 0;
                 const pid_t r = waitpid(c.pid, &st, WNOHANG);
                 if (r == c.pid) {
                     c.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
                     c.pid = -1;
-                } else if (r < 0 || std::chrono::steady_clock::now() > end) {
-                    stop(c);
-                } else {
-                    watchkills();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    continue;
                 }
+                if (r < 0) {
+                    stop(c);
+                    continue;
+                }
+                if (const std::string why = c.guard->exceeded(); !why.empty()) {
+                    ADD_FAILURE() << c.name << " was stopped: " << why;
+                    stop(c);
+                    continue;
+                }
+                waiting = true;
             }
+            if (!waiting) break;
+            watchkills();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (auto& copy : owned_) {
+            Copy& c = *copy;
             if (c.killed) continue;
             if (c.status != 0) {
                 good = false;
@@ -193,8 +218,11 @@ protected:
     }
 
     const std::string& base() const { return base_; }
-    // The first port of the session search the copies are given.
+    // The first port of the session search the copies are given, on this address.
     int portbase() const { return portbase_; }
+    // The test process's loopback address, and as text.
+    static uint32_t loopback() { return address().first; }
+    static const std::string& loopbackname() { return address().second; }
     // Whether the copy still runs; one that has ended is reaped with its exit code, as finish
     // would.
     static bool running(Copy& c) {
@@ -207,6 +235,17 @@ protected:
     }
 
 private:
+    // 127.A.B.C, one to one with the id of the test process (below 254 * 256 * 254; Linux's are
+    // below 2^22); taken in the test process, never in a copy, which has an id of its own.
+    static const std::pair<uint32_t, std::string>& address() {
+        static const std::pair<uint32_t, std::string> a = [] {
+            const uint32_t pid = uint32_t(getpid()), x = 1 + pid / (254 * 256) % 254, y = pid / 254 % 256,
+                           z = 1 + pid % 254;
+            return std::make_pair(0x7F000000u | x << 16 | y << 8 | z,
+                                  "127." + std::to_string(x) + "." + std::to_string(y) + "." + std::to_string(z));
+        }();
+        return a;
+    }
     struct Kill {
         Copy* copy;
         std::string text;
@@ -239,13 +278,12 @@ private:
         c.pid = -1;
         c.status = -1;
     }
-    // A block of ports none of which is bound now (UDP for the search, TCP for the sessions),
-    // picked at random from a wide range; 0 when none is found.
+    // The process's next block of ports on its address none of which is bound now (UDP for the
+    // search, TCP for the sessions): a test never meets what an earlier one left; 0 when none.
     static int freeports() {
-        const unsigned seed =
-            unsigned(getpid()) * 2654435761u ^ unsigned(std::chrono::steady_clock::now().time_since_epoch().count());
+        static unsigned next = 0;
         for (unsigned attempt = 0; attempt < 64; ++attempt) {
-            const int first = 20000 + int((seed + attempt * 7919u) % 2500u) * 8;
+            const int first = 20000 + int(next++ % 2500u) * 8;
             bool free = true;
             for (int p = first; p < first + portcount && free; ++p)
                 for (int type : {SOCK_DGRAM, SOCK_STREAM}) free = free && bindable(type, p);
@@ -259,7 +297,7 @@ private:
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(uint16_t(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_addr.s_addr = htonl(loopback());
         const bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         close(s);
         return ok;

@@ -1,6 +1,7 @@
 #pragma once
 // The real program started headless in a scratch game folder with a script, the player files it
 // reads written by the program's own code, and the pictures it recorded read back.
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,11 +71,56 @@ inline Picture readpng(const std::string& path) {
     return p;
 }
 
+// What keeps a run of the program from going on for ever; not a measure of the machine, which
+// on a busy day gives a run a small share of its time. A run stops for good at the latest when
+// it has used cpuseconds of the processor (one that spins for ever) or, only much later, when
+// wallseconds have passed (one that waits for ever, using none).
+class RunGuard {
+public:
+    static constexpr int cpuseconds = 120;
+    static constexpr int wallseconds = 900;
+
+    explicit RunGuard(pid_t pid)
+        : pid_(pid), end_(std::chrono::steady_clock::now() + std::chrono::seconds(wallseconds)) {}
+    // Why the run is to be stopped; empty while it may go on.
+    std::string exceeded() const {
+        const double used = cpuused(pid_);
+        if (used > cpuseconds) return "it used " + std::to_string(int(used)) + " s of the processor";
+        if (std::chrono::steady_clock::now() > end_)
+            return "it was still running after " + std::to_string(wallseconds) + " s";
+        return std::string();
+    }
+    // The seconds of processor time the process has used so far (user and system), from
+    // /proc/PID/stat; 0 when it cannot be read.
+    static double cpuused(pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The fields after the name in parentheses (which may hold blanks) begin with the third.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) return 0;
+        std::istringstream fields(stat.substr(close + 1));
+        std::string f;
+        unsigned long long utime = 0, stime = 0;
+        for (int field = 3; field <= 15 && fields >> f; ++field) {
+            if (field == 14) utime = std::strtoull(f.c_str(), nullptr, 10);
+            if (field == 15) stime = std::strtoull(f.c_str(), nullptr, 10);
+        }
+        return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    }
+    // In a child before exec: it is killed when the test's process ends, however that ends (a
+    // timeout of the test runner included), so that no copy outlives its test.
+    static void diewithparent(pid_t parent) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(122);
+    }
+
+private:
+    pid_t pid_;
+    std::chrono::steady_clock::time_point end_;
+};
+
 class ProgramRun : public ::testing::Test {
 protected:
-    // No run of a test takes this long; a program still going then is stopped (and fails).
-    static constexpr int capseconds = 120;
-
     void SetUp() override {
         ASSERT_FALSE(app_test::gamedata().empty()) << "the authoring tool could not make the data";
         const char* tmp = std::getenv("TMPDIR");
@@ -97,6 +144,7 @@ protected:
     // descriptors given (-1: the test's, or stderr.txt with keepstderr_). Does not wait.
     pid_t start(const std::vector<std::string>& args, const std::string& scriptpath, int out = -1, int err = -1) {
         const std::string exe = std::string(MT_BINARY_DIR) + "/bin/marbletide";
+        const pid_t parent = getpid();
         pid_t pid = fork();
         if (pid == 0) {
             if (out >= 0) dup2(out, 1);
@@ -127,6 +175,7 @@ protected:
             }
             // Another user: the test made what it must reach that user's to read and write.
             if (runas_ > 0 && (setgid(gid_t(runas_)) != 0 || setuid(runas_) != 0)) _exit(123);
+            RunGuard::diewithparent(parent); // after the change of user, which would clear it
             std::vector<char*> argv{const_cast<char*>(exe.c_str())};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -136,16 +185,16 @@ protected:
         return pid;
     }
     // Waits for the program to end; its exit code, -1 when it did not end by itself (killed by
-    // a signal, or stopped after capseconds: a run that waits for ever fails, not hangs).
+    // a signal, or stopped by its guard: a run that goes on for ever fails, not hangs).
     static int finish(pid_t pid) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(capseconds);
+        const RunGuard guard(pid);
         for (;;) {
             int st = 0;
             const pid_t r = waitpid(pid, &st, WNOHANG);
             if (r == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
             if (r < 0) return -1;
-            if (std::chrono::steady_clock::now() > end) {
-                ADD_FAILURE() << "the program was still running after " << capseconds << " s";
+            if (const std::string why = guard.exceeded(); !why.empty()) {
+                ADD_FAILURE() << "the program was stopped: " << why;
                 kill(pid, SIGKILL);
                 waitpid(pid, &st, 0);
                 return -1;

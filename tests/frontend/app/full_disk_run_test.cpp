@@ -231,6 +231,7 @@ TEST_P(FullDiskCopies, ANetworkResultTheDiskCannotTakeIsSaid) {
     using namespace mp_test;
     const Unkept& c = GetParam();
     app_test::Copy& host = add("HOST", "Ada", "", 3, 300);
+    host.findsnothing = true;
     app_test::Copy& join = add("JOIN", "Brian", "", 3, 200);
     FullDisk disk(join.dir + "/disk");
     if (!disk.mounted()) GTEST_SKIP() << "no full disk can be made: " << disk.why();
@@ -250,13 +251,13 @@ TEST_P(FullDiskCopies, ANetworkResultTheDiskCannotTakeIsSaid) {
                                       ? "waitlog gcomp.sre in it does not load within 120\nsettle 10\nkey press Enter\n"
                                       : resultsshown;
     start(host, std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" + hostok +
-                    reachedconfig + "mark insession\n" + teams + "waitlog Team \"Brian's team\" added by within 60\n" +
-                    ready + gamestarted + resultsshown + "waitlog the statistics of \"Brian\" came in. within 60\n" +
+                    reachedconfig + "mark insession\n" + teams + readywith({"Brian"}) + gamestarted + resultsshown +
+                    "waitlog the statistics of \"Brian\" came in. within 60\n" +
                     "mark done\nwaitfile ../JOIN/done within 120\nquit\n");
     start(join, std::string(settled) + multiplayer + loopbackrow + "waitfile " + host.file("insession") +
                     " within 60\n" + connectionok + firstsession + joinbutton + reachedconfig + teams +
-                    "waitlog Team \"Ada's team\" added by within 60\n" + ready + gamestarted + noresults + "waitlog " +
-                    c.teller + ": told: within 60\nsettle 10\nscreenshot " + join.file("told.png") +
+                    readywith({"Ada"}) + gamestarted + noresults + "waitlog " + c.teller +
+                    ": told: within 60\nsettle 10\nscreenshot " + join.file("told.png") +
                     "\nkey press Enter\nsettle 10\nscreenshot " + join.file("after.png") + "\nmark " +
                     join.file("done") + "\nwaitfile " + host.file("done") + " within 120\nquit\n");
     ASSERT_TRUE(finish());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_copies.h"
+#include "game/game_rulelimits.h"
 #include "multiplayer_scripts.h"
 
 namespace {
@@ -35,14 +36,17 @@ protected:
         ProgramCopies::SetUp();
         for (size_t i = 0; i < names.size(); ++i)
             copies.push_back(&add(names[i], players[i], "", i == endless ? 0 : gameseconds, startscores[i]));
+        copies[0]->findsnothing = true; // it hosts
     }
     // Up to team configuration: the host through the host dialog, the others joining in turn.
+    // The others search at once when the host is there (a search takes its full time).
     std::string tosession(size_t i) const {
         if (i == 0)
             return std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" +
                    hostok + reachedconfig + "mark insession\n";
-        return std::string(settled) + multiplayer + loopbackrow + "waitfile ../" + names[i - 1] +
-               "/insession within 60\n" + connectionok + firstsession + joinbutton + reachedconfig + "mark insession\n";
+        return std::string(settled) + multiplayer + loopbackrow + "waitfile ../" + names[0] + "/insession within 60\n" +
+               connectionok + "waitfile ../" + names[i - 1] + "/insession within 60\n" + firstsession + joinbutton +
+               reachedconfig + "mark insession\n";
     }
     // This computer's team; once the teams of those present are there, its chat line, and
     // theirs.
@@ -53,6 +57,13 @@ protected:
         for (size_t k : present)
             if (k != i) s += "waitlog chat from " + names[k] + ": Hello from " + players[k] + " within 60\n";
         return s + "settle 10\nscreenshot configured.png\n";
+    }
+    // Ready, once the players of the others present are here.
+    std::string ready(size_t i, const std::vector<size_t>& present) const {
+        std::vector<std::string> others;
+        for (size_t k : present)
+            if (k != i) others.push_back(players[k]);
+        return readywith(others);
     }
     // The results screen once the statistics of the others present have come in.
     std::string results(size_t i, const std::vector<size_t>& present) const {
@@ -101,8 +112,8 @@ protected:
 
 TEST_F(MultiplayerGame, ThreeComputersSetUpOneGameThroughTheScreensAndEndOnTheSameResults) {
     for (size_t i : all)
-        start(*copies[i], tosession(i) + configure(i, all) + ready + gamestarted + "wait 100\nscreenshot game.png\n" +
-                              results(i, all) + leave(i, all));
+        start(*copies[i], tosession(i) + configure(i, all) + ready(i, all) + gamestarted +
+                              "wait 100\nscreenshot game.png\n" + results(i, all) + leave(i, all));
     ASSERT_TRUE(finish());
     for (size_t i : all) {
         SCOPED_TRACE(names[i]);
@@ -127,7 +138,7 @@ TEST_F(MultiplayerGame, AComputerLeavingDuringConfigurationIsRemovedAndTheOthers
     for (size_t i : staying)
         start(*copies[i], tosession(i) + configure(i, all) + "mark configured\n" +
                               "waitlog Computer \"JOINB\" left! within 60\n" + "settle 10\nscreenshot left.png\n" +
-                              ready + gamestarted + results(i, staying) + leave(i, staying));
+                              ready(i, staying) + gamestarted + results(i, staying) + leave(i, staying));
     ASSERT_TRUE(finish());
     for (size_t i : staying) {
         SCOPED_TRACE(names[i]);
@@ -143,10 +154,10 @@ TEST_F(MultiplayerGame, AComputerLeavingDuringConfigurationIsRemovedAndTheOthers
 // A computer leaving during the game (here before its grid was ready to begin) does not keep the
 // others from playing to the results.
 TEST_F(MultiplayerGame, AComputerLeavingDuringTheGameLeavesTheOthersTheResults) {
-    start(*copies[2], tosession(2) + configure(2, all) + ready + gamestarted + "wait 20\nquit\n");
+    start(*copies[2], tosession(2) + configure(2, all) + ready(2, all) + gamestarted + "wait 20\nquit\n");
     for (size_t i : staying)
         start(*copies[i],
-              tosession(i) + configure(i, all) + ready + gamestarted + results(i, staying) + leave(i, staying));
+              tosession(i) + configure(i, all) + ready(i, all) + gamestarted + results(i, staying) + leave(i, staying));
     ASSERT_TRUE(finish());
     for (size_t i : staying)
         EXPECT_TRUE(copies[i]->logged("state_game: computer \"JOINB\" left; its grids' games end."));
@@ -181,6 +192,16 @@ protected:
     void SetUp() override {
         endless = GetParam().killed;
         MultiplayerGame::SetUp();
+        // Nor can its game end by a pile that reaches the top before it is killed, however many
+        // frames it runs before the others' first piece comes: its pieces fall at the slowest
+        // the rules allow.
+        game_rules rules;
+        const int32_t slowest = game_rulelimitof(rules, &rules.fallspeeds[0])->minimum;
+        const std::string path = copies[GetParam().killed]->file("P00000.PLR");
+        game_playerfile file;
+        ASSERT_EQ(file.load(path.c_str()), 0);
+        for (int32_t& speed : file.profile.rules.fallspeeds) speed = slowest;
+        ASSERT_EQ(file.save(path.c_str()), 0);
     }
     // Bright pixels in a box of a grid's column (grids from the left in the copy's team order),
     // inside the three-grid layout's columns of 172 pixels, 180 apart.
@@ -202,10 +223,10 @@ TEST_P(KilledComputer, LeavesTheOthersToPlayOnToTheSameResults) {
     // Killed once another computer has taken its first piece: the others' grids are playing. That
     // may come only as their games end, seconds in; frames run unpaced here, so it waits long.
     start(*copies[k.killed],
-          tosession(k.killed) + configure(k.killed, all) + ready + gamestarted + "wait 60000\nquit\n");
+          tosession(k.killed) + configure(k.killed, all) + ready(k.killed, all) + gamestarted + "wait 60000\nquit\n");
     killwhen(*copies[k.killed], "typeid(message): net_message_game_piecechanged");
     for (size_t i : others)
-        start(*copies[i], tosession(i) + configure(i, all) + ready + gamestarted + "waitlog " + gone +
+        start(*copies[i], tosession(i) + configure(i, all) + ready(i, all) + gamestarted + "waitlog " + gone +
                               " within 60\nwait 170\nscreenshot gone.png\n" + results(i, others) + leave(i, others));
     ASSERT_TRUE(finish());
     const Copy& dead = *copies[k.killed];
@@ -244,13 +265,14 @@ INSTANTIATE_TEST_SUITE_P(MultiplayerGame, KilledComputer, ::testing::ValuesIn(ki
 // ready while the host still shows its results; the host hears of it once it is back as well.
 TEST_F(MultiplayerGame, TeamConfigurationFromTheResultsKeepsTheTeamsForTheNextGame) {
     const char* const teamconfig = "mouse click 680 480\nsettle 10\n";
+    const char* const secondgame = "waitlog state_game::init():  Entered... times 2 within 60\nwait 100\n";
     start(*copies[2], "quit\n");
-    start(*copies[1], tosession(1) + configure(1, staying) + ready + gamestarted + results(1, staying) + teamconfig +
-                          "screenshot again.png\n" + ready + "mark readyagain\n" +
-                          "waitfile ../HOST/playing within 120\nwait 20\nscreenshot game2.png\n" + leave(1, staying));
-    start(*copies[0], tosession(0) + configure(0, staying) + ready + gamestarted + results(0, staying) +
-                          "waitfile ../JOINA/readyagain within 120\n" + teamconfig + "screenshot again.png\n" + ready +
-                          "wait 1800\nscreenshot game2.png\nmark playing\n" + leave(0, staying));
+    start(*copies[1], tosession(1) + configure(1, staying) + ready(1, staying) + gamestarted + results(1, staying) +
+                          teamconfig + "screenshot again.png\n" + ready(1, staying) + "mark readyagain\n" + secondgame +
+                          "screenshot game2.png\n" + leave(1, staying));
+    start(*copies[0], tosession(0) + configure(0, staying) + ready(0, staying) + gamestarted + results(0, staying) +
+                          "waitfile ../JOINA/readyagain within 120\n" + teamconfig + "screenshot again.png\n" +
+                          ready(0, staying) + secondgame + "screenshot game2.png\n" + leave(0, staying));
     ASSERT_TRUE(finish());
     for (size_t i : staying) {
         SCOPED_TRACE(names[i]);

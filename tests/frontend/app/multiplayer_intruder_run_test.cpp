@@ -17,6 +17,8 @@
 
 #include "app_copies.h"
 #include "engine/net/net_manager.h"
+#include "engine/net/net_message_destroyplayerorgroup.h"
+#include "engine/net/net_message_sessionlost.h"
 #include "frontend/app_application.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/net_message_closure_stats.h"
@@ -48,8 +50,10 @@ using namespace mp_test;
 // game and sends what the test makes it send.
 class liar {
 public:
-    liar(int portbase, int portcount, std::function<bool()> hostalive) : alive_(std::move(hostalive)) {
+    liar(uint32_t address, int portbase, int portcount, std::function<bool()> hostalive)
+        : alive_(std::move(hostalive)) {
         plat::net::SocketConfig c;
+        c.loopback_address = address;
         c.port_base = static_cast<uint16_t>(portbase);
         c.port_count = static_cast<uint16_t>(portcount);
         c.search_cap_ms = 400;
@@ -74,14 +78,18 @@ public:
     void leave() { net_->close(); }
 
     // The first message of the kind that satisfies the test, taking in everything before it;
-    // null when none came in time or the host ended first.
+    // null when none came in time or the host left first. Whatever the host sent comes before
+    // the news that it left, however soon after sending its program ended.
     template <class M>
     const M* await(const std::function<bool(const M&)>& test) {
         const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (std::chrono::steady_clock::now() < deadline && alive_()) {
+        while (std::chrono::steady_clock::now() < deadline) {
             while (net_message* raw = net_->takemessage()) {
                 taken_.emplace_back(raw);
                 if (const auto* m = dynamic_cast<const M*>(raw); m && test(*m)) return m;
+                if (dynamic_cast<const net_message_destroyplayerorgroup*>(raw) ||
+                    dynamic_cast<const net_message_sessionlost*>(raw))
+                    return nullptr;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -157,7 +165,8 @@ protected:
     void SetUp() override {
         ProgramCopies::SetUp();
         host = &add("HOST", "Ada", "", 1, startscore);
-        forger = std::make_unique<liar>(portbase(), portcount, [this] { return running(*host); });
+        host->findsnothing = true;
+        forger = std::make_unique<liar>(loopback(), portbase(), portcount, [this] { return running(*host); });
     }
     // The host hosts a session, sets up its part of the configuration as the script says (by
     // default a team of its own), is ready once the forger says so, and plays its game as the
@@ -166,8 +175,8 @@ protected:
                    const std::string& play = std::string()) {
         start(*host, std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" +
                          hostok + reachedconfig + "mark insession\n" + configure +
-                         "waitlog chat from FORGER: ready within 60\n" + ready + gamestarted + play + resultsshown +
-                         "quit\n");
+                         "waitlog chat from FORGER: ready within 60\n" + readywith({"Forger 1"}) + gamestarted + play +
+                         resultsshown + "quit\n");
     }
     void TearDown() override {
         forger.reset();

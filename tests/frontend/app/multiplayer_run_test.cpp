@@ -25,6 +25,7 @@ protected:
 
 TEST_F(MultiplayerRun, OneHostsThroughTheDialogsAndTwoJoinIntoTeamConfiguration) {
     Copy& host = add("HOST", "Ada");
+    host.findsnothing = true;
     Copy& first = add("JOINA", "Brian");
     Copy& second = add("JOINB", "Cleo");
     start(host, std::string(settled) + "screenshot title.png\n" + multiplayer + "screenshot netconn.png\n" +

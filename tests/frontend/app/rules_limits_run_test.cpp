@@ -86,6 +86,7 @@ class RulesLimitsNetwork : public app_test::ProgramCopies {};
 TEST_F(RulesLimitsNetwork, AHostsSpeedsPastTheTopArePlayedAlikeOnEveryComputer) {
     using namespace mp_test;
     app_test::Copy& host = add("HOST", "Ada", "", 3, 200);
+    host.findsnothing = true;
     app_test::Copy& joiner = add("JOIN", "Brian", "", 3, 100);
     {
         const std::filesystem::path back = std::filesystem::current_path();
@@ -96,17 +97,15 @@ TEST_F(RulesLimitsNetwork, AHostsSpeedsPastTheTopArePlayedAlikeOnEveryComputer) 
         ASSERT_EQ(p.save("P00000.PLR"), 0);
         std::filesystem::current_path(back);
     }
-    auto configure = [](const std::string& other) {
-        return std::string(newteam) + createteam + "waitlog Team \"" + other + "'s team\" added by within 60\n" +
-               "settle 10\n";
-    };
+    // Its team, then Ready once the other's player is there.
+    auto teamready = [](const std::string& other) { return std::string(newteam) + createteam + readywith({other}); };
     start(host, std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" + hostok +
-                    reachedconfig + "mark insession\n" + configure("Brian") + ready + gamestarted +
+                    reachedconfig + "mark insession\n" + teamready("Brian") + gamestarted +
                     "wait 100\nscreenshot game.png\n" + resultsshown +
                     "mark done\nwaitfile ../JOIN/done within 120\nquit\n");
     start(joiner, std::string(settled) + multiplayer + loopbackrow + "waitfile ../HOST/insession within 60\n" +
-                      connectionok + firstsession + joinbutton + reachedconfig + configure("Ada") + ready +
-                      gamestarted + "wait 100\nscreenshot game.png\n" + resultsshown +
+                      connectionok + firstsession + joinbutton + reachedconfig + teamready("Ada") + gamestarted +
+                      "wait 100\nscreenshot game.png\n" + resultsshown +
                       "mark done\nwaitfile ../HOST/done within 120\nquit\n");
     ASSERT_TRUE(finish());
     for (int level = 0; level < game_rules::speedlevels; ++level)

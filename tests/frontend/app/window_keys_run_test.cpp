@@ -142,6 +142,7 @@ class SessionsEscapeRun : public app_test::ProgramCopies {};
 TEST_F(SessionsEscapeRun, EscapeInTheSessionsDialogIsItsCancel) {
     using namespace mp_test;
     app_test::Copy& solo = add("SOLO", "Ada");
+    solo.findsnothing = true;
     start(solo, std::string(boxsettled) + "mouse move 792 592\nsettle 10\nscreenshot title.png\n" + multiplayer +
                     loopbackrow + connectionok +
                     "waitlog sessions found within 30\nsettle 10\n"

@@ -73,14 +73,18 @@ TEST_F(TeamScreen, ReadyFlagsAndTheHostsCountdownShowOnEveryScreen) {
     a.click("IDC_OK");
     EXPECT_TRUE(a.hooks.boxes.empty()) << ::testing::PrintToString(a.hooks.boxes);
     EXPECT_FALSE(a.shown("IDC_OK"));
-    ASSERT_TRUE(rununtil([&] { return b.tree()[0] == "Red +"; }));
-    EXPECT_EQ(b.tree(),
-              (std::vector<std::string>{"Red +", "  Grid 1 +", "    Ann +", "Blue *", "  Grid 1 *", "    Bob *"}));
+    // The team's flag and its grid's (with its players') come in messages of their own.
+    const std::vector<std::string> redready = {"Red +", "  Grid 1 +", "    Ann +", "Blue *", "  Grid 1 *", "    Bob *"};
+    ASSERT_TRUE(rununtil([&] { return b.tree() == redready; })) << ::testing::PrintToString(b.tree());
     EXPECT_FALSE(countingdown(a));
 
-    // Everybody ready: the host counts down and every screen shows the seconds.
+    // Everybody ready: the host counts down and every screen shows the seconds. The host's
+    // clock stands at 9 seconds while the other screen catches up: a screen that takes two of
+    // the host's seconds in one frame shows only the later.
     b.click("IDC_OK");
-    ASSERT_TRUE(rununtil([&] { return countdowntext(b) == "The game will begin in 9 seconds."; }));
+    const std::string nine = "The game will begin in 9 seconds.";
+    ASSERT_TRUE(rununtil([&] { return countdowntext(a) == nine; }));
+    ASSERT_TRUE(rununtil(b, [&] { return countdowntext(b) == nine; })) << countdowntext(b);
     EXPECT_TRUE(countingdown(a));
     EXPECT_TRUE(countingdown(b));
 

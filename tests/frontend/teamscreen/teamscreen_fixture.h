@@ -164,6 +164,10 @@ protected:
     bool rununtil(const std::function<bool()>& done, int limitms = 20000) {
         return teamcfg_test::rununtil([this] { step(); }, done, limitms);
     }
+    // Frames of that computer alone: the others' clocks stand still meanwhile.
+    bool rununtil(computer& only, const std::function<bool()>& done, int limitms = 20000) {
+        return teamcfg_test::rununtil([&] { only.state->step(frametime); }, done, limitms);
+    }
     // Until every live computer's tree shows the same rows as the first live one's.
     bool sametrees() {
         return rununtil([&] {
