@@ -297,9 +297,9 @@ TEST_F(MultiplayerGame, AResultsScreenThatCannotBeShownLeavesTheGameInThePlayerF
     Copy& joiner = *copies[1];
     ASSERT_TRUE(app_test::zeroentry(joiner.file("title.brx"), "gcomp.sre"));
     start(*copies[2], "quit\n");
-    start(*copies[0],
-          tosession(0) + configure(0, staying) + ready + gamestarted + results(0, staying) + leave(0, staying));
-    start(joiner, tosession(1) + configure(1, staying) + ready + gamestarted +
+    start(*copies[0], tosession(0) + configure(0, staying) + ready(0, staying) + gamestarted + results(0, staying) +
+                          leave(0, staying));
+    start(joiner, tosession(1) + configure(1, staying) + ready(1, staying) + gamestarted +
                       "waitlog gcomp.sre in it does not load within 120\nsettle 10\nscreenshot told.png\n"
                       "key press Enter\nsettle 10\nscreenshot after.png\n" +
                       leave(1, staying));

@@ -288,8 +288,10 @@ protected:
     static void startgallery(Copy& c, const std::string& script) {
         std::ofstream(c.file("run.txt")) << script;
         const std::string exe = std::string(MT_BINARY_DIR) + "/bin/gui_gallery";
+        const pid_t parent = getpid();
         c.pid = fork();
         if (c.pid == 0) {
+            app_test::RunGuard::diewithparent(parent);
             if (chdir(c.dir.c_str()) != 0 || !std::freopen("stderr.txt", "w", stderr)) _exit(126);
             setenv("MARBLETIDE_PLATFORM", "headless", 1);
             setenv("MARBLETIDE_SCRIPT", c.file("run.txt").c_str(), 1);
@@ -300,11 +302,12 @@ protected:
             execl(exe.c_str(), exe.c_str(), "/DEBUG", static_cast<char*>(nullptr));
             _exit(127);
         }
+        if (c.pid > 0) c.guard = std::make_unique<app_test::RunGuard>(c.pid);
     }
-    // Runs the copies, a few at a time, each until it ends; one that is still running after the
-    // cap is stopped (and fails on its exit code).
+    // Runs the copies, a few at a time, each until it ends; one that its guard stops (a run that
+    // spins or waits for ever) fails on its exit code.
     void runall(const std::vector<std::pair<Copy*, const Route*>>& jobs) {
-        std::vector<std::pair<Copy*, std::chrono::steady_clock::time_point>> live;
+        std::vector<Copy*> live;
         size_t next = 0;
         while (next < jobs.size() || !live.empty()) {
             while (live.size() < together && next < jobs.size()) {
@@ -313,11 +316,12 @@ protected:
                     startgallery(*c, r->script);
                 else
                     start(*c, r->script);
-                live.emplace_back(c, std::chrono::steady_clock::now() + std::chrono::seconds(capseconds));
+                live.push_back(c);
             }
             for (auto it = live.begin(); it != live.end();) {
-                Copy& c = *it->first;
-                if (c.pid > 0 && std::chrono::steady_clock::now() > it->second) {
+                Copy& c = **it;
+                if (c.pid > 0 && c.guard && !c.guard->exceeded().empty()) {
+                    ADD_FAILURE() << c.name << " was stopped: " << c.guard->exceeded();
                     kill(c.pid, SIGKILL);
                     waitpid(c.pid, nullptr, 0);
                     c.pid = -1;
