@@ -169,21 +169,12 @@ int game_playerfile::load(const uti_string& name) {
     if (ok) {
         uti_byteblob blob;
         blob.setdata(bytes.data(), static_cast<int>(bytes.size()));
-        std::vector<std::string> mended;
-        {
-            // A sound read logs nothing but what it brought inside; a failed one's lines go as
-            // they are.
-            uti_loghold held;
-            ok = load(blob, static_cast<int64_t>(bytes.size())) == 0;
-            if (ok) mended = held.take();
-        }
-        if (ok) {
-            uti_string heading;
-            heading.format(
-                "\ngame_playerfile::load: %s holds values outside their limits; they are used brought inside:",
-                path.c_str());
-            uti_logmendingonce(path.c_str(), heading.c_str(), std::move(mended));
-        }
+        uti_string heading;
+        heading.format("\ngame_playerfile::load: %s holds values outside their limits; they are used brought inside:",
+                       path.c_str());
+        // A sound read logs nothing but what it brought inside; a failed one's lines go as they are.
+        ok = uti_logmendingonce(path.c_str(), heading.c_str(),
+                                [&] { return load(blob, static_cast<int64_t>(bytes.size())) == 0; });
         why = m_problem;
         if (!ok)
             uti_log(3, "\ngame_playerfile::load: %s is damaged (%s); it is left as it is.", path.c_str(), why.c_str());

@@ -169,21 +169,17 @@ bool game_rules::loadfile(fio_reader& r, uti_string& why, const uti_string& file
     if (why.getlength() == 0) {
         // Files of earlier builds and of other tools may hold values no game plays: the file
         // stays playable, as a player file's rules do.
-        uti_string who("game_rules::loadfile");
         if (file.getlength() == 0) {
-            bringinside(who.c_str());
+            bringinside("game_rules::loadfile");
             return true;
         }
         // A list of rules files reads each one again at every fill: its mending is told once.
+        uti_string who;
         who.format("game_rules::loadfile: the rules file %s", file.c_str());
-        std::vector<std::string> mended;
-        {
-            uti_loghold held;
+        return uti_logmendingonce(file.c_str(), nullptr, [&] {
             bringinside(who.c_str());
-            mended = held.take();
-        }
-        uti_logmendingonce(file.c_str(), nullptr, std::move(mended));
-        return true;
+            return true;
+        });
     }
     try {
         setdefaults();

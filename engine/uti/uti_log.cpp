@@ -141,6 +141,18 @@ void uti_logmendingonce(const char* file, const char* heading, std::vector<std::
     logged[native] = std::move(lines);
 }
 
+bool uti_logmendingonce(const char* file, const char* heading, const std::function<bool()>& read) {
+    std::vector<std::string> mended;
+    bool ok = false;
+    {
+        uti_loghold held;
+        ok = read();
+        if (ok) mended = held.take();
+    }
+    if (ok) uti_logmendingonce(file, heading, std::move(mended));
+    return ok;
+}
+
 void uti_loginitbuffer() {
     std::lock_guard<plat::Lock> lock(uti_getloglock());
     if (!g_buffer) g_buffer = new (std::nothrow) char[uti_logbuffersize];

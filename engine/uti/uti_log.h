@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ private:
 // (every row of a list, every screen) is told once while it stays so. No lines: the file read
 // clean, and the same mending later is news again. The file is named as the program opens it.
 void uti_logmendingonce(const char* file, const char* heading, std::vector<std::string> lines);
+// Runs the read of a file with this thread's lines held. When it reads (true), what it logged
+// is what it brought inside, logged as above; when it does not, its lines go as they are. What
+// read returned.
+bool uti_logmendingonce(const char* file, const char* heading, const std::function<bool()>& read);
 
 // Null removes the hook. From then on lines go to the buffer again.
 void uti_setloghook(uti_loghookfunc hook);
