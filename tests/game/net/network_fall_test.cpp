@@ -16,10 +16,11 @@ using namespace net_test;
 
 constexpr int framecap = 100; // the grid window's longest frame, ms
 
-// The balls of the player that went out in the first count frames of the computer, one record each.
-int sentballs(const computer& c, size_t count, const game_player& player) {
+// The balls of the player that went out in the computer's frames from first to before end, one
+// record each.
+int sentballs(const computer& c, size_t first, size_t end, const game_player& player) {
     int sent = 0;
-    for (size_t i = 0; i < count && i < c.frames.size(); ++i) {
+    for (size_t i = first; i < end; ++i) {
         std::unique_ptr<net_message> m = rebuild(c.frames[i]);
         if (auto* cells = dynamic_cast<const net_message_game_gridspacechanged*>(m.get()))
             for (const auto& s : cells->spaces) sent += s.owner == player.guid;
@@ -74,9 +75,8 @@ TEST(NetworkFall, PiecesAtTheTopSpeedsLandWholeAndAlikeOnBothComputers) {
             EXPECT_GT(p.result.piecesdropped, 5);
             // Each ball placed before went out as one record owned by its player; of the last
             // piece, no more than it held.
-            const int sent = sentballs(c, m.frames, p);
-            EXPECT_EQ(sent, m.placed);
-            EXPECT_LE(sentballs(c, c.frames.size(), p) - sent, p.result.ballsplaced - m.placed);
+            EXPECT_EQ(sentballs(c, 0, m.frames, p), m.placed);
+            EXPECT_LE(sentballs(c, m.frames, c.frames.size(), p), p.result.ballsplaced - m.placed);
         }
     }
 }

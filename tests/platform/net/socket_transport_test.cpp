@@ -255,7 +255,6 @@ class SocketSession : public ::testing::Test {
 protected:
     void start(SocketConfig c = test_socket_config()) {
         config = c;
-        world = make_socket_world(config);
         app = plat::create_guid();
         c.clock = clock.reader();
         a = std::make_unique<SocketTransport>(c);
@@ -277,7 +276,7 @@ protected:
         ASSERT_EQ(take(*a, 1).size(), 1u);
     }
 
-    uint16_t host_port() { return static_cast<SocketTransport&>(*a).listen_port(); }
+    uint16_t host_port() { return a->listen_port(); }
 
     // A and B still exchange messages both ways, and nothing else waits for either.
     void expect_session_healthy() {
@@ -342,10 +341,9 @@ protected:
     static constexpr size_t chunk_size = 64 * 1024;
     SocketConfig config;
     TestClock clock, still;
-    std::unique_ptr<World> world;
     plat::Guid app;
     SessionDesc session;
-    std::unique_ptr<Transport> a, b;
+    std::unique_ptr<SocketTransport> a, b;
     PlayerId a_id = 0, b_id = 0;
 };
 
@@ -460,7 +458,7 @@ TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything)
     ASSERT_GT(mine, 0);
     // The host broadcasts far more than the kernel and the queue hold for M, at the pace B reads.
     const int count = 512;
-    std::vector<uint8_t> chunk(64 * 1024);
+    std::vector<uint8_t> chunk(chunk_size);
     std::vector<Msg> at_b;
     for (int i = 0; i < count; ++i) {
         std::memcpy(chunk.data(), &i, 4);
@@ -472,6 +470,7 @@ TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything)
     }
     int data_seen = 0;
     bool destroyed = false;
+    auto everything = [&] { return data_seen == count && destroyed; };
     auto seen = [&](const Msg& m) {
         if (m.bytes.size() == chunk.size()) {
             int n;
@@ -481,10 +480,10 @@ TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything)
         } else if (m.type() == sys_destroy_player_or_group) {
             destroyed = true;
         }
-        return data_seen == count && destroyed;
+        return everything();
     };
     for (const Msg& m : at_b) seen(m);
-    if (!(data_seen == count && destroyed)) take_until(*b, seen);
+    if (!everything()) take_until(*b, seen);
     EXPECT_EQ(data_seen, count);
     EXPECT_TRUE(destroyed);
 }
@@ -814,7 +813,7 @@ TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHost) {
     }
     ASSERT_TRUE(q.write(bytes));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    world->crash(*a);
+    a->crash();
     std::vector<uint8_t> body;
     EXPECT_TRUE(q.wait_for(rejoin_ack, body, 5000));
     std::vector<Msg> got = take(*b, 4);
@@ -961,14 +960,14 @@ TEST(SocketHostLoss, WhatAMemberHadNotSentWholeReachesTheNextHost) {
 
         // B hosts now, and takes M back with what it had not sent whole.
         std::vector<std::vector<uint8_t>> got;
-        std::vector<size_t> sizes;
         take_until(b, [&](const Msg& x) {
             if (x.system) return false;
             EXPECT_EQ(x.from, m_id);
             got.push_back(x.bytes);
-            sizes.push_back(x.bytes.size());
             return got.size() == 2 || got.back() != sent[got.size() - 1];
         });
+        std::vector<size_t> sizes;
+        for (const std::vector<uint8_t>& g : got) sizes.push_back(g.size());
         ASSERT_EQ(sizes, (std::vector<size_t>{sent[0].size(), sent[1].size()}));
         for (size_t n = 0; n < 2; ++n) EXPECT_TRUE(got[n] == sent[n]) << "message " << n << " is not as it was sent";
         // And nothing of it twice: what M sends next comes next.
