@@ -127,7 +127,6 @@ struct Route {
 
 // Every way to a window pack of the title archive. A pack the archive gains has none, and fails.
 std::vector<Route> routes() {
-    const std::string e = "mouse click 680 240\n";
     return {
         // The title screen and its dialogs.
         {"newdesktop2.sre",
