@@ -117,8 +117,18 @@ protected:
         std::error_code ec;
         EXPECT_FALSE(defaultskin().empty());
         std::filesystem::copy_file(defaultskin(), c->dir + "/default.skn", ec);
+        writeplayer(*c, "P00000.PLR", player, team, seconds, startscore);
+        owned_.push_back(std::move(c));
+        return *owned_.back();
+    }
+    // A player file in the copy's folder: the player of the team named (by default the
+    // player's own) in the default skin, with the default keys, its games of that many seconds
+    // (0: no limit) from that score.
+    static void writeplayer(const Copy& c, const char* file, const std::string& player,
+                            const std::string& team = std::string(), int seconds = 0, int startscore = 0,
+                            const char* portrait = "PORT0001.s16") {
         const std::filesystem::path back = std::filesystem::current_path();
-        std::filesystem::current_path(c->dir);
+        std::filesystem::current_path(c.dir);
         game_playerfile p;
         p.clear();
         p.profile.name = player.c_str();
@@ -127,11 +137,9 @@ protected:
         p.profile.rules.timelimit = seconds;
         p.profile.rules.startscore = startscore;
         p.profile.adddefaultcontrolset();
-        p.portraitfile = "PORT0001.s16";
-        EXPECT_EQ(p.save("P00000.PLR"), 0);
+        p.portraitfile = portrait;
+        EXPECT_EQ(p.save(file), 0);
         std::filesystem::current_path(back);
-        owned_.push_back(std::move(c));
-        return *owned_.back();
     }
 
     // Starts the copy on its script, with the log file on.
@@ -223,6 +231,14 @@ protected:
     // The test process's loopback address, and as text.
     static uint32_t loopback() { return address().first; }
     static const std::string& loopbackname() { return address().second; }
+    // Kills the copy, if it runs, and reaps it: it has not ended by itself.
+    static void stop(Copy& c) {
+        if (c.pid <= 0) return;
+        kill(c.pid, SIGKILL);
+        waitpid(c.pid, nullptr, 0);
+        c.pid = -1;
+        c.status = -1;
+    }
     // Whether the copy still runs; one that has ended is reaped with its exit code, as finish
     // would.
     static bool running(Copy& c) {
@@ -270,13 +286,6 @@ private:
                 k.tail.erase(0, k.tail.size() - k.text.size());
             }
         }
-    }
-    static void stop(Copy& c) {
-        if (c.pid <= 0) return;
-        kill(c.pid, SIGKILL);
-        waitpid(c.pid, nullptr, 0);
-        c.pid = -1;
-        c.status = -1;
     }
     // The process's next block of ports on its address none of which is bound now (UDP for the
     // search, TCP for the sessions): a test never meets what an earlier one left; 0 when none.

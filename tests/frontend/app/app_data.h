@@ -1,15 +1,20 @@
 #pragma once
 // The program's own data (the default font, the widgets and the title archive), made by the
 // authoring tool once per test pass into a shared folder, and copied into a test's folder.
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/fio/fio_file.h"
 #include "engine/fio/fio_resnode.h"
 #include "engine/uti/uti_byteblob.h"
 #include "support/shared_data.h"
+#include "tools/lib/archive_writer.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/skins/skins.h"
 
@@ -67,6 +72,30 @@ inline bool copygamedata(const std::string& to) {
         std::filesystem::copy_file(gamedata() + "/" + f, to + "/" + f,
                                    std::filesystem::copy_options::overwrite_existing, ec);
     return !ec;
+}
+
+// The entries of an archive's bytes (name, data), in order; empty when they are no archive.
+inline std::vector<std::pair<std::string, mtools::Bytes>> entries(const mtools::Bytes& a) {
+    std::vector<std::pair<std::string, mtools::Bytes>> out;
+    const size_t magic = std::strlen(mtools::ArchiveWriter::magic());
+    if (!mtools::ArchiveWriter::is_archive(a)) return out;
+    auto word = [&](size_t at) {
+        return at + 4 <= a.size()
+                   ? uint32_t(a[at]) | uint32_t(a[at + 1]) << 8 | uint32_t(a[at + 2]) << 16 | uint32_t(a[at + 3]) << 24
+                   : uint32_t(-1);
+    };
+    size_t at = magic + 4;
+    for (uint32_t i = 0, n = word(magic); i < n; ++i) {
+        const uint32_t namelength = word(at);
+        if (namelength > a.size() - at - 4) return {};
+        std::string name(a.begin() + long(at + 4), a.begin() + long(at + 4 + namelength));
+        at += 4 + namelength;
+        const uint32_t size = word(at);
+        if (size > a.size() - at - 4) return {};
+        out.emplace_back(name, mtools::Bytes(a.begin() + long(at + 4), a.begin() + long(at + 4 + size)));
+        at += 4 + size;
+    }
+    return out;
 }
 
 // Zeroes the bytes of one entry of an archive in place, as a damaged disk leaves them, found by

@@ -15,7 +15,6 @@
 #include "engine/fio/fio_file.h"
 #include "engine/uti/uti_byteblob.h"
 #include "frontend/MtdHighScoreEntry.h"
-#include "frontend/app_config.h"
 #include "frontend/game_playerfile.h"
 #include "game/CLevelBallGrid.h"
 #include "game/game_gameresult.h"
@@ -321,8 +320,9 @@ TEST_F(DamagedFilesRun, AVolumeThatCannotBeSavedIsToldAsItsWindowGoesWithTheSlid
                       "/DEBUG"),
                   0);
         const std::string log = takelog();
-        const std::string told = std::string(c.who) + ": told: The settings file " + settings_ +
-                                 " could not be written (it is read-only). " + app_volumesave::notkept;
+        const std::string told =
+            std::string(c.who) + ": told: The settings file " + settings_ +
+            " could not be written (it is read-only). The volume applies now, but is not kept for the next start.";
         EXPECT_NE(log.find(told), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
         EXPECT_EQ(log.find(told), log.rfind(told)) << "once";
         EXPECT_GT(boxpixels("held.png", "after.png"), 1000) << "the box";

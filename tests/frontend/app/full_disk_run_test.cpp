@@ -19,7 +19,6 @@
 
 #include "app_copies.h"
 #include "app_run.h"
-#include "frontend/app_config.h"
 #include "multiplayer_scripts.h"
 
 namespace {
@@ -142,7 +141,7 @@ TEST_F(FullDiskRun, EachConfirmedSettingSaysWhereItWasConfirmedThatTheDiskIsFull
         std::string script; // up to the box
         std::string told;   // in the log
     };
-    const std::string volume = app_volumesave::notkept;
+    const std::string volume = "The volume applies now, but is not kept for the next start.";
     const Case cases[] = {
         {"display", "mouse click 680 376\nsettle 10\nmouse click 345 522\n",
          "title_configwin: told: " + settingsfailure("The display settings are not kept for the next start.")},

@@ -7,8 +7,6 @@
 #include "app_run.h"
 #include "frontend/game_playerfile.h"
 #include "frontend/game_playerprofile.h"
-#include "frontend/state_game.h"
-#include "frontend/title_playercontrolsetupwin.h"
 #include "frontend/title_playersetupwin.h"
 #include "game/game_player.h"
 #include "platform/input/key_codes.h"
@@ -183,9 +181,11 @@ TEST_F(PlayerSetupRun, APlayerWhoseLastControlSetWentIsToldThereAndAtTheGamesSta
     game_playerfile p;
     ASSERT_TRUE(player("P00000.PLR", p));
     EXPECT_EQ(p.profile.getcontrolsetcount(), 0);
-    for (const std::string& said :
-         {"title_playercontrolsetupwin: told: " + std::string(title_playercontrolsetupwin::nosetleft("Ada").c_str()),
-          "state_game: told: " + std::string(state_game::keyless("Ada").c_str())})
+    for (const char* said :
+         {"title_playercontrolsetupwin: told: Ada has no control set left: in a game no key would move the pieces. "
+          "Add makes a new set.",
+          "state_game: told: Ada has no control set: no key moves Ada's pieces. Add one in this game with Escape, "
+          "then Controls..., then Add; or on the title screen with Edit player, then Controls, then Add."})
         EXPECT_EQ(timeslogged(said), 1) << said << programlog();
     // The box stands over the grid, which does not draw over it; OK lets the game start: past
     // its six-second intro the next-piece window shows a piece.

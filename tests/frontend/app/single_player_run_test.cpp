@@ -27,6 +27,7 @@
 namespace {
 
 using app_test::changed;
+using app_test::entries;
 using app_test::Picture;
 using app_test::readpng;
 
@@ -71,30 +72,6 @@ constexpr int shopbox[4] = {20, 20, 180, 200};
 // The title screen's first player row and the skin-load window's bar.
 constexpr int rowbox[4] = {20, 60, 550, 170};
 constexpr int barbox[4] = {448, 512, 752, 560};
-
-// The entries of an archive's bytes (name, data), in order; empty when they are no archive.
-std::vector<std::pair<std::string, mtools::Bytes>> entries(const mtools::Bytes& a) {
-    std::vector<std::pair<std::string, mtools::Bytes>> out;
-    const size_t magic = std::strlen(mtools::ArchiveWriter::magic());
-    if (!mtools::ArchiveWriter::is_archive(a)) return out;
-    auto word = [&](size_t at) {
-        return at + 4 <= a.size()
-                   ? uint32_t(a[at]) | uint32_t(a[at + 1]) << 8 | uint32_t(a[at + 2]) << 16 | uint32_t(a[at + 3]) << 24
-                   : uint32_t(-1);
-    };
-    size_t at = magic + 4;
-    for (uint32_t i = 0, n = word(magic); i < n; ++i) {
-        const uint32_t namelength = word(at);
-        if (namelength > a.size() - at - 4) return {};
-        std::string name(a.begin() + long(at + 4), a.begin() + long(at + 4 + namelength));
-        at += 4 + namelength;
-        const uint32_t size = word(at);
-        if (size > a.size() - at - 4) return {};
-        out.emplace_back(name, mtools::Bytes(a.begin() + long(at + 4), a.begin() + long(at + 4 + size)));
-        at += 4 + size;
-    }
-    return out;
-}
 
 // The archive with the given entries: each replaces the entry of its name, or is added.
 mtools::Bytes patched(const mtools::Bytes& archive, std::vector<std::pair<std::string, mtools::Bytes>> with) {

@@ -568,7 +568,9 @@ TEST_F(StateGame, APlayerOfThisComputerWithoutKeysIsToldBeforeTheGridsStart) {
     plat::input().headless()->set_key(plat::key::enter, false);
     ASSERT_TRUE(app->getgame().gridsstarted()) << logtext();
     for (std::string& t : told) std::replace(t.begin(), t.end(), '\n', ' ');
-    EXPECT_EQ(told, std::vector<std::string>{state_game::keyless("Bo").c_str()});
+    EXPECT_EQ(told, std::vector<std::string>{
+                        "Bo has no control set: no key moves Bo's pieces. Add one in this game with Escape, then "
+                        "Controls..., then Add; or on the title screen with Edit player, then Controls, then Add."});
     EXPECT_FALSE(startedunderbox);
 }
 

@@ -2,24 +2,21 @@
 // its window packs zeroed: driven to the screen or dialog that the pack lays out, the program
 // says in a box that title.brx is damaged and names the pack, and the player can still leave
 // (the box answered, the way back and the title screen's Exit end the program).
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app_copies.h"
-#include "frontend/game_playerfile.h"
+#include "app_data.h"
+#include "multiplayer_scripts.h"
 #include "support/temp_folder.h"
 #include "tools/lib/archive_writer.h"
 #include "tools/lib/world_writer.h"
@@ -30,38 +27,6 @@ using app_test::changed;
 using app_test::Copy;
 using app_test::Picture;
 using app_test::readfile;
-
-// One entry of an archive as it lies in the file.
-struct Entry {
-    std::string name;
-    size_t at = 0, size = 0;
-};
-
-// The entries of an archive's bytes, read from its directory; empty when the bytes are no
-// archive or the directory runs past them.
-std::vector<Entry> entriesof(const std::string& a) {
-    const size_t magic = std::strlen(mtools::ArchiveWriter::magic());
-    if (a.compare(0, magic, mtools::ArchiveWriter::magic()) != 0) return {};
-    auto word = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t i = 4; i-- > 0;) v = v << 8 | uint8_t(a[at + i]);
-        return v;
-    };
-    std::vector<Entry> out;
-    size_t at = magic + 4;
-    for (uint32_t i = 0, n = a.size() >= at ? word(magic) : 0; i < n; ++i) {
-        if (a.size() - at < 4 || a.size() - at - 4 < word(at)) return {};
-        Entry e;
-        e.name = a.substr(at + 4, word(at));
-        at += 4 + e.name.size();
-        if (a.size() - at < 4 || a.size() - at - 4 < word(at)) return {};
-        e.size = word(at);
-        e.at = at + 4;
-        at = e.at + e.size;
-        out.push_back(e);
-    }
-    return out;
-}
 
 // The line of the script's last click or key press, where a program that ends on it stops the
 // script; 1 for a script without one.
@@ -81,10 +46,10 @@ bool iswindowpack(std::string name) {
 }
 
 // Where the scripts reach things on the 800 x 600 screens.
-const std::string settled = "wait 4\nsettle 10\n";
+const std::string settled = mp_test::settled;
 const std::string practice = "mouse click 680 64\n";
 const std::string adventure = "mouse click 680 104\nsettle 10\n";
-const std::string multiplayer = "mouse click 680 144\nsettle 10\n";
+const std::string multiplayer = mp_test::multiplayer;
 const std::string statistics = "mouse click 680 184\nsettle 10\n";
 const std::string editplayer = "mouse click 680 280\nsettle 10\n";
 // The player setup window's Controls and Cancel; the control-set list's Edit and OK; the
@@ -96,10 +61,10 @@ const std::string setsok = "mouse click 517 401\nsettle 10\n";
 const std::string editorcancel = "mouse click 557 449\nsettle 10\n";
 // The connection dialog's loopback row and OK; team configuration's New team for the selected
 // player, the new-team dialog's Create, Ready and Leave.
-const std::string connection = "mouse click 400 266\nmouse click 450 397\nsettle 10\n";
+const std::string connection = std::string(mp_test::loopbackrow) + mp_test::connectionok;
 const std::string localgame = "mouse click 450 397\n";
 const std::string inconfig = "waitlog state_titlescreen::gototeamconfig within 60\nsettle 10\n";
-const std::string newteam = "mouse click 648 360\nsettle 10\nmouse click 409 321\nsettle 10\n";
+const std::string newteam = std::string(mp_test::newteam) + mp_test::createteam;
 const std::string ready = "mouse click 700 528\n";
 const std::string leaveconfig = "mouse click 700 568\nsettle 10\n";
 // A team for each of the two players of the list, and Ready.
@@ -107,13 +72,13 @@ const std::string twoteams = newteam + "mouse click 648 233\n" + newteam + ready
 // Hosting alone: the sessions dialog's Host, the host dialog's Host, the teams; the game starts
 // when the countdown ends.
 const std::string hosted =
-    multiplayer + connection + "mouse click 429 425\nsettle 10\nmouse click 425 361\n" + inconfig + twoteams;
+    multiplayer + connection + mp_test::hostbutton + "settle 10\n" + mp_test::hostok + inconfig + twoteams;
 const std::string gamestarted = "waitlog state_game::init():  Entered... within 120\n";
 // The game's windows are up, past the skins' loading.
 const std::string playing = gamestarted + "wait 300\n";
 // A practice game ends on its summary: Go back.
 const std::string summarygoback = "waitlog colstats.sre is up within 120\nsettle 10\nmouse click 252 512\nsettle 10\n";
-const std::string results = "waitlog state_closure::init():  Entered... within 120\nsettle 10\n";
+const std::string results = std::string(mp_test::resultsshown) + "settle 10\n";
 // World select, on a new adventure; its planets never stand still.
 const std::string worldselect =
     adventure + "mouse click 144 436\nwaitlog Entered state_worldselect::init within 60\nwait 30\n";
@@ -162,7 +127,6 @@ struct Route {
 
 // Every way to a window pack of the title archive. A pack the archive gains has none, and fails.
 std::vector<Route> routes() {
-    const std::string e = "mouse click 680 240\n";
     return {
         // The title screen and its dialogs.
         {"newdesktop2.sre",
@@ -239,15 +203,11 @@ protected:
     // Copies at once: the machine is shared, and the copies that play wait on nothing else.
     static constexpr size_t together = 4;
 
-    // A copy of the archive with the entry's bytes zeroed.
-    static std::string zeroed(std::string archive, const Entry& e) {
-        std::fill(archive.begin() + long(e.at), archive.begin() + long(e.at + e.size), '\0');
-        return archive;
-    }
     // A custom world of the sample's pictures and levels: its start, a shop and a final level
     // beside it, to be walked to from the start.
     static bool writetour(const std::string& path) {
-        const std::string sample = readfile(app_test::gamedata() + "/sample.mcw");
+        mtools::Bytes sample;
+        if (!mtools::read_file(app_test::gamedata() + "/sample.mcw", sample)) return false;
         mtools::WorldWriter w;
         w.set_title("Tour");
         w.add_node({40, 520, "landing", "", mtools::WorldWriter::waiting, mtools::WorldWriter::start});
@@ -256,33 +216,21 @@ protected:
         w.add_link(0, 1);
         w.add_link(1, 2);
         bool any = false;
-        for (const Entry& e : entriesof(sample))
-            if (e.name != "medit.tmp") {
-                w.entries().add(e.name, sample.substr(e.at, e.size));
+        for (const auto& [name, data] : app_test::entries(sample))
+            if (name != "medit.tmp") {
+                w.entries().add(name, data);
                 any = true;
             }
         return any && w.archive().save(path);
     }
-    void prepare(Copy& c, const Route& r, const std::string& archive) {
-        std::ofstream(c.file("title.brx"), std::ios::binary | std::ios::trunc) << archive;
+    // The copy's title archive with the route's pack zeroed, and what else the route needs.
+    void prepare(Copy& c, const Route& r) {
+        EXPECT_TRUE(app_test::zeroentry(c.file("title.brx"), r.entry));
         if (r.holds == Holds::noplayer) std::filesystem::remove(c.file("P00000.PLR"));
         if (r.holds == Holds::tour) {
             EXPECT_TRUE(writetour(c.file("tour.mcw")));
         }
-        if (r.holds == Holds::twoplayers) {
-            const std::filesystem::path back = std::filesystem::current_path();
-            std::filesystem::current_path(c.dir);
-            game_playerfile p;
-            p.clear();
-            p.profile.name = "Brian";
-            p.profile.teamname = "Brian's team";
-            p.profile.skinfile = "default.skn";
-            p.profile.rules.timelimit = gameseconds;
-            p.profile.adddefaultcontrolset();
-            p.portraitfile = "PORT0002.s16";
-            EXPECT_EQ(p.save("P00001.PLR"), 0);
-            std::filesystem::current_path(back);
-        }
+        if (r.holds == Holds::twoplayers) writeplayer(c, "P00001.PLR", "Brian", "", gameseconds, 0, "PORT0002.s16");
     }
     // The gallery tool started on the copy's folder with the script, as the game is.
     static void startgallery(Copy& c, const std::string& script) {
@@ -320,13 +268,11 @@ protected:
             }
             for (auto it = live.begin(); it != live.end();) {
                 Copy& c = **it;
-                if (c.pid > 0 && c.guard && !c.guard->exceeded().empty()) {
-                    ADD_FAILURE() << c.name << " was stopped: " << c.guard->exceeded();
-                    kill(c.pid, SIGKILL);
-                    waitpid(c.pid, nullptr, 0);
-                    c.pid = -1;
-                    c.status = -1;
-                }
+                if (c.pid > 0 && c.guard)
+                    if (const std::string why = c.guard->exceeded(); !why.empty()) {
+                        ADD_FAILURE() << c.name << " was stopped: " << why;
+                        stop(c);
+                    }
                 it = running(c) ? std::next(it) : live.erase(it);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -337,26 +283,26 @@ protected:
 };
 
 TEST_F(WindowPacksRun, EveryWindowPackThatDoesNotLoadIsToldAndThePlayerCanLeave) {
-    const std::string archive = readfile(app_test::gamedata() + "/title.brx");
-    std::vector<Entry> packs;
-    for (const Entry& e : entriesof(archive))
-        if (iswindowpack(e.name)) packs.push_back(e);
+    mtools::Bytes archive;
+    ASSERT_TRUE(mtools::read_file(app_test::gamedata() + "/title.brx", archive));
+    std::vector<std::string> packs;
+    for (const auto& [name, data] : app_test::entries(archive))
+        if (iswindowpack(name)) packs.push_back(name);
     ASSERT_FALSE(packs.empty()) << "the built title.brx holds no window pack";
     const std::vector<Route> all = routes();
     std::map<std::string, const Route*> byentry;
     for (const Route& r : all) byentry[r.entry] = &r;
 
     std::vector<std::pair<Copy*, const Route*>> jobs;
-    for (const Entry& e : packs) {
-        const auto found = byentry.find(e.name);
+    for (const std::string& pack : packs) {
+        const auto found = byentry.find(pack);
         if (found == byentry.end()) {
-            ADD_FAILURE() << "no way is known to the window that " << e.name << " lays out";
+            ADD_FAILURE() << "no way is known to the window that " << pack << " lays out";
             continue;
         }
         const Route& r = *found->second;
-        std::string name = e.name.substr(0, e.name.size() - 4);
-        Copy& c = add(name, "Ada", "", gameseconds);
-        prepare(c, r, zeroed(archive, e));
+        Copy& c = add(pack.substr(0, pack.size() - 4), "Ada", "", gameseconds);
+        prepare(c, r);
         jobs.emplace_back(&c, &r);
         byentry.erase(found);
     }

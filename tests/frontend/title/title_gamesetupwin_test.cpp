@@ -53,11 +53,14 @@ public:
     void refreshlists() override { ++refreshes; }
 };
 
-void writerules(const std::string& file, const char* name, int w, int h = 15) {
+// A rules file of that name and size in the test's folder, with what more sets.
+void writerules(const std::string& file, const char* name, int w, int h = 15,
+                const std::function<void(game_rules&)>& more = nullptr) {
     game_rules r;
     r.name = name;
     r.width = w;
     r.height = h;
+    if (more) more(r);
     const int fd = plat::open_file(file, plat::OpenMode::create);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(r.savetofile(fd), 0);
@@ -205,15 +208,10 @@ TEST_F(TitleGameSetupWin, TheRulesFilesAreListedAndAChosenOneIsReadIntoTheSlider
 // A rules file of an earlier build, holding a fall and a width no game plays, is listed by its
 // name and chosen without a word: read as a player file's rules are, brought inside.
 TEST_F(TitleGameSetupWin, ARulesFileHoldingWhatNoGamePlaysIsChosenBroughtInside) {
-    game_rules old;
-    old.name = "Old";
-    old.colours = 4;
-    old.fallspeeds[0] = 50;
-    old.width = 2;
-    uti_byteblob b;
-    ASSERT_EQ(old.save(b), 0);
-    std::ofstream(dir + "/old.rul", std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.getdataptr()), std::streamsize(b.getsize()));
+    writerules("old.rul", "Old", 2, 15, [](game_rules& old) {
+        old.colours = 4;
+        old.fallspeeds[0] = 50;
+    });
     game_rules rules;
     open(rules);
     ASSERT_EQ(rows(), std::vector<std::string>{"Old (old.rul)"});

@@ -135,7 +135,9 @@ TEST_F(TitlePlayerControlSetupWin, DeleteKeepsTheCurrentSetOnASetOfTheList) {
         rows->selectitem(c.deleted);
         // Only the last set's going is said, over the list that can add one.
         const std::string said = told([&] { press(*window, "IDC_DEL"); });
-        EXPECT_EQ(said, c.left.empty() ? title_playercontrolsetupwin::nosetleft(profile.name).c_str() : "");
+        EXPECT_EQ(said, c.left.empty() ? "New Player has no control set left: in a game no key would move the "
+                                         "pieces. Add makes a new set."
+                                       : "");
         EXPECT_EQ(names(), c.left);
         EXPECT_EQ(rows->getselectedindex(), c.nowcurrent);
         // Edit opens the current set, or nothing without a set.
