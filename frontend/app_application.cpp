@@ -89,7 +89,7 @@ int app_application::init() {
     fio_globalarchive().open(state_opening_titles::titlearchive);
     installmsgbox();
     if (gui_manager* gui = getguimanager()) gui->setrefusal(&app_application::tellrefused);
-    checkfont();
+    if (!checkfont()) return 0;
     if (const uti_string settings = app_config::storenotice(); settings.getlength() > 0) addnotice(settings);
     // A saved adventure mended by a save that wrote its file back is told on the next screen.
     game_playerfile::setteller([](const uti_string& text) {
@@ -161,9 +161,9 @@ void app_application::endfornodata(const uti_string& text) {
     stop(apx_exit_nodata);
 }
 
-void app_application::checkfont() {
+bool app_application::checkfont() {
     spr_manager* sprites = getsprmanager();
-    if (!sprites || sprites->isdefaultfontloaded() || !fio_globalarchive().isopen()) return;
+    if (!sprites || sprites->isdefaultfontloaded() || !fio_globalarchive().isopen()) return true;
     const char* font = apx_defaultfont;
     uti_string text;
     if (plat::file_exists(font)) {
@@ -175,7 +175,8 @@ void app_application::checkfont() {
                     "source folder: it makes the data and starts the game where the data is.",
                     font, workingfolder().c_str());
     }
-    messagebox(text.c_str());
+    endfornodata(text);
+    return false;
 }
 
 void app_application::installmsgbox() {

@@ -46,7 +46,8 @@ public:
     int preinit(const char* commandline) override;
     // Makes the control pack, opens "title.brx" as the title archive, puts the skinned message
     // box in place of the window system's own (when its window file loads) and goes to the
-    // opening titles. 0, or -1 (after an error box) without a control pack.
+    // opening titles. 0, or -1 (after an error box) without a control pack. Without its default
+    // font the program says so and stops (exit code apx_exit_nodata) before any screen: 0.
     int init() override;
     // Saves the configuration. 0.
     int uninit() override;
@@ -168,9 +169,10 @@ private:
     void installmsgbox();
     // Clears the back buffer to black and shows it.
     void blackframe();
-    // A box when the default font did not load (and the title archive did: without it the
-    // title screen says more).
-    void checkfont();
+    // False once the program is ending because the default font did not load (and the title
+    // archive did: without it the title screen says more): no screen could say a word, so the
+    // box says why and the program ends as without its data.
+    bool checkfont();
 
     state_opening_titles m_openingtitles;
     state_titlescreen m_titlescreen;

@@ -53,8 +53,12 @@ protected:
         ASSERT_EQ(app->init(), 0);
         app->doevents();
     }
-    // A title archive whose logo is one frame of w x h in one colour.
+    // A title archive whose logo is one frame of w x h in one colour, and the game's font, without
+    // which the program would end at init.
     void writetitle(int w, int h, uint32_t colour) {
+        ASSERT_FALSE(app_test::gamedata().empty());
+        std::filesystem::copy_file(app_test::gamedata() + "/system.fnt", dir + "/system.fnt",
+                                   std::filesystem::copy_options::overwrite_existing);
         mtools::SpriteWriter logo;
         logo.add(mtools::SpriteFrame(w, h, colour));
         mtools::ArchiveWriter title;
@@ -125,18 +129,13 @@ TEST_F(AppObject, InitOpensTheTitleArchiveAndGoesToTheOpeningTitles) {
     for (const std::string line = "\nnet_thread: started!"; log.find(line) != std::string::npos;)
         log.erase(log.find(line), line.size());
     EXPECT_EQ(log, "\napp_application::init():  Entered..."
-                   // This archive has no message box, which the title screen will say, and the
-                   // folder no font.
+                   // This archive has no message box, which the title screen will say.
                    "\napp_msgbox::init: ~\\msgbox.sre does not load (-2); the window system's own box stays."
                    "\napp_application: The file title.brx in " +
                        std::filesystem::current_path().string() +
                        " is damaged: msgbox.sre in it does not load (it is not in title.brx), so this window cannot "
                        "be shown. Remove title.brx and start the game with ./play in its source folder: it puts the "
                        "title.brx it ships in its place."
-                       "\napx_application::messagebox(): There is no font system.fnt in " +
-                       std::filesystem::current_path().string() +
-                       ", so the game cannot show any text. Start the game with ./play in its source folder: it makes "
-                       "the data and starts the game where the data is."
                        "\napp_application::init():  Ending, going to state OPENING TITLES..."
                        "\nfsm_statemachine::gotostate: switching state!");
     app->getstatemachine()->update();

@@ -434,29 +434,44 @@ TEST_F(DamagedFilesRun, WithoutItsTitleScreenTheProgramSaysWhereItLookedAndEndsW
     }
 }
 
-TEST_F(DamagedFilesRun, ADamagedFontIsToldAndTheGameGoesOn) {
+// Without its font no screen of the program could say a word: the system's box says why, and the
+// program ends before any screen, with the status of a title.brx it cannot read (253).
+TEST_F(DamagedFilesRun, ADamagedFontIsToldAndTheProgramEndsAsWithoutItsData) {
     keepstderr_ = true;
     const std::string font = bytes("system.fnt");
     struct Case {
         const char* what;
-        std::string bytes;
+        std::optional<std::string> bytes; // none: no file
+        const char* said;
     };
+    const std::string unread = "Kite Foundry Opal Toolbox: The font system.fnt in " + dir_ + " could not be read";
+    const std::string missing =
+        "Kite Foundry Opal Toolbox: There is no font system.fnt in " + dir_ + ", so the game cannot show any text.";
     const Case cases[] = {
-        {"cut", font.substr(0, font.size() / 2)},
-        {"zeroed", std::string(font.size(), '\0')},
-        {"followed by a copy of itself", font + font},
+        {"cut", font.substr(0, font.size() / 2), unread.c_str()},
+        {"zeroed", std::string(font.size(), '\0'), unread.c_str()},
+        {"followed by a copy of itself", font + font, unread.c_str()},
+        {"missing", std::nullopt, missing.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write("system.fnt", c.bytes);
-        ASSERT_EQ(run(std::string(settled) + "quit\n", "/DEBUG"), 0);
+        std::filesystem::remove(path("system.fnt"));
+        if (c.bytes) write("system.fnt", *c.bytes);
+        std::filesystem::remove(path("title.png"));
+        EXPECT_EQ(run(std::string(settled) + "screenshot title.png\nquit\n", "/DEBUG"), 253);
         const std::string log = takelog();
-        EXPECT_NE(log.find("the default font \"system.fnt\" could not be read"), std::string::npos) << log;
-        EXPECT_NE(log.find("Entered state_titlescreen::init()"), std::string::npos);
+        if (c.bytes) {
+            EXPECT_NE(log.find("the default font \"system.fnt\" could not be read"), std::string::npos) << log;
+        }
+        EXPECT_EQ(log.find("Entered state_titlescreen::init()"), std::string::npos) << "no screen without words";
+        EXPECT_FALSE(std::filesystem::exists(path("title.png")));
         // Without a font the box is the system's own: under the headless backend, standard error.
-        EXPECT_NE(bytes("stderr.txt").find("The font system.fnt in " + dir_ + " could not be read"), std::string::npos)
-            << bytes("stderr.txt");
-        EXPECT_EQ(bytes("system.fnt"), c.bytes);
+        const std::string err = bytes("stderr.txt");
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(err.find("the game with ./play in its source folder"), std::string::npos) << err;
+        if (c.bytes) {
+            EXPECT_EQ(bytes("system.fnt"), *c.bytes);
+        }
     }
 }
 
@@ -1046,7 +1061,7 @@ TEST_F(DamagedFilesRun, NoStartWaitsOnAPipeWhereAFileShouldBe) {
     };
     const Case cases[] = {
         {"title.brx", "", 253, "title.brx in "},
-        {"system.fnt", "", 0, "The font system.fnt in "},
+        {"system.fnt", "", 253, "The font system.fnt in "},
         {"OPAL.LOG", "/DEBUG", 0, nullptr},
         {"title.mp3", "", 0, nullptr},
         {"run.txt", "", 2, "run.txt: the script cannot be read (it is a pipe, not a file)"},
