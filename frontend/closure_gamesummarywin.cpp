@@ -58,11 +58,22 @@ uti_string closure_gamesummarywin::placedtext(int place, int score) {
     return s;
 }
 
-uti_string closure_gamesummarywin::outcometext(int gametype, bool won) {
+uti_string closure_gamesummarywin::outcometext(int gametype, bool won, int cause) {
     const bool map = gametype == game_gametype_adventure || gametype == game_gametype_customworld;
     if (!map && gametype != game_gametype_customlevel) return uti_string();
     if (won) return "Level complete!";
-    return map ? "Level lost:\nback to the start." : "Level lost.";
+    const char* why = nullptr;
+    switch (cause) {
+    case game_endcause_stuckout: why = "a piece stuck out above the grid."; break;
+    case game_endcause_time: why = "the time ran out."; break;
+    case game_endcause_pieces: why = "the pieces ran out."; break;
+    case game_endcause_score: why = "the score limit was reached."; break;
+    case game_endcause_quit: why = "you quit the level."; break;
+    default: break;
+    }
+    uti_string text = why ? uti_string("Level lost: ") + why : uti_string("Level lost.");
+    if (map) text = text + "\nBack to the start of the map.";
+    return text;
 }
 
 int closure_gamesummarywin::setup(bool viewonly) {
@@ -99,8 +110,12 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
         if (m_file->load(path) == 0 && !m_file->results.empty() && m_file->results.back()) {
             m_result = m_file->results.back().get();
             m_fromfile = true;
-            // The file's newest game is the one given, but files do not keep its rules' name.
-            if (result) m_result->scenarioname = result->scenarioname;
+            // The file's newest game is the one given, but files do not keep its rules' name
+            // nor how it ended.
+            if (result) {
+                m_result->scenarioname = result->scenarioname;
+                m_result->endcause = result->endcause;
+            }
         } else {
             // Nothing of an unreadable file is edited or saved over it.
             uti_log(3, "\nclosure_gamesummarywin::setgame: %s has no game to show; shown as given.", path.c_str());
@@ -125,20 +140,27 @@ int closure_gamesummarywin::setgame(const uti_string& name, const uti_string& pa
         showchild(*this, c, m_place != 0);
     if (gui_window* placed = getchild("IDC_LBL_PLACED")) placed->settext(placedtext(m_place, m_entry.score));
     if (gui_window* who = getchild("IDC_LBL_PLAYERNAME")) who->settext(name);
-    const uti_string outcome = m_justplayed ? outcometext(m_app.getgametype(), m_app.getlevelwon()) : uti_string();
+    const uti_string outcome =
+        m_justplayed ? outcometext(m_app.getgametype(), m_app.getlevelwon(), m_result->endcause) : uti_string();
     if (gui_window* line = getchild("IDC_LBL_OUTCOME")) {
         line->settext(outcome);
-        // One line or two, level with the buttons beside it.
-        const gui_window* button = getchild("IDC_GOBACK");
+        // One line or two, in the middle of the band between the text box and the buttons.
+        const gui_window* above = getchild("IDC_TEXT");
+        const gui_window* below = getchild("IDC_GOBACK");
         const spr_font* font = line->getfont();
-        if (button && font && outcome.getlength() > 0) {
+        if (above && below && font && outcome.getlength() > 0) {
             const int lines =
                 1 + static_cast<int>(std::count(outcome.c_str(), outcome.c_str() + outcome.getlength(), '\n'));
-            const uti_rect b = button->getrect(), r = line->getrect();
-            line->moveto(r.left, (b.top + b.bottom) / 2 - lines * font->getlineheight() / 2);
+            const int middle = (above->getrect().bottom + below->getrect().top) / 2;
+            line->moveto(line->getrect().left, middle - lines * font->getlineheight() / 2);
         }
     }
     showchild(*this, "IDC_LBL_OUTCOME", outcome.getlength() > 0);
+    if (outcome.getlength() > 0) {
+        std::string said = outcome.c_str();
+        std::replace(said.begin(), said.end(), '\n', ' ');
+        uti_log(6, "\nclosure_gamesummarywin: %s", said.c_str());
+    }
     fillstats();
     showselection();
     startanimation(GUI_SLIDE_IN_ANY);

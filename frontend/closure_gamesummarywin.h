@@ -73,9 +73,10 @@ public:
 
     // "You have placed %d, with a score of %d!"
     static uti_string placedtext(int place, int score);
-    // The line under the list of a level just played: won, or lost (and for a level of a map,
-    // that the map goes back to its start); empty for the other kinds of game.
-    static uti_string outcometext(int gametype, bool won);
+    // The line over the buttons of a level just played: won, or lost and why (cause: a
+    // game_endcause), and for a level of a map that the map goes back to its start; empty for
+    // the other kinds of game.
+    static uti_string outcometext(int gametype, bool won, int cause);
     // The item and value of each row for a result, in order.
     static void describe(const game_gameresult& result, uti_string items[row_count], uti_string values[row_count]);
 

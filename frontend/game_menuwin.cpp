@@ -142,7 +142,7 @@ void game_menuwin::quitgame() {
                 }
                 allfinished = allfinished && p->state == game_playerstate_finished;
             }
-            if (allfinished && grid->isrunning(true)) grid->gameover(false);
+            if (allfinished && grid->isrunning(true)) grid->gameover(false, game_endcause_quit);
         }
     m_list.checkgameend();
 }

@@ -41,7 +41,7 @@ public:
     virtual void poweruplinked(game_ball& cell, game_cellpowerup* powerup) = 0;
 
     // Placing a piece: the game ends (not won) because the piece sticks out above the grid.
-    virtual void gameover(bool won) = 0;
+    virtual void piecestuckout() = 0;
     // A ball entered play (statistics), by the kind it is counted as.
     virtual void countball(int kind) = 0;
     // A placed ball landed in this cell of the grid; after the last one, placefinished runs

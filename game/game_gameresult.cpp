@@ -29,6 +29,7 @@ void game_gameresult::reset() {
     hours = minutes = seconds = 0;
     for (int32_t* v : storedints(*this)) *v = 0;
     std::memset(table, 0, sizeof table);
+    endcause = game_endcause_none;
 }
 
 int game_gameresult::save(fio_writer& w) const {

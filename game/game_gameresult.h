@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "engine/uti/uti_string.h"
+#include "game/game_endcause.h"
 
 class fio_reader;
 class fio_writer;
@@ -43,15 +44,17 @@ public:
     int32_t height;
     int32_t colours;
     int32_t table[tablesize]; // nothing in the game writes it
+    int32_t endcause;         // a game_endcause, set when the game ends; neither stored nor sent
 
-    // Date := today; both names empty; every number and the table 0. The scenario name stays.
+    // Date := today; both names empty; every number and the table 0 (no end cause). The
+    // scenario name stays.
     void reset();
     // 0, or -1 when the writer reported a failure.
     int save(fio_writer& writer) const;
     // 0. A record that ends early keeps its previous values in the fields not read, and the
     // load returns -1.
     int load(fio_reader& reader);
-    // Every stored field; the scenario name stays as it was.
+    // Every stored field and the end cause; the scenario name stays as it was.
     void copy(const game_gameresult& other);
     void setrules(const game_rules& rules);
     // "%d hrs, %d mins, %d secs".

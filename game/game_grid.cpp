@@ -198,7 +198,7 @@ void game_grid::updateplayers(int frametime) {
             timelimitline->life = heldlife;
             timelimitline->text = timetext(timeleft);
         }
-        if (timeleft < 0) gameover(false);
+        if (timeleft < 0) gameover(false, game_endcause_time);
     }
 }
 
@@ -252,11 +252,14 @@ void game_grid::endexplosions(int frametime) {
 
 // ---- game over, intro, restart ----
 
-void game_grid::gameover(bool won) {
+void game_grid::gameover(bool won, game_endcause cause) {
     // The first outcome stands: a game ends once, whoever else asks in the same frame.
     if (state == game_gridstate_finished || (state == game_gridstate_paused && savedstate == game_gridstate_finished))
         return;
-    for (auto& p : players) p->setstate(game_playerstate_finished);
+    for (auto& p : players) {
+        p->setendcause(cause);
+        p->setstate(game_playerstate_finished);
+    }
     view_->clearfx();
     setstate(game_gridstate_finished);
     gameoverclock = 0;

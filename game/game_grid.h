@@ -6,6 +6,7 @@
 #include "game/CLevelBallGrid.h"
 #include "game/game_ballarray.h"
 #include "game/game_ballhost.h"
+#include "game/game_endcause.h"
 #include "game/game_gridplayer.h"
 #include "game/game_gridpowerup.h"
 #include "game/game_gridstate.h"
@@ -95,8 +96,9 @@ public:
 
     // The per-frame step by state; the frame time is in ms (at least 1 counts).
     void step(int frametime);
-    // Ends the game, once: a second call before a restart changes nothing.
-    void gameover(bool won) override;
+    // Ends the game, once: a second call before a restart changes nothing. The cause goes into
+    // the results of the grid's players (none: this computer does not know it).
+    void gameover(bool won, game_endcause cause = game_endcause_none);
     void updategameover(int frametime);
     void intro(int frametime);
     // Try Again and arcade: the same game from the start.
@@ -137,6 +139,7 @@ public:
     int addscore(game_player* owner, int points) override;
     game_cellpowerup* createpowerup(int kind) override;
     void poweruplinked(game_ball& cell, game_cellpowerup* powerup) override;
+    void piecestuckout() override { gameover(false, game_endcause_stuckout); }
     void countball(int kind) override;
     void cellplaced(game_ball& cell) override;
     void placefinished() override;

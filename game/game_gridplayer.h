@@ -27,6 +27,8 @@ public:
     virtual void reset() = 0;
     // The start-of-game fill of the player's result record.
     virtual void fillresult() = 0;
+    // How its grid's game ended (a game_endcause), for the player's result.
+    virtual void setendcause(int) {}
     // The amount actually added.
     virtual int addscore(int points, bool rerank) = 0;
     virtual void setscore(int score, bool rerank) = 0;

@@ -181,7 +181,7 @@ int game_piece::place(game_ballarray* grid) {
     for (auto& b : cells_) b->clearball();
     grid->settleflag = 1;
     // Last: ending the game empties the players' pieces, this one among them.
-    if (over && host) host->gameover(false);
+    if (over && host) host->piecestuckout();
     return 0;
 }
 

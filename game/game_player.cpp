@@ -124,7 +124,7 @@ int game_player::update(bool computer, int frametime) {
         in.drop = false;
 
     if (grid->exitflag) {
-        grid->gameover(true);
+        grid->gameover(true, game_endcause_exit);
         return 0;
     }
     if (computer && pressed(game_controlaction_rotate)) {
@@ -266,7 +266,7 @@ void game_player::land() {
 void game_player::newpiece() {
     state = game_playerstate_falling;
     if (grid->rules.piecelimit > 0 && grid->piecesplaced >= grid->rules.piecelimit) {
-        grid->gameover(false);
+        grid->gameover(false, game_endcause_pieces);
         return; // the player is finished: no piece comes any more
     }
     currentpiece.images = nextpiece.images = grid->images;
@@ -355,6 +355,7 @@ void game_player::fillresult() {
     result.gametype = session()->gametype();
     result.startingscore = result.score;
     result.highestlevel = result.startinglevel;
+    result.endcause = game_endcause_none;
 }
 
 // ---- the team list through the grid ----

@@ -89,6 +89,7 @@ public:
     // Adds the play time to the result once a game, and empties both pieces.
     void stopclock();
     void fillresult() override;
+    void setendcause(int cause) override { result.endcause = cause; }
 
     // The shop's controls on each page; each acts on its press edge.
     void shopinput(bool up, bool down, bool left, bool right, bool ok, bool cancel);

@@ -126,7 +126,8 @@ void game_scorewindow::updatescorelimit(game_player& player) {
     const long long needed = static_cast<long long>(grid->rules.scorelimit) - grid->team->total;
     grid->scorelimitline->text.format("%lld %s needed to win!", needed, needed == 1 ? "point" : "points");
     // Once, on the machine that owns the grid: the owner tells the others of its end.
-    if (needed <= 0 && grid->state != game_gridstate_finished && !grid->remote) grid->gameover(false);
+    if (needed <= 0 && grid->state != game_gridstate_finished && !grid->remote)
+        grid->gameover(false, game_endcause_score);
 }
 
 void game_scorewindow::addstat(int kind) {

@@ -19,7 +19,7 @@ public:
     int addscore(game_player*, int points) override { return points; }
     game_cellpowerup* createpowerup(int) override { return nullptr; }
     void poweruplinked(game_ball&, game_cellpowerup*) override {}
-    void gameover(bool) override {}
+    void piecestuckout() override {}
     void countball(int) override {}
     void cellplaced(game_ball&) override {}
     void placefinished() override {}

@@ -1,8 +1,11 @@
 // The game summary window: the statistics of one game, the high-score place (entered once),
 // the game's name and comment edited into its player file, and the buttons for each kind of game.
+#include <algorithm>
 #include <climits>
+#include <string>
 
 #include "closure_fixture.h"
+#include "engine/spr/spr_font.h"
 #include "frontend/closure_gamesummarywin.h"
 #include "game/game_engine.h"
 #include "gui/gui_fancylistbox.h"
@@ -161,26 +164,64 @@ TEST_F(GameSummaryWin, TheEditedNameAndCommentGoIntoTheFilesNewestGame) {
     EXPECT_EQ(p.results[1]->score, 1500);
 }
 
-TEST_F(GameSummaryWin, TheButtonsAndTheOutcomeFollowTheKindOfGame) {
+// Every line of the outcome within the label's width, and the label between the text box and
+// the buttons.
+void expectfits(closure_gamesummarywin& window) {
+    gui_window* line = window.getchild("IDC_LBL_OUTCOME");
+    spr_font* font = line->getfont();
+    ASSERT_NE(font, nullptr);
+    const uti_rect r = line->getrect();
+    const std::string text = line->gettext().c_str();
+    int lines = 0;
+    for (size_t at = 0; at <= text.size(); ++lines) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string one = text.substr(at, end - at);
+        EXPECT_LE(font->gettextwidth(one.c_str()), r.right - r.left) << one;
+        at = end + 1;
+    }
+    EXPECT_GE(r.top, window.getchild("IDC_TEXT")->getrect().bottom) << text;
+    EXPECT_LE(r.top + lines * font->getlineheight(), window.getchild("IDC_GOBACK")->getrect().top) << text;
+}
+
+TEST_F(GameSummaryWin, TheButtonsAndTheOutcomeFollowTheKindOfGameAndSayWhatEndedALevel) {
     struct Case {
         int type;
         bool levelwon;
+        int cause;
         bool okonly;
         const char* tooltip;
         const char* outcome; // null: no line
     };
-    for (const Case c :
-         {Case{game_gametype_practice, false, false, "Go back to the title screen.", nullptr},
-          Case{game_gametype_adventure, true, false, "Go back to the map screen.", "Level complete!"},
-          Case{game_gametype_adventure, false, false, "Go back to the map screen.", "Level lost:\nback to the start."},
-          Case{game_gametype_customworld, false, false, "Go back to the map screen.",
-               "Level lost:\nback to the start."},
-          Case{game_gametype_customlevel, true, false, "Go back to the title screen.", "Level complete!"},
-          Case{game_gametype_customlevel, false, false, "Go back to the title screen.", "Level lost."},
-          Case{game_gametype_network, false, true, nullptr, nullptr}}) {
-        SCOPED_TRACE(c.type);
+    const int exit = game_endcause_exit, stuck = game_endcause_stuckout, time = game_endcause_time,
+              pieces = game_endcause_pieces, score = game_endcause_score, quit = game_endcause_quit,
+              none = game_endcause_none;
+    const int adventure = game_gametype_adventure, world = game_gametype_customworld, level = game_gametype_customlevel;
+    const char* const map = "Go back to the map screen.";
+    const char* const title = "Go back to the title screen.";
+    for (const Case c : {
+             Case{game_gametype_practice, false, stuck, false, title, nullptr},
+             Case{adventure, true, exit, false, map, "Level complete!"},
+             Case{adventure, false, stuck, false, map,
+                  "Level lost: a piece stuck out above the grid.\nBack to the start of the map."},
+             Case{adventure, false, time, false, map, "Level lost: the time ran out.\nBack to the start of the map."},
+             Case{adventure, false, pieces, false, map,
+                  "Level lost: the pieces ran out.\nBack to the start of the map."},
+             Case{adventure, false, quit, false, map, "Level lost: you quit the level.\nBack to the start of the map."},
+             Case{adventure, false, score, false, map,
+                  "Level lost: the score limit was reached.\nBack to the start of the map."},
+             Case{world, false, time, false, map, "Level lost: the time ran out.\nBack to the start of the map."},
+             // Ended on no cause this computer knows.
+             Case{world, false, none, false, map, "Level lost.\nBack to the start of the map."},
+             Case{level, true, exit, false, title, "Level complete!"},
+             Case{level, false, stuck, false, title, "Level lost: a piece stuck out above the grid."},
+             Case{level, false, pieces, false, title, "Level lost: the pieces ran out."},
+             Case{level, false, quit, false, title, "Level lost: you quit the level."},
+             Case{game_gametype_network, false, stuck, true, nullptr, nullptr},
+         }) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.cause));
         app->setgametype(c.type);
         app->setlevelwon(c.levelwon);
+        game.endcause = c.cause;
         ASSERT_EQ(window->setup(false), 0);
         ASSERT_EQ(window->setgame("Ann", "", &game, false), 0);
         EXPECT_EQ(shown("IDC_OK"), c.okonly);
@@ -192,9 +233,30 @@ TEST_F(GameSummaryWin, TheButtonsAndTheOutcomeFollowTheKindOfGame) {
         EXPECT_EQ(shown("IDC_LBL_OUTCOME"), c.outcome != nullptr);
         if (c.outcome) {
             EXPECT_STREQ(window->getchild("IDC_LBL_OUTCOME")->gettext().c_str(), c.outcome);
+            expectfits(*window);
         }
         click(c.okonly ? "IDC_OK" : "IDC_TRYAGAIN");
     }
+    // The game just stored in its player file: the file keeps no cause, the game given brings it;
+    // a second showing (Try again's game) stands where the first did.
+    app->setgametype(adventure);
+    app->setlevelwon(false);
+    game.endcause = time;
+    ASSERT_EQ(window->setup(false), 0);
+    ASSERT_EQ(window->setgame("Ann", "P00001.PLR", &game, true), 0);
+    ASSERT_TRUE(window->isfromfile());
+    EXPECT_STREQ(window->getchild("IDC_LBL_OUTCOME")->gettext().c_str(),
+                 "Level lost: the time ran out.\nBack to the start of the map.");
+    const uti_rect first = window->getchild("IDC_LBL_OUTCOME")->getrect();
+    click("IDC_TRYAGAIN");
+    game.endcause = pieces;
+    ASSERT_EQ(window->setgame("Ann", "P00001.PLR", &game, true), 0);
+    EXPECT_STREQ(window->getchild("IDC_LBL_OUTCOME")->gettext().c_str(),
+                 "Level lost: the pieces ran out.\nBack to the start of the map.");
+    const uti_rect again = window->getchild("IDC_LBL_OUTCOME")->getrect();
+    EXPECT_EQ(again.top, first.top);
+    EXPECT_EQ(again.left, first.left);
+    click("IDC_GOBACK");
     // A level's game looked at later (all of a player's games) tells no outcome of its own.
     app->setgametype(game_gametype_adventure);
     app->setlevelwon(false);

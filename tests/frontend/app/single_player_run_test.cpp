@@ -448,7 +448,7 @@ TEST_F(SinglePlayerRun, AnAdventureLevelsSummaryTellsItsOutcomeItsBoardAndItsRul
     writeplayer("P00000.PLR", "Grace", portrait);
     // The summary's list scrolled to its end, where the grid settings and the scenario are.
     std::string toend;
-    for (int i = 0; i < 15; ++i) toend += "mouse click 596 436\nwait 2\n";
+    for (int i = 0; i < 15; ++i) toend += "mouse click 597 399\nwait 2\n";
     std::string script =
         std::string(singleplayersettled) + adventurebutton + "settle 10\n" + newadventure + "wait 30\n";
     for (int i = 0; i <= firstorbit / 2; ++i) script += "mouse click 315 300\n";
@@ -479,13 +479,75 @@ TEST_F(SinglePlayerRun, AnAdventureLevelsSummaryTellsItsOutcomeItsBoardAndItsRul
                   lostend = shot("lostend.png");
     ASSERT_EQ(won.width, 800);
     ASSERT_EQ(lost.width, 800);
-    // Right of Try again: "Level complete!" on one line, "Level lost:" and where the map goes on two.
-    constexpr int outcome[4] = {470, 496, 620, 532};
+    // Over the buttons: "Level complete!" on one line; why the level was lost, and where the map
+    // goes, on two.
+    const std::string said = log();
+    EXPECT_NE(said.find("\nclosure_gamesummarywin: Level complete!"), std::string::npos) << said;
+    EXPECT_NE(said.find("\nclosure_gamesummarywin: Level lost: a piece stuck out above the grid. Back to the start of "
+                        "the map."),
+              std::string::npos)
+        << said;
+    constexpr int outcome[4] = {190, 460, 610, 496};
     EXPECT_GT(written(won, outcome[0], outcome[1], outcome[2], outcome[3]), 30) << "the won line";
     EXPECT_GT(written(lost, outcome[0], outcome[1], outcome[2], outcome[3]), 30) << "the lost line";
     EXPECT_GT(changedin(won, lost, outcome), 30) << "two different lines";
     // The last row, the scenario: the rules' name in its value column.
-    for (const Picture* end : {&wonend, &lostend}) EXPECT_GT(written(*end, 380, 428, 586, 446), 20) << "the scenario";
+    for (const Picture* end : {&wonend, &lostend}) EXPECT_GT(written(*end, 380, 392, 586, 408), 20) << "the scenario";
+}
+
+// A custom level lost each way it can be, through the real screens: its summary says what ended
+// it, on one line over the buttons.
+TEST_F(SinglePlayerRun, ALostLevelsSummarySaysWhatEndedIt) {
+    copyskin();
+    std::string tall;
+    for (int row = 0; row < 12; ++row) tall += ". . . . . . . .\n";
+    const std::string low = ". . . . . . . .\n. . . . . . . .\n. . . . . . . .\n";
+    struct Case {
+        const char* what;
+        std::string board;
+        std::string rules;
+        std::string during; // after the intro
+        const char* said;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {"a piece sticks out", low, paced("Quick", 20000), "", "Level lost: a piece stuck out above the grid.",
+         "stuck.png"},
+        {"the time runs out", tall, paced("Slow", 100) + "timelimit 1\n", "", "Level lost: the time ran out.",
+         "time.png"},
+        {"the pieces run out", tall, paced("Quick", 20000) + "piecelimit 1\n", "", "Level lost: the pieces ran out.",
+         "pieces.png"},
+        // The in-game menu's Quit game.
+        {"the player quits", tall, paced("Slow", 100), "key press Escape (ESC)\nsettle 10\nmouse click 400 356\n",
+         "Level lost: you quit the level.", "quit.png"},
+    };
+    // The adventure button, the custom level's row, its Play Level.
+    const std::string start = std::string(singleplayersettled) + adventurebutton +
+                              "settle 10\nmouse click 450 196\nmouse click 460 436\n" + untilshown + untilplaying;
+    writeplayer("P00000.PLR", "Grace", portrait);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const mtools::Bytes level = compiled<CLevelBallGrid>(
+            dir_ + "/ended.level", "name Ended\nrules ended.rul\nboard\n" + c.board + "end board\n", &read_level);
+        const mtools::Bytes rules = compiled<game_rules>(dir_ + "/ended.rules", c.rules, &read_rules);
+        ASSERT_FALSE(level.empty());
+        ASSERT_FALSE(rules.empty());
+        ASSERT_TRUE(mtools::write_file_atomically(dir_ + "/ENDED.MED", level));
+        ASSERT_TRUE(mtools::write_file_atomically(dir_ + "/ended.rul", rules));
+        ASSERT_EQ(
+            run(start + c.during + aftergameover + "screenshot " + c.shot + "\n" + singleplayergoback + "wait 40\n",
+                "/DEBUG"),
+            0);
+        const std::string said = log();
+        EXPECT_NE(said.find("\nclosure_gamesummarywin: " + std::string(c.said) + "\n"), std::string::npos) << said;
+        // Said on the screen over the buttons, not beside them.
+        const Picture summary = shot(c.shot);
+        ASSERT_EQ(summary.width, 800);
+        int written = 0;
+        for (int y = 460; y < 496; ++y)
+            for (int x = 190; x < 610; ++x) written += summary.brightness(x, y) > 500;
+        EXPECT_GT(written, 100);
+    }
 }
 
 } // namespace

@@ -58,7 +58,7 @@ public:
         return powerups.back().get();
     }
     void poweruplinked(game_ball& cell, game_cellpowerup*) override { linked.push_back(&cell); }
-    void gameover(bool) override { ++gameovers; }
+    void piecestuckout() override { ++gameovers; }
     void countball(int kind) override { counted.push_back(kind); }
     void cellplaced(game_ball& cell) override { placed.push_back(&cell); }
     void placefinished() override { ++placefinishes; }
