@@ -43,6 +43,26 @@ TEST(GamePlayerResult, TheClockAddsThePlayTimeOnceAGame) {
     }
 }
 
+// The result of each player of the grid keeps how its game ended, whoever else asks for an end
+// after it, until the game is played again.
+TEST(GamePlayerResult, TheResultKeepsHowItsGameEndedUntilItIsPlayedAgain) {
+    playergame g;
+    g.grid().rules.timelimit = 1;
+    game_player& p = g.addplayer(0, "A");
+    game_player& q = g.addplayer(0, "B");
+    g.start();
+    EXPECT_EQ(p.result.endcause, game_endcause_none);
+    ASSERT_TRUE(g.rununtil([&] { return g.grid().state == game_gridstate_finished; }, 200));
+    g.grid().gameover(false, game_endcause_quit);
+    for (const game_player* each : {&p, &q}) EXPECT_EQ(each->result.endcause, game_endcause_time);
+    g.grid().restart();
+    g.grid().state = game_gridstate_playing;
+    EXPECT_EQ(p.result.endcause, game_endcause_none) << "Try again";
+    g.grid().exitflag = 1;
+    ASSERT_TRUE(g.rununtil([&] { return g.grid().state == game_gridstate_finished; }, 5));
+    EXPECT_EQ(p.result.endcause, game_endcause_exit);
+}
+
 TEST(GamePlayerResult, TheResultHoldsTheCountersAndPlayTimeOfTheGame) {
     playergame g(2);
     for (int i = 0; i < 2; ++i) {

@@ -317,6 +317,7 @@ TEST(GamePlayer, APieceLimitEndsTheGameAtTheNextPieceAfterTheLast) {
     EXPECT_EQ(p.state, game_playerstate_finished);
     EXPECT_EQ(p.currentpiece.getcolumns(), 0); // no piece came after the end
     EXPECT_EQ(g.grid().piecesplaced, 2);
+    EXPECT_EQ(p.result.endcause, game_endcause_pieces);
 }
 
 TEST(GamePlayer, APiecePlacedAboveTheGridEndsTheGameAndItsPlayerStaysFinished) {
@@ -332,6 +333,7 @@ TEST(GamePlayer, APiecePlacedAboveTheGridEndsTheGameAndItsPlayerStaysFinished) {
     EXPECT_EQ(p.state, game_playerstate_finished);
     EXPECT_EQ(p.result.score, score);
     EXPECT_EQ(p.result.piecesdropped, 0);
+    EXPECT_EQ(p.result.endcause, game_endcause_stuckout);
     g.frames(5);
     EXPECT_EQ(p.state, game_playerstate_finished);
 }

@@ -135,6 +135,7 @@ TEST_F(ScoreWindow, TheScoreLimitLineCountsDownAndEndsTheGridsGameOnce) {
     EXPECT_STREQ(g.scorelimitline->text.c_str(), "10 points needed to win!");
     p.addscore(10, true);
     EXPECT_EQ(g.state, game_gridstate_finished);
+    EXPECT_EQ(p.result.endcause, game_endcause_score);
     EXPECT_EQ(list.getgrid(1)->state, game_gridstate_playing);
     // Later scores do not start the end again.
     g.gameoverclock = 1500;
