@@ -25,18 +25,33 @@ FramePacer::FramePacer(Now now, Sleep sleep) : now_(std::move(now)), sleep_(std:
 
 void FramePacer::set_refresh_rate(int hz) { period_ = 1000000 / (hz > 0 ? hz : gamerate); }
 
-void FramePacer::presented(int64_t before, bool vsync) {
-    const int64_t after = now_();
+void FramePacer::set_vsync(bool claimed) {
+    vsync_ = claimed;
+    nowait_ = false;
+    early_ = 0;
+    lastpresent_ = -1;
+}
+
+void FramePacer::presented() {
+    const int64_t at = now_();
     shown_ = true;
-    // A present that waited for the display blocked for a good part of a refresh, or returned a
-    // whole refresh (less its jitter) after the last frame: a frame that took its refresh in
-    // work leaves the present little to wait for. Waiting more then would miss the next one.
-    const bool waited =
-        vsync && last_ >= 0 && (after - before >= period_ / 4 || after - last_ >= period_ - period_ / 8);
-    if (waited || !enabled_ || last_ < 0)
-        last_ = after;
+    if (vsync_ && !nowait_) {
+        // Presents that wait for the display return a refresh apart, give or take how late each
+        // was woken; three in a row sooner than that did not wait (a driver with vertical sync
+        // turned off, or a renderer that only says it waits), and from then on every frame is
+        // waited out here.
+        early_ = lastpresent_ >= 0 && at - lastpresent_ < period_ - period_ / 8 ? early_ + 1 : 0;
+        lastpresent_ = at;
+        nowait_ = early_ >= 3;
+        if (!nowait_) {
+            last_ = at;
+            return;
+        }
+    }
+    if (!enabled_ || last_ < 0)
+        last_ = at;
     else
-        wait_out(after);
+        wait_out(at);
 }
 
 void FramePacer::frame_ended() {

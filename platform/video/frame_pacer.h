@@ -22,12 +22,14 @@ public:
     // Off: nothing is waited for here (the bench's side without pacing).
     void set_enabled(bool on) { enabled_ = on; }
 
-    int64_t now() const { return now_(); }
-    // A present that began at `before` has returned; vsync: the renderer says that presenting
-    // waits for the display. One that did not wait has its frame waited out here.
-    void presented(int64_t before, bool vsync);
+    // What the renderer says: presenting waits for the display. A new renderer is learnt anew.
+    void set_vsync(bool claimed);
+    // A present has returned. One that did not wait for the display has its frame waited out.
+    void presented();
     // The end of a frame of the main loop: a frame that showed nothing is waited out too.
     void frame_ended();
+    // Presents are known not to wait for the display: frames are waited out here.
+    bool paces() const { return enabled_ && (!vsync_ || nowait_); }
 
 private:
     // Sleeps until a period after the last frame's moment; `at` is now.
@@ -37,8 +39,12 @@ private:
     Sleep sleep_;
     int64_t period_ = 0;
     bool enabled_ = true;
-    int64_t last_ = -1;  // the moment the last frame ended (after its wait), -1 before the first
-    bool shown_ = false; // presented since the last frame_ended
+    int64_t last_ = -1;   // the moment the last frame ended (after its wait), -1 before the first
+    bool shown_ = false;  // presented since the last frame_ended
+    bool vsync_ = false;  // the renderer says that presenting waits
+    bool nowait_ = false; // presents were seen not to wait, whatever the renderer says
+    int early_ = 0;       // presents in a row that came sooner than a refresh after the last
+    int64_t lastpresent_ = -1;
 };
 
 } // namespace plat

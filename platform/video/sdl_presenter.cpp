@@ -85,10 +85,13 @@ bool SdlPresenter::make_renderer() {
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     SDL_RendererInfo info{};
-    vsync_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    const bool vsync =
+        renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    pacer_.set_vsync(vsync);
+    told_pacing_ = false;
     if (renderer_)
         log_line("\nplat::video: renderer %s, %s vertical sync", info.name ? info.name : "?",
-                 vsync_ ? "with" : "without");
+                 vsync ? "with" : "without");
     return renderer_ != nullptr;
 }
 
@@ -243,10 +246,14 @@ const Image& SdlPresenter::shown_frame(int32_t w, int32_t h) {
 void SdlPresenter::show() {
     if (!ensure_window(video().window())) return;
     render();
-    const int64_t before = pacer_.now();
     SDL_RenderPresent(renderer_);
     // As a flip did, every present takes its refresh: fades included, whose steps each present.
-    pacer_.presented(before, vsync_);
+    pacer_.presented();
+    if (pacer_.paces() && !told_pacing_) {
+        told_pacing_ = true;
+        log_line("\nplat::video: presenting does not wait for the display; a frame lasts %.1f ms",
+                 double(pacer_.period_us()) / 1000.0);
+    }
 }
 
 bool SdlPresenter::read_back(Image& out) {

@@ -61,7 +61,7 @@ private:
     FrameScaler scaler_;
     Image scaled_;
     FramePacer pacer_;
-    bool vsync_ = false; // the renderer says that presenting waits for the display
+    bool told_pacing_ = false; // the log says so, once a renderer
     int refresh_hz_ = -1;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/video/frame_pacer.h"
@@ -23,9 +24,9 @@ struct Loop {
     double display_hz = 60; // how fast it really refreshes
     Display display = Display::nosync;
     int64_t work_us = 2000;
-    int64_t present_us = 300; // what a present costs when it does not wait
-    int64_t jitter_us = 0;    // a waiting present returns up to this late (cycling 0, 1/2, 1 of it)
-    int presents = 1;         // per frame
+    int64_t present_us = 300;         // what a present costs when it does not wait
+    std::function<int64_t(int)> late; // how late a waiting present of frame f returns
+    int presents = 1;                 // per frame
 
     int64_t t = 1000000;
     int sleeps = 0;
@@ -40,18 +41,18 @@ struct Loop {
                        });
         FramePacer& pacer = use ? *use : own;
         pacer.set_refresh_rate(refresh_hz);
+        pacer.set_vsync(display != Display::nosync);
         const double period = 1e6 / display_hz;
         for (int f = 0; f < frames; ++f) {
             t += work_us;
             for (int p = 0; p < presents; ++p) {
-                const int64_t before = t;
                 if (display == Display::waits) {
                     const auto refresh = int64_t(double(int64_t(double(t) / period) + 1) * period);
-                    t = refresh + jitter_us * (f % 3) / 2;
+                    t = refresh + (late ? late(f) : 0);
                 } else {
                     t += present_us;
                 }
-                pacer.presented(before, display != Display::nosync);
+                pacer.presented();
             }
             pacer.frame_ended();
             ends.push_back(t);
@@ -60,8 +61,9 @@ struct Loop {
     }
 };
 
-// The gaps between the ends of frames after the first few.
-std::vector<int64_t> gaps(const std::vector<int64_t>& ends, size_t skip = 3) {
+// The gaps between the ends of frames after the first few (a renderer that says it waits is
+// believed until its presents have shown otherwise).
+std::vector<int64_t> gaps(const std::vector<int64_t>& ends, size_t skip = 6) {
     std::vector<int64_t> out;
     for (size_t i = skip + 1; i < ends.size(); ++i) out.push_back(ends[i] - ends[i - 1]);
     return out;
@@ -83,6 +85,8 @@ TEST(FramePacer, AFrameWhosePresentDidNotWaitLastsARefresh) {
         {"no vertical sync, 60 Hz", 60, Display::nosync, 1, 1000.0 / 60},
         {"no vertical sync, rate unknown", 0, Display::nosync, 1, 1000.0 / 70},
         {"vertical sync ignored by the driver", 60, Display::ignores, 1, 1000.0 / 60},
+        // Software that says it waits and takes 10 of the 14.3 ms to show a frame.
+        {"a slow present that says it waits", 0, Display::ignores, 1, 1000.0 / 70},
         {"144 Hz", 144, Display::nosync, 1, 1000.0 / 144},
         {"a frame that shows nothing", 60, Display::nosync, 0, 1000.0 / 60},
         // A fade presents many times in one frame: each present takes its refresh, as a flip did.
@@ -94,34 +98,37 @@ TEST(FramePacer, AFrameWhosePresentDidNotWaitLastsARefresh) {
         loop.refresh_hz = c.refresh_hz;
         loop.display = c.display;
         loop.presents = c.presents;
+        if (c.refresh_hz == 0 && c.display == Display::ignores) loop.present_us = 10000;
         const std::vector<int64_t> g = gaps(loop.run(40));
         for (int64_t gap : g) EXPECT_NEAR(double(gap) / 1000.0, c.expected_ms, 0.002 * std::max(c.presents, 1));
-        EXPECT_GE(loop.sleeps, 39 * std::max(c.presents, 1));
+        EXPECT_GE(loop.sleeps, 36 * std::max(c.presents, 1));
     }
 }
 
 // Where presenting waits for the display, the pacer adds nothing: not after a short frame, not
-// after one that worked most of its refresh, not when the present returns a little late now and
-// then. A wait added there would make a frame miss the next refresh.
+// after one that worked most of its refresh, not when a present returns late now and then. A
+// wait added there would make a frame miss the next refresh.
 TEST(FramePacer, APresentThatWaitedIsNotWaitedAgain) {
     struct Case {
         const char* what;
-        int64_t work_us, jitter_us;
+        int64_t work_us;
+        std::function<int64_t(int)> late;
         double display_hz;
         int refresh_hz;
     } cases[] = {
-        {"a short frame", 2000, 0, 60, 60},
-        {"a frame of 15 ms of 16.7", 15000, 0, 60, 60},
-        {"presents up to 2 ms late", 3000, 2000, 60, 60},
-        {"a display a little faster than it says", 3000, 0, 60.2, 60},
-        {"a 60 Hz display whose rate is unknown", 3000, 0, 60, 0},
+        {"a short frame", 2000, nullptr, 60, 60},
+        {"a frame of 15 ms of 16.7", 15000, nullptr, 60, 60},
+        {"presents up to 2 ms late", 3000, [](int f) { return int64_t(f % 3) * 1000; }, 60, 60},
+        {"a present 6 ms late, twice in a row", 3000, [](int f) { return f % 5 < 2 ? 6000 : 0; }, 60, 60},
+        {"a display a little faster than it says", 3000, nullptr, 60.2, 60},
+        {"a 60 Hz display whose rate is unknown", 3000, nullptr, 60, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Loop loop;
         loop.display = Display::waits;
         loop.work_us = c.work_us;
-        loop.jitter_us = c.jitter_us;
+        loop.late = c.late;
         loop.display_hz = c.display_hz;
         loop.refresh_hz = c.refresh_hz;
         loop.run(300);
