@@ -96,8 +96,10 @@ bool SdlPresenter::make_renderer() {
 }
 
 void SdlPresenter::follow_display() {
+    // The mode the display is in now: a window and the desktop's full screen both show at its rate.
     SDL_DisplayMode mode;
-    const int hz = window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
     if (hz == refresh_hz_) return;
     refresh_hz_ = hz;
     pacer_.set_refresh_rate(hz);
