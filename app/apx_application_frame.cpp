@@ -11,6 +11,8 @@
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
 #include "platform/core/message_queue.h"
+#include "platform/video/presenter.h"
+#include "platform/video/video_system.h"
 #include "platform/video/window.h"
 
 namespace {
@@ -61,6 +63,8 @@ void apx_application::doevents() {
         uninit();
         queue.post_quit(-1);
     }
+    // Where presenting did not wait for the display, the rest of its refresh is slept here.
+    plat::video().presenter().end_frame();
 }
 
 bool apx_application::takemessage() {

@@ -28,9 +28,9 @@ void showchild(gui_window& parent, const char* name, bool shown) {
     if (gui_window* w = parent.getchild(name)) w->sethidden(!shown);
 }
 
-uti_string number(int value) {
+uti_string number(long long value) {
     uti_string s;
-    s.format("%d", value);
+    s.format("%lld", value);
     return s;
 }
 
@@ -192,7 +192,7 @@ void closure_gamesummarywin::describe(const game_gameresult& r, uti_string items
         {"Benevolent Powerups Used", number(r.benevolentused)},
         {"Malevolent Powerups Used", number(r.malevolentused)},
         {"Other Powerups Used", number(r.otherused)},
-        {"Total Powerups Used", number(r.benevolentused + r.malevolentused + r.otherused)},
+        {"Total Powerups Used", number(r.powerupsused())},
         {"Points spent on Powerups:", number(r.pointsspent)},
         {" ", " "},
         {"Starting Rows Filled", number(r.startingrowsfilled)},

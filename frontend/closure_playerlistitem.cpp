@@ -14,8 +14,8 @@ void closure_playerlistitem::describe(const game_gameresult& r, uti_string lines
     lines[0].format("Final Score: %d", r.score);
     lines[1].format("Starting speed level: %d, ending: %d", r.startinglevel, r.highestlevel);
     lines[2].format("Balls/pieces placed: %d/%d, avg: %.2f pieces / sec", r.ballsplaced, r.piecesdropped, rate);
-    lines[3].format("Powerups used: %d (%d bene, %d male, %d other), total cost: %d",
-                    r.benevolentused + r.malevolentused + r.otherused, r.benevolentused, r.malevolentused, r.otherused,
+    lines[3].format("Powerups used: %lld (%d bene, %d male, %d other), total cost: %d",
+                    static_cast<long long>(r.powerupsused()), r.benevolentused, r.malevolentused, r.otherused,
                     r.pointsspent);
     lines[4].format("Total play time: %s", r.formatplaytime().c_str());
 }

@@ -146,6 +146,7 @@ int game_playerfile::read(game_recordreader& r) {
             uti_log(3, "\ngame_playerfile::load: game result %d of %d is cut short.", i + 1, m);
             return -1;
         }
+        g->bringinside("game_playerfile::load");
         results.push_back(std::move(g));
     }
     if (r.failed()) return -1;

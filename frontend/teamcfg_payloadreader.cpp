@@ -56,6 +56,8 @@ bool teamcfg_payloadreader::readrules(game_rules& rules) {
 bool teamcfg_payloadreader::readresult(game_gameresult& result) {
     if (!ok()) return false;
     if (result.load(m_reader) < 0) m_reader.fail();
+    // Its counters are shown added up: none past what a game can count.
+    result.bringinside("teamcfg_payloadreader::readresult");
     return ok();
 }
 

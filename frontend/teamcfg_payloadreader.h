@@ -12,7 +12,8 @@ class game_rules;
 // checked against the bytes left: the first field that does not fit (or a text longer than any
 // name the program makes) fails the reader, and the fields after it are not touched. Records
 // (rules, game results) go through their own load, bounded by the payload; rules are then
-// brought inside the limits of every rules value (game_rulelimits.h).
+// brought inside the limits of every rules value (game_rulelimits.h), results inside what a
+// game records.
 class teamcfg_payloadreader {
 public:
     // Names, skin and portrait file names.

@@ -1,8 +1,10 @@
 #include "game/game_gameresult.h"
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include "engine/fio/fio_reader.h"
 #include "engine/fio/fio_writer.h"
+#include "engine/uti/uti_log.h"
 #include "game/game_recordreader.h"
 #include "game/game_rules.h"
 #include "platform/core/localdate.h"
@@ -70,6 +72,28 @@ void game_gameresult::copy(const game_gameresult& o) {
     const uti_string keep = scenarioname;
     *this = o;
     scenarioname = keep;
+}
+
+int game_gameresult::bringinside(const char* who) {
+    struct counter {
+        const char* name;
+        int32_t* value;
+    };
+    int changed = 0;
+    for (const counter& c : {counter{"benevolent", &benevolentused}, counter{"malevolent", &malevolentused},
+                             counter{"other", &otherused}}) {
+        const int32_t inside = std::clamp<int32_t>(*c.value, 0, mostpowerupsused);
+        if (inside == *c.value) continue;
+        uti_log(3, "\n%s: the game of %s: its count of %s powerups used, %d, is outside 0 to %d; %d is used.", who,
+                date.c_str(), c.name, *c.value, mostpowerupsused, inside);
+        *c.value = inside;
+        ++changed;
+    }
+    return changed;
+}
+
+int64_t game_gameresult::powerupsused() const {
+    return int64_t(benevolentused) + int64_t(malevolentused) + int64_t(otherused);
 }
 
 void game_gameresult::setrules(const game_rules& rules) {

@@ -56,6 +56,16 @@ public:
     int load(fio_reader& reader);
     // Every stored field and the end cause; the scenario name stays as it was.
     void copy(const game_gameresult& other);
+    // The most uses of powerups of one alignment a record may hold: more than one every frame
+    // of a fortnight's play at 70 frames a second, and the three together fit an int32.
+    static constexpr int32_t mostpowerupsused = 99999999;
+    // Brings a record that came from outside (another computer, a player file) inside what a
+    // game records: each powerup counter within 0 to mostpowerupsused, each change logged as
+    // who's. The number of values changed.
+    int bringinside(const char* who);
+    // The three powerup counters added up, wide: a record no reader brought inside (a game's
+    // own) still adds up.
+    int64_t powerupsused() const;
     void setrules(const game_rules& rules);
     // "%d hrs, %d mins, %d secs".
     uti_string formatplaytime() const;

@@ -495,6 +495,12 @@ void game_grid::creategrid() {
     } else {
         uti_log(4, "\ngame_grid::applyenvironment: not adventure mode! gridsize: %dx%d.", rules.width, rules.height);
         create(rules.getwidth(), rules.getheight(), true);
+        // Rules may ask for more than a grid holds; as for a level, the rules say the grid played.
+        if (getcolumns() != rules.width || getrows() != rules.height)
+            uti_log(3, "\ngame_grid::applyenvironment: the rules' grid of %d x %d is played on %d x %d.", rules.width,
+                    rules.height, getcolumns(), getrows());
+        rules.width = getcolumns();
+        rules.height = getrows();
     }
 }
 

@@ -33,6 +33,10 @@ public:
     virtual bool read_back(Image& out);
     // The display drivers the backend really has; false when it has no list of its own.
     virtual bool list_drivers(std::vector<DriverInfo>&) { return false; }
+    // The end of a frame of the main loop. A backend whose presents may return without waiting
+    // for the display waits out the rest of its refresh here or as it presents, so that the
+    // loop never spins; the headless one's time is its script's, and it never waits.
+    virtual void end_frame() {}
 
     // Keeps the primary's pixels and the ramp as they are now, then shows them.
     void present(const Surface& primary, const GammaRamp& ramp);

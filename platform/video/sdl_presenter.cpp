@@ -2,11 +2,28 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/log.h"
 #include "platform/video/sdl_drivers.h"
 #include "platform/video/video_system.h"
 #include "platform/video/window.h"
 
 namespace plat {
+
+namespace {
+
+// MARBLETIDE_FRAME_PACING=0 leaves the loop paced by presenting alone, as before there was a
+// pacer (for measuring what it saves).
+bool pacing_wanted() {
+    const char* v = std::getenv("MARBLETIDE_FRAME_PACING");
+    return !v || (std::strcmp(v, "0") != 0 && std::strcmp(v, "off") != 0);
+}
+
+} // namespace
+
+SdlPresenter::SdlPresenter() { pacer_.set_enabled(pacing_wanted()); }
 
 SdlPresenter::~SdlPresenter() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -49,6 +66,7 @@ bool SdlPresenter::ensure_window(Window& w) {
         return false;
     }
     SDL_ShowCursor(w.cursor_visible() ? SDL_ENABLE : SDL_DISABLE);
+    follow_display();
     int x = 0, y = 0;
     SDL_GetWindowPosition(window_, &x, &y);
     w.post({WindowEventType::move, x, y});
@@ -66,8 +84,32 @@ bool SdlPresenter::make_renderer() {
     if (index >= 0) renderer_ = SDL_CreateRenderer(window_, index, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    SDL_RendererInfo info{};
+    const bool vsync =
+        renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    pacer_.set_vsync(vsync);
+    told_pacing_ = false;
+    if (renderer_)
+        log_line("\nplat::video: renderer %s, %s vertical sync", info.name ? info.name : "?",
+                 vsync ? "with" : "without");
     return renderer_ != nullptr;
 }
+
+void SdlPresenter::follow_display() {
+    // The mode the display is in now: a window and the desktop's full screen both show at its rate.
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    if (hz == refresh_hz_) return;
+    refresh_hz_ = hz;
+    pacer_.set_refresh_rate(hz);
+    if (hz > 0)
+        log_line("\nplat::video: the display refreshes at %d Hz", hz);
+    else
+        log_line("\nplat::video: the display's refresh rate is unknown; 70 Hz is taken");
+}
+
+void SdlPresenter::end_frame() { pacer_.frame_ended(); }
 
 void SdlPresenter::follow_renderer() {
     if (!window_ || video().renderer() == renderer_name_) return;
@@ -108,6 +150,7 @@ void SdlPresenter::window_changed(Window& w) {
         SDL_GetWindowPosition(window_, &x, &y);
         if (x != w.x() || y != w.y()) SDL_SetWindowPosition(window_, w.x(), w.y());
     }
+    follow_display();
 }
 
 void SdlPresenter::collect_events(Window& w) {
@@ -121,7 +164,10 @@ void SdlPresenter::collect_events(Window& w) {
         case SDL_WINDOWEVENT_CLOSE: w.post({WindowEventType::close, 0, 0}); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: w.post({WindowEventType::activate, 0, 0}); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: w.post({WindowEventType::deactivate, 0, 0}); break;
-        case SDL_WINDOWEVENT_MOVED: w.post({WindowEventType::move, e.window.data1, e.window.data2}); break;
+        case SDL_WINDOWEVENT_MOVED:
+            follow_display(); // onto another display, perhaps
+            w.post({WindowEventType::move, e.window.data1, e.window.data2});
+            break;
         case SDL_WINDOWEVENT_MINIMIZED: w.post({WindowEventType::minimise, 0, 0}); break;
         case SDL_WINDOWEVENT_RESTORED: w.post({WindowEventType::restore, 0, 0}); break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -203,6 +249,13 @@ void SdlPresenter::show() {
     if (!ensure_window(video().window())) return;
     render();
     SDL_RenderPresent(renderer_);
+    // As a flip did, every present takes its refresh: fades included, whose steps each present.
+    pacer_.presented();
+    if (pacer_.paces() && !told_pacing_) {
+        told_pacing_ = true;
+        log_line("\nplat::video: presenting does not wait for the display; a frame lasts %.1f ms",
+                 double(pacer_.period_us()) / 1000.0);
+    }
 }
 
 bool SdlPresenter::read_back(Image& out) {

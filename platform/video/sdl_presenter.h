@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/video/frame_pacer.h"
 #include "platform/video/frame_scaler.h"
 #include "platform/video/presenter.h"
 
@@ -17,7 +18,7 @@ namespace plat {
 // is unreliable.
 class SdlPresenter : public Presenter {
 public:
-    SdlPresenter() = default;
+    SdlPresenter();
     ~SdlPresenter() override;
 
     VResult open() override;
@@ -27,6 +28,7 @@ public:
     bool pointer_inside() override;
     bool read_back(Image& out) override;
     bool list_drivers(std::vector<DriverInfo>& out) override;
+    void end_frame() override;
 
 protected:
     void show() override;
@@ -43,6 +45,8 @@ private:
     void render();
     // The frame at the size it is shown: the frame itself, or its scaled copy.
     const Image& shown_frame(int32_t w, int32_t h);
+    // The pacer takes the refresh rate of the display the window is on.
+    void follow_display();
 
     bool video_init_ = false;
     SDL_Window* window_ = nullptr;
@@ -56,6 +60,9 @@ private:
     int uploaded_ = -1;
     FrameScaler scaler_;
     Image scaled_;
+    FramePacer pacer_;
+    bool told_pacing_ = false; // the log says so, once a renderer
+    int refresh_hz_ = -1;
 };
 
 } // namespace plat

@@ -110,6 +110,43 @@ TEST_F(GameSummaryWin, AGainAcrossTheWholeScoreRangePlacesWithTheMostAHighScoreH
     click("IDC_GOBACK");
 }
 
+// The powerups used, added up: a player file's counters come in inside what a game counts (none
+// below 0, none past 99999999), and the total of a game's own is added wide, past an int32.
+TEST_F(GameSummaryWin, ThePowerupsUsedAddUpWhateverTheCountersHold) {
+    struct Case {
+        const char* what;
+        int32_t bene, male, other;
+        bool fromfile;
+        const char* shown[4]; // benevolent, malevolent, other, total
+    };
+    const Case cases[] = {
+        {"a file's huge and negative counters", INT_MAX, 5, -7, true, {"99999999", "5", "0", "100000004"}},
+        {"a file's counters at the bounds", 99999999, 0, 99999999, true, {"99999999", "0", "99999999", "199999998"}},
+        {"a game's own counters", INT_MAX, 1, 0, false, {"2147483647", "1", "0", "2147483648"}},
+    };
+    const std::string told = "game_playerfile::load: the game of 03/04/05: its count of ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.benevolentused = c.bene, game.malevolentused = c.male, game.otherused = c.other;
+        writeplayer("P00001.PLR", "Ann", "PORT0004.s16", {&older, &game});
+        clearlog();
+        ASSERT_EQ(window->setup(true), 0);
+        ASSERT_EQ(window->setgame("Ann", c.fromfile ? "P00001.PLR" : "", &game, c.fromfile), 0);
+        EXPECT_STREQ(window->getlist()->getitem(20)->getcolumntext(0).c_str(), "Total Powerups Used");
+        for (int i = 0; i < 4; ++i) EXPECT_STREQ(value(17 + i).c_str(), c.shown[i]) << "row " << 18 + i;
+        const std::string log = logtext();
+        if (c.bene == INT_MAX && c.fromfile) {
+            for (const char* line :
+                 {"benevolent powerups used, 2147483647, is outside 0 to 99999999; 99999999 is used.",
+                  "other powerups used, -7, is outside 0 to 99999999; 0 is used."})
+                EXPECT_NE(log.find(told + line), std::string::npos) << line << "\n" << log;
+        } else {
+            EXPECT_EQ(log.find("powerups used"), std::string::npos) << log;
+        }
+        click("IDC_OK");
+    }
+}
+
 TEST_F(GameSummaryWin, AGameNotFromAFileIsOnlyShown) {
     struct Case {
         const char* what;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -206,6 +207,40 @@ TEST_F(StateClosure, TheStatisticsLinesShowEveryCounter) {
         "Final Score: 42", "Starting speed level: 2, ending: 7", "Balls/pieces placed: 30/12, avg: 0.00 pieces / sec",
         "Powerups used: 6 (1 bene, 2 male, 3 other), total cost: 400", "Total play time: 1 hrs, 2 mins, 3 secs"};
     for (int i = 0; i < closure_playerlistitem::statslines; ++i) EXPECT_STREQ(lines[i].c_str(), want[i]);
+}
+
+// Another computer's counters come in inside what a game counts, whatever its message holds, and
+// its row adds them up as they are shown.
+TEST_F(StateClosure, APeersPowerupCountersComeInInsideAndAddUp) {
+    fill({{"Red", "Ann", here, 500}, {"Blue", "Bob", bravo, 700}});
+    enter();
+    net_message_closure_stats sent;
+    sent.player = player("Bob")->guid;
+    sent.result.benevolentused = INT32_MAX, sent.result.malevolentused = 1, sent.result.otherused = -5;
+    unsigned char* data = nullptr;
+    int length = 0;
+    ASSERT_EQ(sent.serialize(data, length), 0);
+    net_message_closure_stats got;
+    const int read = got.deserialize(data, length);
+    std::free(data);
+    ASSERT_EQ(read, 0);
+    got.setfrom(bravo);
+    app->getclosure().apply(got);
+    closure_playerlistitem& bob = row(0);
+    ASSERT_STREQ(bob.getplayername().c_str(), "Bob");
+    ASSERT_TRUE(bob.isreceived());
+    uti_string lines[closure_playerlistitem::statslines];
+    closure_playerlistitem::describe(*bob.getresult(), lines);
+    EXPECT_STREQ(lines[3].c_str(), "Powerups used: 100000000 (99999999 bene, 1 male, 0 other), total cost: 0");
+    EXPECT_NE(logtext().find("teamcfg_payloadreader::readresult: the game of "), std::string::npos) << logtext();
+
+    // A game's own counters (this computer's) are added wide.
+    game_gameresult own;
+    own.reset();
+    own.benevolentused = INT32_MAX, own.malevolentused = INT32_MAX, own.otherused = 2;
+    closure_playerlistitem::describe(own, lines);
+    EXPECT_STREQ(lines[3].c_str(),
+                 "Powerups used: 4294967296 (2147483647 bene, 2147483647 male, 2 other), total cost: 0");
 }
 
 TEST_F(StateClosure, ThePieceRateIsOverTheWholePlayTime) {

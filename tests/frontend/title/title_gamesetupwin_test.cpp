@@ -12,13 +12,16 @@
 #include <string>
 
 #include "engine/uti/uti_byteblob.h"
+#include "frontend/closure_gamesummarywin.h"
 #include "frontend/game_playerfile.h"
+#include "frontend/net_message_closure_stats.h"
 #include "frontend/state_game.h"
 #include "frontend/state_teamconfig.h"
 #include "frontend/state_titlescreen.h"
 #include "frontend/teamcfg_screen.h"
 #include "frontend/title_gamesetupwin.h"
 #include "game/game_grid.h"
+#include "game/game_player.h"
 #include "game/game_team.h"
 #include "game/game_teamlist.h"
 #include "gui/gui_fancylistbox.h"
@@ -324,6 +327,47 @@ TEST_F(TitleGameSetupWin, RulesAdjustedWithTheSlidersAreTheRulesOfTheNextPractic
     EXPECT_EQ(grid->getrows(), chosenheight);
     EXPECT_EQ(grid->rules.colours, 4);
     EXPECT_EQ(grid->rules.fillpercent, 50);
+}
+
+// The rules window lets a player ask for up to 60 columns; a grid holds 32. The game's result,
+// its summary and its statistics say the grid that was played, as a level's do.
+TEST_F(TitleGameSetupWin, APracticeGameWiderThanAGridRecordsTheGridItPlayed) {
+    ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
+    std::filesystem::copy_file(app_test::paperskin(), dir + "/paper.skn",
+                               std::filesystem::copy_options::overwrite_existing);
+    game_playerfile file;
+    file.clear();
+    file.profile.name = "Ada";
+    file.profile.skinfile = "paper.skn";
+    open(file.profile.rules);
+    move(width, 60);
+    move(height, 20);
+    move(colours, 5);
+    press("IDC_OK");
+    ASSERT_EQ(file.save("P00000.PLR"), 0);
+    frames(40);
+
+    ASSERT_TRUE(app->gettitlescreen().startpractice("P00000.PLR", false)) << logtext();
+    for (int i = 0; i < 300 && !app->getgame().gridsstarted(); ++i) frames(1);
+    ASSERT_TRUE(app->getgame().gridsstarted()) << logtext();
+    game_grid* grid = app->getteamlist().getgrid(0);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->getcolumns(), 32) << "the most a grid holds";
+    EXPECT_EQ(grid->getrows(), 20);
+    ASSERT_EQ(grid->players.size(), 1u);
+    const auto* player = dynamic_cast<const game_player*>(grid->players[0].get());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->result.width, 32);
+    EXPECT_EQ(player->result.height, 20);
+    uti_string items[closure_gamesummarywin::row_count], values[closure_gamesummarywin::row_count];
+    closure_gamesummarywin::describe(player->result, items, values);
+    EXPECT_STREQ(items[25].c_str(), "Grid Settings");
+    EXPECT_STREQ(values[25].c_str(), "32x20, 5 balls");
+    net_message_closure_stats stats;
+    stats.fill(*player, "");
+    EXPECT_EQ(stats.result.width, 32);
+    EXPECT_NE(logtext().find("game_grid::applyenvironment: the rules' grid of 60 x 20 is played on 32 x 20."),
+              std::string::npos);
 }
 
 TEST_F(TitleGameSetupWin, OkOnTheTeamScreenGivesEveryGridOfTheTeamTheRulesUnlessTheTeamHasGone) {
