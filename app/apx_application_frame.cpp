@@ -135,10 +135,14 @@ void apx_application::onactivate(bool active) {
     m_active = active;
     if (!m_cns || m_cns->isquitrequested()) return;
     if (m_vga) {
-        if (active)
-            m_vga->restore();
-        else
+        if (!active) {
             m_vga->fliptogdi();
+        } else if (m_vga->restore() > 0) {
+            // The display was lost while away and comes back empty; the frame's own check no
+            // longer finds it lost, so the pictures are restored and all repainted here.
+            if (m_spr) m_spr->restoreall(0);
+            setdesktopdirty();
+        }
     }
     if (m_kjm) m_kjm->setactive(active);
 }

@@ -175,6 +175,17 @@ bool apx_script::parseline(const std::string& line, apx_scriptcommand& c, std::s
         }
         return why = "mouse needs move, down, up or click", false;
     }
+    if (cmd == "focus") {
+        const std::string how = w.word(1);
+        if (how == "lose")
+            c.op = apx_scriptop::focuslose;
+        else if (how == "gain")
+            c.op = apx_scriptop::focusgain;
+        else
+            return why = "focus needs lose or gain", false;
+        if (w.size() > 2) return why = "focus takes lose or gain only", false;
+        return true;
+    }
     if (cmd == "screenshot") return c.op = apx_scriptop::screenshot, file(1);
     if (cmd == "mark") return c.op = apx_scriptop::mark, file(1);
     if (cmd == "record") {

@@ -22,6 +22,9 @@
 //                                   extension; the script goes on at once
 //   settle FRAMES [LIMIT]           run frames until the picture has not changed for FRAMES
 //                                   frames running (an error after LIMIT frames, default 600)
+//   focus lose|gain                 the window loses the focus to another program (which in
+//                                   full screen takes the display: its surfaces are lost) or
+//                                   has it again
 //   mark FILE                       an empty file, for another copy's waitfile
 //   waitfile FILE [within SECONDS]  hold the program until FILE exists (default 60 s)
 //   waitlog TEXT [times N] [within SECONDS]
@@ -45,6 +48,8 @@ enum class apx_scriptop {
     screenshot,
     record,
     settle,
+    focuslose,
+    focusgain,
     mark,
     waitfile,
     waitlog,

@@ -8,6 +8,7 @@
 
 #include "app/apx_application.h"
 #include "engine/uti/uti_log.h"
+#include "engine/vga/vga_manager.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/file_open.h"
 #include "platform/core/localdate.h"
@@ -123,6 +124,14 @@ bool apx_scriptdriver::step(const apx_scriptcommand& c) {
         plat::video().set_present_hook([this](const plat::Image& f) { recordpicture(f); });
         return true;
     case apx_scriptop::settle: return settle(c);
+    case apx_scriptop::focuslose: {
+        // A program that takes the focus from one in full screen takes the display as well.
+        const vga_manager* vga = m_app ? m_app->getvgamanager() : nullptr;
+        if (vga && vga->isfullscreen()) plat::video().lose_surfaces();
+        plat::video().window().post({plat::WindowEventType::deactivate, 0, 0});
+        return true;
+    }
+    case apx_scriptop::focusgain: plat::video().window().post({plat::WindowEventType::activate, 0, 0}); return true;
     case apx_scriptop::mark: mark(c); return true;
     case apx_scriptop::waitfile: return waitfile(c);
     case apx_scriptop::waitlog: return waitlog(c);

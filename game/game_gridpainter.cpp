@@ -121,6 +121,8 @@ void game_gridpainter::setbackground(vga_surface* surface, int x, int y) {
     backgroundrect_ = surface ? uti_rect(x, y, x + surface->getwidth(), y + surface->getheight()) : uti_rect();
 }
 
+bool game_gridpainter::backgroundlost() const { return background_.surface && background_.surface->islost(); }
+
 int game_gridpainter::saveflags() const { return background_.surface ? SPR_ERASER_RECTONLY : 0; }
 
 const spr_erasersource* game_gridpainter::source() const { return background_.surface ? &background_ : nullptr; }
@@ -146,6 +148,9 @@ void game_gridpainter::repaint() {
 
 void game_gridpainter::savebackgrounds() {
     if (!candraw()) return;
+    // Only where the frames draw: a piece coming in from above the grid would otherwise be
+    // drawn over the window's frame, where no eraser of the grid's reaches to take it away.
+    clippedto inside(vga_, gettarget(), windowrect_);
     drawingon on(vga_, gettarget());
     vga_surface* from = gettarget();
     grid_.layout();

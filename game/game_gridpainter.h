@@ -51,11 +51,14 @@ public:
     int capturebackground();
     void setbackground(vga_surface* surface, int x, int y);
     const spr_erasersource& getbackground() const { return background_; }
+    // The copy went with the display's surfaces (another program took the screen): what it held
+    // is gone, and it is to be taken again from a freshly painted area.
+    bool backgroundlost() const;
 
     // The grid's area is painted with its background and everything is drawn anew.
     void repaint();
     // Every cell, piece and effect saves its background anew (after the area was painted);
-    // during play the falling pieces are drawn.
+    // during play the falling pieces are drawn, inside the window's rectangle.
     void savebackgrounds();
     // One frame inside the window's rectangle: the repaints asked for, then the grid's step.
     void frame(int frametime);

@@ -155,7 +155,7 @@ int game_gridwindow::wm_paint(int x, int y) {
 int game_gridwindow::drawbody(const uti_rect& box) {
     gui_fancywindow::drawbody(box);
     if (!samerect(shown_.getrect(), box)) game_gridpainter::setrect(box);
-    if (!captured_ || !samerect(capturedrect_, box)) captureerasebg();
+    if (!captured_ || !samerect(capturedrect_, box) || backgroundlost()) captureerasebg();
     repaint();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "engine/snd/snd_musiclibrary.h"
 #include "engine/tim/tim_manager.h"
 #include "engine/vga/vga_manager.h"
+#include "gui/gui_manager.h"
+#include "gui/gui_window_desktop.h"
 #include "platform/video/surface.h"
 #include "platform/video/window.h"
 
@@ -29,6 +31,11 @@ protected:
         case 'S': plat::main_queue().post(plat::msg_size); break;
         case 'Q': plat::main_queue().post_quit(-1); break;
         }
+    }
+    static size_t count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
     }
     recordingstate state;
 };
@@ -145,6 +152,33 @@ TEST_F(ApplicationFrame, LostSurfacesAreRestoredByTheNextActiveFrame) {
     ASSERT_TRUE(app->getvgamanager()->getfrontbuffer()->islost());
     app->doevents();
     EXPECT_FALSE(app->getvgamanager()->getfrontbuffer()->islost());
+}
+
+// The focus given back over a display that another program took: the activation restores the
+// display, so the next frame no longer finds it lost; the pictures are restored and the desktop
+// painted anew there and then. A display kept while away needs neither.
+TEST_F(ApplicationFrame, TheFocusGivenBackOverALostDisplayRestoresThePicturesAndRepaintsTheDesktop) {
+    run();
+    logtofile();
+    gui_manager* gui = app->getguimanager();
+    ASSERT_NE(gui, nullptr);
+    gui->setdesktop(std::make_unique<gui_window_desktop>());
+    gui_window* desktop = gui->getdesktop();
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "display lost" : "display kept");
+        desktop->setdirty(0);
+        const size_t restores = count(logtext(), "spm_restoreall: restoring sprites");
+        plat::main_queue().post(plat::msg_activate, 0);
+        app->doevents();
+        ASSERT_FALSE(app->isactive());
+        if (lost) plat::video().lose_surfaces();
+        plat::main_queue().post(plat::msg_activate, 1);
+        app->doevents();
+        EXPECT_TRUE(app->isactive());
+        EXPECT_FALSE(app->getvgamanager()->getfrontbuffer()->islost());
+        EXPECT_EQ(count(logtext(), "spm_restoreall: restoring sprites") > restores, lost);
+        EXPECT_EQ(desktop->getdirty(), lost ? 3 : 0);
+    }
 }
 
 TEST_F(ApplicationFrame, ClosingAsksToQuitAndLeavesThroughTheShutDown) {

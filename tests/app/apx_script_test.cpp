@@ -39,6 +39,8 @@ TEST(Script, EachCommandReadsItsArguments) {
         {"mark ready", apx_scriptop::mark, 0, 0, 0, "/dir/ready"},
         {"record 40 fade in.png", apx_scriptop::record, 40, 0, 0, "/dir/fade in.png"},
         {"settle 10", apx_scriptop::settle, 10, 0, 0, ""},
+        {"focus lose", apx_scriptop::focuslose, 0, 0, 0, ""},
+        {"Focus GAIN", apx_scriptop::focusgain, 0, 0, 0, ""},
         {"waitfile other/ready", apx_scriptop::waitfile, 60, 0, 0, "/dir/other/ready"},
         {"waitfile a b within 5", apx_scriptop::waitfile, 5, 0, 0, "/dir/a b"},
         {"waitlog Computer \"B\" joined! within 9", apx_scriptop::waitlog, 9, 0, 0, "Computer \"B\" joined!"},
@@ -103,6 +105,8 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
                              "settle 10 5\n"
                              "waitfile x within 0\n"
                              "waitlog x times 0\n"
+                             "focus\n"
+                             "focus lose now\n"
                              "quit now\n"
                              "quit\n"
                              "wait 1\n";
@@ -128,8 +132,10 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
         "run.txt:17: settle's limit is a number of frames, at least the frames to settle\n"
         "run.txt:18: within needs a number of seconds from 1 to 86400\n"
         "run.txt:19: times needs a number from 1 to 1000\n"
-        "run.txt:20: quit takes nothing\n"
-        "run.txt:22: nothing may follow quit\n";
+        "run.txt:20: focus needs lose or gain\n"
+        "run.txt:21: focus takes lose or gain only\n"
+        "run.txt:22: quit takes nothing\n"
+        "run.txt:24: nothing may follow quit\n";
     EXPECT_EQ(errors, want);
 }
 

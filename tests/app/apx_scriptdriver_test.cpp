@@ -110,6 +110,28 @@ TEST_F(ScriptDriver, MouseCommandsPlaceThePointerInScreenPixels) {
     EXPECT_EQ(frames[4], (seen{"", 800, 600, false, false, 14}));
 }
 
+// Another program takes the focus for a while: the program stops processing until it has the
+// focus again. In full screen that program takes the display too, which comes back restored.
+TEST_F(ScriptDriver, FocusLostStopsTheStateUntilItIsGivenBack) {
+    for (const bool fullscreen : {false, true}) {
+        SCOPED_TRACE(fullscreen ? "full screen" : "window");
+        size_t processed[2] = {};
+        for (const bool away : {false, true}) {
+            frames.clear();
+            app = std::make_unique<testapp>();
+            app->first = &state;
+            app->displayflags = fullscreen ? apx_fullscreen : 0;
+            std::filesystem::remove(dir + "/OPAL.LOG");
+            const char* lose = away ? "focus lose\n" : "";
+            const char* gain = away ? "focus gain\n" : "";
+            ASSERT_EQ(play(std::string("wait 2\n") + lose + "wait 5\n" + gain + "wait 3\n", "/DEBUG"), 0) << err;
+            processed[away] = frames.size();
+            EXPECT_EQ(logtext().find("spm_restoreall: restoring sprites") != std::string::npos, away && fullscreen);
+        }
+        EXPECT_EQ(processed[1], processed[0] - 5) << "the five frames away";
+    }
+}
+
 TEST_F(ScriptDriver, TheClockMovesSeventyFramesASecond) {
     ASSERT_EQ(play("wait 140\n"), 0) << err;
     ASSERT_GE(frames.size(), 140u);

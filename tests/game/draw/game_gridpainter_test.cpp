@@ -57,6 +57,38 @@ TEST_F(GridPainter, AGridDrawsItsBallsAndAFallingPieceWhereTheyLie) {
               0);
 }
 
+// A window paints its frame, then its body, where the grid is painted anew: a piece still coming
+// in from above is drawn inside the grid only, as every frame draws it, so that nothing of it is
+// left on the frame above once it has moved on (no eraser of the grid's reaches there).
+TEST_F(GridPainter, APieceComingInFromAboveIsDrawnOnlyInsideTheGridWhenTheGridIsRepainted) {
+    setup(0, 6, 5, 40, 64);
+    constexpr uint32_t framecolour = rgb(248, 232, 208);
+    const uti_rect band(gridrect.left - 8, gridrect.top - 60, gridrect.right + 8, gridrect.top);
+    auto paintframe = [&] {
+        display->getbackbuffer()->solidrect(band.left, band.top, band.right - 1, band.bottom - 1, framecolour, nullptr);
+    };
+    auto& p = addplayer();
+    p.remote = 1; // moved by the test, not by the grid
+    p.state = 1;
+    p.current.getcell(1, 0)->kind = 2;
+    p.current.getcell(1, 1)->kind = 3;
+    p.current.x = 2000;
+    p.current.y = -2000;
+    paintframe();
+    for (int y = -1900; y <= 0; y += 100) {
+        p.current.y = y;
+        if (y % 300 == 0) {
+            paintframe();
+            painter->repaint();
+        }
+        frame();
+        ASSERT_EQ(countnot(band, framecolour), 0) << "piece at " << y;
+    }
+    // All of it inside now, drawn where it lies.
+    EXPECT_EQ(countnot(cellat(3, 0), ballcolours[1]), 0);
+    EXPECT_EQ(countnot(cellat(3, 1), ballcolours[2]), 0);
+}
+
 TEST_F(GridPainter, ATurnedGridDrawsItsCellsTurnedAboutItsCentre) {
     setup(0, 3, 3);
     grid->getcell(0, 0)->kind = 4;

@@ -9,6 +9,7 @@
 #include "game/game_powerupdrag.h"
 #include "gui/gui_draganddropdata.h"
 #include "platform/video/device3d.h"
+#include "tools/lib/style_writer.h"
 #include "windows_fixture.h"
 
 namespace {
@@ -94,6 +95,35 @@ protected:
         }
     };
 
+    // The window framed as a skin's main window is: a border of 5 pixels of one colour each
+    // side of a body of another.
+    static constexpr uint32_t framecolour = rgb(248, 232, 208);
+    static void frame5(game_gridwindow& w) {
+        mtools::StyleWriter style(mtools::StyleVersion::v1_1);
+        auto piece = [&](int i, int width, int height, uint32_t colour, int mode) {
+            mtools::SpriteWriter s;
+            s.add(mtools::SpriteFrame(width, height, colour));
+            EXPECT_TRUE(style.set_piece(i, "piece" + std::to_string(i) + ".s16", s, mode));
+        };
+        piece(GUI_PIECE_BODY, 4, 4, rgb(24, 32, 64), GUI_IMAGE_STRETCH);
+        for (int corner : {GUI_PIECE_TOPLEFT, GUI_PIECE_BOTTOMLEFT, GUI_PIECE_TOPRIGHT, GUI_PIECE_BOTTOMRIGHT})
+            piece(corner, 5, 5, framecolour, GUI_IMAGE_PLAIN);
+        piece(GUI_PIECE_TOP, 4, 5, framecolour, GUI_IMAGE_TILE);
+        piece(GUI_PIECE_BOTTOM, 4, 5, framecolour, GUI_IMAGE_TILE);
+        piece(GUI_PIECE_LEFT, 5, 4, framecolour, GUI_IMAGE_TILE);
+        piece(GUI_PIECE_RIGHT, 5, 4, framecolour, GUI_IMAGE_TILE);
+        ASSERT_TRUE(style.pack().save("framed.win"));
+        fio_file pack("framed.win");
+        ASSERT_EQ(w.loadstyle(&pack), 0);
+    }
+
+    // The grid's window there, its powerup and next-piece windows left of it.
+    void placebeside(game_grid& g, const uti_rect& r) {
+        window(0).setrect(r);
+        shopwindow(0).setrect(uti_rect(0, 0, 90, 100));
+        nextwindow(g).setrect(uti_rect(0, 110, 90, 200));
+    }
+
     menuhooks withmenu;
     std::unique_ptr<d3d_manager> d3d;
     std::unique_ptr<spr_manager> sprites3d;
@@ -130,6 +160,88 @@ TEST_F(GridWindow, AGameRunsInItsWindowFromTheIntroToItsEnd) {
     EXPECT_EQ(hooks.events, (std::vector<std::string>{"summary"}));
     EXPECT_GE(g.piecesplaced, 2); // pieces fell, landed and filled the grid
     EXPECT_TRUE(window(0).iscaptured());
+}
+
+// Whatever repaints the game while a piece is still coming in from above the grid (the desktop
+// after a pause, a chat line or the focus given back), nothing of that piece stays over the
+// window's frame and the desktop above it once it has come down: they look as they did before
+// any piece fell.
+TEST_F(GridWindow, APieceComingInFromAboveLeavesNothingAboveTheGridWhenTheGameIsRepainted) {
+    const struct {
+        const char* what;
+        std::function<void()> interrupt;
+    } cases[] = {
+        {"paused and resumed",
+         [this] {
+             list.pause(true);
+             frame(3);
+             list.pause(false);
+         }},
+        {"desktop repainted", [this] { gui->getdesktop()->setdirty(gui_repaintframes); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gridwindows.clear();
+        list.clear();
+        shopwindows.clear();
+        gui->getdesktop()->setrect(uti_rect(0, 0, screenw - 1, screenh - 1)); // its children draw inside it
+        game_team& t = team();
+        game_grid& g = addshowngrid(t);
+        ASSERT_EQ(apply(t), 0);
+        ASSERT_NO_FATAL_FAILURE(frame5(window(0)));
+        placebeside(g, uti_rect(190, 80, 310, 230));
+        frame(5);
+        ASSERT_EQ(g.state, game_gridstate_intro);
+        const uti_rect& r = g.getrect();
+        const uti_rect above(r.left - 12, r.top - 60, r.right + 12, r.top);
+        ASSERT_GE(above.top, 0);
+        const std::vector<uint32_t> before = snapshot(above);
+        game_piece& piece = player(g).getcurrentpiece();
+        int frames = 0;
+        auto comingin = [&] { return player(g).state == 1 && piece.countballs() > 0 && piece.y < -400; };
+        while (frames++ < 400 && !comingin()) frame();
+        ASSERT_TRUE(comingin());
+        c.interrupt();
+        while (frames++ < 800 && !(player(g).state == 1 && piece.y > 1000)) frame();
+        ASSERT_GT(piece.y, 1000) << "the piece came down";
+        EXPECT_EQ(snapshot(above), before);
+    }
+}
+
+// Another program took the display and gave it back: the display and the pictures are restored
+// and everything is painted anew, as the application does. The window's copy of what lies
+// behind the grid went with the display too; it is taken again, so that a falling piece is
+// still put back from what is behind it and leaves no trail.
+TEST_F(GridWindow, AfterTheDisplayIsLostAFallingPieceStillLeavesNoTrail) {
+    gui->getdesktop()->setrect(uti_rect(0, 0, screenw - 1, screenh - 1)); // its children draw inside it
+    game_team& t = team();
+    game_grid& g = addshowngrid(t);
+    ASSERT_EQ(apply(t), 0);
+    ASSERT_NO_FATAL_FAILURE(frame5(window(0))); // a body of its own, painted anew
+    placebeside(g, uti_rect(190, 20, 310, 230));
+    frame(5);
+    ASSERT_EQ(g.state, game_gridstate_intro);
+    const uti_rect r = g.getrect();
+    const std::vector<uint32_t> empty = snapshot(r); // nothing on the board yet
+    game_piece& piece = player(g).getcurrentpiece();
+    int frames = 0;
+    while (frames++ < 400 && !(player(g).state == 1 && piece.countballs() > 0 && piece.y >= 0)) frame();
+    ASSERT_GE(piece.y, 0) << "a piece falling";
+    plat::video().lose_surfaces();
+    ASSERT_TRUE(window(0).backgroundlost());
+    ASSERT_EQ(display->restore(), 1);
+    spr->restoreall(0);
+    gui->getdesktop()->setdirty(gui_repaintframes);
+    const int from = piece.y;
+    while (frames++ < 800 && player(g).state == 1 && piece.y < from + 3000) frame();
+    ASSERT_GE(piece.y, from + 3000) << "the piece came down three rows";
+    EXPECT_FALSE(window(0).backgroundlost());
+    // Where the piece has been, the board is as empty as it was.
+    const int cell = r.bottom > r.top ? (r.bottom - r.top) / g.getrows() : 1;
+    const uti_rect passed(r.left, r.top, r.right, r.top + (piece.y / 1000) * cell);
+    ASSERT_GT(passed.bottom, passed.top);
+    EXPECT_EQ(snapshot(passed),
+              std::vector<uint32_t>(empty.begin(), empty.begin() + (passed.bottom - passed.top) * (r.right - r.left)));
 }
 
 TEST_F(GridWindow, AWindowLargerThanItsGridShrinksToItAndStaysCentred) {
