@@ -115,6 +115,7 @@ private:
     controls computerinput();
     void shophandover(const controls& in);
     void moveandfall(const controls& in, int frametime);
+    long long fallrate() const;
     void land();
     // Places or embeds a bought ball; false when it cannot go where it was aimed.
     bool place(game_powerup& powerup, game_grid& target, game_gridplayer& targetplayer, int ballkind, int placement,

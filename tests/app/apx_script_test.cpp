@@ -43,6 +43,9 @@ TEST(Script, EachCommandReadsItsArguments) {
         {"waitfile a b within 5", apx_scriptop::waitfile, 5, 0, 0, "/dir/a b"},
         {"waitlog Computer \"B\" joined! within 9", apx_scriptop::waitlog, 9, 0, 0, "Computer \"B\" joined!"},
         {"waitlog  a  text ", apx_scriptop::waitlog, 60, 0, 0, "a  text"},
+        {"framerate 240", apx_scriptop::framerate, 240, 0, 0, ""},
+        {"FrameRate 10", apx_scriptop::framerate, 10, 0, 0, ""},
+        {"framerate 1000", apx_scriptop::framerate, 1000, 0, 0, ""},
         {"quit", apx_scriptop::quit, 0, 0, 0, ""},
     };
     for (const Case& c : cases) {
@@ -103,6 +106,9 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
                              "settle 10 5\n"
                              "waitfile x within 0\n"
                              "waitlog x times 0\n"
+                             "framerate 9\n"
+                             "framerate 1001\n"
+                             "framerate 60 fps\n"
                              "quit now\n"
                              "quit\n"
                              "wait 1\n";
@@ -128,8 +134,11 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
         "run.txt:17: settle's limit is a number of frames, at least the frames to settle\n"
         "run.txt:18: within needs a number of seconds from 1 to 86400\n"
         "run.txt:19: times needs a number from 1 to 1000\n"
-        "run.txt:20: quit takes nothing\n"
-        "run.txt:22: nothing may follow quit\n";
+        "run.txt:20: framerate needs a number of frames a second from 10 to 1000\n"
+        "run.txt:21: framerate needs a number of frames a second from 10 to 1000\n"
+        "run.txt:22: framerate needs a number of frames a second from 10 to 1000\n"
+        "run.txt:23: quit takes nothing\n"
+        "run.txt:25: nothing may follow quit\n";
     EXPECT_EQ(errors, want);
 }
 
