@@ -22,9 +22,6 @@ namespace {
 constexpr int landingframes = 3;
 constexpr int toplevel = game_rules::speedlevels - 1;
 constexpr int slidespeed = 5; // 1/1000 cell per ms
-// Held by Pause, or while the grid's balls still fall or explode, a piece creeps: by the
-// thousandth of a row a frame it always moved at the 70 frames a second the game was made for.
-constexpr int32_t creepspeed = 70; // 1/1000 row per second
 // The turn animation's speed, in turns a second.
 constexpr double turnspeed = 2;
 constexpr int turnedangle = 270; // the turn animation starts here and runs to 0
