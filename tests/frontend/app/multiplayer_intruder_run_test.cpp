@@ -381,7 +381,7 @@ TEST_F(LyingComputer, CopiedRulesOfALyingTeamArePlayedWithinWhatRulesMayHold) {
     EXPECT_EQ(g.lowestrow, game_ballarray::maxrows - 1) << "fell out of the grid or never came down";
     EXPECT_EQ(g.bought, std::vector<int>{sold});
     for (const char* line : {"the rules' fast-drop speed of 2147483647 is outside 1 to 58; 58 is used.",
-                             "the rules' level 0 fall speed of -2147483648 is outside 70 to 20000; 72 is used."})
+                             "the rules' level 0 fall speed of -2147483648 is outside 70 to 20000; 70 is used."})
         EXPECT_TRUE(host->logged(line)) << line;
     EXPECT_FALSE(host->logged("rules' height")) << "64 rows are the rules' own";
     EXPECT_FALSE(host->logged("base price")) << "-1 is not for sale";
