@@ -71,6 +71,28 @@ struct fallgame {
     }
 };
 
+// What a piece's fall carried goes with it: the next piece starts from nothing, and comes down
+// by the whole thousandths of its speed times the time it has fallen, to the thousandth.
+TEST(Motion, ANewPieceStartsItsFallWithNothingCarried) {
+    constexpr int32_t speed = 1234; // a part of a thousandth in most frames of 7 ms
+    constexpr int ms = 7;
+    playergame g;
+    game_player& p = g.addplayer();
+    g.start();
+    for (int32_t& s : g.grid().rules.fallspeeds) s = speed;
+    g.framems = ms;
+    for (int piece = 0; piece < 3; ++piece) {
+        ASSERT_TRUE(g.rununtil([&] { return p.state == game_playerstate_falling; })) << piece;
+        const int32_t start = p.currentpiece.y;
+        for (int frame = 1; p.state == game_playerstate_falling; ++frame) {
+            g.frame();
+            if (p.state != game_playerstate_falling) break;
+            ASSERT_EQ(p.currentpiece.y - start, static_cast<long long>(speed) * ms * frame / 1000)
+                << "piece " << piece << ", frame " << frame;
+        }
+    }
+}
+
 // Every level's fall, from the slowest the rules may hold to the fastest, with nothing held down.
 TEST(Motion, APieceFallsItsLevelsSpeedAtEveryFrameLength) {
     const int32_t slowest = falllimit().minimum, fastest = falllimit().maximum;
