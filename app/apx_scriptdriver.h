@@ -22,8 +22,9 @@ enum apx_scriptexit : int {
 };
 
 // Plays a script into the headless program: input before each frame, screenshots of what the
-// last frame showed, and a clock that moves exactly 1000/70 ms a frame (or 1000/N at the rate a
-// script sets), so that a run comes out the same every time. Problems are reported on stderr as "SCRIPT:LINE: what".
+// last frame showed, and a clock that moves exactly 1000/70 ms a frame (1000/N at the rate a
+// script sets), so that a run comes out the same every time. Problems are reported on stderr as
+// "SCRIPT:LINE: what".
 class apx_scriptdriver {
 public:
     // Needs the headless backend. Null, with the reasons, when the script cannot be used.
