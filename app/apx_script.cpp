@@ -122,6 +122,14 @@ bool apx_script::parseline(const std::string& line, apx_scriptcommand& c, std::s
         if (w.size() > 2) return why = "wait takes one number", false;
         return true;
     }
+    if (cmd == "framerate") {
+        c.op = apx_scriptop::framerate;
+        if (!number(w.word(1), minframerate, maxframerate, c.count) || w.size() > 2)
+            return why = "framerate needs a number of frames a second from " + std::to_string(minframerate) + " to " +
+                         std::to_string(maxframerate),
+                   false;
+        return true;
+    }
     if (cmd == "key") {
         const std::string how = w.word(1);
         if (how == "down")

@@ -8,6 +8,8 @@
 //   # a comment                     blank lines are skipped too; a word starting with # ends
 //                                   a line (but for type's text) with a comment
 //   wait FRAMES                     let that many frames run
+//   framerate FRAMES                the clock moves 1000/FRAMES ms a frame from the next frame
+//                                   on (10 to 1000 frames a second; 70 until a script says)
 //   key down|up|press NAME          a key by the engine's name ("Escape (ESC)", "A", "Enter");
 //                                   press holds it for one frame and releases it for one
 //   type TEXT                       each character pressed and released (Left Shift for the
@@ -54,6 +56,7 @@ enum class apx_scriptop {
     waitfile,
     waitlog,
     quit,
+    framerate,
 };
 
 // Mouse buttons as the input layer numbers them.
@@ -62,7 +65,8 @@ enum apx_scriptbutton : int { apx_button_left = 0, apx_button_right = 1, apx_but
 struct apx_scriptcommand {
     apx_scriptop op = apx_scriptop::wait;
     int line = 0;     // in the script, from 1
-    int count = 0;    // frames (wait, settle), a key code, a button, seconds (waitfile, waitlog), pictures (record)
+    int count = 0;    // frames (wait, settle), a key code, a button, seconds (waitfile, waitlog), pictures (record),
+                      // frames a second (framerate)
     int limit = 0;    // settle: most frames; waitlog: how many times the text is to be logged
     int x = 0, y = 0; // mouse move and click
     std::string text; // type, waitlog: the text; screenshot, record, mark, waitfile: the file
@@ -86,6 +90,9 @@ public:
     static constexpr int maxposition = 16383;
     static constexpr int maxpictures = 1000;
     static constexpr int maxtimes = 1000;
+    // Frames a second: frames of 100 ms (the frame timer's longest) to frames of 1 ms.
+    static constexpr int minframerate = 10;
+    static constexpr int maxframerate = 1000;
 
 private:
     bool parseline(const std::string& line, apx_scriptcommand& out, std::string& why) const;

@@ -26,9 +26,6 @@ constexpr const char* fixeddate = "08/15/02";
 
 plat::HeadlessInput* input() { return plat::input().headless(); }
 
-// The frame's time on the clock: 70 frames a second exactly, whatever each frame cost.
-uint32_t frametime(int frame) { return apx_scriptdriver::starttime + uint32_t(uint64_t(frame) * 1000u / 70u); }
-
 } // namespace
 
 std::unique_ptr<apx_scriptdriver> apx_scriptdriver::load(const std::string& path, std::string& errors) {
@@ -42,6 +39,10 @@ std::unique_ptr<apx_scriptdriver> apx_scriptdriver::load(const std::string& path
 }
 
 apx_scriptdriver::apx_scriptdriver(apx_script script) : m_script(std::move(script)) {}
+
+uint32_t apx_scriptdriver::frametime(int frame) const {
+    return m_ratetime + uint32_t(uint64_t(frame - m_ratefrom) * 1000u / uint64_t(m_framerate));
+}
 
 apx_scriptdriver::~apx_scriptdriver() {
     closelog();
@@ -135,6 +136,12 @@ bool apx_scriptdriver::step(const apx_scriptcommand& c) {
     case apx_scriptop::mark: mark(c); return true;
     case apx_scriptop::waitfile: return waitfile(c);
     case apx_scriptop::waitlog: return waitlog(c);
+    case apx_scriptop::framerate:
+        // From this frame's time on, so that the clock never goes back.
+        m_ratetime = frametime(m_frame);
+        m_ratefrom = m_frame;
+        m_framerate = c.count;
+        return true;
     case apx_scriptop::quit:
         plat::main_queue().post(plat::msg_close);
         m_quitsent = true;

@@ -22,8 +22,9 @@ enum apx_scriptexit : int {
 };
 
 // Plays a script into the headless program: input before each frame, screenshots of what the
-// last frame showed, and a clock that moves exactly 1000/70 ms a frame, so that a run comes out
-// the same every time. Problems are reported on stderr as "SCRIPT:LINE: what".
+// last frame showed, and a clock that moves exactly 1000/70 ms a frame (1000/N at the rate a
+// script sets), so that a run comes out the same every time. Problems are reported on stderr as
+// "SCRIPT:LINE: what".
 class apx_scriptdriver {
 public:
     // Needs the headless backend. Null, with the reasons, when the script cannot be used.
@@ -49,12 +50,16 @@ public:
     // Frames a program may take to end after quit.
     static constexpr int quitframes = 600;
     static constexpr uint32_t starttime = 1000;
+    static constexpr int defaultframerate = 70;
     // The fixed wall clock of a scripted run.
     static constexpr int64_t startseconds = 1029369600;
 
 private:
     // True when the command is done; false when it holds this frame.
     bool step(const apx_scriptcommand& c);
+    // The frame's time on the clock: the rate's share of a second a frame, whatever each frame
+    // cost.
+    uint32_t frametime(int frame) const;
     bool type(const apx_scriptcommand& c);
     bool settle(const apx_scriptcommand& c);
     bool waitfile(const apx_scriptcommand& c);
@@ -73,6 +78,10 @@ private:
     plat::FakeClock m_clock{starttime};
     bool m_clockinstalled = false;
     int m_frame = 0;
+    // The clock's rate, and the frame and time it has counted from since it was set.
+    int m_framerate = defaultframerate;
+    int m_ratefrom = 0;
+    uint32_t m_ratetime = starttime;
     size_t m_index = 0;
     // Progress inside the current command.
     int m_phase = 0;

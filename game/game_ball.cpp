@@ -35,6 +35,7 @@ void game_ball::clearball() {
     locked = 0;
     kind = 0;
     fallspeed = 0;
+    fallrest = speedrest = 0;
     visited = 0;
     fixed = 0;
 }
@@ -53,6 +54,8 @@ void game_ball::copyball(const game_ball& s) {
     locked = s.locked;
     kind = s.kind;
     fallspeed = s.fallspeed;
+    fallrest = s.fallrest;
+    speedrest = s.speedrest;
     visited = s.visited;
     fixed = s.fixed;
     if (powerup) powerup->cell = this;
@@ -72,6 +75,8 @@ void game_ball::swapball(game_ball& o) {
     std::swap(locked, o.locked);
     std::swap(kind, o.kind);
     std::swap(fallspeed, o.fallspeed);
+    std::swap(fallrest, o.fallrest);
+    std::swap(speedrest, o.speedrest);
     std::swap(visited, o.visited);
     std::swap(fixed, o.fixed);
     if (powerup) powerup->cell = this;

@@ -38,7 +38,9 @@ public:
                                // while its animation runs
     int32_t alpha;             // opacity 0..100
     int32_t kind;              // ball: a game_ballkind
-    int32_t fallspeed;         // ball: 1/1000 cell per frame
+    int32_t fallspeed;         // ball: 1/1000 cell per 1000/70 ms (a frame at 70 a second)
+    int32_t fallrest;          // ball: what its fall and its fall speed fell short of a
+    int32_t speedrest;         // whole thousandth (local only; see game_ballarray::gravity)
     int32_t visited;           // ball: mark of the group walk
     uint8_t fixed;             // ball: part of a level layout; never falls or starts a group
     int32_t column, row;       // position of the cell in its array

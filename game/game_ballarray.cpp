@@ -1,10 +1,12 @@
 #include "game/game_ballarray.h"
 #include <algorithm>
+#include <climits>
 #include <new>
 #include "engine/uti/uti_log.h"
 #include "engine/uti/uti_random.h"
 #include "game/game_ballhost.h"
 #include "game/game_ballkind.h"
+#include "game/game_motion.h"
 #include "game/game_soundslot.h"
 
 int game_ballarray::create(int columns, int rows, bool witherasers) {
@@ -204,6 +206,27 @@ void game_ballarray::settle() {
     }
 }
 
+namespace {
+
+// A ball's fall speed is in thousandths of a cell per 1000/70 ms (the frame of 70 a second it was
+// made for), and grows by half of one every ms. The ball moves by its mean speed over the frame.
+// The halves of the speed and the parts of a thousandth of the fall are carried in the ball, so
+// that it falls as far in a second of short frames as of long ones: 1/2 a t^2 from rest, with
+// a = 0.5 x 70/1000 thousandth of a cell per ms^2.
+void fall(game_ball& b, int ms) {
+    constexpr long long halves = 2;           // the speed counted in halves
+    constexpr long long framespersecond = 70; // the speed's frames
+    const long long before = halves * b.fallspeed + b.speedrest;
+    const long long gained = game_carry(ms, halves, b.speedrest);
+    b.fallspeed = static_cast<int32_t>(std::clamp<long long>(b.fallspeed + gained, 0, INT32_MAX));
+    const long long after = halves * b.fallspeed + b.speedrest;
+    // (before + after) / 2 halves / 2 per frame x ms x 70 / 1000 frames per ms.
+    const long long by = game_carry((before + after) * ms * framespersecond, 2 * halves * 1000, b.fallrest);
+    b.yoffset = static_cast<int32_t>(std::clamp<long long>(b.yoffset + by, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 void game_ballarray::gravity(int ms) {
     const bool shimmer = host_ && host_->highdetail();
     bool dropplayed = false;
@@ -218,23 +241,33 @@ void game_ballarray::gravity(int ms) {
             b->tick(host_);
             if (b->isempty() || b->locked) continue;
             if (b->yoffset < 0) {
-                b->fallspeed = std::max(b->fallspeed + static_cast<int>(ms * 0.5), 1);
-                b->yoffset += b->fallspeed;
+                fall(*b, ms);
                 markaround(c, r);
                 if (b->yoffset < 0) continue; // still on its way to this slot
             }
-            game_ball* below = getcell(c, r + 1);
+            // On its slot or past it: on through every empty cell the fall has reached (a long
+            // frame may carry a fast ball down several), then on whatever is under it.
+            int row = r;
+            game_ball* below = getcell(c, row + 1);
             if (!b->fixed && below && below->isempty()) {
-                b->swapball(*below);
-                below->yoffset = b->yoffset - 1000;
-                b->yoffset = 0;
-                b->markredraw();
-                below->markredraw();
-            } else if (b->yoffset != 0) {
+                do {
+                    b->swapball(*below);
+                    below->yoffset = b->yoffset - 1000;
+                    b->yoffset = 0;
+                    b->markredraw();
+                    below->markredraw();
+                    b = below;
+                    below = getcell(c, ++row + 1);
+                } while (b->yoffset >= 0 && below && below->isempty());
+                if (b->yoffset < 0) continue;
+            }
+            // A ball that fell lands, also one whose fall ended on its slot to the thousandth.
+            if (b->yoffset != 0 || b->fallspeed != 0) {
                 b->yoffset = 0;
                 b->fallspeed = 0;
+                b->fallrest = b->speedrest = 0;
                 settleflag = 1;
-                markaround(c, r);
+                markaround(c, row);
                 if (below && below->kind == game_ballkind_exit) exitflag = 1;
                 if (below && game_ispowerupkind(below->kind)) below->fixed = 0; // the next settle pass activates it
                 if (!dropplayed && host_) {

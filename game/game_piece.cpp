@@ -1,11 +1,13 @@
 #include "game/game_piece.h"
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 #include "engine/uti/uti_random.h"
 #include "game/CLevelBallGrid.h"
 #include "game/game_ballhost.h"
 #include "game/game_ballkind.h"
+#include "game/game_motion.h"
 
 namespace {
 
@@ -209,16 +211,24 @@ void game_piece::rotate() {
 
 void game_piece::slide(int speed, int frametime) {
     markredraw();
-    const long long step = static_cast<long long>(speed) * std::max(frametime, 1);
     const long long distance = static_cast<long long>(targetx) - x;
-    if (std::llabs(distance) <= step)
+    const long long step = static_cast<long long>(speed) * std::max(frametime, 1) + sliderest;
+    sliderest = 0;
+    if (distance == 0) return;
+    if (std::llabs(distance) <= step) {
+        // Stopped on the target: the rest of the frame's step is kept for a slide that goes on.
+        sliderest = static_cast<int32_t>(std::min<long long>(step - std::llabs(distance), INT32_MAX));
         x = targetx;
-    else
+    } else {
         x += static_cast<int32_t>(distance > 0 ? step : -step);
+    }
 }
 
 int game_piece::turnangle(double turnspersecond, bool wrap, int frametime) {
-    angle += static_cast<int>(std::trunc(frametime * 0.001 * turnspersecond * 360));
+    // ms x turns x 360 is the frame's turn in 1/1000 degree.
+    const double turned = std::clamp(std::round(frametime * turnspersecond * 360), -1e15, 1e15);
+    const long long whole = game_carry(static_cast<long long>(turned), 1000, anglerest);
+    angle = static_cast<int32_t>(std::clamp<long long>(angle + whole, INT32_MIN, INT32_MAX));
     if (wrap) {
         angle %= 360;
         if (angle < 0) angle += 360;
@@ -234,6 +244,9 @@ void game_piece::copyfrompiece(const game_piece& other) {
     targetx = other.targetx;
     x = other.x;
     y = other.y;
+    // The parts of a unit the position fell short of go with it.
+    fallrest = other.fallrest;
+    sliderest = other.sliderest;
 }
 
 void game_piece::layoutongrid(const game_ballarray& grid) {

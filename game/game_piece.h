@@ -20,6 +20,13 @@ public:
     int32_t targety = 0;  // kept equal to y
     int32_t x = 0;
     int32_t y = 0;
+    // What the frames' motion fell short of a whole unit, carried into the next frame (see
+    // game_carry); this computer's own, never sent or stored.
+    int32_t fallrest = 0;  // the fall, in 1/falldivisor thousandth of a row
+    int32_t sliderest = 0; // thousandths of a cell the last slide had left on reaching its target
+    int32_t anglerest = 0; // the display angle, in 1/1000 degree
+    // The fall's rests are counted in this share of a thousandth: Sloth's half of a speed is whole.
+    static constexpr int32_t falldivisor = 2000;
 
     // Takes the level grid's size (within 32 x 64) and kinds; the owner goes on every ball.
     void setfromlevelgrid(const CLevelBallGrid& level, game_player* owner, bool witherasers);
@@ -43,10 +50,20 @@ public:
     int place(game_ballarray* grid);
     // A quarter turn clockwise.
     void rotate();
-    // One frame of the horizontal slide towards target x.
+    // One frame of the horizontal slide towards target x, at speed thousandths a ms. What a
+    // frame had left when the piece reached its target goes on into the next frame's slide when
+    // the piece slides on at once (a control held); a piece at its target keeps nothing.
     void slide(int speed, int frametime);
-    // Advances the display angle; returns it.
+    // Advances the display angle by the frame's share of the turns a second, the part of a degree
+    // carried; returns it.
     int turnangle(double turnspersecond, bool wrap, int frametime);
+    // The display angle set anew: a turn that starts here starts with no part of a degree.
+    void setangle(int degrees) {
+        angle = degrees;
+        anglerest = 0;
+    }
+    // Nothing carried: a piece that starts to fall starts from whole units.
+    void clearrests() { fallrest = sliderest = anglerest = 0; }
     void settimebase(int second) { timebase = second; }
     int elapsed(int second) const { return second < timebase ? 0 : second - timebase; }
     virtual void copyfrompiece(const game_piece& other);

@@ -10,6 +10,7 @@
 #include "game/game_engine.h"
 #include "game/game_grid.h"
 #include "game/game_gridsession.h"
+#include "game/game_motion.h"
 #include "game/game_nextpieceview.h"
 #include "game/game_powerup.h"
 #include "game/game_powerupshop.h"
@@ -20,7 +21,9 @@ namespace {
 
 constexpr int landingframes = 3;
 constexpr int toplevel = game_rules::speedlevels - 1;
-constexpr int slidespeed = 5;    // 1/1000 cell per ms
+constexpr int slidespeed = 5; // 1/1000 cell per ms
+// The turn animation's speed, in turns a second.
+constexpr double turnspeed = 2;
 constexpr int turnedangle = 270; // the turn animation starts here and runs to 0
 constexpr int computerbudget = 500;
 
@@ -135,8 +138,8 @@ int game_player::update(bool computer, int frametime) {
     shophandover(in);
 
     if (currentpiece.angle != 0) {
-        currentpiece.turnangle(2, false, frametime);
-        if (currentpiece.angle >= 359 || currentpiece.angle < 0) currentpiece.angle = 0;
+        currentpiece.turnangle(turnspeed, false, frametime);
+        if (currentpiece.angle >= 359 || currentpiece.angle < 0) currentpiece.setangle(0);
     }
     if (state == game_playerstate_falling) moveandfall(in, frametime);
     if (state == game_playerstate_waiting && grid->isstill(true)) newpiece();
@@ -181,11 +184,22 @@ void game_player::shophandover(const controls& in) {
 
 bool game_player::active(int kind) const { return grid && grid->haspowerup(kind); }
 
+// The fall's speed this frame, in 1/falldivisor thousandth of a row a ms: the level's speed,
+// halved by Sloth and doubled by Hyper; a creep while Pause holds the piece or the grid's balls
+// still move.
+long long game_player::fallrate() const {
+    constexpr long long pertosecond = game_piece::falldivisor / 1000; // speeds are a second's
+    if (active(game_ballkind_pause) || active(game_ballkind_superpause) || !grid->isstill(true))
+        return pertosecond * creepspeed;
+    long long rate = pertosecond * grid->rules.getfallspeed(std::clamp<int>(speedlevel, 0, toplevel));
+    if (active(game_ballkind_sloth)) rate /= 2;
+    if (active(game_ballkind_hyper)) rate *= 2;
+    return rate;
+}
+
 void game_player::moveandfall(const controls& in, int frametime) {
     game_piece& piece = currentpiece;
     const bool sluggish = active(game_ballkind_sluggish);
-    const int level = std::clamp<int>(speedlevel, 0, toplevel);
-    int step = static_cast<int>(frametime * 0.001 * grid->rules.getfallspeed(level));
 
     if (piece.targetx == piece.x && (in.left || in.right) && (!sluggish || uti_random(10) == 1)) {
         if (in.right) piece.targetx = saturate(piece.x + 1000LL);
@@ -197,16 +211,17 @@ void game_player::moveandfall(const controls& in, int frametime) {
     if (piece.collides(grid)) {
         moving = false;
         piece.x = piece.targetx = oldx / 1000 * 1000;
+        piece.sliderest = 0;
     }
     piece.dropping = in.drop && !sluggish;
 
     if (in.rotate) {
         if (rotatearmed && !active(game_ballkind_locker)) {
             piece.rotate();
-            piece.angle = turnedangle;
+            piece.setangle(turnedangle);
             if (piece.collides(grid)) {
                 for (int i = 0; i < 3; ++i) piece.rotate();
-                piece.angle = 0;
+                piece.setangle(0);
             }
             playsound(game_soundslot_piecerotate);
         }
@@ -215,22 +230,17 @@ void game_player::moveandfall(const controls& in, int frametime) {
         rotatearmed = 1;
     }
 
-    // Halved, but never to nothing: the slowest falls come down by a thousandth a frame at 70
-    // frames a second, and would stand still under Sloth there while falling on a slower machine.
-    if (active(game_ballkind_sloth) && step > 1) step /= 2;
-    if (active(game_ballkind_hyper)) step = saturate(step * 2LL);
-    if (active(game_ballkind_pause) || active(game_ballkind_superpause)) step = 1;
-    if (!grid->isstill(true)) step = 1;
-
-    const int32_t oldy = piece.y;
-    long long fall = step;
+    const int32_t oldy = piece.y, oldrest = piece.fallrest;
+    long long fall = game_carry(fallrate() * std::max(frametime, 0), game_piece::falldivisor, piece.fallrest);
     if (piece.dropping) fall += static_cast<long long>(grid->rules.fastdropspeed) * std::max(frametime, 1);
     const bool collided = piece.fall(grid, fall);
 
     const bool empty = piece.countballs() == 0;
     if (!empty && !collided) return;
     if (moving) {
-        piece.y = piece.targety = oldy; // it lands once its slide is over
+        // It lands once its slide is over: the frame's fall did not happen.
+        piece.y = piece.targety = oldy;
+        piece.fallrest = oldrest;
         return;
     }
     land();
@@ -279,7 +289,8 @@ void game_player::newpiece() {
     }
     currentpiece.images = grid->images;
     currentpiece.dropping = 0;
-    currentpiece.angle = 0;
+    currentpiece.setangle(0);
+    currentpiece.clearrests();
     currentpiece.settimebase(grid->clock / 1000);
 
     const int width = grid->getcolumns();

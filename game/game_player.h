@@ -37,6 +37,10 @@ public:
     // The largest score either way: scores, and the totals and differences made of them, stay
     // far inside what their fields hold; another computer's score beyond it is a lie.
     static constexpr int32_t maxscore = 999999999;
+    // Held by Pause, or while the grid's balls still fall or explode, a piece creeps: by the
+    // thousandth of a row a frame it always moved at the 70 frames a second the game was made
+    // for. 1/1000 row per second.
+    static constexpr int32_t creepspeed = 70;
 
     game_player();
     ~game_player() override;
@@ -116,6 +120,7 @@ private:
     controls computerinput();
     void shophandover(const controls& in);
     void moveandfall(const controls& in, int frametime);
+    long long fallrate() const;
     void land();
     // Places or embeds a bought ball; false when it cannot go where it was aimed.
     bool place(game_powerup& powerup, game_grid& target, game_gridplayer& targetplayer, int ballkind, int placement,

@@ -9,18 +9,19 @@ namespace {
 using form = game_ruleform;
 
 constexpr int32_t most = game_player::maxscore;
-// At the 70 frames a second the game is paced for, frames last 14 or 15 ms, and a piece moves
-// by the whole thousandths of a row its fall speed gives in a frame: any slower fall than this
-// is 0 in every 14 ms frame, and the piece would stand still there yet fall on a slower machine.
-// (At the 100 ms cap every speed inside moves.)
-constexpr int32_t shortestframe = 1000 / 70;                                // ms
-constexpr int32_t slowestfall = (1000 + shortestframe - 1) / shortestframe; // 72
-// Well above what our rules and levels use (6500 and 25): a piece held down at both tops moves
-// less than a row in any frame at 70 frames a second, the longer 15 ms ones included
-// (300 + 46 x 15 = 990 thousandths), so the player sees it on every row it passes. The drop is
-// never 0: a piece held down comes down.
+// The speeds are bound by what a player sees, on the commonest display: 60 frames a second,
+// frames the timer counts as 16 or 17 ms. (A piece moves as far in a second at any frame rate.)
+constexpr int32_t displayframe = 17; // ms, the longer frame of a 60 Hz display
+// No level falls slower than a piece creeps while Pause holds it: a player sees Pause hold a
+// piece, never hurry it.
+constexpr int32_t slowestfall = game_player::creepspeed; // 1/1000 cell per second
+// Well above what our rules and levels use (6500): 20 rows a second, a third of a row in a 60 Hz
+// frame, so that a piece falling this fast is drawn on every row it passes.
 constexpr int32_t fastestfall = 20000; // 1/1000 cell per second
-constexpr int32_t fastestdrop = 46;    // 1/1000 cell per millisecond
+// Held down, the drop alone moves a piece less than a row in a 60 Hz frame (58 x 17 = 986
+// thousandths), so that a player sees it on every row it passes (the fall adds its own share);
+// well above what our rules use (25). The drop is never 0: a piece held down comes down.
+constexpr int32_t fastestdrop = (1000 - 1) / displayframe; // 1/1000 cell per millisecond
 // A player's piece is 3 x 3 about its middle column and row: a grid narrower or lower than it
 // ends its game on the first piece that does not fit.
 constexpr int32_t smallestside = 3;

@@ -45,6 +45,9 @@ TEST(Script, EachCommandReadsItsArguments) {
         {"waitfile a b within 5", apx_scriptop::waitfile, 5, 0, 0, "/dir/a b"},
         {"waitlog Computer \"B\" joined! within 9", apx_scriptop::waitlog, 9, 0, 0, "Computer \"B\" joined!"},
         {"waitlog  a  text ", apx_scriptop::waitlog, 60, 0, 0, "a  text"},
+        {"framerate 240", apx_scriptop::framerate, 240, 0, 0, ""},
+        {"FrameRate 10", apx_scriptop::framerate, 10, 0, 0, ""},
+        {"framerate 1000", apx_scriptop::framerate, 1000, 0, 0, ""},
         {"quit", apx_scriptop::quit, 0, 0, 0, ""},
     };
     for (const Case& c : cases) {
@@ -107,6 +110,9 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
                              "waitlog x times 0\n"
                              "focus\n"
                              "focus lose now\n"
+                             "framerate 9\n"
+                             "framerate 1001\n"
+                             "framerate 60 fps\n"
                              "quit now\n"
                              "quit\n"
                              "wait 1\n";
@@ -134,8 +140,11 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
         "run.txt:19: times needs a number from 1 to 1000\n"
         "run.txt:20: focus needs lose or gain\n"
         "run.txt:21: focus takes lose or gain only\n"
-        "run.txt:22: quit takes nothing\n"
-        "run.txt:24: nothing may follow quit\n";
+        "run.txt:22: framerate needs a number of frames a second from 10 to 1000\n"
+        "run.txt:23: framerate needs a number of frames a second from 10 to 1000\n"
+        "run.txt:24: framerate needs a number of frames a second from 10 to 1000\n"
+        "run.txt:25: quit takes nothing\n"
+        "run.txt:27: nothing may follow quit\n";
     EXPECT_EQ(errors, want);
 }
 

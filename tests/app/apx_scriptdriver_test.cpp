@@ -140,6 +140,33 @@ TEST_F(ScriptDriver, TheClockMovesSeventyFramesASecond) {
     EXPECT_EQ(total, 2000) << "140 frames of 1000/70 ms, each 14 or 15";
 }
 
+// A rate set by the script holds from the next frame on: two seconds of frames at each rate
+// last two seconds on the clock, each frame the rate's share of a second to the ms.
+TEST_F(ScriptDriver, TheScriptSetsTheFramesASecond) {
+    const int rates[] = {60, 144, 240, 10, 1000, 70};
+    std::string script = "wait 3\n";
+    for (int rate : rates) script += "framerate " + std::to_string(rate) + "\nwait " + std::to_string(2 * rate) + "\n";
+    ASSERT_EQ(play(script), 0) << err;
+    // The state sees the frames from the second on. The first rate is set in the fourth frame,
+    // whose time is still the one before: its frames are the 2 x rate from the fifth on, and so
+    // on for each.
+    size_t at = 3;
+    for (int rate : rates) {
+        SCOPED_TRACE(rate);
+        const size_t n = size_t(2 * rate);
+        ASSERT_GE(frames.size(), at + n);
+        int total = 0;
+        for (size_t i = at; i < at + n; ++i) {
+            const int shortest = 1000 / rate, longest = (1000 + rate - 1) / rate;
+            EXPECT_GE(frames[i].frametime, shortest) << "frame " << i;
+            EXPECT_LE(frames[i].frametime, longest) << "frame " << i;
+            total += frames[i].frametime;
+        }
+        EXPECT_EQ(total, 2000);
+        at += n;
+    }
+}
+
 TEST_F(ScriptDriver, SettleWaitsForAStillPictureAndScreenshotsAreWhatWasShown) {
     changing = 20;
     ASSERT_EQ(play("settle 5\nscreenshot shot.png\nmark done\n"), 0) << err;

@@ -50,8 +50,8 @@ mtools::Bytes rules(int colours) {
     return bytesof(b);
 }
 
-// Rules of five colours that earlier builds wrote and no game plays: a fall too slow to move a
-// piece in a frame at 70 frames a second, and a grid narrower than a piece.
+// Rules of five colours that earlier builds wrote and no game plays: a fall slower than a piece
+// creeps under Pause, and a grid narrower than a piece.
 mtools::Bytes slowrules() {
     game_rules r;
     r.name = "Slow Five";
@@ -292,14 +292,14 @@ TEST_F(AppLevelStart, ALevelsRulesOutsideTheLimitsPlayBroughtInside) {
     EXPECT_STREQ(why.c_str(), "") << "not told as damaged";
     const std::string log = logtext();
     for (const char* line :
-         {"game_rules::loadfile: the rules file slow.rul: the rules' level 0 fall speed of 50 is outside 72 to 20000; "
-          "72 is used.",
+         {"game_rules::loadfile: the rules file slow.rul: the rules' level 0 fall speed of 50 is outside 70 to 20000; "
+          "70 is used.",
           "game_rules::loadfile: the rules file slow.rul: the rules' width of 2 is outside 3 to 60; 3 is used."})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     size_t lines = 0;
     for (size_t at = log.find("is outside"); at != std::string::npos; at = log.find("is outside", at + 1)) ++lines;
     EXPECT_EQ(lines, 2u) << log;
-    EXPECT_EQ(player->grid->rules.getfallspeed(0), 72);
+    EXPECT_EQ(player->grid->rules.getfallspeed(0), 70);
     EXPECT_EQ(player->grid->rules.getfallspeed(1), 1500);
     EXPECT_EQ(player->result.colours, 5);
     EXPECT_STREQ(player->result.scenarioname.c_str(), "Slow Five");

@@ -278,7 +278,7 @@ const char* const addgrid = "mouse click 92 360\nsettle 10\n";
 // In the game, once the forger's grid waits too and the intro of 6 seconds is over: the first
 // powerup of the shop bought (for the first grid, the host's own); the drop key held while the
 // piece comes down.
-const char* const untilplaying = "waitlog typeid(message): net_message_game_gridstatechanged within 60\nwait 450\n";
+const char* const untilgridplays = "waitlog typeid(message): net_message_game_gridstatechanged within 60\nwait 450\n";
 const char* const buyfirst = "key down Right Shift\nwait 2\nkey press Right Control\nwait 5\n"
                              "key press Right Control\nwait 5\nkey up Right Shift\n";
 const char* const holddrop = "key down Down Arrow\nwait 400\nkey up Down Arrow\n";
@@ -365,7 +365,7 @@ TEST_F(LyingComputer, CopiedRulesOfALyingTeamArePlayedWithinWhatRulesMayHold) {
     constexpr int sold = game_ballkind_scoreup;
     starthost(std::string(newteam) + createteam + forgedteamin + fourthrow + copyrules + firstrow + pasterules +
                   "screenshot pasted.png\n",
-              std::string(untilplaying) + buyfirst + "screenshot bought.png\n" + holddrop);
+              std::string(untilgridplays) + buyfirst + "screenshot bought.png\n" + holddrop);
     ASSERT_TRUE(joined()) << host->log();
     game_rules rules;
     hostile(rules, INT_MAX, INT_MIN);
@@ -380,8 +380,8 @@ TEST_F(LyingComputer, CopiedRulesOfALyingTeamArePlayedWithinWhatRulesMayHold) {
     ASSERT_TRUE(finish()) << host->log();
     EXPECT_EQ(g.lowestrow, game_ballarray::maxrows - 1) << "fell out of the grid or never came down";
     EXPECT_EQ(g.bought, std::vector<int>{sold});
-    for (const char* line : {"the rules' fast-drop speed of 2147483647 is outside 1 to 46; 46 is used.",
-                             "the rules' level 0 fall speed of -2147483648 is outside 72 to 20000; 72 is used."})
+    for (const char* line : {"the rules' fast-drop speed of 2147483647 is outside 1 to 58; 58 is used.",
+                             "the rules' level 0 fall speed of -2147483648 is outside 70 to 20000; 70 is used."})
         EXPECT_TRUE(host->logged(line)) << line;
     EXPECT_FALSE(host->logged("rules' height")) << "64 rows are the rules' own";
     EXPECT_FALSE(host->logged("base price")) << "-1 is not for sale";
@@ -392,7 +392,7 @@ TEST_F(LyingComputer, CopiedRulesOfALyingTeamArePlayedWithinWhatRulesMayHold) {
 // host's grid plays them brought inside: its first piece comes down onto the 64th row.
 TEST_F(LyingComputer, ATeamRulesChangeOfALyingTeamIsPlayedWithinWhatRulesMayHold) {
     starthost(std::string(forgedteamin) + firstrow + addgrid + "screenshot added.png\n",
-              std::string(untilplaying) + holddrop);
+              std::string(untilgridplays) + holddrop);
     ASSERT_TRUE(joined(false)) << host->log();
     forger->addteam(1);
     const auto* added =
@@ -411,8 +411,8 @@ TEST_F(LyingComputer, ATeamRulesChangeOfALyingTeamIsPlayedWithinWhatRulesMayHold
     forger->leave();
     ASSERT_TRUE(finish()) << host->log();
     EXPECT_EQ(g.lowestrow, game_ballarray::maxrows - 1) << "fell out of the grid or never came down";
-    for (const char* line : {"the rules' fast-drop speed of -2147483648 is outside 1 to 46; 1 is used.",
-                             "the rules' level 9 fall speed of 2147483647 is outside 72 to 20000; 20000 is used."})
+    for (const char* line : {"the rules' fast-drop speed of -2147483648 is outside 1 to 58; 1 is used.",
+                             "the rules' level 9 fall speed of 2147483647 is outside 70 to 20000; 20000 is used."})
         EXPECT_TRUE(host->logged(line)) << line;
 }
 

@@ -31,7 +31,7 @@ TEST_F(PlayerFileRules, ValuesOutsideTheirLimitsAreBroughtInsideAndWrittenBackSo
     EXPECT_STREQ(p.profile.rules.describe().c_str(), "3x15x7, spd=0, fill=0%, 1balls=10%");
     for (const char* line : {"the rules' colour count of 519 is outside 1 to 7; 7 is used.",
                              "the rules' kind 103 base price of -7 is outside -1 to 999999999; -1 is used.",
-                             "the rules' level 9 fall speed of 30000 is outside 72 to 20000; 20000 is used.",
+                             "the rules' level 9 fall speed of 30000 is outside 70 to 20000; 20000 is used.",
                              "the rules' width of 2 is outside 3 to 60; 3 is used."})
         EXPECT_NE(loglines().find(std::string("game_playerprofile::load: ") + line), std::string::npos) << line;
     ASSERT_EQ(p.save("P00000.PLR"), 0);

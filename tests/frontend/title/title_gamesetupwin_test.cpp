@@ -223,10 +223,10 @@ TEST_F(TitleGameSetupWin, ARulesFileHoldingWhatNoGamePlaysIsChosenBroughtInside)
     const game_rules& working = window->getworkingrules();
     EXPECT_EQ(std::string(working.name.c_str()), "Old");
     EXPECT_EQ(working.colours, 4);
-    EXPECT_EQ(working.fallspeeds[0], 72);
+    EXPECT_EQ(working.fallspeeds[0], 70);
     EXPECT_GE(working.width, 3);
     press("IDC_OK");
-    EXPECT_EQ(rules.fallspeeds[0], 72);
+    EXPECT_EQ(rules.fallspeeds[0], 70);
     EXPECT_EQ(rules.colours, 4);
 }
 

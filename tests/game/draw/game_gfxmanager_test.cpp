@@ -87,6 +87,26 @@ TEST_F(GfxManager, AnExplosionPlaysItsFramesOverTwiceItsPictureThenGoesBackToIts
     EXPECT_EQ(g.countpooledexplosions(), game_gfxmanager::explosionpool);
 }
 
+// An explosion's animation runs on the frames' milliseconds: it is shown in every frame that
+// begins within its 120 ms, whatever the frame length.
+TEST_F(GfxManager, AnExplosionIsShownForItsAnimationsTimeAtEveryFrameLength) {
+    setup(0, 6, 7);
+    game_gfxmanager& g = gfx();
+    g.explosionimages = {picture(solid(19, 19, {rgb(248, 8, 8), rgb(8, 248, 8), rgb(8, 8, 248)}, 40))};
+    g.precreate(images.get());
+    for (int ms : {1, 2, 4, 7, 8, 13, 16, 17, 33, 50, 100}) {
+        game_gfxobject* explosion = g.addexplosion(3, 4, 0, 0);
+        ASSERT_NE(explosion, nullptr);
+        int shown = 0;
+        for (; shown < 1000; ++shown) {
+            frame(ms);
+            if (!explosion->isalive()) break;
+        }
+        EXPECT_EQ(shown, 120 / ms + 1) << ms << " ms frames";
+        for (int i = 0; i < 3; ++i) frame(ms); // back in its pool
+    }
+}
+
 TEST_F(GfxManager, ThePoolsLimitWhatCanBeShownAtOnce) {
     setup(0, 6, 7);
     game_gfxmanager& g = gfx();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include "grid_fixture.h"
@@ -321,6 +322,80 @@ TEST(game_grid, a_game_ends_once_with_its_first_outcome) {
     EXPECT_EQ(g.session.levelwon.size(), 1u);
     EXPECT_LT(g.grid.gameoverclock, 6000); // not started again
     EXPECT_GT(g.grid.gameoverclock, 1000);
+}
+
+// What counts the frames' milliseconds runs out after its time at every frame length a display
+// gives: in the first frame whose end reaches the time (or passes it, where the time itself
+// still counts), and the grid's clock, whose whole seconds time the powerups and the pieces' air,
+// is the time played.
+TEST(game_grid, timers_run_out_after_their_time_at_every_frame_length) {
+    const auto reaching = [](int ms, int time) { return (time + ms - 1) / ms; };
+    const auto passing = [](int ms, int time) { return time / ms + 1; };
+    game_messageline* line = nullptr;
+    const struct {
+        const char* name;
+        std::function<void(testgame&)> setup;
+        std::function<bool(testgame&)> over;
+        std::function<int(int)> frames;
+    } timers[] = {
+        {"the 6 s intro", [](testgame& g) { g.grid.applyenvironment(false); },
+         [](testgame& g) { return g.grid.state == game_gridstate_playing; }, [&](int ms) { return passing(ms, 6000); }},
+        {"the 6 s game-over sequence",
+         [](testgame& g) {
+             g.grid.rules.fillpercent = 50;
+             g.grid.applyenvironment(false);
+             g.grid.state = game_gridstate_playing;
+             g.grid.gameover(false);
+         },
+         [](testgame& g) { return g.session.gameendchecks > 0; }, [&](int ms) { return reaching(ms, 6000); }},
+        {"a time limit of 2 s",
+         [](testgame& g) {
+             g.grid.rules.timelimit = 2;
+             g.grid.applyenvironment(false);
+             g.grid.state = game_gridstate_playing;
+         },
+         [](testgame& g) { return g.grid.state == game_gridstate_finished; },
+         [&](int ms) { return passing(ms, 2000); }},
+        {"a message line's 5 s",
+         [&](testgame& g) {
+             g.grid.create(4, 4, false);
+             g.grid.state = game_gridstate_playing;
+             line = g.grid.addmessageline("Speed level increased!");
+         },
+         [&](testgame&) { return line && !line->isalive(); }, [&](int ms) { return reaching(ms, 5000); }},
+        // Ended in the frame after the one that reaches the animation's end.
+        {"a ball's 300 ms explosion",
+         [](testgame& g) {
+             g.view.explosionms = 300;
+             g.grid.create(4, 4, false);
+             g.grid.state = game_gridstate_playing;
+             game_ball* b = g.grid.getcell(0, 3);
+             b->kind = 3;
+             b->explodeframe = 1;
+         },
+         [](testgame& g) { return g.grid.getcell(0, 3)->explodeframe == 0; },
+         [&](int ms) { return reaching(ms, 300) + 1; }},
+    };
+    for (int ms : {1, 2, 4, 7, 8, 13, 16, 17, 33, 50, 100}) {
+        for (const auto& t : timers) {
+            SCOPED_TRACE(std::string(t.name) + ", " + std::to_string(ms) + " ms frames");
+            testgame g;
+            g.framems = ms;
+            t.setup(g);
+            int frames = 0;
+            while (!t.over(g) && frames < 20000) {
+                g.frame();
+                ++frames;
+            }
+            EXPECT_EQ(frames, t.frames(ms));
+        }
+        testgame g;
+        g.framems = ms;
+        g.grid.create(4, 4, false);
+        g.grid.state = game_gridstate_playing;
+        g.frames(10000 / ms);
+        EXPECT_EQ(g.grid.clock, 10000 / ms * ms) << ms << " ms frames";
+    }
 }
 
 TEST(game_grid, the_game_over_sequence_blows_the_board_away_then_checks_the_end) {

@@ -260,6 +260,21 @@ TEST(game_ballarray, landings) {
     }
 }
 
+// A fall that ends on its slot to the thousandth lands the ball all the same: it stops, the
+// search for groups runs and the drop is heard. (4/1000 cell is what a 16 ms frame moves a ball
+// from rest.)
+TEST(game_ballarray, a_fall_ending_exactly_on_its_slot_lands) {
+    board b({"1", "a"});
+    b.a.settleflag = 0;
+    game_ball* ball = b.a.getcell(0, 0);
+    ball->yoffset = -4;
+    b.a.update(16);
+    EXPECT_EQ(ball->yoffset, 0);
+    EXPECT_EQ(ball->fallspeed, 0);
+    EXPECT_EQ(b.a.settleflag, 1);
+    EXPECT_EQ(b.host.count(2), 1); // "Piece Drop"
+}
+
 TEST(game_ballarray, a_ball_landing_on_a_fixed_powerup_lets_it_act) {
     board b({"1", ".", "P"});
     b.a.getcell(0, 2)->fixed = 1;

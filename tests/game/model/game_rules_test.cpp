@@ -436,7 +436,7 @@ TEST(game_rules, a_rules_file_holding_what_no_game_plays_reads_inside_each_value
     game_rules inside;
     makeunusual(inside);
     inside.colours = 1;
-    inside.fallspeeds[3] = 72;
+    inside.fallspeeds[3] = 70;
     inside.width = 3;
     const bytes b = rulessaved(past);
     uti_byteblob blob;
@@ -450,8 +450,8 @@ TEST(game_rules, a_rules_file_holding_what_no_game_plays_reads_inside_each_value
     EXPECT_EQ(
         logcapture::text(),
         "\ngame_rules::loadfile: the rules file past.rul: the rules' colour count of 0 is outside 1 to 7; 1 is "
-        "used.\ngame_rules::loadfile: the rules file past.rul: the rules' level 3 fall speed of 50 is outside 72 "
-        "to 20000; 72 is used.\ngame_rules::loadfile: the rules file past.rul: the rules' width of 2 is outside 3 "
+        "used.\ngame_rules::loadfile: the rules file past.rul: the rules' level 3 fall speed of 50 is outside 70 "
+        "to 20000; 70 is used.\ngame_rules::loadfile: the rules file past.rul: the rules' width of 2 is outside 3 "
         "to 60; 3 is used.");
 
     // A list of rules files reads each again at every fill: the same mending is told once, and

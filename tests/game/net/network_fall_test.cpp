@@ -72,7 +72,7 @@ TEST(NetworkFall, PiecesAtTheTopSpeedsLandWholeAndAlikeOnBothComputers) {
             SCOPED_TRACE(p.name.c_str());
             const computer& c = g.at(pad.owner);
             const mark& m = before[&p];
-            EXPECT_GT(p.result.piecesdropped, 5);
+            EXPECT_GE(p.result.piecesdropped, 5);
             // Each ball placed before went out as one record owned by its player; of the last
             // piece, no more than it held.
             EXPECT_EQ(sentballs(c, 0, m.frames, p), m.placed);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -84,14 +85,16 @@ struct layout {
     }
 };
 
-// The fall as it always was: the frame's whole fall at once, then the collision test.
-landing onestepfall(const rows& board, const rows& shape, int column, int32_t y, long long perframe) {
+// The fall as it always was: each frame's whole fall at once, then the collision test. The fall
+// has come `fallen(frame)` thousandths from the start by the end of each frame.
+landing onestepfall(const rows& board, const rows& shape, int column, int32_t y,
+                    const std::function<long long(int)>& fallen) {
     layout l(board, shape, column, y);
     landing out;
     do {
         ++out.frames;
         l.piece.y = l.piece.targety =
-            static_cast<int32_t>(std::clamp<long long>(l.piece.y + perframe, INT32_MIN, INT32_MAX));
+            static_cast<int32_t>(std::clamp<long long>(y + fallen(out.frames), INT32_MIN, INT32_MAX));
     } while (!l.piece.collides(&l.grid));
     out.y = l.piece.y;
     l.piece.place(&l.grid);
@@ -105,6 +108,7 @@ landing playerfall(game_player& p, const rows& board, const rows& shape, int col
     setpiece(p, shape);
     p.currentpiece.x = p.currentpiece.targetx = column * 1000;
     p.currentpiece.y = p.currentpiece.targety = start;
+    p.currentpiece.clearrests(); // a new piece's fall
     p.state = game_playerstate_falling;
     p.droparmed = 1;
     landing out;
@@ -180,11 +184,18 @@ TEST(GamePlayerFall, EveryFrameTimeAndSpeedLandsThePieceWhereASlowFallDoes) {
                         if (const layout at(b.board, shape, column, start); at.piece.collides(&at.grid))
                             continue; // nowhere to fall from
                         // A slow fall, a tenth of a row a frame, puts the balls where they belong.
-                        const landing slow = onestepfall(b.board, shape, column, start, 100);
+                        const landing slow =
+                            onestepfall(b.board, shape, column, start, [](int frame) { return 100LL * frame; });
                         ASSERT_EQ(balls(slow.board), balls(b.board) + balls(shape));
                         for (int t : s.frametimes) {
-                            const long long perframe =
-                                static_cast<int>(t * 0.001 * s.fall) + static_cast<long long>(s.drop) * t;
+                            // The speed for the time played, to the whole thousandth, and the drop.
+                            const auto fallen = [&](int frame) {
+                                return static_cast<long long>(frame) * t * s.fall / 1000 +
+                                       static_cast<long long>(s.drop) * t * frame;
+                            };
+                            // The most any frame falls: its share of the speed, a thousandth more
+                            // when the parts of the frames before add up to one.
+                            const long long perframe = fallen(1) + 1;
                             const auto where = [&] {
                                 return std::string(b.name) + ", " + s.name + ", piece " + shape[0] + "/" + shape[1] +
                                        "/" + shape[2] + " at column " + std::to_string(column) + " from y " +
@@ -197,7 +208,7 @@ TEST(GamePlayerFall, EveryFrameTimeAndSpeedLandsThePieceWhereASlowFallDoes) {
                             if (perframe <= game_piece::reach) {
                                 // Exactly as the one-step fall played it: frame, position and balls.
                                 ++withinreach;
-                                const landing old = onestepfall(b.board, shape, column, start, perframe);
+                                const landing old = onestepfall(b.board, shape, column, start, fallen);
                                 ASSERT_EQ(now.frames, old.frames) << where();
                                 ASSERT_EQ(now.y, old.y) << where();
                             } else {

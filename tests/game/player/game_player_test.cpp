@@ -179,9 +179,10 @@ TEST(GamePlayer, TimedPowerupsOnTheGridSetTheFallStep) {
         {"Sloth halves", {game_ballkind_sloth}, false, 50},
         {"Hyper doubles", {game_ballkind_hyper}, false, 200},
         {"Sloth and Hyper", {game_ballkind_sloth, game_ballkind_hyper}, false, 100},
-        {"Pause", {game_ballkind_pause}, false, 1},
-        {"Super Pause", {game_ballkind_superpause}, false, 1},
-        {"a ball still falling", {}, true, 1},
+        // A creep of 70 thousandths a second: 7 in the 100 ms frame.
+        {"Pause", {game_ballkind_pause}, false, 7},
+        {"Super Pause", {game_ballkind_superpause}, false, 7},
+        {"a ball still falling", {}, true, 7},
         {"Sluggish leaves the speed", {game_ballkind_sluggish}, false, 100},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // The table of what rules may hold, held against the game that plays them: its smallest grid
-// takes every piece and one smaller does not, its slowest fall moves a piece in every frame at
-// 70 a second and one slower does not, its rows and colours are those a grid has, and its
-// prices and scores are what a score can hold. A grid is set up from rules brought inside it.
+// takes every piece and one smaller does not, no level falls slower than Pause holds a piece,
+// its fastest drop is seen on every row at 60 frames a second, its rows and colours are those a
+// grid has, and its prices and scores are what a score can hold. A grid is set up from rules brought inside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,9 +110,9 @@ TEST(RuleLimitsInPlay, ALevelSmallerThanAPiecePlaysInTheSmallestGrid) {
     }
 }
 
-// How far a piece falls in each of 20 frames of that length, the speed set on every level as a
-// grid plays it (past the door that would bring it inside), with powerups of these kinds active.
-std::vector<int32_t> falls(int32_t speed, int ms, const std::vector<int>& kinds = {}) {
+// How far a piece falls in 3 s of frames of that length, the speed set on every level as a grid
+// plays it (past the door that would bring it inside), with powerups of these kinds active.
+int32_t fallen(int32_t speed, int ms, const std::vector<int>& kinds = {}) {
     playergame g;
     g.grid().rules.height = 20;
     game_player& p = g.addplayer();
@@ -120,43 +120,35 @@ std::vector<int32_t> falls(int32_t speed, int ms, const std::vector<int>& kinds 
     for (int32_t& s : g.grid().rules.fallspeeds) s = speed;
     for (int kind : kinds) g.grid().powerups.push_back(std::make_unique<grid_test::testpowerup>(kind));
     g.framems = ms;
-    std::vector<int32_t> each;
-    if (!g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; }))
-        return each;
+    if (!g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; })) return -1;
     setpiece(p, {"...", ".1.", "..."});
-    for (int i = 0; i < 20; ++i) {
-        const int32_t y = p.currentpiece.y;
-        g.frame();
-        each.push_back(p.currentpiece.y - y);
-    }
-    return each;
+    p.currentpiece.clearrests();
+    const int32_t y = p.currentpiece.y;
+    g.frames(3000 / ms);
+    return p.currentpiece.y - y;
 }
 
-bool moveseveryframe(const std::vector<int32_t>& each) {
-    return each.size() == 20 && std::all_of(each.begin(), each.end(), [](int32_t d) { return d > 0; });
-}
-
-// Frames of 14 and 15 ms, as at 70 frames a second: the slowest fall comes down in every one,
-// whatever powerup is active on the grid; one slower stands still in the shorter frames.
-TEST(RuleLimitsInPlay, TheSlowestFallMovesAPieceInEveryFrameAt70FramesASecond) {
+// Pause holds a piece to a creep, and no level falls slower: at every frame length the slowest
+// fall brings a piece down at least as far as Pause lets it, so that Pause never hurries a
+// piece; one slower would be hurried.
+TEST(RuleLimitsInPlay, NoLevelFallsSlowerThanPauseHoldsAPiece) {
     game_rules rules;
     const game_rulelimit* every = game_rulelimitof(rules, &rules.fallspeeds[0]);
     ASSERT_NE(every, nullptr);
-    const game_rulelimit& fall = *every;
-    for (int ms : {1000 / 70, 1000 / 70 + 1}) {
+    for (int ms : {1, 4, 7, 16, 17, 33, 100}) {
         SCOPED_TRACE(std::to_string(ms) + " ms");
-        EXPECT_TRUE(moveseveryframe(falls(fall.minimum, ms)));
-        for (int kind = game_ballkind_firstpowerup; kind <= game_ballkind_lastpowerup; ++kind)
-            EXPECT_TRUE(moveseveryframe(falls(fall.minimum, ms, {kind}))) << "under kind " << kind;
-        EXPECT_TRUE(moveseveryframe(falls(fall.minimum, ms, {game_ballkind_sloth, game_ballkind_hyper})));
-        const std::vector<int32_t> slower = falls(fall.minimum - 1, ms);
-        EXPECT_EQ(std::count(slower.begin(), slower.end(), 0), ms > 1000 / 70 ? 0 : 20);
+        for (int kind : {game_ballkind_pause, game_ballkind_superpause}) {
+            const int32_t held = fallen(every->minimum, ms, {kind});
+            EXPECT_GT(held, 0) << "a creep";
+            EXPECT_GE(fallen(every->minimum, ms), held) << "under kind " << kind;
+            EXPECT_LT(fallen(every->minimum - 1, ms), fallen(every->minimum - 1, ms, {kind})) << "under kind " << kind;
+        }
     }
 }
 
-// The longest move of a piece in one frame of that length, the drop held down all the way to
-// its landing, with every level's fall and the drop at these speeds as a grid plays them.
-int32_t longestheld(int32_t fall, int32_t drop, int ms) {
+// The longest move of a piece in one frame of that length, the drop held down (or not) all the
+// way to its landing, with every level's fall and the drop at these speeds as a grid plays them.
+int32_t longestheld(int32_t fall, int32_t drop, int ms, bool held = true) {
     playergame g;
     g.grid().rules.height = 40;
     game_player& p = g.addplayer();
@@ -165,7 +157,7 @@ int32_t longestheld(int32_t fall, int32_t drop, int ms) {
     for (int32_t& s : g.grid().rules.fallspeeds) s = fall;
     g.framems = ms;
     if (!g.rununtil([&] { return p.state == game_playerstate_falling && p.currentpiece.countballs() > 0; })) return -1;
-    g.key(key::down, true);
+    g.key(key::down, held);
     int32_t longest = 0;
     while (p.state == game_playerstate_falling) {
         const int32_t y = p.currentpiece.y;
@@ -176,22 +168,26 @@ int32_t longestheld(int32_t fall, int32_t drop, int ms) {
     return longest;
 }
 
-// The fastest fall with the fastest drop, held down at 70 frames a second (frames of 14 and of
-// 15 ms), moves a piece less than a row a frame, so the player sees it on every row it passes; a
-// drop one faster would not be seen so in the longer frames. Our fastest rules lie inside.
-TEST(RuleLimitsInPlay, TheFastestPieceIsSeenOnEveryRowAt70FramesASecond) {
+// On a 60 Hz display (frames of 16 and 17 ms) the fastest drop, held down, moves a piece less
+// than a row a frame, so that the player sees it on every row it passes, and so does the fastest
+// fall alone; a drop one faster would not be seen so in the longer frames. Our fastest rules lie
+// inside.
+TEST(RuleLimitsInPlay, TheFastestDropAndFallAreSeenOnEveryRowAt60FramesASecond) {
     game_rules rules;
     const game_rulelimit* every = game_rulelimitof(rules, &rules.fallspeeds[0]);
     ASSERT_NE(every, nullptr);
     const game_rulelimit& drop = limitof(&game_rules::fastdropspeed);
     EXPECT_GE(every->maximum, 6500) << "the fastest fall of the levels we ship";
     EXPECT_GE(drop.maximum, 25) << "the fastest drop of the levels we ship";
-    for (int ms : {1000 / 70, 1000 / 70 + 1}) {
-        const int32_t longest = longestheld(every->maximum, drop.maximum, ms);
-        EXPECT_GT(longest, 0) << ms << " ms";
-        EXPECT_LT(longest, 1000) << "thousandths of a row in one frame of " << ms << " ms";
+    for (int ms : {16, 17}) {
+        const int32_t dropped = longestheld(every->minimum, drop.maximum, ms);
+        EXPECT_GT(dropped, 0) << ms << " ms";
+        EXPECT_LT(dropped, 1000) << "thousandths of a row in one frame of " << ms << " ms, the drop held";
+        const int32_t fell = longestheld(every->maximum, drop.maximum, ms, false);
+        EXPECT_GT(fell, 0) << ms << " ms";
+        EXPECT_LT(fell, 1000) << "thousandths of a row in one frame of " << ms << " ms, the fall";
     }
-    EXPECT_GE(longestheld(every->maximum, drop.maximum + 1, 1000 / 70 + 1), 1000) << "the drop's top is the most seen";
+    EXPECT_GE(longestheld(every->minimum, drop.maximum + 1, 17), 1000) << "the drop's top is the most seen";
 }
 
 TEST(RuleLimitsInPlay, TheMostRowsAndColoursAreThoseAGridHas) {
@@ -257,7 +253,7 @@ TEST(RuleLimitsInPlay, AGridIsSetUpFromItsRulesBroughtInside) {
     for (const char* line : {"game_grid::applyenvironment: the rules' width of 1 is outside 3 to 60; 3 is used.",
                              "game_grid::applyenvironment: the rules' time limit of 100000 is outside 0 to 86400; "
                              "86400 is used.",
-                             "game_grid::applyenvironment: the rules' level 9 fall speed of 30000 is outside 72 to "
+                             "game_grid::applyenvironment: the rules' level 9 fall speed of 30000 is outside 70 to "
                              "20000; 20000 is used."})
         EXPECT_NE(loglines().find(line), std::string::npos) << line;
     // The three-column grid plays its pieces.

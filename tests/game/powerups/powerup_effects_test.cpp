@@ -246,6 +246,29 @@ TEST(PowerupEffects, TimedPowerupsLastTheirDurationAndCountDownOnTheirLine) {
     }
 }
 
+// A timed powerup lasts its seconds of play at every frame length a display gives: it leaves the
+// grid in the first frame that reaches them.
+TEST(PowerupEffects, TimedPowerupsLastTheirSecondsAtEveryFrameLength) {
+    for (int ms : {1, 2, 4, 7, 8, 13, 16, 17, 33, 50, 100}) {
+        for (const auto& [kind, seconds] : {std::pair{game_ballkind_pause, 15}, std::pair{game_ballkind_sloth, 20}}) {
+            SCOPED_TRACE(std::to_string(kind) + ", " + std::to_string(ms) + " ms frames");
+            testgame g;
+            g.framems = ms;
+            paint(g.grid, {"X"}, kind);
+            g.grid.state = game_gridstate_playing;
+            auto p = attach(g.grid, kind, g.grid.getcell(0, 0));
+            p->activate();
+            g.grid.powerups.push_back(std::move(p));
+            int frames = 0;
+            while (g.grid.haspowerup(kind) && frames < 200000) {
+                g.frame();
+                ++frames;
+            }
+            EXPECT_EQ(frames, (seconds * 1000 + ms - 1) / ms);
+        }
+    }
+}
+
 TEST(PowerupEffects, AStatusLineTheGridHasDroppedIsNeitherMadeAgainNorTakenOver) {
     testgame g;
     paint(g.grid, {"X"}, game_ballkind_pause);
