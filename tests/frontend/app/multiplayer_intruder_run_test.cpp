@@ -278,7 +278,7 @@ const char* const addgrid = "mouse click 92 360\nsettle 10\n";
 // In the game, once the forger's grid waits too and the intro of 6 seconds is over: the first
 // powerup of the shop bought (for the first grid, the host's own); the drop key held while the
 // piece comes down.
-const char* const untilplaying = "waitlog typeid(message): net_message_game_gridstatechanged within 60\nwait 450\n";
+const char* const untilnetplaying = "waitlog typeid(message): net_message_game_gridstatechanged within 60\nwait 450\n";
 const char* const buyfirst = "key down Right Shift\nwait 2\nkey press Right Control\nwait 5\n"
                              "key press Right Control\nwait 5\nkey up Right Shift\n";
 const char* const holddrop = "key down Down Arrow\nwait 400\nkey up Down Arrow\n";
@@ -365,7 +365,7 @@ TEST_F(LyingComputer, CopiedRulesOfALyingTeamArePlayedWithinWhatRulesMayHold) {
     constexpr int sold = game_ballkind_scoreup;
     starthost(std::string(newteam) + createteam + forgedteamin + fourthrow + copyrules + firstrow + pasterules +
                   "screenshot pasted.png\n",
-              std::string(untilplaying) + buyfirst + "screenshot bought.png\n" + holddrop);
+              std::string(untilnetplaying) + buyfirst + "screenshot bought.png\n" + holddrop);
     ASSERT_TRUE(joined()) << host->log();
     game_rules rules;
     hostile(rules, INT_MAX, INT_MIN);
@@ -392,7 +392,7 @@ TEST_F(LyingComputer, CopiedRulesOfALyingTeamArePlayedWithinWhatRulesMayHold) {
 // host's grid plays them brought inside: its first piece comes down onto the 64th row.
 TEST_F(LyingComputer, ATeamRulesChangeOfALyingTeamIsPlayedWithinWhatRulesMayHold) {
     starthost(std::string(forgedteamin) + firstrow + addgrid + "screenshot added.png\n",
-              std::string(untilplaying) + holddrop);
+              std::string(untilnetplaying) + holddrop);
     ASSERT_TRUE(joined(false)) << host->log();
     forger->addteam(1);
     const auto* added =
