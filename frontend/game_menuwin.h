@@ -12,6 +12,9 @@ class game_teamlist;
 class game_menuwin : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\ingame.sre";
+    // The heading in a network game, where the game goes on behind the menu; elsewhere it is
+    // the window file's ("Game paused").
+    static constexpr const char* goeson = "The game goes on";
 
     game_menuwin(game_teamlist& list, app_config& config);
     ~game_menuwin() override;
@@ -35,6 +38,8 @@ public:
     static void centre(gui_fancywindow& window);
 
 private:
+    static constexpr const char* headingname = "IDC_LBL_TITLE";
+
     // The skin's window style in place of the title archive's, once a skin.
     void takeskinstyle();
     void quitgame();
@@ -45,4 +50,5 @@ private:
     app_volumesave m_saves;
     std::unique_ptr<game_changecontrolswin> m_chooser;
     uti_string m_styledskin;
+    uti_string m_pausedheading;
 };

@@ -139,7 +139,14 @@ int game_grid::setcell(int column, int row, int kind) {
 
 void game_grid::step(int frametime) {
     view_->beginframe(frametime);
-    switch (state) {
+    int now = state;
+    if (now == game_gridstate_paused) {
+        // The menu of one computer stops nobody in a network game: the grid goes on with what it
+        // was doing (a finished grid is not played again).
+        if (!session_->networkactive()) return;
+        now = savedstate;
+    }
+    switch (now) {
     case game_gridstate_finished:
         if (isrunning(false)) {
             view_->markdirty();
@@ -154,9 +161,6 @@ void game_grid::step(int frametime) {
     case game_gridstate_waiting:
         view_->markdirty();
         view_->drawwaitinglist(waitinglist());
-        break;
-    case game_gridstate_paused:
-        if (session_->networkactive()) playstep(frametime);
         break;
     case game_gridstate_playing:
     case game_gridstate_attract: playstep(frametime); break;
@@ -256,11 +260,14 @@ void game_grid::gameover(bool won, game_endcause cause) {
     // The first outcome stands: a game ends once, whoever else asks in the same frame.
     if (state == game_gridstate_finished || (state == game_gridstate_paused && savedstate == game_gridstate_finished))
         return;
+    uti_log(6, "\ngame_grid::gameover: the game of %s is over (%s).",
+            players.empty() ? "a grid without players" : players.front()->getname().c_str(), won ? "won" : "lost");
     for (auto& p : players) {
         p->setendcause(cause);
         p->setstate(game_playerstate_finished);
     }
     view_->clearfx();
+    droplimitlines();
     setstate(game_gridstate_finished);
     gameoverclock = 0;
     view_->showgamewindows(false);
@@ -399,6 +406,18 @@ void game_grid::removemessageline(size_t index) {
     for (game_messageline** held : {&piecelimitline, &scorelimitline, &timelimitline, &attractline})
         if (*held == line) *held = nullptr;
     messagelines.erase(messagelines.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// A game that is over has no limit left to tell of; the lines go with it, and nothing holds them
+// alive again until the next game sets them up.
+void game_grid::droplimitlines() {
+    for (game_messageline* line : {piecelimitline, scorelimitline, timelimitline})
+        for (size_t i = 0; line && i < messagelines.size(); ++i)
+            if (messagelines[i].get() == line) {
+                removemessageline(i);
+                break;
+            }
+    piecelimitline = scorelimitline = timelimitline = nullptr;
 }
 
 void game_grid::deletemessagelines() {

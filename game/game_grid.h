@@ -168,6 +168,7 @@ private:
     void endexplosions(int frametime);
     void deletepowerups();
     void deletemessagelines();
+    void droplimitlines();
     void removemessageline(size_t index);
     bool isnetworklocal() const;
 

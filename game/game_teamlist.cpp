@@ -1,4 +1,6 @@
 #include "game/game_teamlist.h"
+#include <algorithm>
+#include "engine/net/net_manager.h"
 #include "engine/uti/uti_log.h"
 #include "game/game_engine.h"
 #include "game/game_grid.h"
@@ -237,7 +239,8 @@ void game_teamlist::checkallwaiting() {
 
 void game_teamlist::pause(bool on) {
     game_grid* local = getlocalgrid();
-    if (local && local->getteam() && gametype() != game_gametype_network)
+    // Where the others play on, nothing stops: nothing to announce.
+    if (local && local->getteam() && !networkactive())
         local->getteam()->getsounds().play(on ? game_soundslot_paused : game_soundslot_resumed);
     for (const auto& t : teams_)
         for (const auto& g : t->getgrids()) {
@@ -271,7 +274,14 @@ int game_teamlist::gametype() { return game_getengine().gametype; }
 
 bool game_teamlist::arcade() { return hooks_->arcade(); }
 
-bool game_teamlist::networkactive() { return gametype() == game_gametype_network && game_getengine().net; }
+// A network game played on one computer (local multiplayer) has no session: the manager holds no
+// player of this computer, since only an open session creates one.
+bool game_teamlist::networkactive() {
+    const net_manager* net = getnetwork();
+    if (gametype() != game_gametype_network || !net) return false;
+    const std::vector<net_player>& players = net->getplayers();
+    return std::any_of(players.begin(), players.end(), [](const net_player& p) { return p.m_local; });
+}
 
 bool game_teamlist::highdetail() { return hooks_->highdetail(); }
 

@@ -104,6 +104,7 @@ public:
     // game_gridsession
     int gametype() override;
     bool arcade() override;
+    // A network game with its session open: not one of several players on this computer alone.
     bool networkactive() override;
     bool highdetail() override;
     bool islocalgrid(const game_grid& grid) override;

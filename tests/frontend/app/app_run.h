@@ -64,6 +64,14 @@ inline int changed(const Picture& a, const Picture& b, int left, int top, int ri
     return n;
 }
 
+// A box of the screen: left, top, right, bottom (the right and bottom edges outside it).
+struct Box {
+    int left, top, right, bottom;
+};
+inline int changed(const Picture& a, const Picture& b, const Box& box) {
+    return changed(a, b, box.left, box.top, box.right, box.bottom);
+}
+
 // An empty picture when the file is not one the program wrote.
 inline Picture readpng(const std::string& path) {
     Picture p;

@@ -14,6 +14,7 @@
 
 namespace {
 
+using app_test::Box;
 using app_test::changed;
 using app_test::Copy;
 using app_test::Picture;
@@ -24,12 +25,6 @@ void slowest(game_rules& r) {
     for (int32_t& s : r.fallspeeds) s = speed;
 }
 
-struct Box {
-    int left, top, right, bottom;
-};
-int changedin(const Picture& a, const Picture& b, const Box& box) {
-    return changed(a, b, box.left, box.top, box.right, box.bottom);
-}
 
 class GridFrameRun : public app_test::ProgramRun {};
 
@@ -55,15 +50,15 @@ TEST_F(GridFrameRun, ThePauseMenuAndTheFocusLostLeaveNothingOfAPieceComingInOnTh
     const Picture intro = app_test::readpng(dir_ + "/intro.png"), comingin = app_test::readpng(dir_ + "/comingin.png"),
                   menu = app_test::readpng(dir_ + "/menu.png");
     ASSERT_EQ(intro.width, 800);
-    EXPECT_GT(changedin(comingin, menu, practicemenu), 10000) << "the menu was up";
+    EXPECT_GT(changed(comingin, menu, practicemenu), 10000) << "the menu was up";
     for (const char* name : {"comingin.png", "resumed.png", "refocused.png"}) {
         SCOPED_TRACE(name);
         const Picture shot = app_test::readpng(dir_ + "/" + name);
         ASSERT_EQ(shot.width, 800);
         // The piece is in view in the top row and nowhere below it: part of it is above the grid.
-        EXPECT_GT(changedin(intro, shot, practicetoprow), 20);
-        EXPECT_EQ(changedin(intro, shot, practicebelowtoprow), 0);
-        EXPECT_EQ(changedin(intro, shot, practiceabove), 0) << "the frame as it was";
+        EXPECT_GT(changed(intro, shot, practicetoprow), 20);
+        EXPECT_EQ(changed(intro, shot, practicebelowtoprow), 0);
+        EXPECT_EQ(changed(intro, shot, practiceabove), 0) << "the frame as it was";
     }
 }
 
@@ -114,16 +109,16 @@ TEST_F(GridFrameCopies, TheChatEntryLeavesNothingOfAPieceComingInOnTheJoiningCom
     const Picture intro = join.picture("intro.png"), comingin = join.picture("comingin.png"),
                   chat = join.picture("chat.png"), chatted = join.picture("chatted.png");
     ASSERT_EQ(intro.width, 800);
-    EXPECT_GT(changedin(comingin, chat, networkchat), 2000) << "the chat entry was up";
-    EXPECT_GT(changedin(comingin, chatted, networkchatline), 20) << "the line sent";
-    EXPECT_GT(changedin(intro, comingin, networkowntoprow), 20) << "its piece coming in";
-    EXPECT_GT(changedin(intro, chatted, networkowntoprow), 20) << "still coming in";
+    EXPECT_GT(changed(comingin, chat, networkchat), 2000) << "the chat entry was up";
+    EXPECT_GT(changed(comingin, chatted, networkchatline), 20) << "the line sent";
+    EXPECT_GT(changed(intro, comingin, networkowntoprow), 20) << "its piece coming in";
+    EXPECT_GT(changed(intro, chatted, networkowntoprow), 20) << "still coming in";
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i == 0 ? "the host's grid" : "its own grid");
         // The frame as it was at the start, and all above it as it was just before the chat.
-        EXPECT_EQ(changedin(intro, comingin, networkframe[i]), 0);
-        EXPECT_EQ(changedin(intro, chatted, networkframe[i]), 0);
-        EXPECT_EQ(changedin(comingin, chatted, networkabove[i]), 0);
+        EXPECT_EQ(changed(intro, comingin, networkframe[i]), 0);
+        EXPECT_EQ(changed(intro, chatted, networkframe[i]), 0);
+        EXPECT_EQ(changed(comingin, chatted, networkabove[i]), 0);
     }
 }
 

@@ -261,7 +261,7 @@ TEST(game_grid, a_time_limit_counts_play_down_and_ends_the_game_when_it_runs_out
     g.frames(1);
     EXPECT_EQ(g.grid.state, game_gridstate_finished);
     EXPECT_EQ(g.session.levelwon, std::vector<bool>{false});
-    EXPECT_TRUE(g.grid.hasmessageline(g.grid.timelimitline));
+    EXPECT_EQ(g.grid.timelimitline, nullptr) << "an ended game has no time left to show";
 }
 
 TEST(game_grid, a_piece_limit_ends_the_game_at_the_next_piece_after_the_last) {
@@ -285,7 +285,7 @@ TEST(game_grid, a_piece_limit_ends_the_game_at_the_next_piece_after_the_last) {
         EXPECT_EQ(g.session.levelwon, std::vector<bool>{false});
         if (limit == 3) {
             EXPECT_EQ(texts, (std::vector<std::string>{"3 pieces remaining.", "2 pieces remaining.",
-                                                       "1 piece remaining.", "0 pieces remaining."}));
+                                                       "1 piece remaining.", "0 pieces remaining.", "(none)"}));
         }
     }
 }
@@ -605,19 +605,31 @@ TEST(game_grid, explosions_burn_down_whether_or_not_anything_draws_them) {
 }
 
 TEST(game_grid, what_a_frame_runs_by_state) {
+    // What a frame shows besides play: the intro, the game-over sequence, the waiting list.
+    enum shown { nothing, intro, ending, waiting };
     const struct {
         const char* name;
-        int state;
+        int state, saved;
         bool remote, network;
         bool plays, playersupdate;
+        shown sequence;
     } cases[] = {
-        {"playing", game_gridstate_playing, false, false, true, true},
-        {"attract", game_gridstate_attract, false, false, true, true},
-        {"a remote grid plays without updating players", game_gridstate_playing, true, false, true, false},
-        {"paused", game_gridstate_paused, false, false, false, false},
-        {"paused in a network session", game_gridstate_paused, false, true, true, true},
-        {"set up for a network game", game_gridstate_netsetup, false, false, false, false},
-        {"an unknown state", 3, false, false, false, false},
+        {"playing", game_gridstate_playing, 0, false, false, true, true, nothing},
+        {"attract", game_gridstate_attract, 0, false, false, true, true, nothing},
+        {"a remote grid plays without updating players", game_gridstate_playing, 0, true, false, true, false, nothing},
+        {"paused", game_gridstate_paused, game_gridstate_playing, false, false, false, false, nothing},
+        {"paused at the end", game_gridstate_paused, game_gridstate_finished, false, false, false, false, nothing},
+        {"paused in a network session", game_gridstate_paused, game_gridstate_playing, false, true, true, true,
+         nothing},
+        // In a network session a paused grid goes on as it was: an ended one is not played again.
+        {"paused at the end in a network session", game_gridstate_paused, game_gridstate_finished, false, true, false,
+         false, ending},
+        {"paused in the intro in a network session", game_gridstate_paused, game_gridstate_intro, false, true, false,
+         false, intro},
+        {"paused waiting in a network session", game_gridstate_paused, game_gridstate_waiting, false, true, false,
+         false, waiting},
+        {"set up for a network game", game_gridstate_netsetup, 0, false, false, false, false, nothing},
+        {"an unknown state", 3, 0, false, false, false, false, nothing},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
@@ -627,12 +639,58 @@ TEST(game_grid, what_a_frame_runs_by_state) {
         g.grid.create(4, 4, false);
         g.grid.remote = t.remote;
         g.grid.state = t.state;
-        g.grid.savedstate = game_gridstate_playing;
+        g.grid.savedstate = t.saved;
         g.frames(5);
         EXPECT_EQ(g.grid.clock > 0, t.plays);
         EXPECT_EQ(g.view.erases, t.plays ? 5 : 0);
         EXPECT_EQ(g.view.draws, t.plays ? 5 : 0);
         EXPECT_EQ(p.updates > 0, t.playersupdate);
+        EXPECT_EQ(g.view.intros.size(), t.sequence == intro ? 5u : 0u);
+        EXPECT_EQ(g.view.gameovers.size(), t.sequence == ending ? 5u : 0u);
+        EXPECT_EQ(g.view.waitinglists.size(), t.sequence == waiting ? 5u : 0u);
+    }
+}
+
+// The lines of the piece, score and time limits go when the game ends, and neither a pause nor a
+// network session's play under the menu brings one back; the next game shows them again.
+TEST(game_grid, a_finished_grid_shows_no_line_about_a_limit) {
+    const std::vector<std::string> limits{"120 pieces remaining.", "5000 points needed to win!", "Time left: 1:30"};
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network session" : "one computer");
+        testgame g;
+        g.session.network = network;
+        g.addplayer();
+        g.grid.rules.piecelimit = 120;
+        g.grid.rules.scorelimit = 5000;
+        g.grid.rules.timelimit = 90;
+        g.grid.applyenvironment(false);
+        g.grid.state = game_gridstate_playing;
+        auto texts = [&g] {
+            std::vector<std::string> out;
+            for (const auto& line : g.grid.messagelines)
+                if (line->isalive()) out.push_back(line->text.c_str());
+            return out;
+        };
+        EXPECT_EQ(texts(), limits);
+        g.frames(3);
+        EXPECT_EQ(texts().size(), limits.size()) << "held alive while the game runs";
+        g.grid.addmessageline("Bomb placed.");
+
+        g.grid.gameover(false);
+        EXPECT_EQ(texts(), std::vector<std::string>{"Bomb placed."});
+        EXPECT_EQ(g.grid.piecelimitline, nullptr);
+        EXPECT_EQ(g.grid.scorelimitline, nullptr);
+        EXPECT_EQ(g.grid.timelimitline, nullptr);
+        g.frames(10);
+        g.grid.pause();
+        g.frames(100);
+        g.grid.resume();
+        g.frames(10);
+        EXPECT_EQ(texts(), std::vector<std::string>{"Bomb placed."});
+        EXPECT_EQ(g.view.draws, 3) << "a finished grid is not played";
+
+        g.grid.restart();
+        EXPECT_EQ(texts(), limits);
     }
 }
 

@@ -12,6 +12,9 @@
 #include "gui/gui_manager.h"
 #include "game/game_soundslot.h"
 #include "platform/core/clock.h"
+#include "platform/net/hub.h"
+#include "platform/net/hub_transport.h"
+#include "engine/net/net_manager.h"
 #include "team_fixture.h"
 
 namespace {
@@ -300,13 +303,52 @@ TEST_F(GameTeamList, GridsWaitForEachOtherAndBeginTogether) {
     for (int g = 0; g < 3; ++g) EXPECT_EQ(list.getgrid(g)->state, game_gridstate_waiting) << g;
 }
 
-TEST_F(GameTeamList, PausingPausesEveryGridAndSpeaksOutsideNetworkGames) {
+// The network manager of this computer on an in-process hub, as the title screen leaves it: a
+// session hosted or joined, with this computer's player in it; or none chosen ("No networking"),
+// where the player cannot be created; or closed again.
+struct session {
+    enum kind { none, open, closed };
+    std::shared_ptr<plat::net::Hub> hub = std::make_shared<plat::net::Hub>();
+    net_manager net{[h = hub] { return std::make_unique<plat::net::HubTransport>(h); }};
+
+    explicit session(kind k) {
+        net.init(plat::create_guid());
+        if (k != none) {
+            net.setserviceprovider(net.getserviceproviders().at(0));
+            net.host(8, "game");
+        }
+        net_player me{0, "ALPHA", "???.???.???.???", true};
+        net.addplayer(me);
+        if (k == closed) net.close();
+    }
+    ~session() { net.uninit(); }
+};
+
+// Only a network game whose session is open goes on under the menu; one of several players on
+// this computer alone pauses and says so.
+TEST_F(GameTeamList, OnlyAnOpenSessionKeepsANetworkGameGoingWhenItPauses) {
     skinbuilder skin;
     fullskin(skin, "s");
     ASSERT_TRUE(skin.save("s.skn"));
-    for (int type : {game_gametype_practice, game_gametype_network}) {
+    const struct {
+        const char* name;
+        int type;
+        session::kind net;
+        bool active;
+    } cases[] = {
+        {"practice", game_gametype_practice, session::none, false},
+        {"practice after a session", game_gametype_practice, session::open, false},
+        {"no networking", game_gametype_network, session::none, false},
+        {"a session", game_gametype_network, session::open, true},
+        {"a session closed", game_gametype_network, session::closed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session net(c.net);
+        game_getengine().net = &net.net;
         build({{1}, {1}});
-        game_getengine().gametype = type;
+        game_getengine().gametype = c.type;
+        EXPECT_EQ(list.networkactive(), c.active);
         game_team* team = list.getteam(0);
         ASSERT_EQ(team->loadskin("s.skn"), 0);
         ASSERT_EQ(team->applyskintogrids(), 0);
@@ -316,7 +358,7 @@ TEST_F(GameTeamList, PausingPausesEveryGridAndSpeaksOutsideNetworkGames) {
         ASSERT_NE(paused, nullptr);
         snd->newframe();
         list.pause(true);
-        EXPECT_EQ(paused->playedthisframe(), type != game_gametype_network) << type;
+        EXPECT_EQ(paused->playedthisframe(), !c.active) << "\"Voice: Paused\" only where the game stops";
         for (int g = 0; g < 2; ++g) EXPECT_EQ(list.getgrid(g)->state, game_gridstate_paused) << g;
         // A second pause keeps the states saved by the first.
         list.pause(true);
@@ -324,7 +366,20 @@ TEST_F(GameTeamList, PausingPausesEveryGridAndSpeaksOutsideNetworkGames) {
         list.pause(false);
         EXPECT_EQ(list.getgrid(0)->state, game_gridstate_playing);
         EXPECT_EQ(list.getgrid(1)->state, game_gridstate_intro);
+        // Paused, a grid plays on only in the session.
+        list.pause(true);
+        game_grid& grid = *list.getgrid(0);
+        const int clock = grid.clock;
+        grid.step(16);
+        EXPECT_EQ(grid.clock != clock, c.active);
+        list.pause(false);
+        list.clear();
+        game_getengine().net = nullptr;
     }
+    // No network manager at all.
+    build({{1}});
+    game_getengine().gametype = game_gametype_network;
+    EXPECT_FALSE(list.networkactive());
 }
 
 TEST_F(GameTeamList, TheGameEndsOnceWhenTheFirstGridOfEveryTeamHasRunItsSequence) {

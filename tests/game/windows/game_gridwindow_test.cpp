@@ -288,6 +288,7 @@ TEST_F(GridWindow, APausedGridStepsOnlyInANetworkGameAndFinishedStatesRestWithou
     };
     for (const auto& c : cases) {
         g.state = c.state;
+        g.savedstate = game_gridstate_playing; // what a paused grid goes on with in a network game
         session.network = c.network;
         const int before = g.clock;
         window(0).postdraw();

@@ -170,8 +170,8 @@ TEST_F(ScoreWindow, ThePointsNeededAtTheEndsOfTheRangeAreCountedWithoutWrapping)
     g.rules.scorelimit = 1;
     p.result.score = INT_MAX;
     list.recalcranks();
-    EXPECT_STREQ(g.scorelimitline->text.c_str(), "-2147483646 points needed to win!");
     EXPECT_EQ(g.state, game_gridstate_finished);
+    EXPECT_EQ(g.scorelimitline, nullptr) << "the line goes with the game";
 }
 
 TEST_F(ScoreWindow, EveryKindThatEntersPlayIsCountedTheMostFrequentFirst) {
