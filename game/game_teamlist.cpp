@@ -228,13 +228,25 @@ void game_teamlist::startgrids() {
 
 void game_teamlist::checkallwaiting() {
     if (hooks_->arcade()) return;
-    // A grid whose game has ended before the start (its computer left) holds nobody back.
+    // A grid whose game has ended before the start (its computer left) holds nobody back. A
+    // grid paused by the menu counts as the state it goes back to, and goes back to the intro:
+    // the others start without it, and nothing would ask again once the menu closed.
+    const auto waiting = [](const game_grid& g) {
+        return (g.state == game_gridstate_paused ? g.savedstate : g.state) == game_gridstate_waiting;
+    };
     for (const auto& t : teams_)
-        for (const auto& g : t->getgrids())
-            if (g->state != game_gridstate_waiting && g->state != game_gridstate_finished) return;
+        for (const auto& g : t->getgrids()) {
+            const int s = g->state == game_gridstate_paused ? g->savedstate : g->state;
+            if (s != game_gridstate_waiting && s != game_gridstate_finished) return;
+        }
     for (const auto& t : teams_)
-        for (const auto& g : t->getgrids())
-            if (g->state == game_gridstate_waiting) g->setstate(game_gridstate_intro);
+        for (const auto& g : t->getgrids()) {
+            if (!waiting(*g)) continue;
+            if (g->state == game_gridstate_paused)
+                g->savedstate = game_gridstate_intro;
+            else
+                g->setstate(game_gridstate_intro);
+        }
 }
 
 void game_teamlist::pause(bool on) {

@@ -294,6 +294,18 @@ TEST_F(GameTeamList, GridsWaitForEachOtherAndBeginTogether) {
     EXPECT_EQ(list.getgrid(1)->state, game_gridstate_intro);
     EXPECT_EQ(list.getgrid(2)->state, game_gridstate_finished);
 
+    // A grid paused by the menu while it waited starts with the others once the menu closes:
+    // the last report comes while it is paused, and nothing asks again afterwards.
+    for (int g = 0; g < 3; ++g) list.getgrid(g)->state = game_gridstate_waiting;
+    list.getgrid(2)->state = game_gridstate_netsetup;
+    list.getgrid(0)->pause();
+    list.getgrid(2)->state = game_gridstate_waiting;
+    list.checkallwaiting();
+    EXPECT_EQ(list.getgrid(0)->state, game_gridstate_paused);
+    EXPECT_EQ(list.getgrid(1)->state, game_gridstate_intro);
+    list.getgrid(0)->resume();
+    EXPECT_EQ(list.getgrid(0)->state, game_gridstate_intro);
+
     // The arcade demonstration keeps every grid as it is.
     hooks.isarcade = true;
     for (int g = 0; g < 3; ++g) list.getgrid(g)->state = game_gridstate_attract;
