@@ -59,6 +59,11 @@ struct fake_state {
         std::lock_guard<std::mutex> g(lock);
         return closes_waiting;
     }
+    // Transports that exist (a closing thread may end one at any moment).
+    int alive() {
+        std::lock_guard<std::mutex> g(lock);
+        return transports_alive;
+    }
 
     // Queues the messages and wakes the reader once for all of them.
     void arrive(std::vector<incoming> msgs) {

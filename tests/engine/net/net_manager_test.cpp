@@ -569,14 +569,14 @@ TEST_F(net_manager_fake, ALeftSessionDeliversBehindWhileTheNextOneGoesOn) {
         EXPECT_EQ(dynamic_cast<mgr_test_bytes*>(got[0].get())->m_bytes, (std::vector<unsigned char>{6}));
         EXPECT_EQ(state->waiting_closes(), 1) << "the first session still delivers";
         EXPECT_EQ(state->taken_sends().back().transport, state->transports_made);
-        EXPECT_EQ(state->transports_alive, 2);
+        EXPECT_EQ(state->alive(), 2);
         EXPECT_FALSE(log.has("net_manager::close: left"));
     }
     state->release_closes();
     ASSERT_TRUE(eventually([&] { return manager.countclosing() == 0; }));
     EXPECT_TRUE(log.has("\nnet_manager::close: left \"First\", but not everything sent there was delivered, reason:"));
     EXPECT_TRUE(log.has("Reason: 887700f0 (DPERR_TIMEOUT)"));
-    EXPECT_EQ(state->transports_alive, 1);
+    EXPECT_EQ(state->alive(), 1);
     EXPECT_TRUE(manager.ishost()); // of the second
 }
 
@@ -650,7 +650,7 @@ TEST_F(net_manager_fake, TheExitWaitsForASessionLeftWithinItsBound) {
         if (ends) {
             EXPECT_TRUE(log.has("\nnet_manager::close: left \"\"; everything sent there was delivered."));
             EXPECT_FALSE(log.has("still delivering after"));
-            EXPECT_EQ(state->transports_alive, 0);
+            EXPECT_EQ(state->alive(), 0);
         } else {
             EXPECT_TRUE(log.has(gone));
             EXPECT_EQ(state->waiting_closes(), 1);
@@ -658,7 +658,7 @@ TEST_F(net_manager_fake, TheExitWaitsForASessionLeftWithinItsBound) {
             // A late wake of the transport let go finds nothing freed.
             state->arrive({});
             state->release_closes();
-            EXPECT_TRUE(eventually([&] { return state->transports_alive == 0; }));
+            EXPECT_TRUE(eventually([&] { return state->alive() == 0; }));
             EXPECT_FALSE(log.has("net_manager::close: left"));
         }
     }
