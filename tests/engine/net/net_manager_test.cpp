@@ -552,6 +552,8 @@ TEST_F(net_manager_fake, ALeftSessionDeliversBehindWhileTheNextOneGoesOn) {
         close_watchdog watchdog(*state);
         ASSERT_EQ(manager.close(), 0);
         EXPECT_EQ(manager.countclosing(), 1) << "the close was waited for";
+        // Under way (the fakes share one queue, which a close empties).
+        ASSERT_TRUE(eventually([&] { return state->waiting_closes() == 1; }));
         EXPECT_TRUE(log.has("\nnet_manager::close: leaving \"First\"; what was sent there is delivered in the "
                             "background."));
         EXPECT_TRUE(manager.getplayers().empty());
