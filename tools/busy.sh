@@ -9,7 +9,8 @@
 # -d PERCENT  the share of each 100 ms that a busy process spins (MT_BUSY_DUTY; default 40):
 #             at 100 the command gets only what nice 10 leaves it and ./test takes hours,
 #             so the busy processes leave gaps and the command meets long stalls, not a halt.
-# The command's exit status is this script's.
+# The command's exit status is this script's. SIGTERM, SIGINT and SIGHUP to this script stop
+# the busy processes and go on to the command; its exit status is still this script's.
 set -uo pipefail
 
 procs=${MT_BUSY_PROCS:-$(( 2 * $(nproc) ))}
@@ -30,12 +31,14 @@ fi
 
 # One busy process: spins for duty ms of every 100 ms, sleeping the rest in the shell itself
 # (read with a timeout on a pipe nobody writes), so nothing is started per period. The periods
-# of the processes drift apart, so the stalls come at every moment of the command.
+# of the processes drift apart, so the stalls come at every moment of the command. It ends by
+# itself once this script has gone, however it went (a SIGKILL runs no trap).
+parent=$$
 spin() {
   local on=$(( duty * 1000 )) off start now fd
   off=$(printf '0.%03d' $(( 100 - duty )))
   exec {fd}<> <(:)
-  while :; do
+  while kill -0 "$parent" 2>/dev/null; do
     start=${EPOCHREALTIME/./}
     now=$start
     while (( now - start < on )); do now=${EPOCHREALTIME/./}; done
@@ -44,18 +47,38 @@ spin() {
 }
 
 pids=()
+cmd=
 stop() {
   [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
-  wait "${pids[@]}" 2>/dev/null
+  [ ${#pids[@]} -gt 0 ] && wait "${pids[@]}" 2>/dev/null
   pids=()
 }
-trap 'stop; exit 130' INT TERM
+# A signal to this script goes on to the command, which decides how to end; the spinners stop at
+# once, so that it ends unhindered.
+forward() {
+  stop
+  # Before the command runs there is nothing to wait for.
+  [ -n "$cmd" ] || exit $(( 128 + $(kill -l "$1") ))
+  kill -s "$1" "$cmd" 2>/dev/null
+}
+trap 'forward TERM' TERM
+trap 'forward INT' INT
+trap 'forward HUP' HUP
 trap stop EXIT
 
 for (( i = 0; i < procs; i++ )); do spin </dev/null >/dev/null 2>&1 & pids+=($!); done
 echo "busy.sh: $procs busy processes spinning ${duty} % of the time; running at nice 10: $*" >&2
 start=$(date +%s)
-nice -n 10 "$@"
-rc=$?
+# In the background, so that a signal is handled while it runs (bash runs traps only between
+# commands), and with job control for that moment, so that it does not ignore SIGINT as other
+# background commands of a script do. Its input stays this script's.
+set -m
+nice -n 10 "$@" <&0 &
+cmd=$!
+set +m
+# A trapped signal ends a wait early, with a status of its own: wait on while the command runs;
+# once it has ended, a wait gives its own status.
+while wait "$cmd"; rc=$?; (( rc > 128 )) && kill -0 "$cmd" 2>/dev/null; do :; done
+if (( rc > 128 )); then wait "$cmd"; rc=$?; fi
 echo "busy.sh: exit status $rc after $(( $(date +%s) - start )) s" >&2
 exit $rc

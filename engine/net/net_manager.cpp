@@ -1,5 +1,6 @@
 #include "engine/net/net_manager.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -72,31 +73,127 @@ bool notransport(const pn::Transport* transport, const char* function,
 
 } // namespace
 
-net_manager::net_manager(transportfactory factory) : m_factory(std::move(factory)) {
+struct net_manager::closingboard {
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+    // The program went on without the sessions still closing: they log nothing more.
+    bool abandoned = false;
+};
+
+net_manager::net_manager(transportfactory factory, uint32_t exitwait)
+    : m_factory(std::move(factory)), m_exitwait(exitwait), m_board(std::make_shared<closingboard>()) {
     if (!m_factory) m_factory = [] { return pn::create_transport(); };
 }
 
 net_manager::~net_manager() {
     uninit();
+    // Sessions left by a manager that was never initialised are waited for all the same.
+    awaitclosing(m_exitwait);
     clearqueue();
 }
 
-void net_manager::createtransport() {
-    uti_log(6, "\nnet_manager::init(): Creating DirectPlay Interface pointer...");
+std::unique_ptr<pn::Transport> net_manager::replacetransport(const char* function) {
     std::unique_ptr<pn::Transport> t;
     try {
         t = m_factory();
     } catch (...) {
         t.reset();
     }
-    std::lock_guard<std::mutex> lock(m_transportlock);
-    m_transport = std::move(t);
-    if (!m_transport) {
-        uti_log(3, "\nnet_manager::init(): Creation of DirectPlay Interface pointer FAILED!");
-        apx_printreason(3, pn::err_generic);
-    } else {
-        uti_log(6, "\nnet_manager::init(): success!");
+    {
+        // The receive thread finishes its pass first and never sees the old one again.
+        std::lock_guard<std::mutex> lock(m_transportlock);
+        std::swap(m_transport, t);
     }
+    if (!m_transport) {
+        uti_log(3, "\nnet_manager::%s: Creation of DirectPlay Interface pointer FAILED!",
+                function ? function : "close");
+        apx_printreason(3, pn::err_generic);
+    } else if (function) {
+        uti_log(6, "\nnet_manager::%s: success!", function);
+    }
+    return t;
+}
+
+void net_manager::createtransport() {
+    uti_log(6, "\nnet_manager::init(): Creating DirectPlay Interface pointer...");
+    retire(replacetransport("init()"));
+}
+
+void net_manager::retire(std::unique_ptr<pn::Transport> transport) {
+    // Nothing opened on it: there is nobody to deliver to, and it simply goes.
+    if (!transport || !m_insession) return;
+    m_insession = false;
+    reapclosing();
+    uti_log(6, "\nnet_manager::close: leaving \"%s\"; what was sent there is delivered in the background.",
+            m_sessionname.c_str());
+    closingsession c;
+    c.done = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard<std::mutex> lock(m_board->lock);
+        ++m_board->running;
+    }
+    // Handed over only once the thread exists: without one it closes here, as it must all the same.
+    pn::Transport* handed = transport.get();
+    try {
+        c.thread = std::thread(closesession, m_board, handed, c.done, m_sessionname);
+    } catch (const std::system_error&) {
+        uti_log(3, "\nnet_manager::close: error creating thread! Closing here.");
+        {
+            std::lock_guard<std::mutex> lock(m_board->lock);
+            --m_board->running;
+        }
+        transport->close();
+        return;
+    }
+    transport.release();
+    m_closing.push_back(std::move(c));
+}
+
+void net_manager::reapclosing() {
+    for (auto it = m_closing.begin(); it != m_closing.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = m_closing.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void net_manager::awaitclosing(uint32_t ms) {
+    if (m_closing.empty()) return;
+    {
+        std::unique_lock<std::mutex> lock(m_board->lock);
+        if (m_board->running > 0) {
+            uti_log(6, "\nnet_manager::uninit(): waiting up to %u ms for %d session(s) left to finish delivering...",
+                    unsigned(ms), m_board->running);
+            m_board->ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_board->running == 0; });
+        }
+        if (m_board->running > 0) {
+            uti_log(
+                3,
+                "\nnet_manager::uninit(): %d session(s) left still delivering after %u ms; going without them: what "
+                "they had not delivered is lost.",
+                m_board->running, unsigned(ms));
+            m_board->abandoned = true;
+        }
+    }
+    for (closingsession& c : m_closing) {
+        // One still closing keeps what it uses (its transport, the board) and ends on its own.
+        if (c.done->load())
+            c.thread.join();
+        else
+            c.thread.detach();
+    }
+    m_closing.clear();
+    // Those let go keep the old board; sessions left from now on are told of again.
+    if (m_board->abandoned) m_board = std::make_shared<closingboard>();
+}
+
+int net_manager::countclosing() const {
+    std::lock_guard<std::mutex> lock(m_board->lock);
+    return m_board->running;
 }
 
 int net_manager::init(const plat::Guid& application) {
@@ -111,7 +208,7 @@ int net_manager::init(const plat::Guid& application) {
     createtransport();
     // Events of this platform cannot fail to exist.
     uti_log(6, "\nnet_manager::init(): creating events...");
-    m_playerevent.reset();
+    m_playerevent->reset();
     m_exitevent.reset();
     try {
         m_thread = std::thread(net_thread, this);
@@ -138,18 +235,18 @@ int net_manager::uninit() {
             m_exitevent.set();
             m_thread.join();
         }
+        std::unique_ptr<pn::Transport> last;
         {
             std::lock_guard<std::mutex> lock(m_transportlock);
-            if (m_transport) m_transport->close();
+            last = std::move(m_transport);
         }
+        if (last && !m_insession) last->close();
+        retire(std::move(last));
         m_players.clear();
         clearqueue();
-        {
-            std::lock_guard<std::mutex> lock(m_transportlock);
-            m_transport.reset();
-        }
         m_providers.clear();
         m_ishost = false;
+        awaitclosing(m_exitwait);
         uti_log(6, "\nnet_manager::uninit(): exited function...");
     } catch (...) {
     }
@@ -198,6 +295,8 @@ int net_manager::host(int maxplayers, const uti_string& name) {
         return -2;
     }
     m_ishost = true;
+    m_insession = true;
+    m_sessionname = name;
     uti_log(6, "\nnet_manager::host: successfully set up hosting connection for \"%s\"", name.c_str());
     return 0;
 }
@@ -214,6 +313,8 @@ int net_manager::join(const net_session& session) {
         return -2;
     }
     m_ishost = false;
+    m_insession = true;
+    m_sessionname = session.m_name;
     // net_enumplayers_callback: the players already there reach the states as if they had just
     // joined, ahead of anything from the network.
     rc = m_transport->enum_players([this](const pn::PlayerInfo& p) {
@@ -234,15 +335,24 @@ int net_manager::join(const net_session& session) {
 }
 
 int net_manager::close() {
+    std::unique_ptr<pn::Transport> left;
     {
         // The receive thread finishes its pass first, so nothing of this session is queued after.
         std::lock_guard<std::mutex> lock(m_transportlock);
-        if (m_transport) m_transport->close();
+        if (m_insession)
+            left = std::move(m_transport);
+        else if (m_transport)
+            m_transport->close();
         m_players.clear();
         clearqueue();
     }
     m_provider.reset();
     m_ishost = false; // a later local game or failed join must not think it hosts
+    if (left) {
+        // What comes next (another session, a game on this computer) has a transport of its own.
+        replacetransport(nullptr);
+        retire(std::move(left));
+    }
     return 0;
 }
 
@@ -251,7 +361,7 @@ int net_manager::addplayer(net_player& player) {
     if (player.m_local) {
         pn::PlayerId id = 0;
         int rc = m_transport->create_player(&id, player.m_shortname.c_str(), player.m_longname.c_str(),
-                                            [this] { m_playerevent.set(); });
+                                            [event = m_playerevent] { event->set(); });
         if (rc != pn::ok) {
             uti_log(3, "\nnet_manager::addplayer: CreatePlayer fails, reason:");
             apx_printreason(3, rc);
@@ -446,9 +556,33 @@ int net_manager::receivemessage() {
 
 void net_thread(net_manager* manager) {
     uti_log(6, "\nnet_thread: started!");
-    plat::Event* events[2] = {&manager->m_playerevent, &manager->m_exitevent};
+    plat::Event* events[2] = {manager->m_playerevent.get(), &manager->m_exitevent};
     while (plat::wait_any(events, 2, plat::wait_forever) == 0) manager->receivemessage();
     uti_log(6, "\nnet_thread: exiting...");
+}
+
+void net_manager::closesession(std::shared_ptr<closingboard> board, plat::net::Transport* handed,
+                               std::shared_ptr<std::atomic<bool>> done, uti_string name) {
+    std::unique_ptr<pn::Transport> transport(handed);
+    int rc = pn::err_generic;
+    try {
+        rc = transport->close();
+        transport.reset();
+    } catch (...) {
+    }
+    std::lock_guard<std::mutex> lock(board->lock);
+    if (!board->abandoned) {
+        if (rc == pn::ok) {
+            uti_log(6, "\nnet_manager::close: left \"%s\"; everything sent there was delivered.", name.c_str());
+        } else {
+            uti_log(3, "\nnet_manager::close: left \"%s\", but not everything sent there was delivered, reason:",
+                    name.c_str());
+            apx_printreason(3, rc);
+        }
+    }
+    --board->running;
+    done->store(true);
+    board->ended.notify_all();
 }
 
 uti_string net_getcomputername() {

@@ -1,6 +1,7 @@
 #pragma once
 // A scripted transport for the network manager's own paths: what it is asked to do is recorded,
 // what it answers is set by the test, and messages are handed in as if they had arrived.
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -16,6 +17,7 @@ struct fake_state {
         uint32_t flags;
         std::vector<uint8_t> bytes;
         bool chat;
+        int transport = 0; // which one took it: 1 for the first made
     };
     struct incoming {
         plat::net::PlayerId from, to;
@@ -40,6 +42,28 @@ struct fake_state {
     std::vector<uint8_t> selected;
     int opened_create = 0, opened_join = 0, closes = 0;
     plat::net::SessionDesc last_open;
+    // A close of a transport with a session open waits, as for a computer that takes nothing,
+    // until the test lets it end with close_rc.
+    bool hold_closes = false;
+    int close_rc = plat::net::ok;
+    int closes_waiting = 0;
+    std::condition_variable close_changed;
+
+    // Lets every held close end (and those to come).
+    void release_closes() {
+        std::lock_guard<std::mutex> g(lock);
+        hold_closes = false;
+        close_changed.notify_all();
+    }
+    int waiting_closes() {
+        std::lock_guard<std::mutex> g(lock);
+        return closes_waiting;
+    }
+    // Transports that exist (a closing thread may end one at any moment).
+    int alive() {
+        std::lock_guard<std::mutex> g(lock);
+        return transports_alive;
+    }
 
     // Queues the messages and wakes the reader once for all of them.
     void arrive(std::vector<incoming> msgs) {
@@ -61,7 +85,7 @@ class fake_transport : public plat::net::Transport {
 public:
     explicit fake_transport(std::shared_ptr<fake_state> s) : s_(std::move(s)) {
         std::lock_guard<std::mutex> g(s_->lock);
-        ++s_->transports_made;
+        serial_ = ++s_->transports_made;
         ++s_->transports_alive;
     }
     ~fake_transport() override {
@@ -95,6 +119,7 @@ public:
         std::lock_guard<std::mutex> g(s_->lock);
         s_->last_open = d;
         (mode == plat::net::OpenMode::create ? s_->opened_create : s_->opened_join)++;
+        opened_ = s_->open_rc == plat::net::ok;
         return s_->open_rc;
     }
     int enum_players(const std::function<bool(const plat::net::PlayerInfo&)>& cb) override {
@@ -137,21 +162,30 @@ public:
              uint32_t size) override {
         std::lock_guard<std::mutex> g(s_->lock);
         const uint8_t* p = static_cast<const uint8_t*>(data);
-        s_->sends.push_back({from, to, flags, std::vector<uint8_t>(p, p + size), false});
+        s_->sends.push_back({from, to, flags, std::vector<uint8_t>(p, p + size), false, serial_});
         return s_->send_rc;
     }
     int send_chat(plat::net::PlayerId from, plat::net::PlayerId to, const std::string& text) override {
         std::lock_guard<std::mutex> g(s_->lock);
-        s_->sends.push_back({from, to, 0, std::vector<uint8_t>(text.begin(), text.end()), true});
+        s_->sends.push_back({from, to, 0, std::vector<uint8_t>(text.begin(), text.end()), true, serial_});
         return s_->send_rc;
     }
     int close() override {
-        std::lock_guard<std::mutex> g(s_->lock);
+        std::unique_lock<std::mutex> g(s_->lock);
         ++s_->closes;
         s_->queue.clear();
-        return plat::net::ok;
+        if (!opened_) return plat::net::ok;
+        opened_ = false;
+        ++s_->closes_waiting;
+        s_->close_changed.notify_all();
+        s_->close_changed.wait(g, [this] { return !s_->hold_closes; });
+        --s_->closes_waiting;
+        s_->close_changed.notify_all();
+        return s_->close_rc;
     }
 
 private:
     std::shared_ptr<fake_state> s_;
+    int serial_ = 0;
+    bool opened_ = false; // a session is open on it
 };

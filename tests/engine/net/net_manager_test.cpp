@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -436,6 +437,7 @@ TEST_F(net_manager_fake, HostingSearchingAndClosing) {
     EXPECT_EQ(manager.takemessage(), nullptr);
     mgr_test_bytes m = bytes_message({1});
     EXPECT_EQ(manager.send(&m, 100, -1, true), -3); // the provider is forgotten
+    ASSERT_TRUE(eventually([&] { return manager.countclosing() == 0; }));
     EXPECT_EQ(state->closes, 1);
 
     ASSERT_EQ(manager.setserviceprovider(manager.getserviceproviders()[0]), 0);
@@ -506,6 +508,162 @@ TEST_F(net_manager_fake, TheTransportIsNeverReplacedUnderTheReceiveThread) {
     stop = true;
     feeder.join();
     EXPECT_EQ(state->transports_alive, 1);
+}
+
+// Lets held closes go should the test stop waiting first (a close that waits on the caller's
+// thread never returns otherwise): the test then fails on what it finds, instead of hanging.
+class close_watchdog {
+public:
+    explicit close_watchdog(fake_state& s)
+        : s_(s), t_([this] {
+              std::unique_lock<std::mutex> lock(m_);
+              if (!cv_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) s_.release_closes();
+          }) {}
+    ~close_watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        t_.join();
+    }
+
+private:
+    fake_state& s_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread t_;
+};
+
+// Leaving a session whose close waits on another computer returns at once; the next session
+// has a transport of its own, chosen, hosted and talked on while the old one still delivers;
+// how the old one ended is logged when it ends.
+TEST_F(net_manager_fake, ALeftSessionDeliversBehindWhileTheNextOneGoesOn) {
+    ready();
+    ASSERT_EQ(manager.host(8, "First"), 0);
+    {
+        std::lock_guard<std::mutex> g(state->lock);
+        state->hold_closes = true;
+        state->close_rc = pn::err_timeout;
+    }
+    log_capture log;
+    {
+        close_watchdog watchdog(*state);
+        ASSERT_EQ(manager.close(), 0);
+        EXPECT_EQ(manager.countclosing(), 1) << "the close was waited for";
+        // Under way (the fakes share one queue, which a close empties).
+        ASSERT_TRUE(eventually([&] { return state->waiting_closes() == 1; }));
+        EXPECT_TRUE(log.has("\nnet_manager::close: leaving \"First\"; what was sent there is delivered in the "
+                            "background."));
+        EXPECT_TRUE(manager.getplayers().empty());
+        EXPECT_FALSE(manager.ishost());
+
+        ASSERT_EQ(manager.setserviceprovider(manager.getserviceproviders()[1]), 0);
+        ASSERT_EQ(manager.host(4, "Second"), 0);
+        net_player me{0, "Me", "", true};
+        ASSERT_EQ(manager.addplayer(me), 0);
+        mgr_test_bytes m = bytes_message({5});
+        ASSERT_EQ(manager.send(&m, -1, -1, true), 0);
+        state->arrive({{7, me.m_id, own(4901, {6}), false}});
+        std::vector<std::unique_ptr<net_message>> got = take(manager, 1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(dynamic_cast<mgr_test_bytes*>(got[0].get())->m_bytes, (std::vector<unsigned char>{6}));
+        EXPECT_EQ(state->waiting_closes(), 1) << "the first session still delivers";
+        EXPECT_EQ(state->taken_sends().back().transport, state->transports_made);
+        EXPECT_EQ(state->alive(), 2);
+        EXPECT_FALSE(log.has("net_manager::close: left"));
+    }
+    state->release_closes();
+    ASSERT_TRUE(eventually([&] { return manager.countclosing() == 0; }));
+    EXPECT_TRUE(log.has("\nnet_manager::close: left \"First\", but not everything sent there was delivered, reason:"));
+    EXPECT_TRUE(log.has("Reason: 887700f0 (DPERR_TIMEOUT)"));
+    EXPECT_EQ(state->alive(), 1);
+    EXPECT_TRUE(manager.ishost()); // of the second
+}
+
+TEST_F(net_manager_fake, TheLogSaysHowALeftSessionEnded) {
+    ready();
+    const struct {
+        int rc;
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {pn::ok, "\nnet_manager::close: left \"Game\"; everything sent there was delivered.", nullptr},
+        {pn::err_timeout, "\nnet_manager::close: left \"Game\", but not everything sent there was delivered, reason:",
+         "Reason: 887700f0 (DPERR_TIMEOUT)"},
+        {pn::err_connection_lost,
+         "\nnet_manager::close: left \"Game\", but not everything sent there was delivered, reason:",
+         "Reason: 88770168 (DPERR_CONNECTIONLOST)"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.rc);
+        log_capture log;
+        state->close_rc = k.rc;
+        ASSERT_EQ(manager.setserviceprovider(manager.getserviceproviders()[0]), 0);
+        ASSERT_EQ(manager.host(2, "Game"), 0);
+        ASSERT_EQ(manager.close(), 0);
+        ASSERT_TRUE(eventually([&] { return manager.countclosing() == 0; }));
+        EXPECT_EQ(log.count("net_manager::close: left"), 1);
+        EXPECT_TRUE(log.has(k.line));
+        if (k.reason) {
+            EXPECT_TRUE(log.has(k.reason));
+        }
+    }
+    // Closing with no session open hands nothing on and says nothing of it.
+    log_capture log;
+    ASSERT_EQ(manager.close(), 0);
+    EXPECT_EQ(manager.countclosing(), 0);
+    EXPECT_FALSE(log.has("net_manager::close:"));
+}
+
+// The program's exit waits for a session left while it delivers, as long as the bound, and then
+// goes without it, saying so; the session's thread, let go, ends on its own later and touches
+// nothing of the manager.
+TEST_F(net_manager_fake, TheExitWaitsForASessionLeftWithinItsBound) {
+    for (bool ends : {true, false}) {
+        SCOPED_TRACE(ends ? "it ends while the exit waits" : "it goes on delivering");
+        auto quick = std::make_unique<net_manager>([s = state] { return std::make_unique<fake_transport>(s); },
+                                                   ends ? 60000 : 50);
+        ASSERT_EQ(quick->init(app_guid), 0);
+        ASSERT_EQ(quick->setserviceprovider(quick->getserviceproviders()[0]), 0);
+        ASSERT_EQ(quick->join(net_session{}), 0);
+        net_player me{0, "Me", "", true};
+        ASSERT_EQ(quick->addplayer(me), 0);
+        {
+            std::lock_guard<std::mutex> g(state->lock);
+            state->hold_closes = true;
+            state->close_rc = pn::ok;
+        }
+        log_capture log;
+        close_watchdog watchdog(*state);
+        // The computer that takes nothing comes back while the exit waits.
+        std::thread back;
+        if (ends)
+            back = std::thread([&] {
+                if (eventually([&] { return log.has("net_manager::uninit(): waiting up to 60000 ms for 1 session"); }))
+                    state->release_closes();
+            });
+        EXPECT_EQ(quick->uninit(), 0);
+        if (back.joinable()) back.join();
+        EXPECT_TRUE(log.has("\nnet_manager::uninit(): exited function..."));
+        const std::string gone = "\nnet_manager::uninit(): 1 session(s) left still delivering after 50 ms; going "
+                                 "without them: what they had not delivered is lost.";
+        if (ends) {
+            EXPECT_TRUE(log.has("\nnet_manager::close: left \"\"; everything sent there was delivered."));
+            EXPECT_FALSE(log.has("still delivering after"));
+            EXPECT_EQ(state->alive(), 0);
+        } else {
+            EXPECT_TRUE(log.has(gone));
+            EXPECT_EQ(state->waiting_closes(), 1);
+            quick.reset();
+            // A late wake of the transport let go finds nothing freed.
+            state->arrive({});
+            state->release_closes();
+            EXPECT_TRUE(eventually([&] { return state->alive() == 0; }));
+            EXPECT_FALSE(log.has("net_manager::close: left"));
+        }
+    }
 }
 
 TEST(net_computername, IsShortAndCanBeSetPerCopy) {

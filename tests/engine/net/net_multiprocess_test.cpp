@@ -78,6 +78,25 @@ public:
     void signal(int sig) {
         if (pid_ > 0) ::kill(pid_, sig);
     }
+    // From here on it takes nothing, as a computer that froze; true once it has stopped.
+    bool freeze() {
+        int status = 0;
+        return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ &&
+               WIFSTOPPED(status);
+    }
+    // Its exit code once it has ended by itself within ms; -1 otherwise.
+    int ended(int ms) {
+        for (int waited = 0; pid_ > 0; waited += 10) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            if (waited >= ms) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
 
     // Index of the first line from `from` on that satisfies pred, waiting up to ms; -1 if none.
     int wait_for(const std::function<bool(const std::string&)>& pred, int ms = 10000, size_t from = 0) {
@@ -255,6 +274,91 @@ TEST(net_multiprocess, ThreeComputersFindJoinTalkAndOutliveTheirHost) {
     EXPECT_EQ(e.lines("create ").size(), 1u); // only B is left
 
     for (peer* p : {&a, &b, &e}) p->command("quit");
+}
+
+// Far more than the kernels of two computers hold between them (a few megabytes on loopback),
+// and below what a transport keeps for a computer that stopped taking.
+const char* const heap_of_sends = "send -1 12 1000000";
+
+// The environment of computers that log, keep a frozen computer for a long time, and wait that
+// long to quit.
+std::vector<std::string> patient(const session& s, int exitwait_ms) {
+    std::vector<std::string> env = s.env;
+    env.push_back("NET_PEER_LOG=1");
+    env.push_back("MARBLETIDE_NET_DROP_AFTER_MS=600000");
+    env.push_back("NET_PEER_EXITWAIT_MS=" + std::to_string(exitwait_ms));
+    return env;
+}
+
+// A host that leaves a frozen member with much unsent goes on at once: it hosts a new session,
+// which a newcomer joins and is talked to in, while the old one still delivers. When the frozen
+// computer goes, the old session's end is logged: what did not reach it, and that not
+// everything was delivered.
+TEST(net_multiprocess, LeavingAFrozenComputerGoesOnAtOnceAndTheNextSessionWorksMeanwhile) {
+    const session s;
+    const std::vector<std::string> env = patient(s, 60000);
+    peer a("host", "A", s.app, env);
+    const int ida = a.my_id();
+    ASSERT_GT(ida, 0);
+    peer d("join", "D", s.app, env);
+    const int idd = d.my_id();
+    ASSERT_GT(idd, 0);
+    ASSERT_GE(a.wait_for(id_line("create", idd, "D")), 0);
+    ASSERT_TRUE(d.freeze());
+    a.command(heap_of_sends);
+    ASSERT_GE(a.wait_for("sent"), 0);
+    a.command("close");
+    const int closed = a.wait_for("closed");
+    ASSERT_GE(closed, 0) << "the close waited for the frozen computer";
+    a.command("host A's second game");
+    const int second = a.wait_for("me ", 10000, size_t(closed));
+    ASSERT_GE(second, 0);
+    peer e("join", "E", s.app, env);
+    const int ide = e.my_id();
+    ASSERT_GT(ide, 0);
+    ASSERT_GE(a.wait_for(id_line("create", ide, "E")), 0);
+    const int ida2 = std::stoi(a.lines()[size_t(second)].substr(3));
+    a.command("send -1 1 64");
+    EXPECT_GE(e.wait_for("msg " + std::to_string(ida2) + " " + std::to_string(ide) + " 0 64 ok"), 0);
+    a.command("closing");
+    EXPECT_GE(a.wait_for("closing 1"), 0) << "the first session still delivers";
+    EXPECT_TRUE(a.lines("log plat::net: closing,").empty());
+
+    d.signal(SIGKILL);
+    const std::string ended = "log net_manager::close: left \"A's game\", but not everything sent there was delivered";
+    const int told = a.wait_for(ended);
+    ASSERT_GE(told, 0);
+    EXPECT_GE(a.wait_for("log Reason: 88770168 (DPERR_CONNECTIONLOST)", 10000, size_t(told)), told + 1);
+    const std::vector<std::string> lost = a.lines("log plat::net: closing, ");
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_NE(lost[0].find(" messages for member "), std::string::npos) << lost[0];
+    EXPECT_GT(a.wait_for("log plat::net: closing, "), closed);
+    a.command("quit");
+    e.command("quit");
+    EXPECT_EQ(a.ended(10000), 0);
+}
+
+// Quitting while a session left still delivers to a frozen computer waits the bound and goes,
+// saying so; the transport never got to say what it could not deliver.
+TEST(net_multiprocess, QuittingWhileAFrozenComputerTakesNothingWaitsItsBoundAndGoes) {
+    const session s;
+    const std::vector<std::string> env = patient(s, 200);
+    peer a("host", "A", s.app, env);
+    ASSERT_GT(a.my_id(), 0);
+    peer d("join", "D", s.app, env);
+    const int idd = d.my_id();
+    ASSERT_GT(idd, 0);
+    ASSERT_GE(a.wait_for(id_line("create", idd, "D")), 0);
+    ASSERT_TRUE(d.freeze());
+    a.command(heap_of_sends);
+    ASSERT_GE(a.wait_for("sent"), 0);
+    a.command("quit");
+    EXPECT_GE(a.wait_for("log net_manager::uninit(): 1 session(s) left still delivering after 200 ms; going without "
+                         "them: what they had not delivered is lost."),
+              0);
+    EXPECT_EQ(a.ended(10000), 0);
+    EXPECT_TRUE(a.lines("log plat::net: closing,").empty());
+    d.signal(SIGKILL);
 }
 
 // A member that hangs is dropped once it has been silent for the bound, and not before. The

@@ -5,8 +5,11 @@
 //   net_peer join <name> <application guid>
 //
 // Output lines: "me <id>", "create <id> <name>", "destroy <id> <name>", "chat <from> <text>",
-// "msg <from> <to> <seq> <size> <ok|bad>", "host", "lost", "sent", "closed", "fail <what>".
-// Commands: "send <to or -1> <count> <size>", "chat <text>", "close", "quit".
+// "msg <from> <to> <seq> <size> <ok|bad>", "host", "lost", "sent", "closed", "closing <count>",
+// "fail <what>", and with NET_PEER_LOG=1 "log <line>" for every line of the log.
+// Commands: "send <to or -1> <count> <size>", "chat <text>", "close", "host <session name>" (after
+// a close: hosts anew, with a player of the same name), "closing" (sessions left that still
+// deliver), "quit". NET_PEER_EXITWAIT_MS sets how long quitting waits for those.
 #include <poll.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,8 @@
 #include "engine/net/net_message_maker.h"
 #include "engine/net/net_message_sessionlost.h"
 #include "engine/net/net_payloadreader.h"
+#include "engine/uti/uti_log.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -57,6 +63,9 @@ net_message_makerfor<peer_message> g_peermaker(4900);
 
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void say(const char* fmt, ...) {
+    // Whole lines, whichever thread says them (the log's come from the transports' too).
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
     va_list args;
     va_start(args, fmt);
     std::vfprintf(stdout, fmt, args);
@@ -101,6 +110,28 @@ void drain(net_manager& m) {
     }
 }
 
+void logline(const char* text) {
+    // One output line per line of the log.
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    say("log%s%s", line.empty() || line[0] != ' ' ? " " : "", line.c_str());
+}
+
+bool hostsession(net_manager& m, const std::string& session, const char* name) {
+    if (m.host(64, session.c_str()) != 0) {
+        say("fail host");
+        return false;
+    }
+    net_player me{0, name, net_getipaddress(), true};
+    if (m.addplayer(me) != 0) {
+        say("fail addplayer");
+        return false;
+    }
+    say("me %d", me.m_id);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,16 +142,19 @@ int main(int argc, char** argv) {
     }
     const bool hosting = std::strcmp(argv[1], "host") == 0;
     const char* name = argv[2];
-    net_manager m([] { return std::unique_ptr<plat::net::Transport>(plat::net::create_transport()); });
+    if (const char* v = std::getenv("NET_PEER_LOG"); v && std::strcmp(v, "1") == 0) {
+        plat::set_log_function([](const char* line) { uti_log(6, "%s", line); });
+        uti_setloghook(&logline);
+    }
+    uint32_t exitwait = net_manager::exitwait_ms;
+    if (const char* v = std::getenv("NET_PEER_EXITWAIT_MS")) exitwait = uint32_t(std::strtoul(v, nullptr, 10));
+    net_manager m([] { return std::unique_ptr<plat::net::Transport>(plat::net::create_transport()); }, exitwait);
     if (m.init(app) != 0 || m.getserviceproviders().empty() || m.setserviceprovider(m.getserviceproviders()[0]) != 0) {
         say("fail init");
         return 1;
     }
     if (hosting) {
-        if (m.host(64, uti_string(name) + "'s game") != 0) {
-            say("fail host");
-            return 1;
-        }
+        if (!hostsession(m, std::string(name) + "'s game", name)) return 1;
     } else {
         std::vector<net_session> found;
         for (int tries = 0; found.empty() && tries < 30; ++tries) m.searchforsessions(found);
@@ -128,13 +162,13 @@ int main(int argc, char** argv) {
             say("fail join");
             return 1;
         }
+        net_player me{0, name, net_getipaddress(), true};
+        if (m.addplayer(me) != 0) {
+            say("fail addplayer");
+            return 1;
+        }
+        say("me %d", me.m_id);
     }
-    net_player me{0, name, net_getipaddress(), true};
-    if (m.addplayer(me) != 0) {
-        say("fail addplayer");
-        return 1;
-    }
-    say("me %d", me.m_id);
 
     std::string pending;
     for (;;) {
@@ -163,8 +197,18 @@ int main(int argc, char** argv) {
             } else if (line == "close") {
                 m.close();
                 say("closed");
+            } else if (line.rfind("host ", 0) == 0) {
+                if (m.setserviceprovider(m.getserviceproviders()[0]) != 0)
+                    say("fail provider");
+                else
+                    hostsession(m, line.substr(5), name);
+            } else if (line == "closing") {
+                say("closing %d", m.countclosing());
             } else if (line == "quit") {
                 m.uninit();
+                // A session let go may still log as the process ends: not into what has gone.
+                uti_setloghook(nullptr);
+                plat::set_log_function(nullptr);
                 return 0;
             }
         }

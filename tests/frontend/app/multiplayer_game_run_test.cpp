@@ -65,6 +65,21 @@ protected:
             if (k != i) others.push_back(players[k]);
         return readywith(others);
     }
+    // Ready in the configuration after the results. Nobody adds anything there (the game's teams
+    // are listed from the start), so the lines a first Ready waits for are old ones. What comes
+    // there is readiness: each computer's Ready announces its team and its grid, once in every
+    // configuration it readied in. A computer back after the others readied waits for theirs.
+    std::string readyagain(size_t i, const std::vector<size_t>& present, const std::vector<size_t>& readied) const {
+        int announced = 0;
+        for (size_t k : present)
+            if (k != i) announced += 2;
+        const int first = announced;
+        for (size_t k : readied)
+            if (k != i) announced += 2;
+        if (announced == first) return std::string(readybutton);
+        return "waitlog typeid(message): net_message_teamcfg_setready times " + std::to_string(announced) +
+               " within 60\n" + readybutton;
+    }
     // The results screen once the statistics of the others present have come in.
     std::string results(size_t i, const std::vector<size_t>& present) const {
         std::string s = resultsshown;
@@ -268,11 +283,11 @@ TEST_F(MultiplayerGame, TeamConfigurationFromTheResultsKeepsTheTeamsForTheNextGa
     const char* const secondgame = "waitlog state_game::init():  Entered... times 2 within 60\nwait 100\n";
     start(*copies[2], "quit\n");
     start(*copies[1], tosession(1) + configure(1, staying) + ready(1, staying) + gamestarted + results(1, staying) +
-                          teamconfig + "screenshot again.png\n" + ready(1, staying) + "mark readyagain\n" + secondgame +
-                          "screenshot game2.png\n" + leave(1, staying));
+                          teamconfig + "screenshot again.png\n" + readyagain(1, staying, {}) + "mark readyagain\n" +
+                          secondgame + "screenshot game2.png\n" + leave(1, staying));
     start(*copies[0], tosession(0) + configure(0, staying) + ready(0, staying) + gamestarted + results(0, staying) +
                           "waitfile ../JOINA/readyagain within 120\n" + teamconfig + "screenshot again.png\n" +
-                          ready(0, staying) + secondgame + "screenshot game2.png\n" + leave(0, staying));
+                          readyagain(0, staying, {1}) + secondgame + "screenshot game2.png\n" + leave(0, staying));
     ASSERT_TRUE(finish());
     for (size_t i : staying) {
         SCOPED_TRACE(names[i]);

@@ -24,10 +24,11 @@ inline const char* const chatline = "mouse click 308 572\n";
 // Ready, once the players of the others named are on this computer's list. A computer's team,
 // grid and player come in messages of their own, the player last, and Ready with fewer than two
 // players answers with a box and sets no flag.
+inline const char* const readybutton = "mouse click 700 528\n";
 inline std::string readywith(const std::vector<std::string>& players) {
     std::string s;
     for (const std::string& p : players) s += "waitlog Player \"" + p + "\" added to team within 60\n";
-    return s + "mouse click 700 528\n";
+    return s + readybutton;
 }
 inline const char* const reachedconfig = "waitlog state_titlescreen::gototeamconfig within 30\nsettle 10\n";
 inline const char* const gamestarted = "waitlog state_game::init():  Entered... within 60\n";
