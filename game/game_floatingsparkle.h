@@ -16,8 +16,12 @@ public:
     uint8_t direction = 0; // 0 to the right, 1 to the left
 
     int init(vga_manager* vga) override;
-    // Centred on the cell, shifted by the wobble, which moves on by a pixel each time.
+    // Centred on the cell, shifted by the wobble.
     void layout() override;
     // A random frame, at twice its life percent opaque.
     void draw(int frametime) override;
+
+protected:
+    // Rises and wobbles on by a pixel, the way turning now and then.
+    void step() override;
 };

@@ -117,6 +117,8 @@ private:
     bool pressed(int action) const;
     controls readcontrols() const;
     controls computerinput();
+    // What the computer leaves to chance, for one reference frame.
+    void computerchances(controls& in);
     void shophandover(const controls& in);
     void moveandfall(const controls& in, int frametime);
     long long fallrate() const;

@@ -32,6 +32,15 @@ protected:
         return n;
     }
     game_gfxmanager& gfx() { return painter->getgfx(); }
+    // A frame at the 70 a second the effects count their frames in: 14 or 15 ms on a clock of
+    // whole ms, as the scripted runs' clock makes them.
+    void referenceframe() {
+        ++referenceframes_;
+        frame(referenceframes_ * 1000 / 70 - (referenceframes_ - 1) * 1000 / 70);
+    }
+
+private:
+    int referenceframes_ = 0;
 };
 
 TEST_F(GfxManager, AFloatingScoreRisesATenthOfACellAFrameThenIsErasedAndGoes) {
@@ -41,7 +50,7 @@ TEST_F(GfxManager, AFloatingScoreRisesATenthOfACellAFrameThenIsErasedAndGoes) {
     const int top = gridrect.top + 180; // row 6
     // Each frame the score ticks first: 3 pixels (100/1000 of 30) up, one frame of life less.
     for (int f = 1; f <= 19; ++f) {
-        frame();
+        referenceframe();
         const std::vector<int> rows = rowswith(column, textcolour);
         ASSERT_EQ(rows.size(), 7u) << "frame " << f; // one line of the block font
         EXPECT_EQ(rows.front(), top - 3 * f) << "frame " << f;
@@ -50,11 +59,11 @@ TEST_F(GfxManager, AFloatingScoreRisesATenthOfACellAFrameThenIsErasedAndGoes) {
     }
     // Its life is over: erased, not drawn, for two frames (both pages of a flip chain); then gone.
     for (int f = 20; f <= 21; ++f) {
-        frame();
+        referenceframe();
         EXPECT_EQ(differences(gridrect), 0) << "frame " << f;
         EXPECT_EQ(gfx().countactive(), 1) << "frame " << f;
     }
-    frame();
+    referenceframe();
     EXPECT_EQ(gfx().countactive(), 0);
     EXPECT_EQ(differences(gridrect), 0);
 }
@@ -151,7 +160,7 @@ TEST_F(GfxManager, AFragmentFliesUpFallsAndDiesInTheFrameItLeavesTheGrid) {
     bool rose = false;
     while (s->isalive() && frames < 200) {
         const int before = s->yoffset;
-        frame();
+        referenceframe();
         ++frames;
         if (!s->isalive()) {
             // It died in this frame: its cell had left the grid, and it did not move on.
@@ -212,12 +221,15 @@ TEST_F(GfxManager, DecoysSparklesAndExplosionsArePlacedOnTheirCell) {
     game_floatingsparkle* s = g.addsparkle(2, 2, 0, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->life, 50);
-    // The wobble moves a pixel a layout the way it goes, and the way turns now and then.
+    // The wobble moves a pixel a reference frame the way it goes, and the way turns now and then;
+    // a layout only places it.
     int wobble = 0;
     for (int i = 0; i < 30; ++i) {
-        const int direction = s->direction;
+        s->layout();
         s->layout();
         EXPECT_EQ(s->rect.left, c.left + 11 + wobble) << i;
+        const int direction = s->direction;
+        s->tick(1);
         wobble += direction == 0 ? 1 : -1;
         EXPECT_EQ(s->wobble, wobble);
     }
