@@ -68,6 +68,35 @@ TEST_F(GfxManager, AFloatingScoreRisesATenthOfACellAFrameThenIsErasedAndGoes) {
     EXPECT_EQ(differences(gridrect), 0);
 }
 
+// A floating score rises a tenth of a cell and lives one of its 20 frames each 70th of a second,
+// the frame it was made for, whatever the display's frames last: while it lives it has risen
+// 7000/1000 cell a second of play to within a 70th's rise, and it dies, 2 cells up, in the frame
+// that reaches its 20 70ths, never a whole 70th early. Scores one after another rise from
+// wherever the frames stand.
+TEST_F(GfxManager, AFloatingScoreRisesAsFarASecondAtEveryFrameLength) {
+    constexpr double seventieth = 1000.0 / 70;
+    setup(0, 6, 7);
+    for (int ms : {1, 2, 4, 7, 8, 13, 16, 17, 33, 50, 100}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms frames");
+        for (int score = 0; score < 10; ++score) {
+            game_gfxobject* s = gfx().addscore(2, 6, 0, 0, 50);
+            ASSERT_NE(s, nullptr);
+            long long played = 0;
+            while (s->isalive() && played < 1000) {
+                frame(ms);
+                played += ms;
+                if (s->isalive()) {
+                    EXPECT_LT(std::abs(-s->yoffset - 7.0 * played), 100) << "score " << score << " after " << played;
+                }
+            }
+            EXPECT_EQ(s->yoffset, -2000) << "score " << score << ": its 20 rises";
+            EXPECT_GT(played, 20 * seventieth - seventieth) << "score " << score << ": gone early";
+            EXPECT_LT(played, 20 * seventieth + ms) << "score " << score << ": gone late";
+            while (gfx().countactive() > 0) frame(ms); // erased and gone
+        }
+    }
+}
+
 TEST_F(GfxManager, AnExplosionPlaysItsFramesOverTwiceItsPictureThenGoesBackToItsPool) {
     setup(0, 6, 7);
     game_gfxmanager& g = gfx();
