@@ -250,16 +250,19 @@ TEST_F(GfxManager, DecoysSparklesAndExplosionsArePlacedOnTheirCell) {
     game_floatingsparkle* s = g.addsparkle(2, 2, 0, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->life, 50);
-    // The wobble moves a pixel a reference frame the way it goes, and the way turns now and then;
-    // a layout only places it.
+    // The wobble moves a pixel a reference frame the way it goes, and the way turns now and then:
+    // a layout shows it, then moves it on by the reference frames since the last one (and the
+    // frame the sparkle came in).
     int wobble = 0;
     for (int i = 0; i < 30; ++i) {
-        s->layout();
+        if (i > 0) s->tick(1);
+        const int direction = s->direction;
         s->layout();
         EXPECT_EQ(s->rect.left, c.left + 11 + wobble) << i;
-        const int direction = s->direction;
-        s->tick(1);
         wobble += direction == 0 ? 1 : -1;
+        EXPECT_EQ(s->wobble, wobble);
+        s->layout(); // a second one in the same frame moves it no further
+        EXPECT_EQ(s->rect.left, c.left + 11 + wobble) << i;
         EXPECT_EQ(s->wobble, wobble);
     }
     // Drawn at twice its life percent; a sparkle near its end is faint.
