@@ -1,8 +1,9 @@
 // What moves by the frame's length moves as far in a second of play at every frame length a
 // display gives, from 1 ms to the frame timer's 100 ms: the fall at every level and under the
 // powerups that change it, the drop, the slide, the turn after a rotation, the next piece's spin
-// and the fall of the grid's balls. Each is held against its speed times the time played,
-// worked out here.
+// and the fall of the grid's balls; and what comes by chance once a frame (Sluggish's moves, the
+// computer's choices) comes as often a second. Each is held against its speed times the time
+// played, worked out here.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -254,6 +255,37 @@ TEST(Motion, SluggishLetsAsManyMovesThroughASecondAtEveryFrameLength) {
         const double mean = static_cast<double>(last - first) / (moves - 1);
         const double spread = 4 * std::sqrt(90.0) * seventieth / std::sqrt(moves - 1.0);
         EXPECT_NEAR(mean, cycle, 2 * ms + seventieth + spread) << at(ms) << ", " << moves << " moves";
+    }
+}
+
+// The computer that plays the attract display takes its chances once a 70th of a second: one
+// in ten of them it points the powerup window at a grid, 7 times a second of play at every frame
+// length, held to four standard deviations of the count.
+TEST(Motion, TheComputerTakesItsChancesAsOftenASecondAtEveryFrameLength) {
+    struct countingshop : player_test::testshop {
+        int targets = 0;
+        void settarget(int t) override {
+            ++targets;
+            testshop::settarget(t);
+        }
+    };
+    constexpr int playms = 100000;
+    for (int ms : framelengths) {
+        playergame g;
+        countingshop shop;
+        g.grid().setshop(&shop);
+        game_player& p = g.addplayer();
+        g.start();
+        std::fill(std::begin(g.grid().rules.fallspeeds), std::end(g.grid().rules.fallspeeds), falllimit().minimum);
+        g.grid().state = game_gridstate_attract;
+        g.framems = ms;
+        plat::rt_srand(90);
+        g.frames(playms / ms);
+        ASSERT_EQ(g.grid().state, game_gridstate_attract) << at(ms);
+        ASSERT_EQ(shop.getpage(), game_powerupshop::page_icons) << at(ms);
+        EXPECT_LT(p.result.score, 500) << at(ms); // nothing bought: the window stays on its icons
+        const double chances = 70.0 * (playms / ms) * ms / 1000;
+        EXPECT_NEAR(shop.targets, chances / 10, 4 * std::sqrt(chances * 0.1 * 0.9) + 1) << at(ms);
     }
 }
 
