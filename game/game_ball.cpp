@@ -31,6 +31,7 @@ void game_ball::clearball() {
     owner = nullptr;
     points = 0;
     explodecountdown = 0;
+    countdownframes = {};
     explodeframe = 0;
     locked = 0;
     kind = 0;
@@ -50,6 +51,7 @@ void game_ball::copyball(const game_ball& s) {
     owner = s.owner;
     points = s.points;
     explodecountdown = s.explodecountdown;
+    countdownframes = s.countdownframes;
     explodeframe = s.explodeframe;
     locked = s.locked;
     kind = s.kind;
@@ -71,6 +73,7 @@ void game_ball::swapball(game_ball& o) {
     std::swap(owner, o.owner);
     std::swap(points, o.points);
     std::swap(explodecountdown, o.explodecountdown);
+    std::swap(countdownframes, o.countdownframes);
     std::swap(explodeframe, o.explodeframe);
     std::swap(locked, o.locked);
     std::swap(kind, o.kind);
@@ -88,8 +91,20 @@ void game_ball::releaseball() {
     clearball();
 }
 
+bool game_ball::countsdown() const { return explodecountdown != 0 && !(locked && explodeframe != 0); }
+
+void game_ball::countdown(game_ballhost* host, int ms) {
+    if (!countsdown()) {
+        tick(host);
+        return;
+    }
+    // The ball keeps the part of a reference frame its frames fell short of, so that its
+    // countdown runs the same on every machine that shows it, whatever frame it began in.
+    for (int n = countdownframes.count(ms); n > 0 && !isempty(); --n) tick(host);
+}
+
 void game_ball::tick(game_ballhost* host) {
-    const bool advance = explodecountdown != 0 && !(locked && explodeframe != 0);
+    const bool advance = countsdown();
     if (explodeframe != 0) markredraw();
     if (!advance) return;
     if (explodecountdown == 1 && host) {

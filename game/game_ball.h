@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include "engine/uti/uti_rect.h"
+#include "game/game_motion.h"
 
 class game_ballhost;
 class game_cellpowerup;
@@ -32,7 +33,7 @@ public:
     int32_t redrawcount;       // frames in which the cell must still be redrawn
     game_player* owner;        // ball: who placed it; null for fill and level balls
     int32_t points;            // ball: paid to the owner when it explodes
-    int32_t explodecountdown;  // ball: frames until it disappears; 0 = not exploding
+    int32_t explodecountdown;  // ball: reference frames until it disappears; 0 = not exploding
     int32_t explodeframe;      // ball: explosion animation frame; 0 = none running
     int32_t locked;            // ball: exploding; it neither falls nor counts down
                                // while its animation runs
@@ -45,6 +46,9 @@ public:
     uint8_t fixed;             // ball: part of a level layout; never falls or starts a group
     int32_t column, row;       // position of the cell in its array
     int32_t xoffset, yoffset;  // displacement from the slot in 1/1000 cell
+    // Ball: the frames' ms in reference frames while its countdown runs, counted from the start
+    // of the countdown (local only).
+    game_referenceframes countdownframes;
 
     // Every field 0 or null, alpha 100. Leaves a powerup object's link alone.
     void reset();
@@ -63,7 +67,12 @@ public:
     bool ismoving() const { return xoffset != 0 || yoffset != 0; }
     void markredraw() { redrawcount = 3; }
 
-    // One frame of the explosion; run for every non-empty cell by the gravity pass.
+    // The countdown runs: it is set, and no animation holds the ball locked.
+    bool countsdown() const;
+    // A frame of `ms` of the explosion, run for every non-empty cell by the gravity pass: a tick
+    // for each reference frame in it while the countdown runs.
+    void countdown(game_ballhost* host, int ms);
+    // One reference frame of the explosion.
     void tick(game_ballhost* host);
     // Creates and links the powerup object for this ball (the settle pass).
     void activatepowerup(game_ballhost* host);

@@ -227,18 +227,18 @@ void fall(game_ball& b, int ms) {
 
 } // namespace
 
-void game_ballarray::gravity(int ms) {
+void game_ballarray::gravity(int ms, int frames) {
     const bool shimmer = host_ && host_->highdetail();
     bool dropplayed = false;
     for (int r = rows_ - 1; r >= 0; --r) {
         for (int c = 0; c < columns_; ++c) {
             game_ball* b = getcell(c, r);
             if (b->isempty()) continue;
-            if (shimmer && uti_random(300) == 0) {
+            if (shimmer && game_chance(frames, 300, 0)) {
                 b->shimmeron = 1;
                 b->markredraw();
             }
-            b->tick(host_);
+            b->countdown(host_, ms);
             if (b->isempty() || b->locked) continue;
             if (b->yoffset < 0) {
                 fall(*b, ms);
@@ -279,9 +279,9 @@ void game_ballarray::gravity(int ms) {
     }
 }
 
-void game_ballarray::update(int frametime) {
+void game_ballarray::update(int frametime, int frames) {
     const int ms = std::max(frametime, 1);
     clock = static_cast<int32_t>(static_cast<uint32_t>(clock) + static_cast<uint32_t>(ms));
     if (settleflag) settle();
-    gravity(ms);
+    gravity(ms, frames);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 #include "engine/uti/uti_rect.h"
 #include "game/game_ball.h"
+#include "game/game_motion.h"
 
 // trunc(units x cell / 1000): a position in 1/1000 cell in pixels, computed exactly (the
 // product with a cell size x 0.001 in floating point can land just below a whole pixel).
@@ -47,8 +48,12 @@ public:
     int setrowalpha(int row, int value);
     // A random colour 1..colours (runtime generator) and the owner; -1 without a cell.
     int setrandomball(game_player* owner, int column, int row, int colours);
-    // One frame of play on a grid; the frame time is in ms (at least 1 counts).
-    void update(int frametime);
+    // One frame of play on a grid; the frame time is in ms (at least 1 counts). The shimmer's
+    // chance comes `frames` times, the frame's reference frames (game_referenceframes); without
+    // them the array counts its own from the frame time. An explosion's countdown counts its own
+    // ball's (game_ball::countdown).
+    void update(int frametime, int frames);
+    void update(int frametime) { update(frametime, referenceframes_.count(frametime)); }
     void markredraw();
 
     int getcolumns() const { return columns_; }
@@ -96,6 +101,7 @@ public:
 
 protected:
     std::vector<std::unique_ptr<game_ball>> cells_; // cell (c, r) is element c + r * columns
+    game_referenceframes referenceframes_;          // the frames' ms in reference frames
     int32_t columns_ = 0;
     int32_t rows_ = 0;
 
@@ -106,7 +112,7 @@ private:
     int walk(int column, int row, int follow, walkmode mode, int value, int chainlevel);
     void clearvisited();
     void settle();
-    void gravity(int frametime);
+    void gravity(int frametime, int frames);
     void markaround(int column, int row);
     void explodeblackneighbours(int column, int row);
 

@@ -23,20 +23,22 @@ int game_ballshrapnel::init(vga_manager* vga) {
     return erasers.create(2, w, h, vga, "game_ballshrapnel");
 }
 
-void game_ballshrapnel::tick() {
-    yspeed += gravity;
-    if (!grid) {
-        die();
-        return;
+void game_ballshrapnel::tick(int frames) {
+    for (int i = 0; i < frames && isalive(); ++i) {
+        yspeed += gravity;
+        if (!grid) {
+            die();
+            return;
+        }
+        const uti_rect cell = grid->cellrect(column, row, xoffset, yoffset);
+        const uti_rect& g = grid->getrect();
+        if (cell.left < g.left || cell.left >= g.right || cell.top < g.top || cell.top >= g.bottom) {
+            die();
+            return;
+        }
+        xoffset += xspeed;
+        yoffset += yspeed;
     }
-    const uti_rect cell = grid->cellrect(column, row, xoffset, yoffset);
-    const uti_rect& g = grid->getrect();
-    if (cell.left < g.left || cell.left >= g.right || cell.top < g.top || cell.top >= g.bottom) {
-        die();
-        return;
-    }
-    xoffset += xspeed;
-    yoffset += yspeed;
 }
 
 void game_ballshrapnel::layout() {

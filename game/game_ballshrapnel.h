@@ -12,12 +12,13 @@ public:
     game_ball_images* images;
     int32_t size;                   // 1..20: size / 40 of a cell
     int32_t kind = 0;               // of the exploded ball
-    int32_t xspeed = 0, yspeed = 0; // 1/1000 cell per frame
+    int32_t xspeed = 0, yspeed = 0; // 1/1000 cell per reference frame
 
     // Erasers of half a ball's size.
     int init(vga_manager* vga) override;
-    // Falls faster; dies once its cell's top-left lies outside the grid, else moves on.
-    void tick() override;
+    // For each of the frame's reference frames while it lives: falls faster; dies once its
+    // cell's top-left lies outside the grid, else moves on.
+    void tick(int frames) override;
     void draw(int frametime) override;
     // Size / 40 of the cell's rectangle, centred on it.
     void layout() override;

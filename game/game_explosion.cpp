@@ -9,7 +9,7 @@ int game_explosion::init(vga_manager* vga) {
     return erasers.create(2, 3 * w, 3 * h, vga, "game_explosion");
 }
 
-void game_explosion::tick() {
+void game_explosion::tick(int) {
     if (!sprite || sprite->getframecount() == 0 || frame > sprite->getanimlength(0, -1)) die();
 }
 

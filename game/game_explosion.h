@@ -13,8 +13,8 @@ public:
 
     // Erasers of three times the picture's size.
     int init(vga_manager* vga) override;
-    // Dies once the animation has run its length.
-    void tick() override;
+    // Dies once the animation has run its length, which its time tells in every frame.
+    void tick(int frames) override;
     // Twice the picture's size at the grid's image scale, centred on the cell.
     void layout() override;
     // The frame at its time, stretched; the time runs on by the frame time.

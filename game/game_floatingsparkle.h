@@ -14,10 +14,16 @@ public:
     spr_sprite* sprite;
     int32_t wobble = 0;    // pixels sideways
     uint8_t direction = 0; // 0 to the right, 1 to the left
+    int32_t wobbling = 1;  // pixels the wobble is still to move by: one a reference frame, and
+                           // one for the frame it came in
 
     int init(vga_manager* vga) override;
-    // Centred on the cell, shifted by the wobble, which moves on by a pixel each time.
+    // Centred on the cell, shifted by the wobble, which then moves on by a pixel for each
+    // reference frame since the last layout, the way turning now and then.
     void layout() override;
     // A random frame, at twice its life percent opaque.
     void draw(int frametime) override;
+
+protected:
+    void step() override;
 };

@@ -110,10 +110,10 @@ void game_gfxmanager::giveback(std::unique_ptr<game_gfxobject> object) {
     }
 }
 
-void game_gfxmanager::tickall() {
+void game_gfxmanager::tickall(int frames) {
     for (size_t n = active_.size(); n-- > 0;) {
         game_gfxobject* o = active_[n].get();
-        if (o->isalive()) o->tick();
+        if (o->isalive()) o->tick(frames);
         if (o->deathcountdown != 1) continue;
         std::unique_ptr<game_gfxobject> gone = std::move(active_[n]);
         active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(n));

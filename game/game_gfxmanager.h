@@ -40,9 +40,9 @@ public:
     game_floatingfake* addfake(int column, int row, int xoffset, int yoffset);
     game_floatingsparkle* addsparkle(int column, int row, int xoffset, int yoffset);
 
-    // Once a frame, last to first: the living tick; those whose dying is over leave (pooled
-    // ones back to their pool, the others deleted).
-    void tickall();
+    // Once a frame, last to first: the living tick by the frame's reference frames; those whose
+    // dying is over leave (pooled ones back to their pool, the others deleted).
+    void tickall(int frames);
     void layoutall();
     void eraseall();
     void saveall(vga_surface* from);

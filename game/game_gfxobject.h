@@ -8,11 +8,13 @@ class vga_manager;
 class vga_surface;
 
 // A short-lived effect drawn over a grid's balls: placed in grid coordinates (column, row and
-// offsets in 1/1000 cell), moved a fixed amount per frame, drawn with an eraser pair.
+// offsets in 1/1000 cell), moved a fixed amount per reference frame (game_referenceframes),
+// drawn with an eraser pair.
 class game_gfxobject {
 public:
     // Frames a dead object is still erased (not drawn) before it leaves; counted down by the
-    // manager's draw pass.
+    // manager's draw pass, once a frame shown, since they put back what both pages of a flip
+    // chain showed.
     static constexpr int dyingframes = 3;
 
     explicit game_gfxobject(game_grid* grid) : grid(grid) {}
@@ -31,8 +33,8 @@ public:
     // The next eraser saves the rectangle; nothing once dead.
     virtual void savebackground(vga_surface* from);
     virtual void draw(int frametime) = 0;
-    // One frame of movement or life.
-    virtual void tick() = 0;
+    // A frame's movement or life: its reference frames of them, none in a short frame.
+    virtual void tick(int frames) = 0;
     // Makes the erasers; 0, or -1 when they cannot be made.
     virtual int init(vga_manager* vga) = 0;
     // The rectangle from the position through the grid; nothing once dead.

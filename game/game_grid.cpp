@@ -139,6 +139,7 @@ int game_grid::setcell(int column, int row, int kind) {
 
 void game_grid::step(int frametime) {
     view_->beginframe(frametime);
+    frames_ = referenceframes_.count(frametime);
     int now = state;
     if (now == game_gridstate_paused) {
         // The menu of one computer stops nobody in a network game: the grid goes on with what it
@@ -150,7 +151,7 @@ void game_grid::step(int frametime) {
     case game_gridstate_finished:
         if (isrunning(false)) {
             view_->markdirty();
-            view_->tickfx();
+            view_->tickfx(frames_);
             updategameover(frametime);
         }
         break;
@@ -169,10 +170,10 @@ void game_grid::step(int frametime) {
 }
 
 void game_grid::playstep(int frametime) {
-    view_->tickfx();
+    view_->tickfx(frames_);
     view_->erase();
     if (!remote) updateplayers(frametime);
-    update(frametime);
+    update(frametime, frames_);
     powerupstep();
     messagelinestep(frametime);
     landingcountdowns();
@@ -211,7 +212,7 @@ void game_grid::powerupstep() {
     for (size_t n = powerups.size(); n-- > 0;) {
         if (n >= powerups.size()) continue;
         game_gridpowerup* p = powerups[n].get();
-        p->idle();
+        for (int i = 0; i < frames_; ++i) p->idle(); // once a reference frame
         if (p->decoy) {
             if (!p->done && p->timerexpired(now)) p->finish();
         } else if (!p->done) {
@@ -236,7 +237,8 @@ void game_grid::messagelinestep(int frametime) {
 void game_grid::landingcountdowns() {
     for (auto& p : players) {
         if (p->state != game_playerstate_landed) continue;
-        if (--p->landingcountdown < 0) p->state = game_playerstate_waiting;
+        p->landingcountdown -= frames_; // a countdown of reference frames
+        if (p->landingcountdown < 0) p->state = game_playerstate_waiting;
     }
 }
 

@@ -96,6 +96,9 @@ public:
 
     // The per-frame step by state; the frame time is in ms (at least 1 counts).
     void step(int frametime);
+    // The reference frames of the frame being stepped (game_referenceframes): what the grid and
+    // its players count in frames counts that many. 1 before the first step.
+    int getframes() const { return frames_; }
     // Ends the game, once: a second call before a restart changes nothing. The cause goes into
     // the results of the grid's players (none: this computer does not know it).
     void gameover(bool won, game_endcause cause = game_endcause_none);
@@ -177,4 +180,5 @@ private:
     game_powerupshop* shop_;
     std::unique_ptr<game_gridpowerup> pending_; // made for a ball, not linked yet
     std::vector<const game_ball*> placed_;      // cells of the piece being placed
+    int32_t frames_ = 1;
 };

@@ -81,7 +81,7 @@ public:
     void addfloatingscore(int column, int row, int xoffset, int yoffset, int value) override;
     void addfake(int column, int row, int xoffset, int yoffset) override;
     void addsparkle(int column, int row, int xoffset, int yoffset) override;
-    void tickfx() override { gfx_.tickall(); }
+    void tickfx(int frames) override { gfx_.tickall(frames); }
     void clearfx() override { gfx_.clearactive(); }
     void precreatefx() override;
     void emptyfxpools() override { gfx_.clearpools(); }

@@ -15,7 +15,7 @@ public:
     virtual ~game_gridplayer() = default;
 
     int32_t state = game_playerstate_waiting; // a game_playerstate
-    int32_t landingcountdown = 0;             // frames left while landed
+    int32_t landingcountdown = 0;             // reference frames left while landed
     int32_t speedlevel = 0;
     uint8_t remote = 0; // driven by another machine's messages only
 

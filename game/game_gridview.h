@@ -29,7 +29,8 @@ public:
     // A decoy shows itself; an active powerup sparkles.
     virtual void addfake(int, int, int, int) {}
     virtual void addsparkle(int, int, int, int) {}
-    virtual void tickfx() {}
+    // The effects' frames of movement and life: the frame's reference frames.
+    virtual void tickfx(int) {}
     virtual void clearfx() {}
     virtual void precreatefx() {}
     virtual void emptyfxpools() {}

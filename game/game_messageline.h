@@ -13,7 +13,8 @@ class game_messageline {
 public:
     // Lines a grid adds live this long unless it holds them alive.
     static constexpr int defaultlife = 5000;
-    // Frames a dead line is still erased before it goes.
+    // Frames a dead line is still erased before it goes: frames shown, whatever they last, since
+    // its erases put back what both pages of a flip chain showed.
     static constexpr int fadeframes = 4;
     static constexpr int erasercount = 3;
 

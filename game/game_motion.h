@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include "engine/uti/uti_random.h"
 
 // What moves by a frame's length moves by whole units (thousandths of a cell, degrees), and a
 // frame's amount is seldom whole: the part short of a unit is kept in `rest` and carried into the
@@ -12,4 +14,33 @@ inline long long game_carry(long long amount, long long per, int32_t& rest) {
     if (total % per < 0) --whole;
     rest = static_cast<int32_t>(total - whole * per);
     return whole;
+}
+
+// The game was made for 70 frames a second. What it counts in frames (countdowns, the lives and
+// steps of effects, a chance taken once a frame) counts frames of 1000/70 ms, reference frames,
+// whatever the display's frames last.
+constexpr int game_referencerate = 70;
+
+// Turns each frame's length into the reference frames it stands for, the part of one it fell
+// short of carried into the next frame: none in a short frame, several in a long one, as many in
+// a second of play at any frame length. The count starts half a frame in, so that a frame counts
+// its time rounded to reference frames, and the frames of 1000/70 ms that a clock of whole ms
+// makes 14 or 15 long count one each, as every frame counted before. Local state only.
+class game_referenceframes {
+public:
+    // Those of a frame of `ms` (at least 1 counts, as it does on the grids' clocks).
+    int count(int ms) {
+        return static_cast<int>(game_carry(static_cast<long long>(std::max(ms, 1)) * game_referencerate, 1000, rest_));
+    }
+
+private:
+    int32_t rest_ = 500; // thousandths of a reference frame
+};
+
+// A chance of 1 in `n` that comes once a reference frame, over a frame of `frames` of them: true
+// once one of its draws from the runtime generator is `hit`. A frame of none draws nothing.
+inline bool game_chance(int frames, int n, int hit) {
+    for (int i = 0; i < frames; ++i)
+        if (uti_random(n) == hit) return true;
+    return false;
 }

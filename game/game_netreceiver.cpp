@@ -65,7 +65,8 @@ void setspace(game_grid& grid, const space& s, game_player* owner) {
     b->shimmerframe = s.shimmerframe;
     b->locked = s.locked;
     b->fallspeed = s.fallspeed;
-    b->fallrest = b->speedrest = 0; // the record's fall is whole
+    b->fallrest = b->speedrest = 0; // the record's fall and countdown are whole
+    b->countdownframes = {};
     b->decoy = s.decoy;
     b->fixed = s.fixed != 0;
     b->powerupcreated = s.powerupcreated;

@@ -201,7 +201,8 @@ void game_player::moveandfall(const controls& in, int frametime) {
     game_piece& piece = currentpiece;
     const bool sluggish = active(game_ballkind_sluggish);
 
-    if (piece.targetx == piece.x && (in.left || in.right) && (!sluggish || uti_random(10) == 1)) {
+    // Sluggish lets a move through by a chance of 1 in 10 each reference frame.
+    if (piece.targetx == piece.x && (in.left || in.right) && (!sluggish || game_chance(grid->getframes(), 10, 1))) {
         if (in.right) piece.targetx = saturate(piece.x + 1000LL);
         if (in.left) piece.targetx = saturate(piece.x - 1000LL);
     }
@@ -553,6 +554,8 @@ void game_player::optionsinput(bool up, bool down, bool left, bool right, bool o
     }
 }
 
+// The computer takes its chances once a reference frame: a control is on in a frame when one of
+// its reference frames turns it on.
 game_player::controls game_player::computerinput() {
     controls in;
     const int width = grid->getcolumns();
@@ -565,25 +568,31 @@ game_player::controls game_player::computerinput() {
     in.left = y > 2 && column > computertarget;
     in.right = y > 2 && column < computertarget;
     in.drop = (column == computertarget && computerdrop) || y < 2;
-    in.rotate = uti_random(90) == 2;
-    in.select = uti_random(10) == 2;
+    for (int i = 0; i < grid->getframes(); ++i) computerchances(in);
+    return in;
+}
+
+void game_player::computerchances(controls& in) {
+    const int width = grid->getcolumns();
+    in.rotate = uti_random(90) == 2 || in.rotate;
+    const bool select = uti_random(10) == 2;
+    in.select = select || in.select;
 
     game_powerupshop& shop = grid->getshop();
     if (uti_random(10) == 5 && shop.getpage() == game_powerupshop::page_icons) {
         shop.settarget(uti_random(static_cast<int>(session()->grids().size())));
         shop.setselection(uti_random(16) + 1);
     }
-    if (in.select) {
+    if (select) {
         const bool options = shop.getpage() == game_powerupshop::page_options;
         switch (uti_random(10)) {
-        case 0: in.shopleft = options; break;
-        case 1: in.shopright = options; break;
-        case 2: in.shopup = options; break;
-        case 3: in.shopdown = options; break;
+        case 0: in.shopleft = options || in.shopleft; break;
+        case 1: in.shopright = options || in.shopright; break;
+        case 2: in.shopup = options || in.shopup; break;
+        case 3: in.shopdown = options || in.shopdown; break;
         case 5: in.shopcancel = true; break;
-        default: in.shopok = result.score > computerbudget; break;
+        default: in.shopok = result.score > computerbudget || in.shopok; break;
         }
     }
     if (uti_random(100) == 1) shop.setcolumn(uti_random(width - 1));
-    return in;
 }

@@ -79,7 +79,8 @@ public:
     // player files): its name and its selected control set. 0.
     int init(game_grid* grid, const uti_string& playerfile, const uti_string& name, const kjm_controlset& controls);
 
-    // One frame: -1 without a grid, else 0.
+    // One frame: -1 without a grid, else 0. What comes by chance once a frame (Sluggish's moves,
+    // the computer's choices) comes once for each of the grid's reference frames of this frame.
     int update(bool computer, int frametime) override;
     // Bonuser and Docker on the player's grid double and halve; the amount actually added. The
     // score stops at the largest either way, as does one set.
@@ -118,6 +119,8 @@ private:
     bool pressed(int action) const;
     controls readcontrols() const;
     controls computerinput();
+    // What the computer leaves to chance, for one reference frame.
+    void computerchances(controls& in);
     void shophandover(const controls& in);
     void moveandfall(const controls& in, int frametime);
     long long fallrate() const;

@@ -32,6 +32,15 @@ protected:
         return n;
     }
     game_gfxmanager& gfx() { return painter->getgfx(); }
+    // A frame at the 70 a second the effects count their frames in: 14 or 15 ms on a clock of
+    // whole ms, as the scripted runs' clock makes them.
+    void referenceframe() {
+        ++referenceframes_;
+        frame(referenceframes_ * 1000 / 70 - (referenceframes_ - 1) * 1000 / 70);
+    }
+
+private:
+    int referenceframes_ = 0;
 };
 
 TEST_F(GfxManager, AFloatingScoreRisesATenthOfACellAFrameThenIsErasedAndGoes) {
@@ -41,7 +50,7 @@ TEST_F(GfxManager, AFloatingScoreRisesATenthOfACellAFrameThenIsErasedAndGoes) {
     const int top = gridrect.top + 180; // row 6
     // Each frame the score ticks first: 3 pixels (100/1000 of 30) up, one frame of life less.
     for (int f = 1; f <= 19; ++f) {
-        frame();
+        referenceframe();
         const std::vector<int> rows = rowswith(column, textcolour);
         ASSERT_EQ(rows.size(), 7u) << "frame " << f; // one line of the block font
         EXPECT_EQ(rows.front(), top - 3 * f) << "frame " << f;
@@ -50,13 +59,42 @@ TEST_F(GfxManager, AFloatingScoreRisesATenthOfACellAFrameThenIsErasedAndGoes) {
     }
     // Its life is over: erased, not drawn, for two frames (both pages of a flip chain); then gone.
     for (int f = 20; f <= 21; ++f) {
-        frame();
+        referenceframe();
         EXPECT_EQ(differences(gridrect), 0) << "frame " << f;
         EXPECT_EQ(gfx().countactive(), 1) << "frame " << f;
     }
-    frame();
+    referenceframe();
     EXPECT_EQ(gfx().countactive(), 0);
     EXPECT_EQ(differences(gridrect), 0);
+}
+
+// A floating score rises a tenth of a cell and lives one of its 20 frames each 70th of a second,
+// the frame it was made for, whatever the display's frames last: while it lives it has risen
+// 7000/1000 cell a second of play to within a 70th's rise, and it dies, 2 cells up, in the frame
+// that reaches its 20 70ths, never a whole 70th early. Scores one after another rise from
+// wherever the frames stand.
+TEST_F(GfxManager, AFloatingScoreRisesAsFarASecondAtEveryFrameLength) {
+    constexpr double seventieth = 1000.0 / 70;
+    setup(0, 6, 7);
+    for (int ms : {1, 2, 4, 7, 8, 13, 16, 17, 33, 50, 100}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms frames");
+        for (int score = 0; score < 10; ++score) {
+            game_gfxobject* s = gfx().addscore(2, 6, 0, 0, 50);
+            ASSERT_NE(s, nullptr);
+            long long played = 0;
+            while (s->isalive() && played < 1000) {
+                frame(ms);
+                played += ms;
+                if (s->isalive()) {
+                    EXPECT_LT(std::abs(-s->yoffset - 7.0 * played), 100) << "score " << score << " after " << played;
+                }
+            }
+            EXPECT_EQ(s->yoffset, -2000) << "score " << score << ": its 20 rises";
+            EXPECT_GT(played, 20 * seventieth - seventieth) << "score " << score << ": gone early";
+            EXPECT_LT(played, 20 * seventieth + ms) << "score " << score << ": gone late";
+            while (gfx().countactive() > 0) frame(ms); // erased and gone
+        }
+    }
 }
 
 TEST_F(GfxManager, AnExplosionPlaysItsFramesOverTwiceItsPictureThenGoesBackToItsPool) {
@@ -151,7 +189,7 @@ TEST_F(GfxManager, AFragmentFliesUpFallsAndDiesInTheFrameItLeavesTheGrid) {
     bool rose = false;
     while (s->isalive() && frames < 200) {
         const int before = s->yoffset;
-        frame();
+        referenceframe();
         ++frames;
         if (!s->isalive()) {
             // It died in this frame: its cell had left the grid, and it did not move on.
@@ -212,13 +250,19 @@ TEST_F(GfxManager, DecoysSparklesAndExplosionsArePlacedOnTheirCell) {
     game_floatingsparkle* s = g.addsparkle(2, 2, 0, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->life, 50);
-    // The wobble moves a pixel a layout the way it goes, and the way turns now and then.
+    // The wobble moves a pixel a reference frame the way it goes, and the way turns now and then:
+    // a layout shows it, then moves it on by the reference frames since the last one (and the
+    // frame the sparkle came in).
     int wobble = 0;
     for (int i = 0; i < 30; ++i) {
+        if (i > 0) s->tick(1);
         const int direction = s->direction;
         s->layout();
         EXPECT_EQ(s->rect.left, c.left + 11 + wobble) << i;
         wobble += direction == 0 ? 1 : -1;
+        EXPECT_EQ(s->wobble, wobble);
+        s->layout(); // a second one in the same frame moves it no further
+        EXPECT_EQ(s->rect.left, c.left + 11 + wobble) << i;
         EXPECT_EQ(s->wobble, wobble);
     }
     // Drawn at twice its life percent; a sparkle near its end is faint.

@@ -398,6 +398,93 @@ TEST(game_grid, timers_run_out_after_their_time_at_every_frame_length) {
     }
 }
 
+// What the game counts in frames it counts in frames of 1000/70 ms, the 70 a second it was made
+// for, whatever the display's frames last: a landed player pauses for 4 of them (the landing's
+// frame and 3 more), and a group of four that explodes counts 3, 7, 10 and 13 along its path,
+// (m + 10) / 3 with m = 1, 11, 21, 31, and a black ball beside it the 10 to 19 drawn for it. Each
+// ends in the first frame that reaches its time less one 70th (the carried part of one), never
+// a whole 70th early.
+TEST(game_grid, what_counts_frames_runs_out_after_as_many_seventieths_of_a_second_at_every_frame_length) {
+    constexpr double seventieth = 1000.0 / 70;
+    const auto expectdue = [&](long long played, int frames, int ms, const std::string& what) {
+        const double due = frames * seventieth;
+        EXPECT_GT(played, due - seventieth) << what << ": early";
+        EXPECT_LT(played, due + ms) << what << ": late";
+    };
+    for (int ms : {1, 2, 4, 7, 8, 13, 16, 17, 33, 50, 100}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms frames");
+        {
+            // Landings one after another, each where the frames stand when it comes.
+            testgame g;
+            g.framems = ms;
+            testplayer& p = g.addplayer();
+            g.grid.create(4, 4, false);
+            g.grid.state = game_gridstate_playing;
+            for (int landing = 0; landing < 30; ++landing) {
+                p.state = game_playerstate_landed;
+                p.landingcountdown = 3;
+                const long long from = g.elapsed;
+                ASSERT_TRUE(g.rununtil([&] { return p.state != game_playerstate_landed; }, 1000));
+                expectdue(g.elapsed - from, 4, ms, "landing " + std::to_string(landing));
+            }
+        }
+        testgame g;
+        g.framems = ms;
+        testplayer owner(&g.grid);
+        g.grid.create(4, 4, false);
+        g.grid.state = game_gridstate_playing;
+        for (int c = 0; c < 4; ++c) {
+            g.grid.getcell(c, 3)->kind = 1;
+            g.grid.getcell(c, 3)->owner = owner.asowner();
+        }
+        g.grid.getcell(0, 2)->kind = game_ballkind_black;
+        g.grid.settleflag = 1;
+        g.frame(); // the group is found and explodes; no picture holds its countdowns
+        struct {
+            game_ball* ball;
+            int countdown;
+            long long gone = -1;
+        } balls[] = {{g.grid.getcell(0, 3), 3},
+                     {g.grid.getcell(1, 3), 7},
+                     {g.grid.getcell(2, 3), 10},
+                     {g.grid.getcell(3, 3), 13},
+                     {g.grid.getcell(0, 2), g.grid.getcell(0, 2)->explodecountdown}};
+        for (auto& b : balls) ASSERT_EQ(b.ball->explodecountdown, b.countdown);
+        ASSERT_GE(balls[4].countdown, 10);
+        ASSERT_LT(balls[4].countdown, 20);
+        const long long from = g.elapsed;
+        ASSERT_TRUE(g.rununtil(
+            [&] {
+                bool all = true;
+                for (auto& b : balls) {
+                    if (b.gone < 0 && b.ball->isempty()) b.gone = g.elapsed - from;
+                    all = all && b.gone >= 0;
+                }
+                return all;
+            },
+            5000));
+        for (auto& b : balls) expectdue(b.gone, b.countdown, ms, "a countdown of " + std::to_string(b.countdown));
+        EXPECT_EQ(owner.score, 50 + 100 + 150 + 200); // every ball of the group paid, once
+    }
+}
+
+// An active powerup's idle call, whose sparkle comes by a chance once a frame, comes once a 70th
+// of a second of play at every frame length: 700 times in 10 s, the carried part of one aside.
+TEST(game_grid, a_powerup_idles_seventy_times_a_second_at_every_frame_length) {
+    for (int ms : {1, 2, 4, 7, 8, 13, 16, 17, 33, 50, 100}) {
+        testgame g;
+        g.framems = ms;
+        g.grid.create(4, 4, false);
+        g.grid.state = game_gridstate_playing;
+        auto owned = std::make_unique<testpowerup>(game_ballkind_bomb);
+        testpowerup& p = *owned;
+        g.grid.powerups.push_back(std::move(owned));
+        g.frames(10000 / ms);
+        EXPECT_NEAR(p.idles, 70.0 * g.elapsed / 1000, 1) << ms << " ms frames";
+        EXPECT_EQ(p.ticks, 10000 / ms) << ms << " ms frames"; // its time it tells every frame
+    }
+}
+
 TEST(game_grid, the_game_over_sequence_blows_the_board_away_then_checks_the_end) {
     testgame g;
     g.grid.rules.fillpercent = 100;

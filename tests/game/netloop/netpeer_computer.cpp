@@ -78,7 +78,8 @@ uint64_t followhash(const game_grid& g) {
 
 class peergame {
 public:
-    explicit peergame(const options& o) : o_(o), random_(12345u + uint32_t(o.role)) {}
+    // The pads' seed: a play whose shortest game lasts more than a minute.
+    explicit peergame(const options& o) : o_(o), random_(4u + uint32_t(o.role)) {}
     ~peergame() {
         me_.reset();
         game_getengine().kjm = nullptr;

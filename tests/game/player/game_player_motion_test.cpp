@@ -1,8 +1,9 @@
 // What moves by the frame's length moves as far in a second of play at every frame length a
 // display gives, from 1 ms to the frame timer's 100 ms: the fall at every level and under the
 // powerups that change it, the drop, the slide, the turn after a rotation, the next piece's spin
-// and the fall of the grid's balls. Each is held against its speed times the time played,
-// worked out here.
+// and the fall of the grid's balls; and what comes by chance once a frame (Sluggish's moves, the
+// computer's choices) comes as often a second. Each is held against its speed times the time
+// played, worked out here.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "game/game_ballkind.h"
 #include "game/game_nextpiecewindow.h"
 #include "game/game_rulelimits.h"
+#include "platform/core/rtrandom.h"
 #include "player_fixture.h"
 
 namespace {
@@ -202,6 +204,88 @@ TEST(Motion, APieceHeldSidewaysSlidesItsSpeedAtEveryFrameLength) {
             // reached in time, and the slide now under way is no further than the time allows.
             expectdistance(moved, persecond * played / 1000, std::string(right ? "right, " : "left, ") + at(ms));
         }
+    }
+}
+
+// Sluggish lets a move through one time in ten, a chance that comes once a 70th of a second, the
+// frame the game was made for: after a slide the piece waits 9 of them on average (the tenth try
+// moves it) and then slides its column in 200 ms, a move every 9 x 1000/70 + 200 ms of play. A
+// frame length shifts a move's start by less than a frame and its slide's end by less than one,
+// and the chances by less than a 70th; the waits spread by sqrt(90) 70ths each, held here to four
+// standard deviations of the mean over the moves made.
+TEST(Motion, SluggishLetsAsManyMovesThroughASecondAtEveryFrameLength) {
+    constexpr double seventieth = 1000.0 / 70;
+    constexpr double cycle = 9 * seventieth + 200; // ms from a move's start to the next one's
+    constexpr int playms = 150000;
+    for (int ms : framelengths) {
+        playergame g;
+        game_player& p = g.addplayer();
+        g.start();
+        g.framems = ms;
+        ASSERT_TRUE(g.rununtil([&] { return p.state == game_playerstate_falling; }));
+        std::fill(std::begin(g.grid().rules.fallspeeds), std::end(g.grid().rules.fallspeeds), falllimit().minimum);
+        g.grid().powerups.push_back(std::make_unique<grid_test::testpowerup>(game_ballkind_sluggish));
+        // Far above the grid: it slides between two columns all through the play.
+        setpiece(p, {"...", ".1.", "..."});
+        p.currentpiece.x = p.currentpiece.targetx = 3000;
+        p.currentpiece.y = p.currentpiece.targety = -100000;
+        p.currentpiece.clearrests();
+        plat::rt_srand(70);
+        bool right = true;
+        g.key(key::right, true);
+        long long played = 0, first = -1, last = -1;
+        int moves = 0;
+        while (played < playms) {
+            const int32_t target = p.currentpiece.targetx;
+            const long long start = played;
+            g.frame();
+            played += ms;
+            if (p.currentpiece.targetx == target) continue;
+            // It moves from this frame on; the other way next time.
+            if (first < 0) first = start;
+            last = start;
+            ++moves;
+            g.key(right ? key::right : key::left, false);
+            right = !right;
+            g.key(right ? key::right : key::left, true);
+        }
+        g.key(right ? key::right : key::left, false);
+        ASSERT_EQ(p.state, game_playerstate_falling) << at(ms);
+        ASSERT_GT(moves, 100) << at(ms);
+        const double mean = static_cast<double>(last - first) / (moves - 1);
+        const double spread = 4 * std::sqrt(90.0) * seventieth / std::sqrt(moves - 1.0);
+        EXPECT_NEAR(mean, cycle, 2 * ms + seventieth + spread) << at(ms) << ", " << moves << " moves";
+    }
+}
+
+// The computer that plays the attract display takes its chances once a 70th of a second: one
+// in ten of them it points the powerup window at a grid, 7 times a second of play at every frame
+// length, held to four standard deviations of the count.
+TEST(Motion, TheComputerTakesItsChancesAsOftenASecondAtEveryFrameLength) {
+    struct countingshop : player_test::testshop {
+        int targets = 0;
+        void settarget(int t) override {
+            ++targets;
+            testshop::settarget(t);
+        }
+    };
+    constexpr int playms = 100000;
+    for (int ms : framelengths) {
+        playergame g;
+        countingshop shop;
+        g.grid().setshop(&shop);
+        game_player& p = g.addplayer();
+        g.start();
+        std::fill(std::begin(g.grid().rules.fallspeeds), std::end(g.grid().rules.fallspeeds), falllimit().minimum);
+        g.grid().state = game_gridstate_attract;
+        g.framems = ms;
+        plat::rt_srand(90);
+        g.frames(playms / ms);
+        ASSERT_EQ(g.grid().state, game_gridstate_attract) << at(ms);
+        ASSERT_EQ(shop.getpage(), game_powerupshop::page_icons) << at(ms);
+        EXPECT_LT(p.result.score, 500) << at(ms); // nothing bought: the window stays on its icons
+        const double chances = 70.0 * (playms / ms) * ms / 1000;
+        EXPECT_NEAR(shop.targets, chances / 10, 4 * std::sqrt(chances * 0.1 * 0.9) + 1) << at(ms);
     }
 }
 

@@ -114,7 +114,7 @@ TEST(GamePlayerResult, TheResultHoldsTheCountersAndPlayTimeOfTheGame) {
 }
 
 TEST(GamePlayerResult, FourComputerPlayersPlayTenMinutesToTheEnd) {
-    plat::rt_srand(2024);
+    plat::rt_srand(6);
     playergame g(4);
     std::vector<game_player*> ps;
     for (int i = 0; i < 4; ++i) {

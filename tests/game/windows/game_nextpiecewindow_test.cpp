@@ -71,7 +71,9 @@ TEST_F(NextPieceWindowPages, ATurningPieceLeavesNothingBehindOnEitherPageNorOver
     gui->getdesktop()->addchild(&w);
     g.state = game_gridstate_playing;
     game_player& p = player(g);
-    p.state = game_playerstate_falling;
+    // Landed for longer than the test plays: no new piece takes the next one's place.
+    p.state = game_playerstate_landed;
+    p.landingcountdown = 1000;
     game_piece& piece = p.nextpiece;
     auto cell = [&](int c, int r) -> game_ball& { return *piece.getcell(c, r); };
     for (int c = 0; c < piece.getcolumns(); ++c)
