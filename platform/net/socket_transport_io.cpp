@@ -102,6 +102,19 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
             break;
         }
     }
+    if (awaiting_acks && !acks_given_up) {
+        if (kept.size() < kept_seen) {
+            kept_seen = kept.size();
+            kept_progress = now;
+        } else if (now - kept_progress >= milliseconds(cfg.drop_after_ms)) {
+            acks_given_up = true;
+            cv.notify_all();
+        }
+    }
+    for (const int32_t id : std::set<int32_t>(lapsed)) {
+        log_line("\nplat::net: member %d is out: more waited for it to come back than is held", id);
+        member_left(id);
+    }
     for (auto it = expected.begin(); it != expected.end();) {
         if (now < it->second) {
             ++it;
@@ -209,8 +222,9 @@ void SocketTransport::Impl::run() {
                     continue;
                 }
                 if (re & POLLOUT) flush(c);
-                if (!c->dead && (re & (POLLIN | POLLHUP | POLLERR))) discard_input(c);
+                if (!c->dead && (re & (POLLIN | POLLHUP | POLLERR))) read_while_stopping(c);
             }
+            send_acks();
             continue;
         }
         if (listen_at >= 0 && listen_fd >= 0 && (fds[size_t(listen_at)].revents & POLLIN)) accept_new(now);
@@ -226,12 +240,17 @@ void SocketTransport::Impl::run() {
             if (re & (POLLIN | POLLHUP | POLLERR)) read_from(c, now);
             if (!c->dead && (re & POLLOUT)) flush(c);
         }
+        // One acknowledgement a pass for all that came in it.
+        send_acks();
         timers(now);
         sweep();
     }
 }
 
 bool SocketTransport::Impl::drained() {
+    // What the members sent before this look is handed on before any end goes out behind it.
+    for (auto& cp : conns)
+        if (!cp->dead && !cp->given_up && !cp->ended_in && !cp->connecting) read_while_stopping(cp.get());
     bool done = true;
     for (auto& cp : conns) {
         Conn* c = cp.get();
@@ -288,8 +307,15 @@ SocketTransport::Impl::Reading SocketTransport::Impl::receive(Conn* c,
     return Reading::more;
 }
 
-void SocketTransport::Impl::discard_input(Conn* c) {
-    switch (receive(c, [](const uint8_t*, size_t) { return true; })) {
+void SocketTransport::Impl::read_while_stopping(Conn* c) {
+    const bool relay = role == Role::host && c->kind == Conn::member;
+    const Reading got = receive(c, [&](const uint8_t* p, size_t n) {
+        if (relay) c->in.insert(c->in.end(), p, p + n);
+        return true;
+    });
+    if (relay) take_frames(c);
+    if (c->dead) return;
+    switch (got) {
     case Reading::ended: c->ended_in = true; break; // it still takes what is on its way
     case Reading::broke: drop(c, "the connection broke"); break;
     default: break;
@@ -356,8 +382,16 @@ void SocketTransport::Impl::teardown() {
     expected.clear();
     held.clear();
     held_bytes.clear();
+    lapsed.clear();
     create_done.clear();
     create_names.clear();
+    kept.clear();
+    kept_bytes = 0;
+    last_seq = 0;
+    acked.clear();
+    had.clear();
+    acks_due.clear();
+    refusing = awaiting_acks = acks_given_up = false;
     me = host_member = migrate_to = 0;
     my_port = 0;
     cv.notify_all();

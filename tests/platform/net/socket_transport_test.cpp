@@ -39,7 +39,8 @@ using namespace nettest;
 
 namespace {
 
-// Frame types of the session protocol, as a hand-written peer needs them.
+// The session protocol's version, and its frame types as a hand-written peer needs them.
+constexpr uint16_t protocol = 2;
 enum : uint8_t {
     join_req = 1,
     join_ack = 2,
@@ -170,7 +171,7 @@ public:
         std::vector<uint8_t> body;
         WireWriter w(body);
         w.u32(0x534E544D);
-        w.u16(1);
+        w.u16(protocol);
         w.guid(app);
         w.guid(instance);
         w.u16(0);
@@ -185,7 +186,7 @@ public:
         std::vector<uint8_t> body;
         WireWriter w(body);
         w.u32(0x534E544D);
-        w.u16(1);
+        w.u16(protocol);
         w.guid(app);
         w.guid(instance);
         w.i32(as.me);
@@ -212,9 +213,11 @@ public:
         return r.u32(seq) && r.i32(rc) && r.i32(id) && rc == 0 ? id : 0;
     }
 
+    // A message to the host, numbered after the last one.
     std::vector<uint8_t> data_frame(PlayerId from, PlayerId to, size_t payload) {
         std::vector<uint8_t> body;
         WireWriter w(body);
+        w.u32(++seq_);
         w.i32(from);
         w.i32(to);
         body.resize(body.size() + payload, 0x5A);
@@ -225,6 +228,7 @@ private:
     int fd_ = -1;
     bool connected_ = false;
     std::vector<uint8_t> in_;
+    uint32_t seq_ = 0;
 };
 
 // Keeps the log's lines while it lives.
@@ -314,9 +318,10 @@ protected:
         int chunks = 0;
         bool farewell = false;
         void see(uint8_t type, const std::vector<uint8_t>& body) {
-            if (type == data && body.size() == 8 + chunk_size) {
+            // After the sending member, the message's number, from and to.
+            if (type == data && body.size() == 16 + chunk_size) {
                 int n;
-                std::memcpy(&n, body.data() + 8, 4);
+                std::memcpy(&n, body.data() + 16, 4);
                 EXPECT_EQ(n, chunks);
                 ++chunks;
             }
@@ -504,9 +509,8 @@ TEST_F(SocketSession, AHostThatLeavesWhileSpokenToDeliversAllItSentAndItsFarewel
     FromTheHost got;
     uint8_t type = 0;
     std::vector<uint8_t> body;
-    const std::vector<uint8_t> word = p->data_frame(mine, a_id, 16);
     for (bool talking = true;;) {
-        talking = talking && p->write(word);
+        talking = talking && p->write(p->data_frame(mine, a_id, 16));
         if (!p->read_frame(type, body, 10000)) break;
         got.see(type, body);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -522,6 +526,7 @@ TEST_F(SocketSession, AHostThatLeavesWhileSpokenToDeliversAllItSentAndItsFarewel
 TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyDeliversEverything) {
     SocketConfig c = test_socket_config();
     c.max_queue = 64u << 20;
+    c.max_unacked = c.max_queue; // the member never acknowledges
     c.drop_after_ms = 60000;
     start(c);
     auto p = std::make_unique<RawPeer>(c.loopback_address, host_port(), 128 * 1024);
@@ -567,6 +572,7 @@ TEST_F(SocketSession, AHostThatLeavesBeforeAMemberTookItsMessagesSaysWhatWasNotD
     LogCapture log;
     SocketConfig c = test_socket_config();
     c.max_queue = 64u << 20;
+    c.max_unacked = c.max_queue; // the member never acknowledges
     start(c);
     RawPeer p(c.loopback_address, host_port(), 128 * 1024);
     Joined joined;
@@ -668,7 +674,7 @@ TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
                     std::vector<uint8_t> out;
                     WireWriter w(out);
                     w.u32(0x524E544D);
-                    w.u16(1);
+                    w.u16(protocol);
                     w.u32(with_nonce);
                     w.guid(with_app);
                     w.guid(instance);
