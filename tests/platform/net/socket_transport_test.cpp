@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,26 +49,47 @@ enum : uint8_t {
     create_req = 4,
     create_ack = 5,
     data = 10,
+    ping = 12,
     migrate = 14,
     rejoin = 15,
     rejoin_ack = 16,
-    kick = 17
+    kick = 17,
+    ack = 18,
+    resend = 19
 };
+
+// The most the kernel holds of what one socket sends: the top of its automatic sizing.
+uint32_t kernel_send_buffer_max() {
+    std::ifstream f("/proc/sys/net/ipv4/tcp_wmem");
+    uint32_t least = 0, usual = 0, most = 0;
+    return f >> least >> usual >> most ? most : 4u << 20;
+}
+
+// Bytes that differ from one message to the next and along each.
+std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
+    constexpr size_t period = 4093;
+    std::vector<uint8_t> v(size);
+    for (size_t i = 0; i < std::min(size, period); ++i) v[i] = uint8_t(seed * 31 + i * 7);
+    for (size_t done = period; done < size; done *= 2)
+        std::memcpy(v.data() + done, v.data(), std::min(done, size - done));
+    return v;
+}
 
 // What a join's answer tells a member of itself and of another member.
 struct Joined {
     int32_t me = 0;
+    int32_t host = 0;
     plat::Guid token;
     uint16_t port_of_2 = 0; // the listening port of member 2
 };
 
 bool read_join_ack(const std::vector<uint8_t>& ack, Joined& out) {
     WireReader r(ack.data(), ack.size());
-    int32_t host, max, next_player, next_member;
+    int32_t max, next_player, next_member;
     uint32_t flags, members;
     plat::Guid app, instance;
     std::string name;
-    if (!r.i32(out.me) || !r.i32(host) || !r.guid(app) || !r.guid(instance) || !r.i32(max) || !r.u32(flags) ||
+    if (!r.i32(out.me) || !r.i32(out.host) || !r.guid(app) || !r.guid(instance) || !r.i32(max) || !r.u32(flags) ||
         !r.str(name, 1024) || !r.i32(next_player) || !r.i32(next_member) || !r.u32(members))
         return false;
     for (uint32_t i = 0; i < members; ++i) {
@@ -143,6 +166,39 @@ public:
         }
     }
 
+    // Up to max bytes as they come, waiting up to timeout_ms for the first; empty at the end.
+    std::vector<uint8_t> read_bytes(size_t max, int timeout_ms = 10000) {
+        std::vector<uint8_t> got(max);
+        pollfd p{fd_, POLLIN, 0};
+        ssize_t n = ::poll(&p, 1, timeout_ms) == 1 ? ::recv(fd_, got.data(), got.size(), 0) : 0;
+        got.resize(n > 0 ? size_t(n) : 0);
+        return got;
+    }
+
+    // Bytes this side sent that the other side's kernel has not acknowledged yet.
+    int unacknowledged() const {
+        int n = -1;
+        ::ioctl(fd_, SIOCOUTQ, &n);
+        return n;
+    }
+    // Waits until the other side's kernel has everything written so far.
+    bool delivered(int timeout_ms = 10000) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (unacknowledged() != 0)
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return true;
+    }
+    // Ends the connection as a process that dies with words unread: a reset.
+    void reset() {
+        linger now{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
     // Skips frames until one of the type comes; false when the stream ends first.
     bool wait_for(uint8_t want, std::vector<uint8_t>& body, int timeout_ms = 3000) {
         uint8_t type;
@@ -213,15 +269,29 @@ public:
         return r.u32(seq) && r.i32(rc) && r.i32(id) && rc == 0 ? id : 0;
     }
 
-    // A message to the host, numbered after the last one.
-    std::vector<uint8_t> data_frame(PlayerId from, PlayerId to, size_t payload) {
+    // A message to the host, numbered after the last one, its bytes given or payload of 0x5A.
+    std::vector<uint8_t> data_frame(PlayerId from, PlayerId to, size_t payload,
+                                    const std::vector<uint8_t>& bytes = {}) {
         std::vector<uint8_t> body;
         WireWriter w(body);
         w.u32(++seq_);
         w.i32(from);
         w.i32(to);
-        body.resize(body.size() + payload, 0x5A);
+        if (bytes.empty())
+            body.resize(body.size() + payload, 0x5A);
+        else
+            w.bytes(bytes.data(), bytes.size());
         return frame(data, body);
+    }
+
+    // Says that this member has the messages of member origin up to seq.
+    static std::vector<uint8_t> ack_frame(int32_t origin, uint32_t seq) {
+        std::vector<uint8_t> body;
+        WireWriter w(body);
+        w.u32(1);
+        w.i32(origin);
+        w.u32(seq);
+        return frame(ack, body);
     }
 
 private:
@@ -257,10 +327,11 @@ private:
 // still, so that only A judges who is gone.
 class SocketSession : public ::testing::Test {
 protected:
-    void start(SocketConfig c = test_socket_config()) {
+    // host_on_test_clock false: A's timers read the steady clock like B's.
+    void start(SocketConfig c = test_socket_config(), bool host_on_test_clock = true) {
         config = c;
         app = plat::create_guid();
-        c.clock = clock.reader();
+        c.clock = host_on_test_clock ? clock.reader() : nullptr;
         a = std::make_unique<SocketTransport>(c);
         c.clock = still.reader();
         b = std::make_unique<SocketTransport>(c);
@@ -339,6 +410,21 @@ protected:
             EXPECT_EQ(got[0].type(), sys_create_player_or_group);
             EXPECT_EQ(got[1].type(), sys_destroy_player_or_group);
             ASSERT_TRUE(got[1].player(seen, name));
+            EXPECT_EQ(seen, id);
+        }
+    }
+
+    void leave_while_a_member_reads_slowly(bool real_time);
+
+    // The destroy message of a player whose creation was taken, at both machines.
+    void expect_gone(PlayerId id) {
+        for (Transport* t : {a.get(), b.get()}) {
+            std::vector<Msg> got = take(*t, 1);
+            ASSERT_EQ(got.size(), 1u);
+            PlayerId seen = 0;
+            std::string name;
+            EXPECT_EQ(got[0].type(), sys_destroy_player_or_group);
+            ASSERT_TRUE(got[0].player(seen, name));
             EXPECT_EQ(seen, id);
         }
     }
@@ -453,6 +539,148 @@ TEST_F(SocketSession, ASilentMemberIsDroppedAtTheKeepaliveBound) {
     expect_session_healthy();
 }
 
+// Silence is judged on what has come, not on what a pass saw before it stalled: a member whose
+// ping reached the host while the host's thread stood still between its poll and its timers is
+// not dropped when the timers find the bound passed.
+TEST_F(SocketSession, AMemberIsJudgedSilentOnlyAfterWhatCameIsRead) {
+    start();
+    RawPeer p(config.loopback_address, host_port());
+    PlayerId mine = join_raw(p);
+    ASSERT_GT(mine, 0);
+    clock.advance(std::chrono::milliseconds(config.drop_after_ms - 1));
+    ASSERT_TRUE(clock.wait_reads(4, [] { return false; }));
+    expect_session_healthy(); // B has spoken since; M last spoke a bound ago, less a millisecond
+    {
+        TestClock::Hold stall(clock);
+        ASSERT_TRUE(stall.wait_held());
+        ASSERT_TRUE(p.write(frame(ping, {})));
+        ASSERT_TRUE(p.delivered()); // in the host's kernel, after the stalled pass polled
+        clock.advance(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(p.write(p.data_frame(mine, a_id, 8)));
+    std::vector<Msg> got = take(*a, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_FALSE(got[0].system) << "M was dropped";
+    EXPECT_EQ(got[0].from, mine);
+}
+
+// A send that finds the member gone does not end the connection before what the member sent
+// before it went is read: it reaches the others, and then its departure.
+TEST_F(SocketSession, WhatAMemberSentBeforeItDiedIsReadWhenASendFindsItGone) {
+    start();
+    auto p = std::make_unique<RawPeer>(config.loopback_address, host_port());
+    PlayerId mine = join_raw(*p);
+    ASSERT_GT(mine, 0);
+    constexpr uint32_t count = 5;
+    {
+        // The host's thread stands between a poll and its timers; meanwhile M's last words come,
+        // M dies, and a ping to M falls due, so that the timers' ping finds M gone first.
+        TestClock::Hold stall(clock);
+        ASSERT_TRUE(stall.wait_held());
+        for (uint32_t i = 0; i < count; ++i) {
+            std::vector<uint8_t> n(4);
+            std::memcpy(n.data(), &i, 4);
+            ASSERT_TRUE(p->write(p->data_frame(mine, a_id, 0, n)));
+        }
+        ASSERT_TRUE(p->delivered());
+        p->reset();
+        clock.advance(std::chrono::milliseconds(config.keepalive_ms));
+    }
+    std::vector<Msg> got = take_until(*a, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
+    ASSERT_EQ(got.size(), count + 1) << "what M sent before it went was lost";
+    for (uint32_t i = 0; i < count; ++i) {
+        ASSERT_FALSE(got[i].system);
+        uint32_t n = 0;
+        std::memcpy(&n, got[i].bytes.data(), 4);
+        EXPECT_EQ(n, i);
+    }
+    EXPECT_EQ(got[count].type(), sys_destroy_player_or_group);
+}
+
+// A member removed while a message to it is half sent gets the rest of it before the word that
+// it is out, never that word inside the message: whatever its kernel took is whole frames.
+TEST_F(SocketSession, AKickedMemberGetsWholeFramesAndThenTheKick) {
+    const uint32_t big = kernel_send_buffer_max() + (2u << 20);
+    SocketConfig c = test_socket_config();
+    c.max_message = big;
+    c.max_queue = c.max_unacked = 4 * big;
+    start(c);
+    RawPeer p(c.loopback_address, host_port(), 64 * 1024);
+    Joined joined;
+    PlayerId mine = join_raw(p, &joined);
+    ASSERT_GT(mine, 0);
+    const std::vector<uint8_t> message = pattern(big, 9);
+    // More than the kernels hold: it is under way when send returns.
+    ASSERT_EQ(a->send(a_id, mine, send_guaranteed, message.data(), big), ok);
+    std::vector<uint8_t> got;
+    {
+        // The host's thread stands still while M takes some (room in the host's kernel) and then
+        // speaks in B's name: the next pass sees both at once, and removes M with room to send.
+        TestClock::Hold stall(clock);
+        ASSERT_TRUE(stall.wait_held());
+        while (got.size() < kernel_send_buffer_max() / 2) {
+            std::vector<uint8_t> more = p.read_bytes(1 << 20);
+            ASSERT_FALSE(more.empty());
+            got.insert(got.end(), more.begin(), more.end());
+        }
+        ASSERT_TRUE(p.write(p.data_frame(b_id, a_id, 4)));
+        ASSERT_TRUE(p.delivered());
+    }
+    for (std::vector<uint8_t> more; !(more = p.read_bytes(1 << 20)).empty();)
+        got.insert(got.end(), more.begin(), more.end());
+    // The message's frame: the host's first message (number 1), from A to M; then the kick.
+    std::vector<uint8_t> body;
+    WireWriter w(body);
+    w.i32(joined.host);
+    w.u32(1);
+    w.i32(a_id);
+    w.i32(mine);
+    w.bytes(message.data(), message.size());
+    std::vector<uint8_t> expected = frame(data, body);
+    body.clear();
+    w.i32(int32_t(err_access_denied));
+    const std::vector<uint8_t> kicked = frame(kick, body);
+    expected.insert(expected.end(), kicked.begin(), kicked.end());
+    ASSERT_LE(got.size(), expected.size());
+    const size_t same = size_t(std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin());
+    EXPECT_EQ(same, got.size()) << "the stream is not whole frames: it differs at byte " << same << " of " << got.size()
+                                << " (the message's frame has " << expected.size() - kicked.size() << ")";
+    expect_gone(mine);
+}
+
+// A member keeps what it sent until the members it went to have it, up to a bound; past it a
+// send is refused and nothing of it goes, until an acknowledgement frees room. An
+// acknowledgement of more than was sent frees nothing.
+TEST_F(SocketSession, WhatIsKeptForAMemberThatDoesNotAcknowledgeIsBounded) {
+    SocketConfig c = test_socket_config();
+    c.max_unacked = 256 * 1024;
+    start(c);
+    RawPeer p(c.loopback_address, host_port());
+    Joined joined;
+    PlayerId mine = join_raw(p, &joined);
+    ASSERT_GT(mine, 0);
+    constexpr size_t size = 16 * 1024;
+    const std::vector<uint8_t> message(size, 0x33);
+    uint32_t accepted = 0;
+    int rc = ok;
+    while ((rc = a->send(a_id, mine, send_guaranteed, message.data(), size)) == ok && accepted < 1000) ++accepted;
+    EXPECT_EQ(rc, err_send_too_big);
+    // The bound holds what was sent, but not one message more.
+    EXPECT_LE(accepted * size, c.max_unacked);
+    EXPECT_GT((accepted + 1) * size, c.max_unacked - 4096);
+    // A number never sent is not acknowledged, and the member's own messages still go.
+    ASSERT_TRUE(p.write(RawPeer::ack_frame(joined.host, accepted + 1)));
+    ASSERT_TRUE(p.write(p.data_frame(mine, a_id, 4)));
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    EXPECT_EQ(a->send(a_id, mine, send_guaranteed, message.data(), size), err_send_too_big);
+    // All of it acknowledged: there is room again, and B was never held up.
+    ASSERT_TRUE(p.write(RawPeer::ack_frame(joined.host, accepted)));
+    ASSERT_TRUE(p.write(p.data_frame(mine, a_id, 4)));
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    EXPECT_EQ(a->send(a_id, mine, send_guaranteed, message.data(), size), ok);
+    expect_session_healthy();
+}
+
 TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything) {
     SocketConfig c = test_socket_config();
     c.max_queue = 256 * 1024;
@@ -522,13 +750,13 @@ TEST_F(SocketSession, AHostThatLeavesWhileSpokenToDeliversAllItSentAndItsFarewel
 
 // A host that leaves while a member reads slowly, taking a little only after long pauses, waits
 // for it however long that takes: the member keeps taking, so everything sent to it arrives, and
-// then the farewell.
-TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyDeliversEverything) {
+// then the farewell. The pauses are long on the host's clock, or on the real one.
+void SocketSession::leave_while_a_member_reads_slowly(bool real_time) {
     SocketConfig c = test_socket_config();
     c.max_queue = 64u << 20;
     c.max_unacked = c.max_queue; // the member never acknowledges
     c.drop_after_ms = 60000;
-    start(c);
+    start(c, !real_time);
     auto p = std::make_unique<RawPeer>(c.loopback_address, host_port(), 128 * 1024);
     PlayerId mine = join_raw(*p);
     ASSERT_GT(mine, 0);
@@ -548,12 +776,18 @@ TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyDeliversEverything) 
     FromTheHost got;
     uint8_t type = 0;
     std::vector<uint8_t> body;
-    // Each step the member takes nothing while the host's clock moves on by most of the host's
-    // patience and the host looks at it, then takes about a megabyte; until the stream ends.
+    // Each step the member takes nothing for a while, then a share of what was sent; until the
+    // stream ends. On the host's clock the pause is most of the host's patience, seen by the host;
+    // in real time it is a pause the member makes (the steps together last more than a second).
+    const size_t step = real_time ? count * chunk_size / 8 : 1u << 20;
     for (bool more = true; more;) {
-        clock.advance(std::chrono::milliseconds(c.drop_after_ms * 2 / 3));
-        ASSERT_TRUE(clock.wait_reads(2, [&] { return bool(left); }));
-        for (size_t taken = 0; taken < (1u << 20) && (more = p->read_frame(type, body, 10000));) {
+        if (real_time) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        } else {
+            clock.advance(std::chrono::milliseconds(c.drop_after_ms * 2 / 3));
+            ASSERT_TRUE(clock.wait_reads(2, [&] { return bool(left); }));
+        }
+        for (size_t taken = 0; taken < step && (more = p->read_frame(type, body, 10000));) {
             taken += 5 + body.size();
             got.see(type, body);
         }
@@ -562,6 +796,14 @@ TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyDeliversEverything) 
     EXPECT_EQ(closed, ok);
     EXPECT_EQ(got.chunks, count);
     EXPECT_TRUE(got.farewell);
+}
+
+TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyDeliversEverything) {
+    leave_while_a_member_reads_slowly(false);
+}
+
+TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyInRealTimeDeliversEverything) {
+    leave_while_a_member_reads_slowly(true);
 }
 
 // A host that leaves while a member takes nothing of what it was sent gives up on it once it has
@@ -900,23 +1142,6 @@ private:
     pid_t pid_ = -1;
     int to_ = -1, from_ = -1;
 };
-
-// The most the kernel holds of what one socket sends: the top of its automatic sizing.
-uint32_t kernel_send_buffer_max() {
-    std::ifstream f("/proc/sys/net/ipv4/tcp_wmem");
-    uint32_t least = 0, usual = 0, most = 0;
-    return f >> least >> usual >> most ? most : 4u << 20;
-}
-
-// Bytes that differ from one message to the next and along each.
-std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
-    constexpr size_t period = 4093;
-    std::vector<uint8_t> v(size);
-    for (size_t i = 0; i < std::min(size, period); ++i) v[i] = uint8_t(seed * 31 + i * 7);
-    for (size_t done = period; done < size; done *= 2)
-        std::memcpy(v.data() + done, v.data(), std::min(done, size - done));
-    return v;
-}
 
 // A member goes on sending when its host stopped reading; its first message then leaves only in
 // part, and the old host never has it whole, so it cannot have acted on it. When the host dies,
