@@ -184,11 +184,10 @@ public:
     // Waits until the other side's kernel has everything written so far.
     bool delivered(int timeout_ms = 10000) const {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (unacknowledged() != 0)
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            else
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        while (unacknowledged() != 0) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         return true;
     }
     // Ends the connection as a process that dies with words unread: a reset.
@@ -272,16 +271,31 @@ public:
     // A message to the host, numbered after the last one, its bytes given or payload of 0x5A.
     std::vector<uint8_t> data_frame(PlayerId from, PlayerId to, size_t payload,
                                     const std::vector<uint8_t>& bytes = {}) {
+        return message_frame(++seq_, from, to, bytes.empty() ? std::vector<uint8_t>(payload, 0x5A) : bytes);
+    }
+    static std::vector<uint8_t> message_frame(uint32_t seq, PlayerId from, PlayerId to,
+                                              const std::vector<uint8_t>& bytes) {
         std::vector<uint8_t> body;
         WireWriter w(body);
-        w.u32(++seq_);
+        w.u32(seq);
         w.i32(from);
         w.i32(to);
-        if (bytes.empty())
-            body.resize(body.size() + payload, 0x5A);
-        else
-            w.bytes(bytes.data(), bytes.size());
+        w.bytes(bytes.data(), bytes.size());
         return frame(data, body);
+    }
+    // A message sent again to a new host, for the members listed.
+    static std::vector<uint8_t> resend_frame(uint32_t seq, PlayerId from, PlayerId to,
+                                             const std::vector<int32_t>& members, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> body;
+        WireWriter w(body);
+        w.u32(seq);
+        w.u8(0);
+        w.i32(from);
+        w.i32(to);
+        w.u32(uint32_t(members.size()));
+        for (int32_t m : members) w.i32(m);
+        w.bytes(bytes.data(), bytes.size());
+        return frame(resend, body);
     }
 
     // Says that this member has the messages of member origin up to seq.
@@ -474,18 +488,44 @@ TEST_F(SocketSession, JoinsForAnotherSessionAreRefused) {
     expect_session_healthy();
 }
 
-TEST_F(SocketSession, AMemberSendingInAnotherPlayersNameIsRemoved) {
+// A member that sends in another player's name, or numbers a message no higher than its last,
+// is removed, and what it sent that way reaches nobody.
+TEST_F(SocketSession, AMemberSendingFalselyIsRemoved) {
     start();
-    RawPeer p(config.loopback_address, host_port());
-    ASSERT_TRUE(p.join(app, session.instance));
-    PlayerId mine = p.create("M");
-    ASSERT_GT(mine, 0);
-    p.write(p.data_frame(b_id, a_id, 16)); // claims to be B
-    std::vector<uint8_t> body;
-    EXPECT_TRUE(p.wait_for(kick, body));
-    EXPECT_TRUE(p.closed_by_peer());
-    expect_came_and_went(mine); // and nothing forged reached A or B
-    expect_session_healthy();
+    struct Case {
+        const char* what;
+        uint32_t first; // the number of a true message before, 0: none
+        bool as_b;
+        uint32_t seq;
+    } cases[] = {
+        {"in another player's name", 0, true, 1},
+        {"a number not above the last", 5, false, 5},
+        {"the number 0", 0, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        RawPeer p(config.loopback_address, host_port());
+        ASSERT_TRUE(p.join(app, session.instance));
+        PlayerId mine = p.create("M");
+        ASSERT_GT(mine, 0);
+        if (k.first) {
+            ASSERT_TRUE(p.write(RawPeer::message_frame(k.first, mine, a_id, {9})));
+        }
+        ASSERT_TRUE(p.write(RawPeer::message_frame(k.seq, k.as_b ? b_id : mine, a_id, {1})));
+        std::vector<uint8_t> body;
+        EXPECT_TRUE(p.wait_for(kick, body));
+        EXPECT_TRUE(p.closed_by_peer());
+        // M came, said what it truly said, and went; B heard only that it came and went.
+        std::vector<Msg> at_a = take_until(*a, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
+        ASSERT_EQ(at_a.size(), k.first ? 3u : 2u);
+        if (k.first) {
+            EXPECT_EQ(at_a[1].bytes, std::vector<uint8_t>{9});
+        }
+        std::vector<Msg> at_b = take(*b, 2);
+        ASSERT_EQ(at_b.size(), 2u);
+        EXPECT_EQ(at_b[1].type(), sys_destroy_player_or_group);
+        expect_session_healthy();
+    }
 }
 
 TEST_F(SocketSession, AFloodingMemberIsRemovedAndTheOthersCarryOn) {
@@ -885,9 +925,10 @@ TEST_F(SocketSession, APeerThatNeverJoinsIsLetGo) {
 
 TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
     start();
-    // A fake host on another port of the range answers each probe three wrong ways, then rightly
-    // for a session of its own, which shows that the search has read the wrong answers before.
-    const plat::Guid marker = plat::create_guid();
+    // A fake host on another port of the range answers each probe three wrong ways, twice for one
+    // session, then rightly for a session of its own, which shows that the search has read the
+    // others before.
+    const plat::Guid marker = plat::create_guid(), twice = plat::create_guid();
     int fake = ::socket(AF_INET, SOCK_DGRAM, 0);
     bool bound = false;
     for (uint16_t i = 0; i < config.port_count && !bound; ++i) {
@@ -933,21 +974,24 @@ TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
                 answer(nonce, app, 4000);              // a name longer than the datagram
                 uint8_t junk[7] = {1, 2, 3, 4, 5, 6, 7};
                 ::sendto(fake, junk, sizeof junk, 0, reinterpret_cast<sockaddr*>(&from), len);
+                answer(nonce, app, 4, twice);
+                answer(nonce, app, 4, twice);
                 answer(nonce, app, 4, marker);
             }
         },
         [&] { stop = true; });
     auto has = [](const std::vector<SessionDesc>& found, const plat::Guid& instance) {
-        return std::any_of(found.begin(), found.end(), [&](const SessionDesc& d) { return d.instance == instance; });
+        return std::count_if(found.begin(), found.end(), [&](const SessionDesc& d) { return d.instance == instance; });
     };
     std::vector<SessionDesc> found = search_until(*b, app, [&](const std::vector<SessionDesc>& so_far) {
         return has(so_far, session.instance) && has(so_far, marker);
     });
     responder.stop();
     ::close(fake);
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_TRUE(has(found, session.instance));
-    EXPECT_TRUE(has(found, marker));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(has(found, session.instance), 1);
+    EXPECT_EQ(has(found, twice), 1);
+    EXPECT_EQ(has(found, marker), 1);
 }
 
 TEST(SocketConfig, EnvironmentValuesAreCheckedBeforeUse) {
@@ -1041,8 +1085,9 @@ TEST(ConnectionData, OnlyWellFormedConnectionsDecode) {
 }
 
 // A member that sees the host go before the one that hosts next may rejoin and go on sending at
-// once: what it sent behind the rejoin waits until the new host has taken it back.
-TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHost) {
+// once: what it sent behind the rejoin waits until the new host has taken it back. What it sends
+// again there, the new host had already through the old one, and takes once.
+TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHostOnce) {
     start();
     RawPeer p(config.loopback_address, host_port());
     Joined as;
@@ -1051,16 +1096,22 @@ TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHost) {
     PlayerId mine = p.create("M");
     ASSERT_GT(mine, 0);
     ASSERT_EQ(take(*b, 1).size(), 1u);
-    // B still has its host when the rejoin and two messages come in one piece.
+    auto text = [](const char* t) { return std::vector<uint8_t>(t, t + std::strlen(t)); };
+    ASSERT_TRUE(p.write(RawPeer::message_frame(1, mine, b_id, text("one"))));
+    std::vector<Msg> first = take(*b, 1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].bytes, text("one"));
+    // B (member 2) still has its host when the rejoin, the first message again and two more come
+    // in one piece.
     RawPeer q(config.loopback_address, as.port_of_2);
     ASSERT_TRUE(q.connected());
     std::vector<uint8_t> bytes = RawPeer::rejoin_frame(app, session.instance, as, mine, "M");
-    for (PlayerId to : {b_id, all_players}) {
-        std::vector<uint8_t> f = q.data_frame(mine, to, 12);
+    for (const std::vector<uint8_t>& f :
+         {RawPeer::resend_frame(1, mine, b_id, {2}, text("one")), RawPeer::message_frame(2, mine, b_id, text("two")),
+          RawPeer::message_frame(3, mine, all_players, text("three"))})
         bytes.insert(bytes.end(), f.begin(), f.end());
-    }
     ASSERT_TRUE(q.write(bytes));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(q.delivered());
     a->crash();
     std::vector<uint8_t> body;
     EXPECT_TRUE(q.wait_for(rejoin_ack, body, 5000));
@@ -1071,14 +1122,16 @@ TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHost) {
     for (size_t i : {2, 3}) {
         EXPECT_FALSE(got[i].system);
         EXPECT_EQ(got[i].from, mine);
-        EXPECT_EQ(got[i].bytes.size(), 12u);
     }
+    EXPECT_EQ(got[2].bytes, text("two"));
+    EXPECT_EQ(got[3].bytes, text("three"));
+    EXPECT_TRUE(take_for(*b, 100).empty());
 }
 
 // A host in a process of its own (socket_host), killed on every way out of a test.
 class HostProcess {
 public:
-    HostProcess(const SocketConfig& c, const plat::Guid& app) {
+    HostProcess(const SocketConfig& c, const plat::Guid& app, uint32_t session_flags) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0) return;
         if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -1088,7 +1141,7 @@ public:
         }
         std::vector<std::string> args = {std::string(MT_BINARY_DIR) + "/bin/socket_host",
                                          std::to_string(c.loopback_address), std::to_string(c.max_message),
-                                         std::to_string(::getpid())};
+                                         std::to_string(::getpid()), std::to_string(session_flags)};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -1143,70 +1196,94 @@ private:
     int to_ = -1, from_ = -1;
 };
 
-// A member goes on sending when its host stopped reading; its first message then leaves only in
-// part, and the old host never has it whole, so it cannot have acted on it. When the host dies,
-// everything the member sent reaches the one that hosts next, whole, in order and once. So too
-// when the member gave up on the host first because its queue was full: the message that filled
-// it is among the rest.
-TEST(SocketHostLoss, WhatAMemberHadNotSentWholeReachesTheNextHost) {
-    // Beyond what the member's kernel and the stopped host's (socket_host keeps it small) hold
-    // together: the first message cannot leave whole.
-    const uint32_t big = kernel_send_buffer_max() + (2u << 20);
-    constexpr uint32_t small = 64 * 1024;
-    std::vector<std::vector<uint8_t>> sent = {pattern(big, 1), pattern(small, 2), pattern(4, 3)};
-    for (bool gives_up : {false, true}) {
-        SCOPED_TRACE(gives_up ? "the member gives up on the host first" : "the host dies first");
-        SocketConfig c = test_socket_config();
-        c.max_message = big;
-        c.max_queue = 4 * big;
-        c.flood_limit = std::max(c.flood_limit, big);
-        // No keepalive in the session, and timers that stand still: nobody judges the stopped host
-        // silent, and the member is waited for as long as it takes to come back.
-        TestClock still;
-        c.clock = still.reader();
-        SocketTransport b(c);
-        SocketConfig mc = c;
-        if (gives_up) mc.max_queue = small; // the second message does not fit beside the first
-        SocketTransport m(mc);
-        // Made last, so that it is killed first: a member's close would wait for a stopped host.
-        const plat::Guid app = plat::create_guid();
-        HostProcess a(c, app);
-        ASSERT_TRUE(a.opened());
-        PlayerId b_id = 0, m_id = 0;
-        for (auto [t, id, name] : {std::tuple{&b, &b_id, "B"}, std::tuple{&m, &m_id, "M"}}) {
-            ASSERT_EQ(select_first_provider(*t), ok);
-            std::vector<SessionDesc> found = search_until(*t, app, [](const auto&) { return true; });
-            ASSERT_EQ(found.size(), 1u);
-            ASSERT_EQ(t->open(found[0], OpenMode::join), ok);
-            ASSERT_EQ(t->create_player(id, name, "", nullptr), ok);
-        }
-        // B has heard of M's player from the host, which has nothing more to do.
-        std::vector<Msg> joined = take(b, 1);
-        ASSERT_EQ(joined.size(), 1u);
-        ASSERT_EQ(joined[0].type(), sys_create_player_or_group);
-        ASSERT_TRUE(a.stop());
-        for (size_t n = 0; n < 2; ++n)
-            ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent[n].data(), uint32_t(sent[n].size())), ok);
-        a.kill();
+// Bytes that differ from one message to the next and along each, the message's number first.
+std::vector<uint8_t> numbered_pattern(size_t size, uint32_t n) {
+    std::vector<uint8_t> v = pattern(size, uint8_t(n * 13 + 1));
+    if (size >= 4) std::memcpy(v.data(), &n, 4);
+    return v;
+}
 
-        // B hosts now, and takes M back with what it had not sent whole.
-        std::vector<std::vector<uint8_t>> got;
-        take_until(b, [&](const Msg& x) {
-            if (x.system) return false;
-            EXPECT_EQ(x.from, m_id);
-            got.push_back(x.bytes);
-            return got.size() == 2 || got.back() != sent[got.size() - 1];
-        });
+// A member goes on sending when its host stopped reading: what it sends stays in its queue, in
+// part in its kernel, in part in the stopped host's kernel, which the host never reads. When the
+// host dies, everything the member sent reaches the one that hosts next, whole, in order and
+// once: a message larger than the kernels hold, which the old host never had whole; messages the
+// member's kernel had taken whole; small ones, as a game sends each frame, all of them in the
+// kernels. So too when the member gave up on the host first because its queue was full. On
+// timers that stand still without keepalive, and on the real clock with the session's keepalive.
+TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
+    // Beyond what the member's kernel and the stopped host's (socket_host keeps it small) hold
+    // together.
+    const uint32_t big = kernel_send_buffer_max() + (2u << 20);
+    struct Case {
+        const char* what;
         std::vector<size_t> sizes;
-        for (const std::vector<uint8_t>& g : got) sizes.push_back(g.size());
-        ASSERT_EQ(sizes, (std::vector<size_t>{sent[0].size(), sent[1].size()}));
-        for (size_t n = 0; n < 2; ++n) EXPECT_TRUE(got[n] == sent[n]) << "message " << n << " is not as it was sent";
-        // And nothing of it twice: what M sends next comes next.
-        ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent[2].data(), uint32_t(sent[2].size())), ok);
-        std::vector<Msg> after = take_until(b, [](const Msg& x) { return !x.system; });
-        ASSERT_FALSE(after.empty());
-        EXPECT_TRUE(after.back().bytes == sent[2]) << after.back().bytes.size() << " bytes";
-        EXPECT_TRUE(b.hosting());
+        uint32_t member_queue; // 0: room for everything
+    } cases[] = {
+        {"larger and smaller than the kernels hold", {256 * 1024, 4096, big, 64 * 1024}, 0},
+        {"small ones, every frame", std::vector<size_t>(300, 100), 0},
+        // The second does not fit in the queue beside the first.
+        {"the member gives up on the host first", {big, 64 * 1024}, 64 * 1024},
+    };
+    for (bool real_clock : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + (real_clock ? ", on the real clock" : ", on a clock standing still"));
+            SocketConfig c = test_socket_config();
+            c.max_message = big;
+            c.max_queue = c.max_unacked = 4 * big;
+            c.flood_limit = std::max(c.flood_limit, big);
+            // Standing still, nobody judges the stopped host silent and the member is waited for
+            // as long as it takes to come back; on the real clock the bounds are beyond any stall.
+            TestClock still;
+            c.clock = real_clock ? nullptr : still.reader();
+            c.drop_after_ms = 60000;
+            c.join_timeout_ms = 30000;
+            SocketTransport b(c);
+            SocketConfig mc = c;
+            if (k.member_queue) mc.max_queue = k.member_queue;
+            SocketTransport m(mc);
+            // Made last, so that it is killed first: a member's close would wait for a stopped host.
+            const plat::Guid app = plat::create_guid();
+            HostProcess a(c, app, session_migrate_host | (real_clock ? session_keepalive : 0));
+            ASSERT_TRUE(a.opened());
+            PlayerId b_id = 0, m_id = 0;
+            for (auto [t, id, name] : {std::tuple{&b, &b_id, "B"}, std::tuple{&m, &m_id, "M"}}) {
+                ASSERT_EQ(select_first_provider(*t), ok);
+                std::vector<SessionDesc> found = search_until(*t, app, [](const auto&) { return true; });
+                ASSERT_EQ(found.size(), 1u);
+                ASSERT_EQ(t->open(found[0], OpenMode::join), ok);
+                ASSERT_EQ(t->create_player(id, name, "", nullptr), ok);
+            }
+            // B has heard of M's player from the host, which has nothing more to do.
+            std::vector<Msg> joined = take(b, 1);
+            ASSERT_EQ(joined.size(), 1u);
+            ASSERT_EQ(joined[0].type(), sys_create_player_or_group);
+            ASSERT_TRUE(a.stop());
+            std::vector<std::vector<uint8_t>> sent;
+            for (size_t size : k.sizes) {
+                sent.push_back(numbered_pattern(size, uint32_t(sent.size())));
+                ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent.back().data(), uint32_t(size)), ok);
+            }
+            a.kill();
+
+            // B hosts now, and takes M back with everything it sent.
+            std::vector<std::vector<uint8_t>> got;
+            take_until(b, [&](const Msg& x) {
+                if (x.system) return false;
+                EXPECT_EQ(x.from, m_id);
+                got.push_back(x.bytes);
+                return got.size() == sent.size() || got.back() != sent[got.size() - 1];
+            });
+            ASSERT_EQ(got.size(), sent.size());
+            for (size_t n = 0; n < sent.size(); ++n)
+                ASSERT_TRUE(got[n] == sent[n]) << "message " << n << " of " << sent.size() << " is not as it was sent";
+            // And nothing of it twice: what M sends next comes next.
+            const std::vector<uint8_t> next = numbered_pattern(4, uint32_t(sent.size()));
+            ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, next.data(), uint32_t(next.size())), ok);
+            std::vector<Msg> after = take_until(b, [](const Msg& x) { return !x.system; });
+            ASSERT_FALSE(after.empty());
+            EXPECT_TRUE(after.back().bytes == next) << after.back().bytes.size() << " bytes";
+            EXPECT_TRUE(b.hosting());
+        }
     }
 }
 
