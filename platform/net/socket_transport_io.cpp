@@ -161,6 +161,7 @@ int SocketTransport::Impl::poll_timeout() const {
     int t = 250;
     if (desc.flags & session_keepalive)
         t = int(std::min<uint32_t>(std::min(cfg.keepalive_ms, cfg.drop_after_ms) / 4, 250));
+    if (awaiting_acks) t = std::min(t, 20);
     for (const auto& c : conns)
         if (c->closing || c->kind == Conn::pending || !c->acked) t = std::min(t, 20);
     return std::max(t, 2);

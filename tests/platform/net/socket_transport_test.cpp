@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -354,7 +355,7 @@ protected:
         SessionDesc d;
         d.application = app;
         d.name = "A's game";
-        d.flags = session_migrate_host | session_keepalive;
+        d.flags = session_flags;
         ASSERT_EQ(a->open(d, OpenMode::create), ok);
         ASSERT_EQ(a->create_player(&a_id, "A", "", nullptr), ok);
         std::vector<SessionDesc> found = search_until(*b, app, [](const auto&) { return true; });
@@ -444,6 +445,7 @@ protected:
     }
 
     static constexpr size_t chunk_size = 64 * 1024;
+    uint32_t session_flags = session_migrate_host | session_keepalive;
     SocketConfig config;
     TestClock clock, still;
     plat::Guid app;
@@ -906,6 +908,52 @@ TEST_F(SocketSession, AHostThatLeavesBeforeAMemberTookItsMessagesSaysWhatWasNotD
     EXPECT_EQ(got + lost, size_t(count) + 1);
 }
 
+// A member that leaves waits until the machines its messages went to have them; when one
+// acknowledges nothing for as long as a silent machine is kept, and not before, the close says
+// so and which member, and leaves all the same.
+TEST_F(SocketSession, AMemberThatLeavesSaysWhatWasNotKnownToArrive) {
+    LogCapture log;
+    session_flags = session_migrate_host; // nobody judges another silent: only the close's wait
+    start();
+    RawPeer p(config.loopback_address, host_port());
+    Joined joined;
+    PlayerId mine = join_raw(p, &joined);
+    ASSERT_GT(mine, 0);
+    constexpr int count = 3;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(b->send(b_id, mine, send_guaranteed, "to M", 4), ok);
+    ASSERT_EQ(b->send(b_id, a_id, send_guaranteed, "to A", 4), ok);
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    std::atomic<int> closed{1};
+    std::atomic<bool> left{false};
+    auto has_left = [&] { return bool(left); };
+    ScopedThread leaving(
+        [&] {
+            closed = b->close();
+            left = true;
+        },
+        [&] {
+            while (!left) {
+                still.advance(std::chrono::milliseconds(config.drop_after_ms));
+                still.wait_reads(2, has_left);
+            }
+        });
+    // B's clock: its timers have looked at the wait, then a bound less a millisecond passes.
+    ASSERT_TRUE(still.wait_reads(4, has_left));
+    still.advance(std::chrono::milliseconds(config.drop_after_ms - 1));
+    ASSERT_TRUE(still.wait_reads(4, has_left));
+    EXPECT_FALSE(left);
+    leaving.stop();
+    EXPECT_EQ(closed, err_timeout);
+    const std::string said = "plat::net: closing, " + std::to_string(count) + " messages for member " +
+                             std::to_string(joined.me) + " are not known to have arrived";
+    EXPECT_NE(log.text().find(said), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("not known to have arrived"), log.text().rfind("not known to have arrived"));
+    // It left: A hears that B's player went.
+    std::vector<Msg> got = take_until(*a, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().type(), sys_destroy_player_or_group);
+}
+
 TEST_F(SocketSession, APeerThatNeverJoinsIsLetGo) {
     SocketConfig c = test_socket_config();
     c.drop_after_ms = 60000; // B, whose clock stands still, does not ping
@@ -1208,8 +1256,9 @@ std::vector<uint8_t> numbered_pattern(size_t size, uint32_t n) {
 // host dies, everything the member sent reaches the one that hosts next, whole, in order and
 // once: a message larger than the kernels hold, which the old host never had whole; messages the
 // member's kernel had taken whole; small ones, as a game sends each frame, all of them in the
-// kernels. So too when the member gave up on the host first because its queue was full. On
-// timers that stand still without keepalive, and on the real clock with the session's keepalive.
+// kernels. So too when the member gave up on the host first because its queue was full, and when
+// it leaves before the host dies: it goes once the next host has everything. On timers that
+// stand still without keepalive, and on the real clock with the session's keepalive.
 TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
     // Beyond what the member's kernel and the stopped host's (socket_host keeps it small) hold
     // together.
@@ -1218,11 +1267,13 @@ TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
         const char* what;
         std::vector<size_t> sizes;
         uint32_t member_queue; // 0: room for everything
+        bool leaves;
     } cases[] = {
-        {"larger and smaller than the kernels hold", {256 * 1024, 4096, big, 64 * 1024}, 0},
-        {"small ones, every frame", std::vector<size_t>(300, 100), 0},
+        {"larger and smaller than the kernels hold", {256 * 1024, 4096, big, 64 * 1024}, 0, false},
+        {"small ones, every frame", std::vector<size_t>(300, 100), 0, false},
         // The second does not fit in the queue beside the first.
-        {"the member gives up on the host first", {big, 64 * 1024}, 64 * 1024},
+        {"the member gives up on the host first", {big, 64 * 1024}, 64 * 1024, false},
+        {"the member leaves", {256 * 1024, 4096, big, 64 * 1024}, 0, true},
     };
     for (bool real_clock : {false, true}) {
         for (const Case& k : cases) {
@@ -1263,6 +1314,10 @@ TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
                 sent.push_back(numbered_pattern(size, uint32_t(sent.size())));
                 ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent.back().data(), uint32_t(size)), ok);
             }
+            // Should the test fail midway, B goes, and M, alone, stops waiting.
+            std::atomic<int> closed{1};
+            std::optional<ScopedThread> leaving;
+            if (k.leaves) leaving.emplace([&] { closed = m.close(); }, [&] { b.crash(); });
             a.kill();
 
             // B hosts now, and takes M back with everything it sent.
@@ -1276,6 +1331,15 @@ TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
             ASSERT_EQ(got.size(), sent.size());
             for (size_t n = 0; n < sent.size(); ++n)
                 ASSERT_TRUE(got[n] == sent[n]) << "message " << n << " of " << sent.size() << " is not as it was sent";
+            if (k.leaves) {
+                // Then it leaves, its close content, and nothing came twice.
+                leaving->join();
+                EXPECT_EQ(closed, ok);
+                std::vector<Msg> after = take(b, 1);
+                ASSERT_EQ(after.size(), 1u);
+                EXPECT_EQ(after[0].type(), sys_destroy_player_or_group);
+                continue;
+            }
             // And nothing of it twice: what M sends next comes next.
             const std::vector<uint8_t> next = numbered_pattern(4, uint32_t(sent.size()));
             ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, next.data(), uint32_t(next.size())), ok);
