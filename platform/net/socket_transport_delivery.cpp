@@ -23,7 +23,7 @@ int SocketTransport::Impl::send_kept(PlayerId from, PlayerId to, bool chat, cons
     std::vector<int32_t> dests = destinations(to);
     if (dests.empty()) return ok; // nobody else to reach
     const size_t cost = n + kept_overhead;
-    if ((!kept.empty() && kept_bytes + cost > cfg.max_unacked) || last_seq == UINT32_MAX) {
+    if ((!kept.empty() && kept_bytes + cost > max_kept()) || last_seq == UINT32_MAX) {
         if (!refusing) {
             const Kept& oldest = kept.front();
             std::vector<int32_t> waiting = pending(oldest);
@@ -97,9 +97,18 @@ void SocketTransport::Impl::on_ack(int32_t member, uint32_t seq) {
     prune();
 }
 
+bool SocketTransport::Impl::delivered(const Kept& k) {
+    for (int32_t m : k.members) {
+        if (!member_rec(m)) continue;
+        auto it = acked.find(m);
+        if (it == acked.end() || it->second < k.seq) return false;
+    }
+    return true;
+}
+
 void SocketTransport::Impl::prune() {
     const size_t before = kept.size();
-    while (!kept.empty() && pending(kept.front()).empty()) {
+    while (!kept.empty() && delivered(kept.front())) {
         kept_bytes -= kept.front().bytes.size() + kept_overhead;
         kept.pop_front();
     }

@@ -74,7 +74,11 @@ constexpr size_t kept_overhead = 64;
 // host's own receipt proves nothing, since it may die before passing the message on. When the
 // host changes, a member sends the next host every message still waiting, with the members still
 // to have it (f_resend); a receiver drops a number it has had already and acknowledges it again.
-// The numbers only grow on one connection: a member whose numbers do not is removed.
+// Acknowledgements go once per pass of the I/O thread, for all that came in it; after a rejoin
+// both sides say again what they have had, since those on their way through the old host went
+// with it. A host that leaves hands on what its members send each other until it sends each its
+// end; what came after, the senders send again to the next host. The numbers only grow on one
+// connection: a member whose numbers do not is removed.
 enum FrameType : uint8_t {
     f_join_req = 1,     // u32 magic, u16 version, guid app, guid instance, u16 listen port
     f_join_ack,         // i32 member, i32 host member, guid app, guid instance, i32 max, u32 flags,
@@ -338,7 +342,7 @@ struct SocketTransport::Impl {
     void queue(Conn* c, std::vector<uint8_t> f);
     void to_all_members(const std::vector<uint8_t>& f, const Conn* except = nullptr);
     // Keeps a frame for a member that is to come back to this new host. One that would be held
-    // more than cfg.max_queue plus what one machine keeps (cfg.max_unacked) lapses: it is taken
+    // more than cfg.max_queue plus what one machine keeps (max_kept) lapses: it is taken
     // out of the session, since it could not be given everything.
     void hold(int32_t member, std::vector<uint8_t> f);
     // Tells a member it is out of the session, then lets it go.
@@ -358,12 +362,13 @@ struct SocketTransport::Impl {
     // The members a message to `to` goes to, as this machine knows them.
     std::vector<int32_t> destinations(PlayerId to);
     // Numbers, keeps and sends a message of a player of this machine; err_send_too_big when what
-    // is kept is at its bound (cfg.max_unacked), and then nothing of it is sent.
+    // is kept is at its bound (max_kept), and then nothing of it is sent.
     int send_kept(PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n);
     std::vector<uint8_t> kept_frame(const Kept& k);
     std::vector<uint8_t> resend_frame(const Kept& k, const std::vector<int32_t>& members);
     // The members of k that are still there and do not have it yet.
     std::vector<int32_t> pending(const Kept& k);
+    bool delivered(const Kept& k);
     // Message seq of member origin came to this machine: true the first time; acknowledged either way.
     bool take_message(int32_t origin, uint32_t seq);
     // Member has this machine's messages up to seq.
@@ -403,6 +408,7 @@ struct SocketTransport::Impl {
     void on_host_frame(Conn* c, uint8_t type, WireReader& r);
     void on_frame(Conn* c, uint8_t type, const uint8_t* body, size_t n);
     size_t max_frame() const { return size_t(cfg.max_message) + frame_overhead; }
+    size_t max_kept() const { return cfg.max_unacked ? size_t(cfg.max_unacked) : 2 * size_t(cfg.max_queue); }
     // The time by the session's clock.
     Clock::time_point now() const { return cfg.clock ? cfg.clock() : Clock::now(); }
     void read_from(Conn* c, Clock::time_point now);

@@ -707,7 +707,8 @@ TEST_F(SocketSession, WhatIsKeptForAMemberThatDoesNotAcknowledgeIsBounded) {
     int rc = ok;
     while ((rc = a->send(a_id, mine, send_guaranteed, message.data(), size)) == ok && accepted < 1000) ++accepted;
     EXPECT_EQ(rc, err_send_too_big);
-    // The bound holds what was sent, but not one message more.
+    // The bound holds what was sent, but not one message more (give or take what keeping one
+    // costs beyond its bytes).
     EXPECT_LE(accepted * size, c.max_unacked);
     EXPECT_GT((accepted + 1) * size, c.max_unacked - 4096);
     // A number never sent is not acknowledged, and the member's own messages still go.
