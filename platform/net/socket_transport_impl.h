@@ -64,6 +64,9 @@ constexpr uint32_t refuse_flush_ms = 500; // a refused joiner's answer goes out 
 constexpr size_t ledger_prune_at = 64;
 // What a kept message costs beyond its bytes, so that many small ones are bounded too.
 constexpr size_t kept_overhead = 64;
+// What the kernels between a sender and a receiver may hold of its messages: two connections,
+// each with a sending and a receiving side.
+constexpr size_t kernels_on_the_way = 32u << 20;
 
 // Frames between machines: u32 length (of what follows), u8 type, then the body.
 //
@@ -408,7 +411,9 @@ struct SocketTransport::Impl {
     void on_host_frame(Conn* c, uint8_t type, WireReader& r);
     void on_frame(Conn* c, uint8_t type, const uint8_t* body, size_t n);
     size_t max_frame() const { return size_t(cfg.max_message) + frame_overhead; }
-    size_t max_kept() const { return cfg.max_unacked ? size_t(cfg.max_unacked) : 2 * size_t(cfg.max_queue); }
+    size_t max_kept() const {
+        return cfg.max_unacked ? size_t(cfg.max_unacked) : 2 * size_t(cfg.max_queue) + kernels_on_the_way;
+    }
     // The time by the session's clock.
     Clock::time_point now() const { return cfg.clock ? cfg.clock() : Clock::now(); }
     void read_from(Conn* c, Clock::time_point now);
