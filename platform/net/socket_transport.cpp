@@ -395,6 +395,7 @@ int SocketTransport::close() {
             }
         } else if (m.role != Impl::Role::idle) {
             if (Conn* up = m.uplink()) m.queue(up, simple_frame(f_leave));
+            m.leaving = true;
         }
     }
     const int rc = m.stop_io(true);

@@ -1,5 +1,7 @@
 #include "platform/net/socket_transport_impl.h"
 
+#include <cstring>
+
 #include "platform/core/log.h"
 
 // Guaranteed delivery whoever hosts: messages numbered per sending member, kept by their sender
@@ -35,16 +37,66 @@ int SocketTransport::Impl::send_kept(PlayerId from, PlayerId to, bool chat, cons
         return err_send_too_big;
     }
     refusing = false;
-    kept.push_back(Kept{++last_seq, chat, from, to, std::vector<uint8_t>(p, p + n), std::move(dests)});
-    kept_bytes += cost;
-    const Kept& k = kept.back();
+    const Kept& k = keep(chat, from, to, p, n, std::move(dests));
     if (role == Role::host) {
-        route(me, k.seq, from, to, chat, p, n, &k.members);
+        const std::span<const int32_t> only = k.members();
+        route(me, k.seq, from, to, chat, p, n, &only);
     } else if (Conn* up = uplink(); up && !up->host_leaving) {
         queue(up, kept_frame(k));
     }
     // Otherwise it goes to the next host with everything else still kept.
     return ok;
+}
+
+const SocketTransport::Impl::Kept& SocketTransport::Impl::keep(bool chat, PlayerId from, PlayerId to, const uint8_t* p,
+                                                               size_t n, std::vector<int32_t> members) {
+    if (kept_blocks.empty() || kept_block_used + n > kept_blocks.back().size()) {
+        std::vector<uint8_t> block = std::move(kept_spare);
+        kept_spare = {};
+        if (block.size() < std::max(n, kept_block)) block = std::vector<uint8_t>(std::max(n, kept_block));
+        kept_blocks.push_back(std::move(block));
+        kept_block_used = 0;
+    }
+    uint8_t* at = kept_blocks.back().data() + kept_block_used;
+    if (n) std::memcpy(at, p, n);
+    kept_block_used += n;
+    Kept k{++last_seq,
+           chat,
+           from,
+           to,
+           std::span<const uint8_t>(at, n),
+           kept_first_block + kept_blocks.size() - 1,
+           uint32_t(members.size()),
+           {},
+           {}};
+    if (members.size() <= std::size(k.few))
+        std::copy(members.begin(), members.end(), k.few);
+    else
+        k.more = std::move(members);
+    kept_bytes += n + kept_overhead;
+    kept.push_back(std::move(k));
+    return kept.back();
+}
+
+void SocketTransport::Impl::drop_oldest() {
+    kept_bytes -= kept.front().bytes.size() + kept_overhead;
+    kept.pop_front();
+    // A block goes once no message in it is kept; one of the usual size is kept for the next.
+    const size_t first_needed = kept.empty() ? kept_first_block + kept_blocks.size() : kept.front().block;
+    while (kept_first_block < first_needed && !kept_blocks.empty()) {
+        if (kept_blocks.size() == 1) kept_block_used = 0;
+        if (kept_blocks.front().size() == kept_block && kept_spare.empty()) kept_spare = std::move(kept_blocks.front());
+        kept_blocks.pop_front();
+        ++kept_first_block;
+    }
+}
+
+void SocketTransport::Impl::clear_kept() {
+    kept.clear();
+    kept_first_block += kept_blocks.size();
+    kept_blocks.clear();
+    kept_block_used = 0;
+    kept_bytes = 0;
 }
 
 std::vector<uint8_t> SocketTransport::Impl::kept_frame(const Kept& k) {
@@ -71,7 +123,7 @@ std::vector<uint8_t> SocketTransport::Impl::resend_frame(const Kept& k, const st
 
 std::vector<int32_t> SocketTransport::Impl::pending(const Kept& k) {
     std::vector<int32_t> left;
-    for (int32_t m : k.members) {
+    for (int32_t m : k.members()) {
         if (!member_rec(m)) continue;
         auto it = acked.find(m);
         if (it == acked.end() || it->second < k.seq) left.push_back(m);
@@ -79,13 +131,19 @@ std::vector<int32_t> SocketTransport::Impl::pending(const Kept& k) {
     return left;
 }
 
-bool SocketTransport::Impl::take_message(int32_t origin, uint32_t seq) {
+bool SocketTransport::Impl::take_message(int32_t origin, uint32_t seq, size_t size) {
     uint32_t& h = had[origin];
     const bool fresh = seq > h;
-    if (fresh) h = seq;
-    // A message had twice was sent again because its acknowledgement was lost: say so again.
-    acks_due[origin][me] = h;
-    return fresh;
+    acks_due[origin][me] = std::max(h, seq);
+    if (!fresh) {
+        // A message had twice was sent again because its acknowledgement was lost: say so again.
+        owed_now = true;
+        return false;
+    }
+    h = seq;
+    if (!owed_count++) owed_by = Clock::now() + ack_delay;
+    owed_bytes += size;
+    return true;
 }
 
 void SocketTransport::Impl::on_ack(int32_t member, uint32_t seq) {
@@ -98,7 +156,7 @@ void SocketTransport::Impl::on_ack(int32_t member, uint32_t seq) {
 }
 
 bool SocketTransport::Impl::delivered(const Kept& k) {
-    for (int32_t m : k.members) {
+    for (int32_t m : k.members()) {
         if (!member_rec(m)) continue;
         auto it = acked.find(m);
         if (it == acked.end() || it->second < k.seq) return false;
@@ -108,10 +166,7 @@ bool SocketTransport::Impl::delivered(const Kept& k) {
 
 void SocketTransport::Impl::prune() {
     const size_t before = kept.size();
-    while (!kept.empty() && delivered(kept.front())) {
-        kept_bytes -= kept.front().bytes.size() + kept_overhead;
-        kept.pop_front();
-    }
+    while (!kept.empty() && delivered(kept.front())) drop_oldest();
     if (kept.size() != before) cv.notify_all();
 }
 
@@ -123,8 +178,11 @@ void SocketTransport::Impl::forget_member(int32_t id) {
     prune();
 }
 
-void SocketTransport::Impl::send_acks() {
+void SocketTransport::Impl::send_acks(bool now) {
     if (acks_due.empty()) return;
+    if (!now && !owed_now && owed_count < ack_every && owed_bytes < ack_bytes && Clock::now() < owed_by) return;
+    owed_count = owed_bytes = 0;
+    owed_now = false;
     std::map<int32_t, std::map<int32_t, uint32_t>> due;
     due.swap(acks_due);
     if (role == Role::host) {
@@ -147,7 +205,7 @@ void SocketTransport::Impl::send_acks() {
         return;
     }
     Conn* up = uplink();
-    if (!up) return;
+    if (!up || leaving) return;
     FrameBuilder f(f_ack);
     std::vector<std::pair<int32_t, uint32_t>> mine;
     for (auto& [origin, by] : due)

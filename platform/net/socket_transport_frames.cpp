@@ -103,7 +103,10 @@ void SocketTransport::Impl::on_rejoin(Conn* c, const uint8_t* body, size_t n) {
     }
     queue(c, simple_frame(f_rejoin_ack));
     // Acknowledgements of its messages on their way to the old host went with it.
-    if (auto h = had.find(id); h != had.end()) acks_due[id][me] = h->second;
+    if (auto h = had.find(id); h != had.end()) {
+        acks_due[id][me] = h->second;
+        owed_now = true;
+    }
     c->allowance = held_bytes[id];
     for (auto& f : held[id]) queue(c, std::move(f));
     held.erase(id);
@@ -173,7 +176,8 @@ void SocketTransport::Impl::on_member_frame(Conn* c, uint8_t type, WireReader& r
             return;
         }
         c->last_seq = seq;
-        route(c->peer, seq, from, to, chat, r.here(), r.left(), type == f_resend ? &only : nullptr);
+        const std::span<const int32_t> listed_members = only;
+        route(c->peer, seq, from, to, chat, r.here(), r.left(), type == f_resend ? &listed_members : nullptr);
         return;
     }
     case f_ack: {
@@ -190,6 +194,7 @@ void SocketTransport::Impl::on_member_frame(Conn* c, uint8_t type, WireReader& r
             } else if (origin != c->peer && member_rec(origin)) {
                 uint32_t& due = acks_due[origin][c->peer];
                 due = std::max(due, seq);
+                owed_now = true; // the member waited already
             }
         }
         return;
@@ -269,7 +274,7 @@ void SocketTransport::Impl::on_host_frame(Conn* c, uint8_t type, WireReader& r) 
         const PlayerRec* target = player(to);
         const PlayerRec* sender = player(from);
         if (!target || target->owner != me || !sender || sender->owner != origin || origin == me) return;
-        if (!take_message(origin, seq)) return;
+        if (!take_message(origin, seq, r.left() + text.size())) return;
         if (type == f_chat)
             inbox.push(from, to, encode_chat(from, to, text), true);
         else

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,15 @@ constexpr uint32_t refuse_flush_ms = 500; // a refused joiner's answer goes out 
 constexpr size_t ledger_prune_at = 64;
 // What a kept message costs beyond its bytes, so that many small ones are bounded too.
 constexpr size_t kept_overhead = 64;
+// A receiver acknowledges once this many messages or bytes came since it last did, or this long
+// after the first of them (on the steady clock: it is no session timer), whichever is first; a
+// message had twice, and what a member acknowledged through the host, go at the end of the pass.
+// Each acknowledgement wakes the sender's I/O thread, which then contends with its sending thread.
+constexpr size_t ack_every = 1024;
+constexpr size_t ack_bytes = 4u << 20;
+constexpr milliseconds ack_delay{10};
+// The size of a block of kept messages' bytes (a larger message has one of its own).
+constexpr size_t kept_block = 256 * 1024;
 // What the kernels between a sender and a receiver may hold of its messages: two connections,
 // each with a sending and a receiving side.
 constexpr size_t kernels_on_the_way = 32u << 20;
@@ -77,7 +87,7 @@ constexpr size_t kernels_on_the_way = 32u << 20;
 // host's own receipt proves nothing, since it may die before passing the message on. When the
 // host changes, a member sends the next host every message still waiting, with the members still
 // to have it (f_resend); a receiver drops a number it has had already and acknowledges it again.
-// Acknowledgements go once per pass of the I/O thread, for all that came in it; after a rejoin
+// Acknowledgements go together, for many messages at a time (ack_every below); after a rejoin
 // both sides say again what they have had, since those on their way through the old host went
 // with it. A host that leaves hands on what its members send each other until it sends each its
 // end; what came after, the senders send again to the next host. The numbers only grow on one
@@ -293,24 +303,40 @@ struct SocketTransport::Impl {
     std::thread io;
     std::thread::id io_id;
     bool stopping = false;
+    bool leaving = false;   // a member whose leave is queued: nothing goes behind it
     bool lingering = false; // the stop ends each connection gracefully (close), not at once (crash)
     std::map<uint32_t, std::pair<std::string, std::string>> create_names;
     uint8_t chunk[read_chunk]; // the I/O thread's read buffer
 
     // Guaranteed delivery. A message this machine sent, kept until each member it went to has it.
+    // Its bytes lie in kept_blocks, which are filled in turn and let go once every message in
+    // them is done: keeping a message is a copy, not an allocation of its own.
     struct Kept {
         uint32_t seq;
         bool chat;
         PlayerId from, to;
-        std::vector<uint8_t> bytes; // the message, or the chat's text
-        std::vector<int32_t> members;
+        std::span<const uint8_t> bytes; // the message, or the chat's text
+        size_t block;                   // which of kept_blocks, counted from the first ever made
+        uint32_t count;                 // of members
+        int32_t few[3];                 // the members, when they are few
+        std::vector<int32_t> more;      // else
+        std::span<const int32_t> members() const {
+            return count <= std::size(few) ? std::span<const int32_t>(few, count) : std::span<const int32_t>(more);
+        }
     };
     std::deque<Kept> kept; // oldest first
     size_t kept_bytes = 0;
+    std::deque<std::vector<uint8_t>> kept_blocks;
+    size_t kept_first_block = 0; // the number of kept_blocks.front()
+    size_t kept_block_used = 0;  // of kept_blocks.back()
+    std::vector<uint8_t> kept_spare;
     uint32_t last_seq = 0;                                   // the number of this machine's last message
     std::map<int32_t, uint32_t> acked;                       // member: this machine's messages it has, up to
     std::map<int32_t, uint32_t> had;                         // sending member: its messages this machine has, up to
     std::map<int32_t, std::map<int32_t, uint32_t>> acks_due; // sending member: (member: up to)
+    size_t owed_count = 0, owed_bytes = 0;                   // messages taken since the last acknowledgement
+    bool owed_now = false;                                   // a repeat or a relayed one: at the end of this pass
+    Clock::time_point owed_by;                               // on the steady clock
     bool refusing = false;                                   // a refused send was logged; said again after one goes
     std::set<int32_t> lapsed;                                // expected back, but more waited for it than is held
     // A member's close waits until what it sent is acknowledged, for as long as acknowledgements
@@ -359,7 +385,7 @@ struct SocketTransport::Impl {
     // every machine but the sender's (machines without a player get nothing); with only, to those
     // of the members listed that are still there.
     void route(int32_t origin, uint32_t seq, PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n,
-               const std::vector<int32_t>* only = nullptr);
+               const std::span<const int32_t>* only = nullptr);
 
     // Guaranteed delivery (socket_transport_delivery.cpp).
     // The members a message to `to` goes to, as this machine knows them.
@@ -367,21 +393,27 @@ struct SocketTransport::Impl {
     // Numbers, keeps and sends a message of a player of this machine; err_send_too_big when what
     // is kept is at its bound (max_kept), and then nothing of it is sent.
     int send_kept(PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n);
+    // Copies a message into the blocks and keeps it.
+    const Kept& keep(bool chat, PlayerId from, PlayerId to, const uint8_t* p, size_t n, std::vector<int32_t> members);
+    // Forgets the oldest kept message.
+    void drop_oldest();
+    void clear_kept();
     std::vector<uint8_t> kept_frame(const Kept& k);
     std::vector<uint8_t> resend_frame(const Kept& k, const std::vector<int32_t>& members);
     // The members of k that are still there and do not have it yet.
     std::vector<int32_t> pending(const Kept& k);
     bool delivered(const Kept& k);
-    // Message seq of member origin came to this machine: true the first time; acknowledged either way.
-    bool take_message(int32_t origin, uint32_t seq);
+    // Message seq of member origin, of size bytes, came to this machine: true the first time;
+    // acknowledged either way.
+    bool take_message(int32_t origin, uint32_t seq, size_t size);
     // Member has this machine's messages up to seq.
     void on_ack(int32_t member, uint32_t seq);
     // Forgets what each member has acknowledged.
     void prune();
     // A member is out of the session: nothing waits for it, nothing more comes from it.
     void forget_member(int32_t id);
-    // Sends the acknowledgements of this pass.
-    void send_acks();
+    // Sends the acknowledgements owed, once enough are (or at once).
+    void send_acks(bool now = false);
     // This machine's acknowledgements of everything it has had, for a new host.
     std::vector<uint8_t> ack_frame_of_had();
     // A member's close: waits while what it sent is still to be acknowledged (see awaiting_acks).

@@ -96,7 +96,7 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
                     kick(c, "it went silent");
                 else
                     drop(c, "the host went silent");
-            } else if (now - c->last_send >= milliseconds(cfg.keepalive_ms)) {
+            } else if (now - c->last_send >= milliseconds(cfg.keepalive_ms) && !leaving) {
                 queue(c, simple_frame(f_ping));
             }
             break;
@@ -162,6 +162,7 @@ int SocketTransport::Impl::poll_timeout() const {
     if (desc.flags & session_keepalive)
         t = int(std::min<uint32_t>(std::min(cfg.keepalive_ms, cfg.drop_after_ms) / 4, 250));
     if (awaiting_acks) t = std::min(t, 20);
+    if (!acks_due.empty()) t = std::min(t, std::max(ms_left(owed_by), 1));
     for (const auto& c : conns)
         if (c->closing || c->kind == Conn::pending || !c->acked) t = std::min(t, 20);
     return std::max(t, 2);
@@ -225,7 +226,7 @@ void SocketTransport::Impl::run() {
                 if (re & POLLOUT) flush(c);
                 if (!c->dead && (re & (POLLIN | POLLHUP | POLLERR))) read_while_stopping(c);
             }
-            send_acks();
+            send_acks(true);
             continue;
         }
         if (listen_at >= 0 && listen_fd >= 0 && (fds[size_t(listen_at)].revents & POLLIN)) accept_new(now);
@@ -241,7 +242,7 @@ void SocketTransport::Impl::run() {
             if (re & (POLLIN | POLLHUP | POLLERR)) read_from(c, now);
             if (!c->dead && (re & POLLOUT)) flush(c);
         }
-        // One acknowledgement a pass for all that came in it.
+        // Acknowledgements go together, for many messages at a time.
         send_acks();
         timers(now);
         sweep();
@@ -386,13 +387,14 @@ void SocketTransport::Impl::teardown() {
     lapsed.clear();
     create_done.clear();
     create_names.clear();
-    kept.clear();
-    kept_bytes = 0;
+    clear_kept();
     last_seq = 0;
     acked.clear();
     had.clear();
     acks_due.clear();
-    refusing = awaiting_acks = acks_given_up = false;
+    refusing = awaiting_acks = acks_given_up = leaving = false;
+    owed_count = owed_bytes = 0;
+    owed_now = false;
     me = host_member = migrate_to = 0;
     my_port = 0;
     cv.notify_all();

@@ -149,11 +149,11 @@ std::vector<uint8_t> SocketTransport::Impl::created_frame(const PlayerRec& p) {
 }
 
 void SocketTransport::Impl::route(int32_t origin, uint32_t seq, PlayerId from, PlayerId to, bool chat, const uint8_t* p,
-                                  size_t n, const std::vector<int32_t>* only) {
+                                  size_t n, const std::span<const int32_t>* only) {
     auto deliver = [&](int32_t member, PlayerId recipient) {
         if (only && std::find(only->begin(), only->end(), member) == only->end()) return;
         if (member == me) {
-            if (!take_message(origin, seq)) return;
+            if (!take_message(origin, seq, n)) return;
             inbox.push(from, recipient,
                        chat ? encode_chat(from, recipient, std::string(reinterpret_cast<const char*>(p), n))
                             : std::vector<uint8_t>(p, p + n),

@@ -51,8 +51,7 @@ void SocketTransport::Impl::session_lost(const char* why) {
     held_bytes.clear();
     lapsed.clear();
     // Nobody is left to deliver to: the session's loss is what the players are told.
-    kept.clear();
-    kept_bytes = 0;
+    clear_kept();
     cv.notify_all();
 }
 
@@ -97,7 +96,8 @@ void SocketTransport::Impl::become_host(std::deque<std::vector<uint8_t>>) {
     // comes back; a player creation that was on its way is made here by create_player.
     for (const Kept& k : kept) {
         std::vector<int32_t> to_members = pending(k);
-        if (!to_members.empty()) route(me, k.seq, k.from, k.to, k.chat, k.bytes.data(), k.bytes.size(), &to_members);
+        const std::span<const int32_t> only = to_members;
+        if (!to_members.empty()) route(me, k.seq, k.from, k.to, k.chat, k.bytes.data(), k.bytes.size(), &only);
     }
     for (auto& c : conns)
         if (c->kind == Conn::rejoin_wait && !c->dead) {
