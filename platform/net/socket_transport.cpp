@@ -397,6 +397,12 @@ int SocketTransport::close() {
             if (Conn* up = m.uplink()) m.queue(up, simple_frame(f_leave));
             m.leaving = true;
         }
+        // With the farewell, not after it: what a member sends once it heard it is read as this
+        // machine goes, and a host hands it on.
+        if (m.io.joinable()) {
+            m.stopping = true;
+            m.lingering = true;
+        }
     }
     const int rc = m.stop_io(true);
     m.teardown();

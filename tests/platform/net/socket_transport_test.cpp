@@ -76,6 +76,13 @@ std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
     return v;
 }
 
+// Bytes that differ from one message to the next and along each, the message's number first.
+std::vector<uint8_t> numbered_pattern(size_t size, uint32_t n) {
+    std::vector<uint8_t> v = pattern(size, uint8_t(n * 13 + 1));
+    if (size >= 4) std::memcpy(v.data(), &n, 4);
+    return v;
+}
+
 // What a join's answer tells a member of itself and of another member.
 struct Joined {
     int32_t me = 0;
@@ -849,6 +856,113 @@ TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyInRealTimeDeliversEv
     leave_while_a_member_reads_slowly(true);
 }
 
+// A host that leaves hands on what its members send it while it goes: Q sends to P once A's
+// leave was heard, and never again (it does not take part in a next host), and P gets it after
+// everything A sent it. P takes nothing until then, so A is still going.
+TEST_F(SocketSession, AHostThatLeavesHandsOnWhatItsMembersSendWhileItGoes) {
+    SocketConfig c = test_socket_config();
+    c.max_queue = c.max_unacked = 64u << 20;
+    c.drop_after_ms = 60000;
+    start(c);
+    auto p = std::make_unique<RawPeer>(c.loopback_address, host_port(), 128 * 1024);
+    const PlayerId p_id = join_raw(*p);
+    ASSERT_GT(p_id, 0);
+    RawPeer q(c.loopback_address, host_port());
+    const PlayerId q_id = join_raw(q);
+    ASSERT_GT(q_id, 0);
+    // More than the kernels on the way hold.
+    const int count = int((kernel_send_buffer_max() + (4u << 20)) / chunk_size);
+    send_chunks(p_id, count);
+    std::atomic<int> closed{1};
+    // Should the test fail midway, P goes, which ends the close.
+    ScopedThread leaving([&] { closed = a->close(); }, [&] { p.reset(); });
+    ASSERT_EQ(take(*b, 2).size(), 2u); // A left B: it is going
+    constexpr uint32_t from_q = 50;
+    for (uint32_t n = 0; n < from_q; ++n) ASSERT_TRUE(q.write(q.data_frame(q_id, p_id, 0, numbered_pattern(100, n))));
+    ASSERT_TRUE(q.delivered());
+
+    FromTheHost got;
+    uint32_t q_got = 0;
+    uint8_t type = 0;
+    std::vector<uint8_t> body;
+    while (p->read_frame(type, body, 10000)) {
+        got.see(type, body);
+        // After the sending member and the message's number, from and to.
+        if (type != data || body.size() != 16 + 100) continue;
+        int32_t from;
+        uint32_t n;
+        std::memcpy(&from, body.data() + 8, 4);
+        std::memcpy(&n, body.data() + 16, 4);
+        EXPECT_EQ(from, q_id);
+        EXPECT_EQ(n, q_got);
+        EXPECT_EQ(got.chunks, count) << "Q's message came before all of A's";
+        ++q_got;
+    }
+    leaving.join();
+    EXPECT_EQ(closed, ok);
+    EXPECT_EQ(got.chunks, count);
+    EXPECT_EQ(q_got, from_q);
+}
+
+// The host's own receipt is no delivery: what a host took for another member and had not passed
+// on when it died comes again from its sender. B stalls (its timers wait at a clock read) while M
+// sends it more than the kernels on the way hold; A has taken all of it, for M's next message, to
+// A, came after it; A dies. B then has everything, once and in order.
+TEST_F(SocketSession, WhatTheHostTookButHadNotPassedOnWhenItDiedComesFromItsSender) {
+    SocketConfig c = test_socket_config();
+    c.max_queue = c.max_unacked = 64u << 20;
+    c.drop_after_ms = 60000;
+    start(c);
+    TestClock its_own;
+    c.clock = its_own.reader();
+    SocketTransport m(c);
+    ASSERT_EQ(select_first_provider(m), ok);
+    std::vector<SessionDesc> found = search_until(m, app, [](const auto&) { return true; });
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(m.open(found[0], OpenMode::join), ok);
+    PlayerId m_id = 0;
+    ASSERT_EQ(m.create_player(&m_id, "M", "", nullptr), ok);
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    ASSERT_EQ(take(*b, 1).size(), 1u);
+    const std::string took = "took", seen = "seen";
+    auto text = [](const Msg& x) { return std::string(x.bytes.begin(), x.bytes.end()); };
+    std::vector<std::vector<uint8_t>> sent;
+    {
+        TestClock::Hold stalled(still);
+        ASSERT_TRUE(stalled.wait_held());
+        const size_t count = (kernel_send_buffer_max() + (8u << 20)) / chunk_size;
+        for (uint32_t n = 0; n < count; ++n) {
+            sent.push_back(numbered_pattern(chunk_size, n));
+            ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent.back().data(), uint32_t(chunk_size)), ok);
+        }
+        ASSERT_EQ(m.send(m_id, a_id, send_guaranteed, took.data(), uint32_t(took.size())), ok);
+        std::vector<Msg> at_a = take_until(*a, [](const Msg& x) { return !x.system; });
+        ASSERT_FALSE(at_a.empty());
+        ASSERT_EQ(text(at_a.back()), took);
+        // What A said to M before this reply, M has read when the reply comes.
+        ASSERT_EQ(a->send(a_id, m_id, send_guaranteed, seen.data(), uint32_t(seen.size())), ok);
+        std::vector<Msg> at_m = take_until(m, [](const Msg& x) { return !x.system; });
+        ASSERT_FALSE(at_m.empty());
+        ASSERT_EQ(text(at_m.back()), seen);
+        a->crash();
+    }
+    std::vector<std::vector<uint8_t>> got;
+    take_until(*b, [&](const Msg& x) {
+        if (x.system) return false;
+        EXPECT_EQ(x.from, m_id);
+        got.push_back(x.bytes);
+        return got.size() == sent.size() || got.back() != sent[got.size() - 1];
+    });
+    ASSERT_EQ(got.size(), sent.size());
+    for (size_t n = 0; n < sent.size(); ++n)
+        ASSERT_TRUE(got[n] == sent[n]) << "message " << n << " of " << sent.size() << " is not as it was sent";
+    // And nothing of it twice: what M sends next comes next.
+    ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, "next", 4), ok);
+    std::vector<Msg> after = take_until(*b, [](const Msg& x) { return !x.system; });
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(text(after.back()), "next");
+}
+
 // A host that leaves while a member takes nothing of what it was sent gives up on it once it has
 // taken nothing for as long as a silent member is kept, and not before; its close does not report
 // success, and it says to whom and how many messages were not delivered. What the member's kernel
@@ -1245,13 +1359,6 @@ private:
     int to_ = -1, from_ = -1;
 };
 
-// Bytes that differ from one message to the next and along each, the message's number first.
-std::vector<uint8_t> numbered_pattern(size_t size, uint32_t n) {
-    std::vector<uint8_t> v = pattern(size, uint8_t(n * 13 + 1));
-    if (size >= 4) std::memcpy(v.data(), &n, 4);
-    return v;
-}
-
 // A member goes on sending when its host stopped reading: what it sends stays in its queue, in
 // part in its kernel, in part in the stopped host's kernel, which the host never reads. When the
 // host dies, everything the member sent reaches the one that hosts next, whole, in order and
@@ -1296,6 +1403,11 @@ TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
             // Made last, so that it is killed first: a member's close would wait for a stopped host.
             const plat::Guid app = plat::create_guid();
             HostProcess a(c, app, session_migrate_host | (real_clock ? session_keepalive : 0));
+            // Should the test fail midway, B goes before M, which, alone, stops waiting for it.
+            struct GoesFirst {
+                SocketTransport& t;
+                ~GoesFirst() { t.crash(); }
+            } b_goes_first{b};
             ASSERT_TRUE(a.opened());
             PlayerId b_id = 0, m_id = 0;
             for (auto [t, id, name] : {std::tuple{&b, &b_id, "B"}, std::tuple{&m, &m_id, "M"}}) {
@@ -1315,7 +1427,6 @@ TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
                 sent.push_back(numbered_pattern(size, uint32_t(sent.size())));
                 ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent.back().data(), uint32_t(size)), ok);
             }
-            // Should the test fail midway, B goes, and M, alone, stops waiting.
             std::atomic<int> closed{1};
             std::optional<ScopedThread> leaving;
             if (k.leaves) leaving.emplace([&] { closed = m.close(); }, [&] { b.crash(); });
