@@ -56,6 +56,7 @@ SocketConfig SocketConfig::from_environment() {
     c.max_message = env_u32("MARBLETIDE_NET_MAX_MESSAGE", c.max_message, 1024, 64u << 20);
     c.max_queue = env_u32("MARBLETIDE_NET_MAX_QUEUE", c.max_queue, 64 * 1024, 1u << 30);
     c.flood_limit = env_u32("MARBLETIDE_NET_FLOOD_LIMIT", c.flood_limit, 1024, 1u << 30);
+    c.max_unacked = env_u32("MARBLETIDE_NET_MAX_UNACKED", c.max_unacked, 64 * 1024, 1u << 30);
     return c;
 }
 
@@ -358,14 +359,7 @@ int SocketTransport::send(PlayerId from, PlayerId to, uint32_t flags, const void
         m.inbox.push(from, to, std::vector<uint8_t>(p, p + size), false);
         return ok;
     }
-    if (m.role == Impl::Role::host) {
-        m.route(m.me, from, to, false, p, size, std::string());
-        return ok;
-    }
-    Conn* up = m.uplink();
-    if (!up) return err_connection_lost;
-    m.queue(up, m.data_frame(from, to, p, size));
-    return ok;
+    return m.send_kept(from, to, false, p, size);
 }
 
 int SocketTransport::send_chat(PlayerId from, PlayerId to, const std::string& text) {
@@ -377,18 +371,13 @@ int SocketTransport::send_chat(PlayerId from, PlayerId to, const std::string& te
         m.inbox.push(from, to, encode_chat(from, to, text), true);
         return ok;
     }
-    if (m.role == Impl::Role::host) {
-        m.route(m.me, from, to, true, nullptr, 0, text);
-        return ok;
-    }
-    Conn* up = m.uplink();
-    if (!up) return err_connection_lost;
-    m.queue(up, m.chat_frame(from, to, text));
-    return ok;
+    return m.send_kept(from, to, true, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 int SocketTransport::close() {
     Impl& m = *impl_;
+    // A member goes once the others have what it sent: the host might not pass it on.
+    const int waited = m.await_acks();
     {
         std::lock_guard<std::mutex> lock(m.mu);
         if (m.role == Impl::Role::host) {
@@ -406,12 +395,19 @@ int SocketTransport::close() {
             }
         } else if (m.role != Impl::Role::idle) {
             if (Conn* up = m.uplink()) m.queue(up, simple_frame(f_leave));
+            m.leaving = true;
+        }
+        // With the farewell, not after it: what a member sends once it heard it is read as this
+        // machine goes, and a host hands it on.
+        if (m.io.joinable()) {
+            m.stopping = true;
+            m.lingering = true;
         }
     }
     const int rc = m.stop_io(true);
     m.teardown();
     m.inbox.clear();
-    return rc;
+    return waited == err_timeout || rc == ok ? waited : rc;
 }
 
 void SocketTransport::crash() {

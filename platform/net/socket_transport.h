@@ -23,6 +23,11 @@ struct SocketConfig {
     uint32_t max_message = 1u << 20;        // MARBLETIDE_NET_MAX_MESSAGE: largest send
     uint32_t max_queue = 16u << 20;         // MARBLETIDE_NET_MAX_QUEUE: unsent bytes a peer may hold up
     uint32_t flood_limit = 32u << 20;       // MARBLETIDE_NET_FLOOD_LIMIT: bytes a second a member may send
+    uint32_t max_unacked = 0;               // MARBLETIDE_NET_MAX_UNACKED: bytes of this machine's messages
+                                            // kept until the members they went to have them (0: what
+                                            // its queue, the host's and the kernels on the way may hold
+                                            // up, twice max_queue and 32 MB); past it a send is refused
+                                            // (err_send_too_big)
     // The clock the session's timers read (keepalives, silence, deadlines of joins and rejoins,
     // the flood allowance): the steady clock unless a test drives one of its own. The caller's
     // own waits (a search, a join, a player's creation) always run on the steady clock.

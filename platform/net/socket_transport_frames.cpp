@@ -87,7 +87,7 @@ void SocketTransport::Impl::on_rejoin(Conn* c, const uint8_t* body, size_t n) {
     }
     const MemberRec* m = member_rec(id);
     if (role != Role::host || app != desc.application || instance != desc.instance || !expected.count(id) || !m ||
-        m->token != token) {
+        m->token != token || lapsed.count(id)) {
         refuse(c, err_no_connection);
         return;
     }
@@ -102,6 +102,12 @@ void SocketTransport::Impl::on_rejoin(Conn* c, const uint8_t* body, size_t n) {
         to_all_members(created_frame(players.back()), c);
     }
     queue(c, simple_frame(f_rejoin_ack));
+    // Acknowledgements of its messages on their way to the old host went with it.
+    if (auto h = had.find(id); h != had.end()) {
+        acks_due[id][me] = h->second;
+        owed_now = true;
+    }
+    c->allowance = held_bytes[id];
     for (auto& f : held[id]) queue(c, std::move(f));
     held.erase(id);
     held_bytes.erase(id);
@@ -109,6 +115,8 @@ void SocketTransport::Impl::on_rejoin(Conn* c, const uint8_t* body, size_t n) {
 }
 
 void SocketTransport::Impl::on_member_frame(Conn* c, uint8_t type, WireReader& r) {
+    // A host that is leaving only hands messages on.
+    if (stopping && type != f_data && type != f_chat && type != f_resend && type != f_ack) return;
     const auto t = now();
     double rate = double(cfg.flood_limit);
     c->tokens = std::min(2 * rate, c->tokens + rate * std::chrono::duration<double>(t - c->refill).count());
@@ -141,18 +149,54 @@ void SocketTransport::Impl::on_member_frame(Conn* c, uint8_t type, WireReader& r
         return;
     }
     case f_data:
-    case f_chat: {
+    case f_chat:
+    case f_resend: {
+        uint32_t seq, listed = 0;
+        uint8_t chat = type == f_chat;
         PlayerId from, to;
-        std::string text;
-        if (!r.i32(from) || !r.i32(to)) break;
-        if (type == f_chat && (!r.str(text, cfg.max_message) || !r.at_end())) break;
-        if (type == f_data && r.left() > cfg.max_message) break;
+        std::vector<int32_t> only;
+        if (!r.u32(seq) || (type == f_resend && (!r.u8(chat) || chat > 1)) || !r.i32(from) || !r.i32(to)) break;
+        if (type == f_resend) {
+            if (!r.u32(listed) || listed > max_members) break;
+            only.resize(listed);
+            for (int32_t& m : only) r.i32(m);
+        }
+        if (type == f_chat) {
+            int32_t len;
+            if (!r.i32(len) || len < 0 || size_t(len) != r.left()) break;
+        }
+        if (!r.ok() || r.left() > cfg.max_message) break;
         const PlayerRec* sender = player(from);
         if (!sender || sender->owner != c->peer) {
             kick(c, "it sent in another machine's name");
             return;
         }
-        route(c->peer, from, to, type == f_chat, r.here(), r.left(), text);
+        if (seq <= c->last_seq) {
+            kick(c, "it numbered its messages out of order");
+            return;
+        }
+        c->last_seq = seq;
+        const std::span<const int32_t> listed_members = only;
+        route(c->peer, seq, from, to, chat, r.here(), r.left(), type == f_resend ? &listed_members : nullptr);
+        return;
+    }
+    case f_ack: {
+        // Each sending member hears who has its messages; this machine's own are done here.
+        uint32_t n;
+        if (!r.u32(n) || n > max_members || r.left() != size_t(n) * 8) break;
+        for (uint32_t i = 0; i < n; ++i) {
+            int32_t origin;
+            uint32_t seq;
+            r.i32(origin);
+            r.u32(seq);
+            if (origin == me) {
+                on_ack(c->peer, seq);
+            } else if (origin != c->peer && member_rec(origin)) {
+                uint32_t& due = acks_due[origin][c->peer];
+                due = std::max(due, seq);
+                owed_now = true; // the member waited already
+            }
+        }
         return;
     }
     case f_ping:
@@ -211,24 +255,42 @@ void SocketTransport::Impl::on_host_frame(Conn* c, uint8_t type, WireReader& r) 
     case f_member_left: {
         int32_t id;
         if (!r.i32(id) || !r.at_end()) break;
-        if (id != me)
+        if (id != me) {
             members.erase(
                 std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
                 members.end());
+            forget_member(id);
+        }
         return;
     }
     case f_data:
     case f_chat: {
+        int32_t origin;
+        uint32_t seq;
         PlayerId from, to;
         std::string text;
-        if (!r.i32(from) || !r.i32(to)) break;
+        if (!r.i32(origin) || !r.u32(seq) || !r.i32(from) || !r.i32(to)) break;
         if (type == f_chat && (!r.str(text, cfg.max_message) || !r.at_end())) break;
         const PlayerRec* target = player(to);
-        if (!target || target->owner != me) return;
+        const PlayerRec* sender = player(from);
+        if (!target || target->owner != me || !sender || sender->owner != origin || origin == me) return;
+        if (!take_message(origin, seq, r.left() + text.size())) return;
         if (type == f_chat)
             inbox.push(from, to, encode_chat(from, to, text), true);
         else
             inbox.push(from, to, std::vector<uint8_t>(r.here(), r.here() + r.left()), false);
+        return;
+    }
+    case f_ack: {
+        uint32_t n;
+        if (!r.u32(n) || n > max_members || r.left() != size_t(n) * 8) break;
+        for (uint32_t i = 0; i < n; ++i) {
+            int32_t member;
+            uint32_t seq;
+            r.i32(member);
+            r.u32(seq);
+            on_ack(member, seq);
+        }
         return;
     }
     case f_ping:
@@ -238,6 +300,7 @@ void SocketTransport::Impl::on_host_frame(Conn* c, uint8_t type, WireReader& r) 
         int32_t id;
         if (!r.i32(id) || !r.at_end()) break;
         migrate_to = id;
+        c->host_leaving = true; // what is sent from here on waits for the next host
         return;
     }
     case f_kick: session_lost("the host removed this machine"); return;

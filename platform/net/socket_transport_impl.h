@@ -21,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +44,9 @@ using std::chrono::milliseconds;
 constexpr uint32_t session_magic = 0x534E544D; // "MTNS": joins and rejoins
 constexpr uint32_t search_magic = 0x454E544D;  // "MTNE": a session search probe
 constexpr uint32_t answer_magic = 0x524E544D;  // "MTNR": a host's answer
-constexpr uint16_t protocol_version = 1;
+// 2: guaranteed messages are numbered per sending member, acknowledged by the members they reach
+// and sent again to the next host until they are (f_data, f_chat, f_ack, f_resend below).
+constexpr uint16_t protocol_version = 2;
 constexpr size_t max_name = 256;
 constexpr size_t max_session_name = 1024;
 // A session's name in a search answer is cut to this, and a probe is padded to a size of its own,
@@ -59,8 +63,35 @@ constexpr uint32_t refuse_flush_ms = 500; // a refused joiner's answer goes out 
 // Whole frames handed to the kernel are remembered until the other side has them; past this many
 // the kernel is asked how far it got.
 constexpr size_t ledger_prune_at = 64;
+// What a kept message costs beyond its bytes, so that many small ones are bounded too.
+constexpr size_t kept_overhead = 64;
+// A receiver acknowledges once this many messages or bytes came since it last did, or this long
+// after the first of them (on the steady clock: it is no session timer), whichever is first; a
+// message had twice, and what a member acknowledged through the host, go at the end of the pass.
+// Each acknowledgement wakes the sender's I/O thread, which then contends with its sending thread.
+constexpr size_t ack_every = 1024;
+constexpr size_t ack_bytes = 4u << 20;
+constexpr milliseconds ack_delay{10};
+// The size of a block of kept messages' bytes (a larger message has one of its own).
+constexpr size_t kept_block = 256 * 1024;
+// What the kernels between a sender and a receiver may hold of its messages: two connections,
+// each with a sending and a receiving side.
+constexpr size_t kernels_on_the_way = 32u << 20;
 
 // Frames between machines: u32 length (of what follows), u8 type, then the body.
+//
+// Every message a player sends is numbered by its machine (the sending member): 1, 2, 3, ... in
+// the order of its sends to anyone, one count per member. The sender keeps each message until
+// every member it went to has acknowledged it; the acknowledgement is cumulative ("I have all of
+// yours that came to me, up to n") and comes back through the host, which only relays it: the
+// host's own receipt proves nothing, since it may die before passing the message on. When the
+// host changes, a member sends the next host every message still waiting, with the members still
+// to have it (f_resend); a receiver drops a number it has had already and acknowledges it again.
+// Acknowledgements go together, for many messages at a time (ack_every below); after a rejoin
+// both sides say again what they have had, since those on their way through the old host went
+// with it. A host that leaves hands on what its members send each other until it sends each its
+// end; what came after, the senders send again to the next host. The numbers only grow on one
+// connection: a member whose numbers do not is removed.
 enum FrameType : uint8_t {
     f_join_req = 1,     // u32 magic, u16 version, guid app, guid instance, u16 listen port
     f_join_ack,         // i32 member, i32 host member, guid app, guid instance, i32 max, u32 flags,
@@ -72,8 +103,9 @@ enum FrameType : uint8_t {
     f_player_destroyed, // i32 id
     f_member_joined,    // member record
     f_member_left,      // i32 member
-    f_data,             // i32 from, i32 to, bytes
-    f_chat,             // i32 from, i32 to, str text
+    f_data,             // to the host: u32 seq, i32 from, i32 to, bytes;
+                        // from the host: i32 sending member, u32 seq, i32 from, i32 to, bytes
+    f_chat,             // as f_data, with str text in place of the bytes
     f_ping,             // -
     f_leave,            // -
     f_migrate,          // i32 the member that hosts next
@@ -81,6 +113,11 @@ enum FrameType : uint8_t {
                         // u32 n, n x (i32 id, str short, str long)
     f_rejoin_ack,       // -
     f_kick,             // i32 reason
+    f_ack,              // u32 n, n x (i32 member, u32 seq). To the host: this member has every
+                        // message of that sending member up to seq that went to it; from the host:
+                        // that member has every message of yours up to seq that went to it
+    f_resend,           // to a new host: u32 seq, u8 chat, i32 from, i32 to, u32 n, n x i32 member
+                        // (only these still need it), then the bytes or the chat's text to the end
 };
 
 class FrameBuilder {
@@ -179,14 +216,15 @@ struct Conn {
     enum Kind { pending, member, uplink, rejoin_wait };
     int fd = -1;
     Kind kind = pending;
-    bool connecting = false; // a connect to a new host under way
-    bool acked = true;       // an uplink to a new host is acked once it answers the rejoin
-    bool closing = false;    // close once the queue is out
-    bool shut = false;       // this side's end sent, behind the queue, as the transport closes
-    bool peer_gone = false;  // a send found the other side gone: nothing more goes out, and what it
-                             // sent before is still read to its end
-    bool ended_in = false;   // while closing: the other side has ended what it sends
-    bool given_up = false;   // while closing: it took nothing for too long; the rest was dropped
+    bool connecting = false;   // a connect to a new host under way
+    bool acked = true;         // an uplink to a new host is acked once it answers the rejoin
+    bool closing = false;      // close once the queue is out
+    bool shut = false;         // this side's end sent, behind the queue, as the transport closes
+    bool peer_gone = false;    // a send found the other side gone: nothing more goes out, and what it
+                               // sent before is still read to its end
+    bool ended_in = false;     // while closing: the other side has ended what it sends
+    bool given_up = false;     // while closing: it took nothing for too long; the rest was dropped
+    bool host_leaving = false; // an uplink whose host said it goes: messages wait for the next one
     bool dead = false;
     const char* why = "";
     int32_t peer = 0; // the member at the other end
@@ -195,6 +233,8 @@ struct Conn {
     std::deque<std::vector<uint8_t>> out;
     size_t out_front = 0; // bytes of out.front() already sent
     size_t out_bytes = 0;
+    size_t allowance = 0;               // queued beyond cfg.max_queue without a drop: what was sent again to it
+    uint32_t last_seq = 0;              // on the host: the number of the last message the member sent on it
     uint64_t handed = 0;                // bytes handed to the kernel
     std::deque<uint64_t> handed_frames; // where each whole frame handed over ends, until the other
                                         // side's kernel has taken it
@@ -263,9 +303,47 @@ struct SocketTransport::Impl {
     std::thread io;
     std::thread::id io_id;
     bool stopping = false;
+    bool leaving = false;   // a member whose leave is queued: nothing goes behind it
     bool lingering = false; // the stop ends each connection gracefully (close), not at once (crash)
     std::map<uint32_t, std::pair<std::string, std::string>> create_names;
     uint8_t chunk[read_chunk]; // the I/O thread's read buffer
+
+    // Guaranteed delivery. A message this machine sent, kept until each member it went to has it.
+    // Its bytes lie in kept_blocks, which are filled in turn and let go once every message in
+    // them is done: keeping a message is a copy, not an allocation of its own.
+    struct Kept {
+        uint32_t seq;
+        bool chat;
+        PlayerId from, to;
+        std::span<const uint8_t> bytes; // the message, or the chat's text
+        size_t block;                   // which of kept_blocks, counted from the first ever made
+        uint32_t count;                 // of members
+        int32_t few[3];                 // the members, when they are few
+        std::vector<int32_t> more;      // else
+        std::span<const int32_t> members() const {
+            return count <= std::size(few) ? std::span<const int32_t>(few, count) : std::span<const int32_t>(more);
+        }
+    };
+    std::deque<Kept> kept; // oldest first
+    size_t kept_bytes = 0;
+    std::deque<std::vector<uint8_t>> kept_blocks;
+    size_t kept_first_block = 0; // the number of kept_blocks.front()
+    size_t kept_block_used = 0;  // of kept_blocks.back()
+    std::vector<uint8_t> kept_spare;
+    uint32_t last_seq = 0;                                   // the number of this machine's last message
+    std::map<int32_t, uint32_t> acked;                       // member: this machine's messages it has, up to
+    std::map<int32_t, uint32_t> had;                         // sending member: its messages this machine has, up to
+    std::map<int32_t, std::map<int32_t, uint32_t>> acks_due; // sending member: (member: up to)
+    size_t owed_count = 0, owed_bytes = 0;                   // messages taken since the last acknowledgement
+    bool owed_now = false;                                   // a repeat or a relayed one: at the end of this pass
+    Clock::time_point owed_by;                               // on the steady clock
+    bool refusing = false;                                   // a refused send was logged; said again after one goes
+    std::set<int32_t> lapsed;                                // expected back, but more waited for it than is held
+    // A member's close waits until what it sent is acknowledged, for as long as acknowledgements
+    // come: the I/O thread gives up after cfg.drop_after_ms without one.
+    bool awaiting_acks = false, acks_given_up = false;
+    size_t kept_seen = SIZE_MAX;
+    Clock::time_point kept_progress;
 
     // Lookups (socket_transport_lookups.cpp).
     PlayerRec* player(PlayerId id);
@@ -292,17 +370,54 @@ struct SocketTransport::Impl {
     std::pair<size_t, size_t> left_to_deliver(Conn* c);
     void queue(Conn* c, std::vector<uint8_t> f);
     void to_all_members(const std::vector<uint8_t>& f, const Conn* except = nullptr);
+    // Keeps a frame for a member that is to come back to this new host. One that would be held
+    // more than cfg.max_queue plus what one machine keeps (max_kept) lapses: it is taken
+    // out of the session, since it could not be given everything.
     void hold(int32_t member, std::vector<uint8_t> f);
     // Tells a member it is out of the session, then lets it go.
     void kick(Conn* c, const char* why);
     void refuse(Conn* c, int reason);
-    std::vector<uint8_t> data_frame(PlayerId from, PlayerId to, const uint8_t* p, size_t n);
-    std::vector<uint8_t> chat_frame(PlayerId from, PlayerId to, const std::string& text);
+    // A message as the host hands it on.
+    std::vector<uint8_t> relayed_frame(int32_t origin, uint32_t seq, PlayerId from, PlayerId to, bool chat,
+                                       const uint8_t* p, size_t n);
     std::vector<uint8_t> created_frame(const PlayerRec& p);
-    // The host hands a message on: to one player, or to the first player of every machine but the
-    // sender's (machines without a player get nothing).
-    void route(int32_t sender, PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n,
-               const std::string& text);
+    // The host hands on message seq of member origin: to one player, or to the first player of
+    // every machine but the sender's (machines without a player get nothing); with only, to those
+    // of the members listed that are still there.
+    void route(int32_t origin, uint32_t seq, PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n,
+               const std::span<const int32_t>* only = nullptr);
+
+    // Guaranteed delivery (socket_transport_delivery.cpp).
+    // The members a message to `to` goes to, as this machine knows them.
+    std::vector<int32_t> destinations(PlayerId to);
+    // Numbers, keeps and sends a message of a player of this machine; err_send_too_big when what
+    // is kept is at its bound (max_kept), and then nothing of it is sent.
+    int send_kept(PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n);
+    // Copies a message into the blocks and keeps it.
+    const Kept& keep(bool chat, PlayerId from, PlayerId to, const uint8_t* p, size_t n, std::vector<int32_t> members);
+    // Forgets the oldest kept message.
+    void drop_oldest();
+    void clear_kept();
+    std::vector<uint8_t> kept_frame(const Kept& k);
+    std::vector<uint8_t> resend_frame(const Kept& k, const std::vector<int32_t>& members);
+    // The members of k that are still there and do not have it yet.
+    std::vector<int32_t> pending(const Kept& k);
+    bool delivered(const Kept& k);
+    // Message seq of member origin, of size bytes, came to this machine: true the first time;
+    // acknowledged either way.
+    bool take_message(int32_t origin, uint32_t seq, size_t size);
+    // Member has this machine's messages up to seq.
+    void on_ack(int32_t member, uint32_t seq);
+    // Forgets what each member has acknowledged.
+    void prune();
+    // A member is out of the session: nothing waits for it, nothing more comes from it.
+    void forget_member(int32_t id);
+    // Sends the acknowledgements owed, once enough are (or at once).
+    void send_acks(bool now = false);
+    // This machine's acknowledgements of everything it has had, for a new host.
+    std::vector<uint8_t> ack_frame_of_had();
+    // A member's close: waits while what it sent is still to be acknowledged (see awaiting_acks).
+    int await_acks();
 
     // Session events (socket_transport_session.cpp).
     void remove_players_of(int32_t member, bool tell_members);
@@ -311,7 +426,7 @@ struct SocketTransport::Impl {
     // Drops every link and reports the session lost to this machine.
     void session_lost(const char* why);
     bool open_search_port();
-    // Whole frames that never left for a host that is gone.
+    // Frames other than messages that never left for a host that is gone (the messages are kept).
     std::deque<std::vector<uint8_t>> take_unsent(Conn* c);
     void become_host(std::deque<std::vector<uint8_t>> unsent);
     void connect_to_new_host(int32_t id, std::deque<std::vector<uint8_t>> unsent);
@@ -328,6 +443,9 @@ struct SocketTransport::Impl {
     void on_host_frame(Conn* c, uint8_t type, WireReader& r);
     void on_frame(Conn* c, uint8_t type, const uint8_t* body, size_t n);
     size_t max_frame() const { return size_t(cfg.max_message) + frame_overhead; }
+    size_t max_kept() const {
+        return cfg.max_unacked ? size_t(cfg.max_unacked) : 2 * size_t(cfg.max_queue) + kernels_on_the_way;
+    }
     // The time by the session's clock.
     Clock::time_point now() const { return cfg.clock ? cfg.clock() : Clock::now(); }
     void read_from(Conn* c, Clock::time_point now);
@@ -358,8 +476,9 @@ struct SocketTransport::Impl {
     // take, which stops the reading by returning false. ended: the other side has ended; broke:
     // the connection broke. Either way nothing more will come.
     Reading receive(Conn* c, const std::function<bool(const uint8_t*, size_t)>& take);
-    // Reads and drops what came in while stopping.
-    void discard_input(Conn* c);
+    // While stopping: a host reads what its members send and hands their messages on to those
+    // whose end it has not sent yet; anything else read is dropped.
+    void read_while_stopping(Conn* c);
     void start_io();
     // With mu not held. Lingering, each connection's queue goes out and then its end, for as long
     // as the other side goes on taking it (drained). A socket closed with data still coming in is

@@ -96,11 +96,24 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
                     kick(c, "it went silent");
                 else
                     drop(c, "the host went silent");
-            } else if (now - c->last_send >= milliseconds(cfg.keepalive_ms)) {
+            } else if (now - c->last_send >= milliseconds(cfg.keepalive_ms) && !leaving) {
                 queue(c, simple_frame(f_ping));
             }
             break;
         }
+    }
+    if (awaiting_acks && !acks_given_up) {
+        if (kept.size() < kept_seen) {
+            kept_seen = kept.size();
+            kept_progress = now;
+        } else if (now - kept_progress >= milliseconds(cfg.drop_after_ms)) {
+            acks_given_up = true;
+            cv.notify_all();
+        }
+    }
+    for (const int32_t id : std::set<int32_t>(lapsed)) {
+        log_line("\nplat::net: member %d is out: more waited for it to come back than is held", id);
+        member_left(id);
     }
     for (auto it = expected.begin(); it != expected.end();) {
         if (now < it->second) {
@@ -148,6 +161,8 @@ int SocketTransport::Impl::poll_timeout() const {
     int t = 250;
     if (desc.flags & session_keepalive)
         t = int(std::min<uint32_t>(std::min(cfg.keepalive_ms, cfg.drop_after_ms) / 4, 250));
+    if (awaiting_acks) t = std::min(t, 20);
+    if (!acks_due.empty()) t = std::min(t, std::max(ms_left(owed_by), 1));
     for (const auto& c : conns)
         if (c->closing || c->kind == Conn::pending || !c->acked) t = std::min(t, 20);
     return std::max(t, 2);
@@ -209,8 +224,9 @@ void SocketTransport::Impl::run() {
                     continue;
                 }
                 if (re & POLLOUT) flush(c);
-                if (!c->dead && (re & (POLLIN | POLLHUP | POLLERR))) discard_input(c);
+                if (!c->dead && (re & (POLLIN | POLLHUP | POLLERR))) read_while_stopping(c);
             }
+            send_acks(true);
             continue;
         }
         if (listen_at >= 0 && listen_fd >= 0 && (fds[size_t(listen_at)].revents & POLLIN)) accept_new(now);
@@ -226,12 +242,17 @@ void SocketTransport::Impl::run() {
             if (re & (POLLIN | POLLHUP | POLLERR)) read_from(c, now);
             if (!c->dead && (re & POLLOUT)) flush(c);
         }
+        // Acknowledgements go together, for many messages at a time.
+        send_acks();
         timers(now);
         sweep();
     }
 }
 
 bool SocketTransport::Impl::drained() {
+    // What the members sent before this look is handed on before any end goes out behind it.
+    for (auto& cp : conns)
+        if (!cp->dead && !cp->given_up && !cp->ended_in && !cp->connecting) read_while_stopping(cp.get());
     bool done = true;
     for (auto& cp : conns) {
         Conn* c = cp.get();
@@ -288,8 +309,15 @@ SocketTransport::Impl::Reading SocketTransport::Impl::receive(Conn* c,
     return Reading::more;
 }
 
-void SocketTransport::Impl::discard_input(Conn* c) {
-    switch (receive(c, [](const uint8_t*, size_t) { return true; })) {
+void SocketTransport::Impl::read_while_stopping(Conn* c) {
+    const bool relay = role == Role::host && c->kind == Conn::member;
+    const Reading got = receive(c, [&](const uint8_t* p, size_t n) {
+        if (relay) c->in.insert(c->in.end(), p, p + n);
+        return true;
+    });
+    if (relay) take_frames(c);
+    if (c->dead) return;
+    switch (got) {
     case Reading::ended: c->ended_in = true; break; // it still takes what is on its way
     case Reading::broke: drop(c, "the connection broke"); break;
     default: break;
@@ -356,8 +384,17 @@ void SocketTransport::Impl::teardown() {
     expected.clear();
     held.clear();
     held_bytes.clear();
+    lapsed.clear();
     create_done.clear();
     create_names.clear();
+    clear_kept();
+    last_seq = 0;
+    acked.clear();
+    had.clear();
+    acks_due.clear();
+    refusing = awaiting_acks = acks_given_up = leaving = false;
+    owed_count = owed_bytes = 0;
+    owed_now = false;
     me = host_member = migrate_to = 0;
     my_port = 0;
     cv.notify_all();

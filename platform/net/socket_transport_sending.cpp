@@ -75,8 +75,9 @@ std::pair<size_t, size_t> SocketTransport::Impl::left_to_deliver(Conn* c) {
 }
 
 void SocketTransport::Impl::queue(Conn* c, std::vector<uint8_t> f) {
-    if (c->dead) return;
-    const bool over = c->out_bytes && c->out_bytes + f.size() > cfg.max_queue;
+    // After this side's end nothing more can go: what is kept goes again by the next host.
+    if (c->dead || c->shut) return;
+    const bool over = c->out_bytes && c->out_bytes + f.size() > cfg.max_queue + c->allowance;
     c->out_bytes += f.size();
     c->out.push_back(std::move(f));
     if (over) {
@@ -97,8 +98,16 @@ void SocketTransport::Impl::to_all_members(const std::vector<uint8_t>& f, const 
 }
 
 void SocketTransport::Impl::hold(int32_t member, std::vector<uint8_t> f) {
+    if (lapsed.count(member)) return;
     size_t& n = held_bytes[member];
-    if (n + f.size() > cfg.max_queue) return;
+    if (n + f.size() > size_t(cfg.max_queue) + max_kept()) {
+        // Taken out of the session by the timers: the caller may be walking the expected members.
+        lapsed.insert(member);
+        held.erase(member);
+        held_bytes.erase(member);
+        poke();
+        return;
+    }
     n += f.size();
     held[member].push_back(std::move(f));
 }
@@ -118,19 +127,15 @@ void SocketTransport::Impl::refuse(Conn* c, int reason) {
     c->deadline = now() + milliseconds(refuse_flush_ms);
 }
 
-std::vector<uint8_t> SocketTransport::Impl::data_frame(PlayerId from, PlayerId to, const uint8_t* p, size_t n) {
-    FrameBuilder f(f_data);
+std::vector<uint8_t> SocketTransport::Impl::relayed_frame(int32_t origin, uint32_t seq, PlayerId from, PlayerId to,
+                                                          bool chat, const uint8_t* p, size_t n) {
+    FrameBuilder f(chat ? f_chat : f_data);
+    f.w().i32(origin);
+    f.w().u32(seq);
     f.w().i32(from);
     f.w().i32(to);
+    if (chat) f.w().i32(int32_t(n));
     f.w().bytes(p, n);
-    return f.done();
-}
-
-std::vector<uint8_t> SocketTransport::Impl::chat_frame(PlayerId from, PlayerId to, const std::string& text) {
-    FrameBuilder f(f_chat);
-    f.w().i32(from);
-    f.w().i32(to);
-    f.w().str(text);
     return f.done();
 }
 
@@ -143,26 +148,29 @@ std::vector<uint8_t> SocketTransport::Impl::created_frame(const PlayerRec& p) {
     return f.done();
 }
 
-void SocketTransport::Impl::route(int32_t sender, PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n,
-                                  const std::string& text) {
+void SocketTransport::Impl::route(int32_t origin, uint32_t seq, PlayerId from, PlayerId to, bool chat, const uint8_t* p,
+                                  size_t n, const std::span<const int32_t>* only) {
     auto deliver = [&](int32_t member, PlayerId recipient) {
+        if (only && std::find(only->begin(), only->end(), member) == only->end()) return;
         if (member == me) {
-            inbox.push(from, recipient, chat ? encode_chat(from, recipient, text) : std::vector<uint8_t>(p, p + n),
+            if (!take_message(origin, seq, n)) return;
+            inbox.push(from, recipient,
+                       chat ? encode_chat(from, recipient, std::string(reinterpret_cast<const char*>(p), n))
+                            : std::vector<uint8_t>(p, p + n),
                        chat);
             return;
         }
-        std::vector<uint8_t> f = chat ? chat_frame(from, recipient, text) : data_frame(from, recipient, p, n);
         if (Conn* c = conn_of(member))
-            queue(c, std::move(f));
+            queue(c, relayed_frame(origin, seq, from, recipient, chat, p, n));
         else if (expected.count(member))
-            hold(member, std::move(f));
+            hold(member, relayed_frame(origin, seq, from, recipient, chat, p, n));
     };
     if (to != all_players) {
         if (const PlayerRec* target = player(to)) deliver(target->owner, to);
         return;
     }
     for (const MemberRec& m : members) {
-        if (m.id == sender) continue;
+        if (m.id == origin) continue;
         if (const PlayerRec* first = first_player_of(m.id)) deliver(m.id, first->info.id);
     }
 }

@@ -25,8 +25,10 @@ void SocketTransport::Impl::member_left(int32_t id) {
     expected.erase(id);
     held.erase(id);
     held_bytes.erase(id);
+    lapsed.erase(id);
     members.erase(std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
                   members.end());
+    forget_member(id);
     remove_players_of(id, true);
     to_all_members(int_frame(f_member_left, id));
 }
@@ -47,6 +49,9 @@ void SocketTransport::Impl::session_lost(const char* why) {
     expected.clear();
     held.clear();
     held_bytes.clear();
+    lapsed.clear();
+    // Nobody is left to deliver to: the session's loss is what the players are told.
+    clear_kept();
     cv.notify_all();
 }
 
@@ -68,14 +73,17 @@ bool SocketTransport::Impl::open_search_port() {
 }
 
 std::deque<std::vector<uint8_t>> SocketTransport::Impl::take_unsent(Conn* c) {
-    // A frame begun goes again whole: the old host never had all of it, so it never acted on it.
-    std::deque<std::vector<uint8_t>> q = std::move(c->out);
+    // Messages go again from what is kept, a frame begun among them: the old host never had all
+    // of it, so it never acted on it. Pings and acknowledgements are made afresh.
+    std::deque<std::vector<uint8_t>> q;
+    for (std::vector<uint8_t>& f : c->out)
+        if (f[4] == f_create_req) q.push_back(std::move(f));
     c->out.clear();
     c->out_front = c->out_bytes = 0;
     return q;
 }
 
-void SocketTransport::Impl::become_host(std::deque<std::vector<uint8_t>> unsent) {
+void SocketTransport::Impl::become_host(std::deque<std::vector<uint8_t>>) {
     role = Role::host;
     host_member = me;
     log_line("\nplat::net: this machine hosts the session now");
@@ -84,17 +92,12 @@ void SocketTransport::Impl::become_host(std::deque<std::vector<uint8_t>> unsent)
     for (const MemberRec& m : members)
         if (m.id != me) expected[m.id] = t + milliseconds(cfg.join_timeout_ms);
     inbox.push(all_players, all_players, encode_host(), true);
-    // What was on its way to the old host is delivered from here.
-    for (const std::vector<uint8_t>& f : unsent) {
-        if (f.size() < 5) continue;
-        WireReader r(f.data() + 5, f.size() - 5);
-        PlayerId from, to;
-        if (f[4] == f_data && r.i32(from) && r.i32(to)) {
-            route(me, from, to, false, r.here(), r.left(), std::string());
-        } else if (f[4] == f_chat) {
-            std::string text;
-            if (r.i32(from) && r.i32(to) && r.str(text, cfg.max_message)) route(me, from, to, true, nullptr, 0, text);
-        }
+    // What this machine sent that the others may not have is delivered from here, to each as it
+    // comes back; a player creation that was on its way is made here by create_player.
+    for (const Kept& k : kept) {
+        std::vector<int32_t> to_members = pending(k);
+        const std::span<const int32_t> only = to_members;
+        if (!to_members.empty()) route(me, k.seq, k.from, k.to, k.chat, k.bytes.data(), k.bytes.size(), &only);
     }
     for (auto& c : conns)
         if (c->kind == Conn::rejoin_wait && !c->dead) {
@@ -149,13 +152,20 @@ void SocketTransport::Impl::connect_to_new_host(int32_t id, std::deque<std::vect
             f.w().str(p.info.short_name);
             f.w().str(p.info.long_name);
         }
-    std::vector<uint8_t> rejoin = f.done();
-    c->out_bytes = rejoin.size();
-    c->out.push_back(std::move(rejoin));
-    for (auto& u : unsent) {
-        c->out_bytes += u.size();
-        c->out.push_back(std::move(u));
+    auto put = [&](std::vector<uint8_t> frame) {
+        c->out_bytes += frame.size();
+        c->out.push_back(std::move(frame));
+    };
+    put(f.done());
+    // What this machine has had, since acknowledgements on their way to the old host are lost
+    // with it; then everything this machine sent that is not acknowledged, for those that lack it.
+    put(ack_frame_of_had());
+    for (const Kept& k : kept) {
+        std::vector<int32_t> to_members = pending(k);
+        if (!to_members.empty()) put(resend_frame(k, to_members));
     }
+    c->allowance = c->out_bytes;
+    for (auto& u : unsent) put(std::move(u));
     log_line("\nplat::net: rejoining the session at member %d", id);
     conns.push_back(std::move(c));
 }
@@ -172,6 +182,7 @@ void SocketTransport::Impl::host_lost(Conn* old) {
         session_lost("the host left");
         return;
     }
+    forget_member(gone);
     remove_players_of(gone, false);
     // Every member picks the same one: the host's choice, else the one that joined first.
     if (!chosen || chosen == gone || !member_rec(chosen)) chosen = members.front().id;

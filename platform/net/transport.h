@@ -111,20 +111,26 @@ public:
     // needed and keeps the message; err_no_messages when nothing is queued.
     virtual int receive(PlayerId* from, PlayerId* to, void* buffer, uint32_t* size, bool* system = nullptr) = 0;
     // from: a player of this machine; to: one player, or all_players for every player of the
-    // other machines (never back to this one). Reliable and in order per sender whatever the
-    // flags. Returns at once; the bytes leave on the transport's own thread.
+    // other machines (never back to this one). Guaranteed whatever the flags: delivered once,
+    // whole and in order per sender, to every machine it went to that stays in the session,
+    // whoever hosts meanwhile. Returns at once; the bytes leave on the transport's own thread. A
+    // machine keeps what it sent until the machines it went to have it, up to a bound of the
+    // transport's; at the bound err_send_too_big, and nothing of that message is sent.
     virtual int send(PlayerId from, PlayerId to, uint32_t flags, const void* data, uint32_t size) = 0;
     // Routed like send; arrives as a chat system message.
     virtual int send_chat(PlayerId from, PlayerId to, const std::string& text) = 0;
     // Leaves the session (a host hands it to the remaining member that joined first) and drops
     // the messages waiting to be received. The provider stays selected. Everything sent before
     // goes out first, in order, to every machine still connected, and the close waits for as long
-    // as each goes on taking it, however slowly: ok when all of it was taken. A machine that takes
-    // nothing for as long as a silent one is kept in the session is given up on (err_timeout);
-    // one whose connection ended first may have lost some (err_connection_lost). The session is
-    // left all the same and what each machine did not get is logged: it has this machine's
-    // messages whole and in order up to where delivery stopped, and then its departure, as when a
-    // machine dies. Never a part of a message, and the departure after every message that came.
+    // as each goes on taking it, however slowly: ok when all of it was taken. A machine that is
+    // not the host waits first until the machines its messages went to have them, through
+    // whichever host. A machine that takes nothing, or acknowledges nothing, for as long as a
+    // silent one is kept in the session is given up on (err_timeout); one whose connection ended
+    // first may have lost some (err_connection_lost). The session is left all the same and what
+    // each machine did not get is logged: it has this machine's messages whole and in order up to
+    // where delivery stopped, and then its departure, as when a machine dies. Never a part of a
+    // message, and the departure after every message that came. A host that leaves hands on what
+    // its members send each other until it goes.
     virtual int close() = 0;
 };
 

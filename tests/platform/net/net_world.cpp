@@ -101,8 +101,33 @@ std::function<std::chrono::steady_clock::time_point()> TestClock::reader() const
     auto s = state_;
     return [s] {
         ++s->reads; // before the time is read, so that a read counted after an advance sees it
+        {
+            std::unique_lock<std::mutex> lock(s->mutex);
+            if (s->held) {
+                ++s->waiting;
+                s->changed.notify_all();
+                s->changed.wait(lock, [&] { return !s->held; });
+                --s->waiting;
+            }
+        }
         return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(s->ticks.load()));
     };
+}
+
+TestClock::Hold::Hold(const TestClock& clock) : state_(clock.state_) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->held = true;
+}
+
+bool TestClock::Hold::wait_held(int timeout_ms) {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return state_->waiting > 0; });
+}
+
+void TestClock::Hold::release() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->held = false;
+    state_->changed.notify_all();
 }
 
 bool TestClock::wait_reads(int64_t n, const std::function<bool()>& done, int timeout_ms) const {

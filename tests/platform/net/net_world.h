@@ -3,9 +3,11 @@
 // one hub, or socket transports on their own loopback address), plus helpers to wait for messages.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,6 +49,16 @@ std::unique_ptr<World> make_socket_world(const SocketConfig& config);
 // search lasts as long as it is asked to.
 SocketConfig test_socket_config();
 
+// What the copies of one TestClock share.
+struct TestClockState {
+    std::atomic<int64_t> ticks{std::chrono::steady_clock::now().time_since_epoch().count()};
+    std::atomic<int64_t> reads{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    int waiting = 0;
+};
+
 // A clock for the socket transport's timers that moves only when the test moves it, and counts
 // how often the transport looked at it.
 class TestClock {
@@ -58,12 +70,25 @@ public:
     // timeout_ms).
     bool wait_reads(int64_t n, const std::function<bool()>& done, int timeout_ms = 10000) const;
 
-private:
-    struct State {
-        std::atomic<int64_t> ticks{std::chrono::steady_clock::now().time_since_epoch().count()};
-        std::atomic<int64_t> reads{0};
+    // While held, a thread that reads the clock waits at the read: what it learnt before (a
+    // poll's answer) grows old meanwhile, as on a machine that stalls it there. Released by the
+    // hold's end.
+    class Hold {
+    public:
+        explicit Hold(const TestClock& clock);
+        ~Hold() { release(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        // Waits until a thread waits at a read (false after timeout_ms).
+        bool wait_held(int timeout_ms = 10000);
+        void release();
+
+    private:
+        std::shared_ptr<TestClockState> state_;
     };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+
+private:
+    std::shared_ptr<TestClockState> state_ = std::make_shared<TestClockState>();
 };
 
 // A helper thread of a test, joined on every way out of its scope (a failed assertion included):

@@ -3,9 +3,10 @@
 // when its computer fails.
 //
 //   socket_host <loopback address as a number> <largest message> <the test's process id>
+//               <session flags>
 //
 // Reads the session's application from its standard input (the 16 bytes of its stored form),
-// hosts a session of it (the host moves on when it goes) and prints "hosting" once it is open;
+// hosts a session of it with those flags and prints "hosting" once it is open;
 // leaves when its standard input ends, and dies with the test. What the kernel holds for it of
 // what its members send is kept small, so that a test knows how little of that reaches it once
 // stopped.
@@ -54,7 +55,7 @@ bool shrink_listener(uint16_t port) {
 int main(int argc, char** argv) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     uint8_t app[plat::Guid::size];
-    if (argc != 4 || ::getppid() != pid_t(std::atoll(argv[3])) || ::read(0, app, sizeof app) != ssize_t(sizeof app))
+    if (argc != 5 || ::getppid() != pid_t(std::atoll(argv[3])) || ::read(0, app, sizeof app) != ssize_t(sizeof app))
         return 2;
     SocketConfig c;
     c.loopback_address = c.tcpip_address = uint32_t(std::strtoul(argv[1], nullptr, 10));
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     SessionDesc d;
     d.application = plat::Guid::from_bytes(app);
     d.name = "socket_host";
-    d.flags = session_migrate_host;
+    d.flags = uint32_t(std::strtoul(argv[4], nullptr, 10));
     if (t.initialize_connection(loopback) != ok || t.open(d, OpenMode::create) != ok ||
         !shrink_listener(t.listen_port())) {
         std::puts("failed");

@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -39,33 +42,62 @@ using namespace nettest;
 
 namespace {
 
-// Frame types of the session protocol, as a hand-written peer needs them.
+// The session protocol's version, and its frame types as a hand-written peer needs them.
+constexpr uint16_t protocol = 2;
 enum : uint8_t {
     join_req = 1,
     join_ack = 2,
     create_req = 4,
     create_ack = 5,
     data = 10,
+    ping = 12,
     migrate = 14,
     rejoin = 15,
     rejoin_ack = 16,
-    kick = 17
+    kick = 17,
+    ack = 18,
+    resend = 19
 };
+
+// The most the kernel holds of what one socket sends: the top of its automatic sizing.
+uint32_t kernel_send_buffer_max() {
+    std::ifstream f("/proc/sys/net/ipv4/tcp_wmem");
+    uint32_t least = 0, usual = 0, most = 0;
+    return f >> least >> usual >> most ? most : 4u << 20;
+}
+
+// Bytes that differ from one message to the next and along each.
+std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
+    constexpr size_t period = 4093;
+    std::vector<uint8_t> v(size);
+    for (size_t i = 0; i < std::min(size, period); ++i) v[i] = uint8_t(seed * 31 + i * 7);
+    for (size_t done = period; done < size; done *= 2)
+        std::memcpy(v.data() + done, v.data(), std::min(done, size - done));
+    return v;
+}
+
+// Bytes that differ from one message to the next and along each, the message's number first.
+std::vector<uint8_t> numbered_pattern(size_t size, uint32_t n) {
+    std::vector<uint8_t> v = pattern(size, uint8_t(n * 13 + 1));
+    if (size >= 4) std::memcpy(v.data(), &n, 4);
+    return v;
+}
 
 // What a join's answer tells a member of itself and of another member.
 struct Joined {
     int32_t me = 0;
+    int32_t host = 0;
     plat::Guid token;
     uint16_t port_of_2 = 0; // the listening port of member 2
 };
 
 bool read_join_ack(const std::vector<uint8_t>& ack, Joined& out) {
     WireReader r(ack.data(), ack.size());
-    int32_t host, max, next_player, next_member;
+    int32_t max, next_player, next_member;
     uint32_t flags, members;
     plat::Guid app, instance;
     std::string name;
-    if (!r.i32(out.me) || !r.i32(host) || !r.guid(app) || !r.guid(instance) || !r.i32(max) || !r.u32(flags) ||
+    if (!r.i32(out.me) || !r.i32(out.host) || !r.guid(app) || !r.guid(instance) || !r.i32(max) || !r.u32(flags) ||
         !r.str(name, 1024) || !r.i32(next_player) || !r.i32(next_member) || !r.u32(members))
         return false;
     for (uint32_t i = 0; i < members; ++i) {
@@ -142,6 +174,38 @@ public:
         }
     }
 
+    // Up to max bytes as they come, waiting up to timeout_ms for the first; empty at the end.
+    std::vector<uint8_t> read_bytes(size_t max, int timeout_ms = 10000) {
+        std::vector<uint8_t> got(max);
+        pollfd p{fd_, POLLIN, 0};
+        ssize_t n = ::poll(&p, 1, timeout_ms) == 1 ? ::recv(fd_, got.data(), got.size(), 0) : 0;
+        got.resize(n > 0 ? size_t(n) : 0);
+        return got;
+    }
+
+    // Bytes this side sent that the other side's kernel has not acknowledged yet.
+    int unacknowledged() const {
+        int n = -1;
+        ::ioctl(fd_, SIOCOUTQ, &n);
+        return n;
+    }
+    // Waits until the other side's kernel has everything written so far.
+    bool delivered(int timeout_ms = 10000) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (unacknowledged() != 0) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    // Ends the connection as a process that dies with words unread: a reset.
+    void reset() {
+        linger now{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
     // Skips frames until one of the type comes; false when the stream ends first.
     bool wait_for(uint8_t want, std::vector<uint8_t>& body, int timeout_ms = 3000) {
         uint8_t type;
@@ -170,7 +234,7 @@ public:
         std::vector<uint8_t> body;
         WireWriter w(body);
         w.u32(0x534E544D);
-        w.u16(1);
+        w.u16(protocol);
         w.guid(app);
         w.guid(instance);
         w.u16(0);
@@ -185,7 +249,7 @@ public:
         std::vector<uint8_t> body;
         WireWriter w(body);
         w.u32(0x534E544D);
-        w.u16(1);
+        w.u16(protocol);
         w.guid(app);
         w.guid(instance);
         w.i32(as.me);
@@ -212,19 +276,51 @@ public:
         return r.u32(seq) && r.i32(rc) && r.i32(id) && rc == 0 ? id : 0;
     }
 
-    std::vector<uint8_t> data_frame(PlayerId from, PlayerId to, size_t payload) {
+    // A message to the host, numbered after the last one, its bytes given or payload of 0x5A.
+    std::vector<uint8_t> data_frame(PlayerId from, PlayerId to, size_t payload,
+                                    const std::vector<uint8_t>& bytes = {}) {
+        return message_frame(++seq_, from, to, bytes.empty() ? std::vector<uint8_t>(payload, 0x5A) : bytes);
+    }
+    static std::vector<uint8_t> message_frame(uint32_t seq, PlayerId from, PlayerId to,
+                                              const std::vector<uint8_t>& bytes) {
         std::vector<uint8_t> body;
         WireWriter w(body);
+        w.u32(seq);
         w.i32(from);
         w.i32(to);
-        body.resize(body.size() + payload, 0x5A);
+        w.bytes(bytes.data(), bytes.size());
         return frame(data, body);
+    }
+    // A message sent again to a new host, for the members listed.
+    static std::vector<uint8_t> resend_frame(uint32_t seq, PlayerId from, PlayerId to,
+                                             const std::vector<int32_t>& members, const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> body;
+        WireWriter w(body);
+        w.u32(seq);
+        w.u8(0);
+        w.i32(from);
+        w.i32(to);
+        w.u32(uint32_t(members.size()));
+        for (int32_t m : members) w.i32(m);
+        w.bytes(bytes.data(), bytes.size());
+        return frame(resend, body);
+    }
+
+    // Says that this member has the messages of member origin up to seq.
+    static std::vector<uint8_t> ack_frame(int32_t origin, uint32_t seq) {
+        std::vector<uint8_t> body;
+        WireWriter w(body);
+        w.u32(1);
+        w.i32(origin);
+        w.u32(seq);
+        return frame(ack, body);
     }
 
 private:
     int fd_ = -1;
     bool connected_ = false;
     std::vector<uint8_t> in_;
+    uint32_t seq_ = 0;
 };
 
 // Keeps the log's lines while it lives.
@@ -253,10 +349,11 @@ private:
 // still, so that only A judges who is gone.
 class SocketSession : public ::testing::Test {
 protected:
-    void start(SocketConfig c = test_socket_config()) {
+    // host_on_test_clock false: A's timers read the steady clock like B's.
+    void start(SocketConfig c = test_socket_config(), bool host_on_test_clock = true) {
         config = c;
         app = plat::create_guid();
-        c.clock = clock.reader();
+        c.clock = host_on_test_clock ? clock.reader() : nullptr;
         a = std::make_unique<SocketTransport>(c);
         c.clock = still.reader();
         b = std::make_unique<SocketTransport>(c);
@@ -265,7 +362,7 @@ protected:
         SessionDesc d;
         d.application = app;
         d.name = "A's game";
-        d.flags = session_migrate_host | session_keepalive;
+        d.flags = session_flags;
         ASSERT_EQ(a->open(d, OpenMode::create), ok);
         ASSERT_EQ(a->create_player(&a_id, "A", "", nullptr), ok);
         std::vector<SessionDesc> found = search_until(*b, app, [](const auto&) { return true; });
@@ -314,9 +411,10 @@ protected:
         int chunks = 0;
         bool farewell = false;
         void see(uint8_t type, const std::vector<uint8_t>& body) {
-            if (type == data && body.size() == 8 + chunk_size) {
+            // After the sending member, the message's number, from and to.
+            if (type == data && body.size() == 16 + chunk_size) {
                 int n;
-                std::memcpy(&n, body.data() + 8, 4);
+                std::memcpy(&n, body.data() + 16, 4);
                 EXPECT_EQ(n, chunks);
                 ++chunks;
             }
@@ -338,7 +436,23 @@ protected:
         }
     }
 
+    void leave_while_a_member_reads_slowly(bool real_time);
+
+    // The destroy message of a player whose creation was taken, at both machines.
+    void expect_gone(PlayerId id) {
+        for (Transport* t : {a.get(), b.get()}) {
+            std::vector<Msg> got = take(*t, 1);
+            ASSERT_EQ(got.size(), 1u);
+            PlayerId seen = 0;
+            std::string name;
+            EXPECT_EQ(got[0].type(), sys_destroy_player_or_group);
+            ASSERT_TRUE(got[0].player(seen, name));
+            EXPECT_EQ(seen, id);
+        }
+    }
+
     static constexpr size_t chunk_size = 64 * 1024;
+    uint32_t session_flags = session_migrate_host | session_keepalive;
     SocketConfig config;
     TestClock clock, still;
     plat::Guid app;
@@ -383,18 +497,44 @@ TEST_F(SocketSession, JoinsForAnotherSessionAreRefused) {
     expect_session_healthy();
 }
 
-TEST_F(SocketSession, AMemberSendingInAnotherPlayersNameIsRemoved) {
+// A member that sends in another player's name, or numbers a message no higher than its last,
+// is removed, and what it sent that way reaches nobody.
+TEST_F(SocketSession, AMemberSendingFalselyIsRemoved) {
     start();
-    RawPeer p(config.loopback_address, host_port());
-    ASSERT_TRUE(p.join(app, session.instance));
-    PlayerId mine = p.create("M");
-    ASSERT_GT(mine, 0);
-    p.write(p.data_frame(b_id, a_id, 16)); // claims to be B
-    std::vector<uint8_t> body;
-    EXPECT_TRUE(p.wait_for(kick, body));
-    EXPECT_TRUE(p.closed_by_peer());
-    expect_came_and_went(mine); // and nothing forged reached A or B
-    expect_session_healthy();
+    struct Case {
+        const char* what;
+        uint32_t first; // the number of a true message before, 0: none
+        bool as_b;
+        uint32_t seq;
+    } cases[] = {
+        {"in another player's name", 0, true, 1},
+        {"a number not above the last", 5, false, 5},
+        {"the number 0", 0, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        RawPeer p(config.loopback_address, host_port());
+        ASSERT_TRUE(p.join(app, session.instance));
+        PlayerId mine = p.create("M");
+        ASSERT_GT(mine, 0);
+        if (k.first) {
+            ASSERT_TRUE(p.write(RawPeer::message_frame(k.first, mine, a_id, {9})));
+        }
+        ASSERT_TRUE(p.write(RawPeer::message_frame(k.seq, k.as_b ? b_id : mine, a_id, {1})));
+        std::vector<uint8_t> body;
+        EXPECT_TRUE(p.wait_for(kick, body));
+        EXPECT_TRUE(p.closed_by_peer());
+        // M came, said what it truly said, and went; B heard only that it came and went.
+        std::vector<Msg> at_a = take_until(*a, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
+        ASSERT_EQ(at_a.size(), k.first ? 3u : 2u);
+        if (k.first) {
+            EXPECT_EQ(at_a[1].bytes, std::vector<uint8_t>{9});
+        }
+        std::vector<Msg> at_b = take(*b, 2);
+        ASSERT_EQ(at_b.size(), 2u);
+        EXPECT_EQ(at_b[1].type(), sys_destroy_player_or_group);
+        expect_session_healthy();
+    }
 }
 
 TEST_F(SocketSession, AFloodingMemberIsRemovedAndTheOthersCarryOn) {
@@ -445,6 +585,149 @@ TEST_F(SocketSession, ASilentMemberIsDroppedAtTheKeepaliveBound) {
         EXPECT_EQ(gone, mine);
     }
     EXPECT_TRUE(p.closed_by_peer());
+    expect_session_healthy();
+}
+
+// Silence is judged on what has come, not on what a pass saw before it stalled: a member whose
+// ping reached the host while the host's thread stood still between its poll and its timers is
+// not dropped when the timers find the bound passed.
+TEST_F(SocketSession, AMemberIsJudgedSilentOnlyAfterWhatCameIsRead) {
+    start();
+    RawPeer p(config.loopback_address, host_port());
+    PlayerId mine = join_raw(p);
+    ASSERT_GT(mine, 0);
+    clock.advance(std::chrono::milliseconds(config.drop_after_ms - 1));
+    ASSERT_TRUE(clock.wait_reads(4, [] { return false; }));
+    expect_session_healthy(); // B has spoken since; M last spoke a bound ago, less a millisecond
+    {
+        TestClock::Hold stall(clock);
+        ASSERT_TRUE(stall.wait_held());
+        ASSERT_TRUE(p.write(frame(ping, {})));
+        ASSERT_TRUE(p.delivered()); // in the host's kernel, after the stalled pass polled
+        clock.advance(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(p.write(p.data_frame(mine, a_id, 8)));
+    std::vector<Msg> got = take(*a, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_FALSE(got[0].system) << "M was dropped";
+    EXPECT_EQ(got[0].from, mine);
+}
+
+// A send that finds the member gone does not end the connection before what the member sent
+// before it went is read: it reaches the others, and then its departure.
+TEST_F(SocketSession, WhatAMemberSentBeforeItDiedIsReadWhenASendFindsItGone) {
+    start();
+    auto p = std::make_unique<RawPeer>(config.loopback_address, host_port());
+    PlayerId mine = join_raw(*p);
+    ASSERT_GT(mine, 0);
+    constexpr uint32_t count = 5;
+    {
+        // The host's thread stands between a poll and its timers; meanwhile M's last words come,
+        // M dies, and a ping to M falls due, so that the timers' ping finds M gone first.
+        TestClock::Hold stall(clock);
+        ASSERT_TRUE(stall.wait_held());
+        for (uint32_t i = 0; i < count; ++i) {
+            std::vector<uint8_t> n(4);
+            std::memcpy(n.data(), &i, 4);
+            ASSERT_TRUE(p->write(p->data_frame(mine, a_id, 0, n)));
+        }
+        ASSERT_TRUE(p->delivered());
+        p->reset();
+        clock.advance(std::chrono::milliseconds(config.keepalive_ms));
+    }
+    std::vector<Msg> got = take_until(*a, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
+    ASSERT_EQ(got.size(), count + 1) << "what M sent before it went was lost";
+    for (uint32_t i = 0; i < count; ++i) {
+        ASSERT_FALSE(got[i].system);
+        uint32_t n = 0;
+        std::memcpy(&n, got[i].bytes.data(), 4);
+        EXPECT_EQ(n, i);
+    }
+    EXPECT_EQ(got[count].type(), sys_destroy_player_or_group);
+}
+
+// A member removed while a message to it is half sent gets the rest of it before the word that
+// it is out, never that word inside the message: whatever its kernel took is whole frames.
+TEST_F(SocketSession, AKickedMemberGetsWholeFramesAndThenTheKick) {
+    const uint32_t big = kernel_send_buffer_max() + (2u << 20);
+    SocketConfig c = test_socket_config();
+    c.max_message = big;
+    c.max_queue = c.max_unacked = 4 * big;
+    start(c);
+    RawPeer p(c.loopback_address, host_port(), 64 * 1024);
+    Joined joined;
+    PlayerId mine = join_raw(p, &joined);
+    ASSERT_GT(mine, 0);
+    const std::vector<uint8_t> message = pattern(big, 9);
+    // More than the kernels hold: it is under way when send returns.
+    ASSERT_EQ(a->send(a_id, mine, send_guaranteed, message.data(), big), ok);
+    std::vector<uint8_t> got;
+    {
+        // The host's thread stands still while M takes some (room in the host's kernel) and then
+        // speaks in B's name: the next pass sees both at once, and removes M with room to send.
+        TestClock::Hold stall(clock);
+        ASSERT_TRUE(stall.wait_held());
+        while (got.size() < kernel_send_buffer_max() / 2) {
+            std::vector<uint8_t> more = p.read_bytes(1 << 20);
+            ASSERT_FALSE(more.empty());
+            got.insert(got.end(), more.begin(), more.end());
+        }
+        ASSERT_TRUE(p.write(p.data_frame(b_id, a_id, 4)));
+        ASSERT_TRUE(p.delivered());
+    }
+    for (std::vector<uint8_t> more; !(more = p.read_bytes(1 << 20)).empty();)
+        got.insert(got.end(), more.begin(), more.end());
+    // The message's frame: the host's first message (number 1), from A to M; then the kick.
+    std::vector<uint8_t> body;
+    WireWriter w(body);
+    w.i32(joined.host);
+    w.u32(1);
+    w.i32(a_id);
+    w.i32(mine);
+    w.bytes(message.data(), message.size());
+    std::vector<uint8_t> expected = frame(data, body);
+    body.clear();
+    w.i32(int32_t(err_access_denied));
+    const std::vector<uint8_t> kicked = frame(kick, body);
+    expected.insert(expected.end(), kicked.begin(), kicked.end());
+    ASSERT_LE(got.size(), expected.size());
+    const size_t same = size_t(std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin());
+    EXPECT_EQ(same, got.size()) << "the stream is not whole frames: it differs at byte " << same << " of " << got.size()
+                                << " (the message's frame has " << expected.size() - kicked.size() << ")";
+    expect_gone(mine);
+}
+
+// A member keeps what it sent until the members it went to have it, up to a bound; past it a
+// send is refused and nothing of it goes, until an acknowledgement frees room. An
+// acknowledgement of more than was sent frees nothing.
+TEST_F(SocketSession, WhatIsKeptForAMemberThatDoesNotAcknowledgeIsBounded) {
+    SocketConfig c = test_socket_config();
+    c.max_unacked = 256 * 1024;
+    start(c);
+    RawPeer p(c.loopback_address, host_port());
+    Joined joined;
+    PlayerId mine = join_raw(p, &joined);
+    ASSERT_GT(mine, 0);
+    constexpr size_t size = 16 * 1024;
+    const std::vector<uint8_t> message(size, 0x33);
+    uint32_t accepted = 0;
+    int rc = ok;
+    while ((rc = a->send(a_id, mine, send_guaranteed, message.data(), size)) == ok && accepted < 1000) ++accepted;
+    EXPECT_EQ(rc, err_send_too_big);
+    // The bound holds what was sent, but not one message more (give or take what keeping one
+    // costs beyond its bytes).
+    EXPECT_LE(accepted * size, c.max_unacked);
+    EXPECT_GT((accepted + 1) * size, c.max_unacked - 4096);
+    // A number never sent is not acknowledged, and the member's own messages still go.
+    ASSERT_TRUE(p.write(RawPeer::ack_frame(joined.host, accepted + 1)));
+    ASSERT_TRUE(p.write(p.data_frame(mine, a_id, 4)));
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    EXPECT_EQ(a->send(a_id, mine, send_guaranteed, message.data(), size), err_send_too_big);
+    // All of it acknowledged: there is room again, and B was never held up.
+    ASSERT_TRUE(p.write(RawPeer::ack_frame(joined.host, accepted)));
+    ASSERT_TRUE(p.write(p.data_frame(mine, a_id, 4)));
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    EXPECT_EQ(a->send(a_id, mine, send_guaranteed, message.data(), size), ok);
     expect_session_healthy();
 }
 
@@ -504,9 +787,8 @@ TEST_F(SocketSession, AHostThatLeavesWhileSpokenToDeliversAllItSentAndItsFarewel
     FromTheHost got;
     uint8_t type = 0;
     std::vector<uint8_t> body;
-    const std::vector<uint8_t> word = p->data_frame(mine, a_id, 16);
     for (bool talking = true;;) {
-        talking = talking && p->write(word);
+        talking = talking && p->write(p->data_frame(mine, a_id, 16));
         if (!p->read_frame(type, body, 10000)) break;
         got.see(type, body);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -518,12 +800,13 @@ TEST_F(SocketSession, AHostThatLeavesWhileSpokenToDeliversAllItSentAndItsFarewel
 
 // A host that leaves while a member reads slowly, taking a little only after long pauses, waits
 // for it however long that takes: the member keeps taking, so everything sent to it arrives, and
-// then the farewell.
-TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyDeliversEverything) {
+// then the farewell. The pauses are long on the host's clock, or on the real one.
+void SocketSession::leave_while_a_member_reads_slowly(bool real_time) {
     SocketConfig c = test_socket_config();
     c.max_queue = 64u << 20;
+    c.max_unacked = c.max_queue; // the member never acknowledges
     c.drop_after_ms = 60000;
-    start(c);
+    start(c, !real_time);
     auto p = std::make_unique<RawPeer>(c.loopback_address, host_port(), 128 * 1024);
     PlayerId mine = join_raw(*p);
     ASSERT_GT(mine, 0);
@@ -543,12 +826,18 @@ TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyDeliversEverything) 
     FromTheHost got;
     uint8_t type = 0;
     std::vector<uint8_t> body;
-    // Each step the member takes nothing while the host's clock moves on by most of the host's
-    // patience and the host looks at it, then takes about a megabyte; until the stream ends.
+    // Each step the member takes nothing for a while, then a share of what was sent; until the
+    // stream ends. On the host's clock the pause is most of the host's patience, seen by the host;
+    // in real time it is a pause the member makes (the steps together last more than a second).
+    const size_t step = real_time ? count * chunk_size / 8 : 1u << 20;
     for (bool more = true; more;) {
-        clock.advance(std::chrono::milliseconds(c.drop_after_ms * 2 / 3));
-        ASSERT_TRUE(clock.wait_reads(2, [&] { return bool(left); }));
-        for (size_t taken = 0; taken < (1u << 20) && (more = p->read_frame(type, body, 10000));) {
+        if (real_time) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        } else {
+            clock.advance(std::chrono::milliseconds(c.drop_after_ms * 2 / 3));
+            ASSERT_TRUE(clock.wait_reads(2, [&] { return bool(left); }));
+        }
+        for (size_t taken = 0; taken < step && (more = p->read_frame(type, body, 10000));) {
             taken += 5 + body.size();
             got.see(type, body);
         }
@@ -559,6 +848,121 @@ TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyDeliversEverything) 
     EXPECT_TRUE(got.farewell);
 }
 
+TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyDeliversEverything) {
+    leave_while_a_member_reads_slowly(false);
+}
+
+TEST_F(SocketSession, AHostThatLeavesWhileAMemberReadsSlowlyInRealTimeDeliversEverything) {
+    leave_while_a_member_reads_slowly(true);
+}
+
+// A host that leaves hands on what its members send it while it goes: Q sends to P once A's
+// leave was heard, and never again (it does not take part in a next host), and P gets it after
+// everything A sent it. P takes nothing until then, so A is still going.
+TEST_F(SocketSession, AHostThatLeavesHandsOnWhatItsMembersSendWhileItGoes) {
+    SocketConfig c = test_socket_config();
+    c.max_queue = c.max_unacked = 64u << 20;
+    c.drop_after_ms = 60000;
+    start(c);
+    auto p = std::make_unique<RawPeer>(c.loopback_address, host_port(), 128 * 1024);
+    const PlayerId p_id = join_raw(*p);
+    ASSERT_GT(p_id, 0);
+    RawPeer q(c.loopback_address, host_port());
+    const PlayerId q_id = join_raw(q);
+    ASSERT_GT(q_id, 0);
+    // More than the kernels on the way hold.
+    const int count = int((kernel_send_buffer_max() + (4u << 20)) / chunk_size);
+    send_chunks(p_id, count);
+    std::atomic<int> closed{1};
+    // Should the test fail midway, P goes, which ends the close.
+    ScopedThread leaving([&] { closed = a->close(); }, [&] { p.reset(); });
+    ASSERT_EQ(take(*b, 2).size(), 2u); // A left B: it is going
+    constexpr uint32_t from_q = 50;
+    for (uint32_t n = 0; n < from_q; ++n) ASSERT_TRUE(q.write(q.data_frame(q_id, p_id, 0, numbered_pattern(100, n))));
+    ASSERT_TRUE(q.delivered());
+
+    FromTheHost got;
+    uint32_t q_got = 0;
+    uint8_t type = 0;
+    std::vector<uint8_t> body;
+    while (p->read_frame(type, body, 10000)) {
+        got.see(type, body);
+        // After the sending member and the message's number, from and to.
+        if (type != data || body.size() != 16 + 100) continue;
+        int32_t from;
+        uint32_t n;
+        std::memcpy(&from, body.data() + 8, 4);
+        std::memcpy(&n, body.data() + 16, 4);
+        EXPECT_EQ(from, q_id);
+        EXPECT_EQ(n, q_got);
+        EXPECT_EQ(got.chunks, count) << "Q's message came before all of A's";
+        ++q_got;
+    }
+    leaving.join();
+    EXPECT_EQ(closed, ok);
+    EXPECT_EQ(got.chunks, count);
+    EXPECT_EQ(q_got, from_q);
+}
+
+// The host's own receipt is no delivery: what a host took for another member and had not passed
+// on when it died comes again from its sender. B stalls (its timers wait at a clock read) while M
+// sends it more than the kernels on the way hold; A has taken all of it, for M's next message, to
+// A, came after it; A dies. B then has everything, once and in order.
+TEST_F(SocketSession, WhatTheHostTookButHadNotPassedOnWhenItDiedComesFromItsSender) {
+    SocketConfig c = test_socket_config();
+    c.max_queue = c.max_unacked = 64u << 20;
+    c.drop_after_ms = 60000;
+    start(c);
+    TestClock its_own;
+    c.clock = its_own.reader();
+    SocketTransport m(c);
+    ASSERT_EQ(select_first_provider(m), ok);
+    std::vector<SessionDesc> found = search_until(m, app, [](const auto&) { return true; });
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(m.open(found[0], OpenMode::join), ok);
+    PlayerId m_id = 0;
+    ASSERT_EQ(m.create_player(&m_id, "M", "", nullptr), ok);
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    ASSERT_EQ(take(*b, 1).size(), 1u);
+    const std::string took = "took", seen = "seen";
+    auto text = [](const Msg& x) { return std::string(x.bytes.begin(), x.bytes.end()); };
+    std::vector<std::vector<uint8_t>> sent;
+    {
+        TestClock::Hold stalled(still);
+        ASSERT_TRUE(stalled.wait_held());
+        const size_t count = (kernel_send_buffer_max() + (8u << 20)) / chunk_size;
+        for (uint32_t n = 0; n < count; ++n) {
+            sent.push_back(numbered_pattern(chunk_size, n));
+            ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent.back().data(), uint32_t(chunk_size)), ok);
+        }
+        ASSERT_EQ(m.send(m_id, a_id, send_guaranteed, took.data(), uint32_t(took.size())), ok);
+        std::vector<Msg> at_a = take_until(*a, [](const Msg& x) { return !x.system; });
+        ASSERT_FALSE(at_a.empty());
+        ASSERT_EQ(text(at_a.back()), took);
+        // What A said to M before this reply, M has read when the reply comes.
+        ASSERT_EQ(a->send(a_id, m_id, send_guaranteed, seen.data(), uint32_t(seen.size())), ok);
+        std::vector<Msg> at_m = take_until(m, [](const Msg& x) { return !x.system; });
+        ASSERT_FALSE(at_m.empty());
+        ASSERT_EQ(text(at_m.back()), seen);
+        a->crash();
+    }
+    std::vector<std::vector<uint8_t>> got;
+    take_until(*b, [&](const Msg& x) {
+        if (x.system) return false;
+        EXPECT_EQ(x.from, m_id);
+        got.push_back(x.bytes);
+        return got.size() == sent.size() || got.back() != sent[got.size() - 1];
+    });
+    ASSERT_EQ(got.size(), sent.size());
+    for (size_t n = 0; n < sent.size(); ++n)
+        ASSERT_TRUE(got[n] == sent[n]) << "message " << n << " of " << sent.size() << " is not as it was sent";
+    // And nothing of it twice: what M sends next comes next.
+    ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, "next", 4), ok);
+    std::vector<Msg> after = take_until(*b, [](const Msg& x) { return !x.system; });
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(text(after.back()), "next");
+}
+
 // A host that leaves while a member takes nothing of what it was sent gives up on it once it has
 // taken nothing for as long as a silent member is kept, and not before; its close does not report
 // success, and it says to whom and how many messages were not delivered. What the member's kernel
@@ -567,6 +971,7 @@ TEST_F(SocketSession, AHostThatLeavesBeforeAMemberTookItsMessagesSaysWhatWasNotD
     LogCapture log;
     SocketConfig c = test_socket_config();
     c.max_queue = 64u << 20;
+    c.max_unacked = c.max_queue; // the member never acknowledges
     start(c);
     RawPeer p(c.loopback_address, host_port(), 128 * 1024);
     Joined joined;
@@ -618,6 +1023,52 @@ TEST_F(SocketSession, AHostThatLeavesBeforeAMemberTookItsMessagesSaysWhatWasNotD
     EXPECT_EQ(got + lost, size_t(count) + 1);
 }
 
+// A member that leaves waits until the machines its messages went to have them; when one
+// acknowledges nothing for as long as a silent machine is kept, and not before, the close says
+// so and which member, and leaves all the same.
+TEST_F(SocketSession, AMemberThatLeavesSaysWhatWasNotKnownToArrive) {
+    LogCapture log;
+    session_flags = session_migrate_host; // nobody judges another silent: only the close's wait
+    start();
+    RawPeer p(config.loopback_address, host_port());
+    Joined joined;
+    PlayerId mine = join_raw(p, &joined);
+    ASSERT_GT(mine, 0);
+    constexpr int count = 3;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(b->send(b_id, mine, send_guaranteed, "to M", 4), ok);
+    ASSERT_EQ(b->send(b_id, a_id, send_guaranteed, "to A", 4), ok);
+    ASSERT_EQ(take(*a, 1).size(), 1u);
+    std::atomic<int> closed{1};
+    std::atomic<bool> left{false};
+    auto has_left = [&] { return bool(left); };
+    ScopedThread leaving(
+        [&] {
+            closed = b->close();
+            left = true;
+        },
+        [&] {
+            while (!left) {
+                still.advance(std::chrono::milliseconds(config.drop_after_ms));
+                still.wait_reads(2, has_left);
+            }
+        });
+    // B's clock: its timers have looked at the wait, then a bound less a millisecond passes.
+    ASSERT_TRUE(still.wait_reads(4, has_left));
+    still.advance(std::chrono::milliseconds(config.drop_after_ms - 1));
+    ASSERT_TRUE(still.wait_reads(4, has_left));
+    EXPECT_FALSE(left);
+    leaving.stop();
+    EXPECT_EQ(closed, err_timeout);
+    const std::string said = "plat::net: closing, " + std::to_string(count) + " messages for member " +
+                             std::to_string(joined.me) + " are not known to have arrived";
+    EXPECT_NE(log.text().find(said), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("not known to have arrived"), log.text().rfind("not known to have arrived"));
+    // It left: A hears that B's player went.
+    std::vector<Msg> got = take_until(*a, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().type(), sys_destroy_player_or_group);
+}
+
 TEST_F(SocketSession, APeerThatNeverJoinsIsLetGo) {
     SocketConfig c = test_socket_config();
     c.drop_after_ms = 60000; // B, whose clock stands still, does not ping
@@ -637,9 +1088,10 @@ TEST_F(SocketSession, APeerThatNeverJoinsIsLetGo) {
 
 TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
     start();
-    // A fake host on another port of the range answers each probe three wrong ways, then rightly
-    // for a session of its own, which shows that the search has read the wrong answers before.
-    const plat::Guid marker = plat::create_guid();
+    // A fake host on another port of the range answers each probe three wrong ways, twice for one
+    // session, then rightly for a session of its own, which shows that the search has read the
+    // others before.
+    const plat::Guid marker = plat::create_guid(), twice = plat::create_guid();
     int fake = ::socket(AF_INET, SOCK_DGRAM, 0);
     bool bound = false;
     for (uint16_t i = 0; i < config.port_count && !bound; ++i) {
@@ -668,7 +1120,7 @@ TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
                     std::vector<uint8_t> out;
                     WireWriter w(out);
                     w.u32(0x524E544D);
-                    w.u16(1);
+                    w.u16(protocol);
                     w.u32(with_nonce);
                     w.guid(with_app);
                     w.guid(instance);
@@ -685,21 +1137,24 @@ TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
                 answer(nonce, app, 4000);              // a name longer than the datagram
                 uint8_t junk[7] = {1, 2, 3, 4, 5, 6, 7};
                 ::sendto(fake, junk, sizeof junk, 0, reinterpret_cast<sockaddr*>(&from), len);
+                answer(nonce, app, 4, twice);
+                answer(nonce, app, 4, twice);
                 answer(nonce, app, 4, marker);
             }
         },
         [&] { stop = true; });
     auto has = [](const std::vector<SessionDesc>& found, const plat::Guid& instance) {
-        return std::any_of(found.begin(), found.end(), [&](const SessionDesc& d) { return d.instance == instance; });
+        return std::count_if(found.begin(), found.end(), [&](const SessionDesc& d) { return d.instance == instance; });
     };
     std::vector<SessionDesc> found = search_until(*b, app, [&](const std::vector<SessionDesc>& so_far) {
         return has(so_far, session.instance) && has(so_far, marker);
     });
     responder.stop();
     ::close(fake);
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_TRUE(has(found, session.instance));
-    EXPECT_TRUE(has(found, marker));
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(has(found, session.instance), 1);
+    EXPECT_EQ(has(found, twice), 1);
+    EXPECT_EQ(has(found, marker), 1);
 }
 
 TEST(SocketConfig, EnvironmentValuesAreCheckedBeforeUse) {
@@ -793,8 +1248,9 @@ TEST(ConnectionData, OnlyWellFormedConnectionsDecode) {
 }
 
 // A member that sees the host go before the one that hosts next may rejoin and go on sending at
-// once: what it sent behind the rejoin waits until the new host has taken it back.
-TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHost) {
+// once: what it sent behind the rejoin waits until the new host has taken it back. What it sends
+// again there, the new host had already through the old one, and takes once.
+TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHostOnce) {
     start();
     RawPeer p(config.loopback_address, host_port());
     Joined as;
@@ -803,16 +1259,22 @@ TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHost) {
     PlayerId mine = p.create("M");
     ASSERT_GT(mine, 0);
     ASSERT_EQ(take(*b, 1).size(), 1u);
-    // B still has its host when the rejoin and two messages come in one piece.
+    auto text = [](const char* t) { return std::vector<uint8_t>(t, t + std::strlen(t)); };
+    ASSERT_TRUE(p.write(RawPeer::message_frame(1, mine, b_id, text("one"))));
+    std::vector<Msg> first = take(*b, 1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].bytes, text("one"));
+    // B (member 2) still has its host when the rejoin, the first message again and two more come
+    // in one piece.
     RawPeer q(config.loopback_address, as.port_of_2);
     ASSERT_TRUE(q.connected());
     std::vector<uint8_t> bytes = RawPeer::rejoin_frame(app, session.instance, as, mine, "M");
-    for (PlayerId to : {b_id, all_players}) {
-        std::vector<uint8_t> f = q.data_frame(mine, to, 12);
+    for (const std::vector<uint8_t>& f :
+         {RawPeer::resend_frame(1, mine, b_id, {2}, text("one")), RawPeer::message_frame(2, mine, b_id, text("two")),
+          RawPeer::message_frame(3, mine, all_players, text("three"))})
         bytes.insert(bytes.end(), f.begin(), f.end());
-    }
     ASSERT_TRUE(q.write(bytes));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(q.delivered());
     a->crash();
     std::vector<uint8_t> body;
     EXPECT_TRUE(q.wait_for(rejoin_ack, body, 5000));
@@ -823,14 +1285,16 @@ TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHost) {
     for (size_t i : {2, 3}) {
         EXPECT_FALSE(got[i].system);
         EXPECT_EQ(got[i].from, mine);
-        EXPECT_EQ(got[i].bytes.size(), 12u);
     }
+    EXPECT_EQ(got[2].bytes, text("two"));
+    EXPECT_EQ(got[3].bytes, text("three"));
+    EXPECT_TRUE(take_for(*b, 100).empty());
 }
 
 // A host in a process of its own (socket_host), killed on every way out of a test.
 class HostProcess {
 public:
-    HostProcess(const SocketConfig& c, const plat::Guid& app) {
+    HostProcess(const SocketConfig& c, const plat::Guid& app, uint32_t session_flags) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0) return;
         if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -840,7 +1304,7 @@ public:
         }
         std::vector<std::string> args = {std::string(MT_BINARY_DIR) + "/bin/socket_host",
                                          std::to_string(c.loopback_address), std::to_string(c.max_message),
-                                         std::to_string(::getpid())};
+                                         std::to_string(::getpid()), std::to_string(session_flags)};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -895,87 +1359,107 @@ private:
     int to_ = -1, from_ = -1;
 };
 
-// The most the kernel holds of what one socket sends: the top of its automatic sizing.
-uint32_t kernel_send_buffer_max() {
-    std::ifstream f("/proc/sys/net/ipv4/tcp_wmem");
-    uint32_t least = 0, usual = 0, most = 0;
-    return f >> least >> usual >> most ? most : 4u << 20;
-}
-
-// Bytes that differ from one message to the next and along each.
-std::vector<uint8_t> pattern(size_t size, uint8_t seed) {
-    constexpr size_t period = 4093;
-    std::vector<uint8_t> v(size);
-    for (size_t i = 0; i < std::min(size, period); ++i) v[i] = uint8_t(seed * 31 + i * 7);
-    for (size_t done = period; done < size; done *= 2)
-        std::memcpy(v.data() + done, v.data(), std::min(done, size - done));
-    return v;
-}
-
-// A member goes on sending when its host stopped reading; its first message then leaves only in
-// part, and the old host never has it whole, so it cannot have acted on it. When the host dies,
-// everything the member sent reaches the one that hosts next, whole, in order and once. So too
-// when the member gave up on the host first because its queue was full: the message that filled
-// it is among the rest.
-TEST(SocketHostLoss, WhatAMemberHadNotSentWholeReachesTheNextHost) {
+// A member goes on sending when its host stopped reading: what it sends stays in its queue, in
+// part in its kernel, in part in the stopped host's kernel, which the host never reads. When the
+// host dies, everything the member sent reaches the one that hosts next, whole, in order and
+// once: a message larger than the kernels hold, which the old host never had whole; messages the
+// member's kernel had taken whole; small ones, as a game sends each frame, all of them in the
+// kernels. So too when the member gave up on the host first because its queue was full, and when
+// it leaves before the host dies: it goes once the next host has everything. On timers that
+// stand still without keepalive, and on the real clock with the session's keepalive.
+TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
     // Beyond what the member's kernel and the stopped host's (socket_host keeps it small) hold
-    // together: the first message cannot leave whole.
+    // together.
     const uint32_t big = kernel_send_buffer_max() + (2u << 20);
-    constexpr uint32_t small = 64 * 1024;
-    std::vector<std::vector<uint8_t>> sent = {pattern(big, 1), pattern(small, 2), pattern(4, 3)};
-    for (bool gives_up : {false, true}) {
-        SCOPED_TRACE(gives_up ? "the member gives up on the host first" : "the host dies first");
-        SocketConfig c = test_socket_config();
-        c.max_message = big;
-        c.max_queue = 4 * big;
-        c.flood_limit = std::max(c.flood_limit, big);
-        // No keepalive in the session, and timers that stand still: nobody judges the stopped host
-        // silent, and the member is waited for as long as it takes to come back.
-        TestClock still;
-        c.clock = still.reader();
-        SocketTransport b(c);
-        SocketConfig mc = c;
-        if (gives_up) mc.max_queue = small; // the second message does not fit beside the first
-        SocketTransport m(mc);
-        // Made last, so that it is killed first: a member's close would wait for a stopped host.
-        const plat::Guid app = plat::create_guid();
-        HostProcess a(c, app);
-        ASSERT_TRUE(a.opened());
-        PlayerId b_id = 0, m_id = 0;
-        for (auto [t, id, name] : {std::tuple{&b, &b_id, "B"}, std::tuple{&m, &m_id, "M"}}) {
-            ASSERT_EQ(select_first_provider(*t), ok);
-            std::vector<SessionDesc> found = search_until(*t, app, [](const auto&) { return true; });
-            ASSERT_EQ(found.size(), 1u);
-            ASSERT_EQ(t->open(found[0], OpenMode::join), ok);
-            ASSERT_EQ(t->create_player(id, name, "", nullptr), ok);
-        }
-        // B has heard of M's player from the host, which has nothing more to do.
-        std::vector<Msg> joined = take(b, 1);
-        ASSERT_EQ(joined.size(), 1u);
-        ASSERT_EQ(joined[0].type(), sys_create_player_or_group);
-        ASSERT_TRUE(a.stop());
-        for (size_t n = 0; n < 2; ++n)
-            ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent[n].data(), uint32_t(sent[n].size())), ok);
-        a.kill();
-
-        // B hosts now, and takes M back with what it had not sent whole.
-        std::vector<std::vector<uint8_t>> got;
-        take_until(b, [&](const Msg& x) {
-            if (x.system) return false;
-            EXPECT_EQ(x.from, m_id);
-            got.push_back(x.bytes);
-            return got.size() == 2 || got.back() != sent[got.size() - 1];
-        });
+    struct Case {
+        const char* what;
         std::vector<size_t> sizes;
-        for (const std::vector<uint8_t>& g : got) sizes.push_back(g.size());
-        ASSERT_EQ(sizes, (std::vector<size_t>{sent[0].size(), sent[1].size()}));
-        for (size_t n = 0; n < 2; ++n) EXPECT_TRUE(got[n] == sent[n]) << "message " << n << " is not as it was sent";
-        // And nothing of it twice: what M sends next comes next.
-        ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent[2].data(), uint32_t(sent[2].size())), ok);
-        std::vector<Msg> after = take_until(b, [](const Msg& x) { return !x.system; });
-        ASSERT_FALSE(after.empty());
-        EXPECT_TRUE(after.back().bytes == sent[2]) << after.back().bytes.size() << " bytes";
-        EXPECT_TRUE(b.hosting());
+        uint32_t member_queue; // 0: room for everything
+        bool leaves;
+    } cases[] = {
+        {"larger and smaller than the kernels hold", {256 * 1024, 4096, big, 64 * 1024}, 0, false},
+        {"small ones, every frame", std::vector<size_t>(300, 100), 0, false},
+        // The second does not fit in the queue beside the first.
+        {"the member gives up on the host first", {big, 64 * 1024}, 64 * 1024, false},
+        {"the member leaves", {256 * 1024, 4096, big, 64 * 1024}, 0, true},
+    };
+    for (bool real_clock : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.what) + (real_clock ? ", on the real clock" : ", on a clock standing still"));
+            SocketConfig c = test_socket_config();
+            c.max_message = big;
+            c.max_queue = c.max_unacked = 4 * big;
+            c.flood_limit = std::max(c.flood_limit, big);
+            // Standing still, nobody judges the stopped host silent and the member is waited for
+            // as long as it takes to come back; on the real clock the bounds are beyond any stall.
+            TestClock still;
+            c.clock = real_clock ? nullptr : still.reader();
+            c.drop_after_ms = 60000;
+            c.join_timeout_ms = 30000;
+            SocketTransport b(c);
+            SocketConfig mc = c;
+            if (k.member_queue) mc.max_queue = k.member_queue;
+            SocketTransport m(mc);
+            // Made last, so that it is killed first: a member's close would wait for a stopped host.
+            const plat::Guid app = plat::create_guid();
+            HostProcess a(c, app, session_migrate_host | (real_clock ? session_keepalive : 0));
+            // Should the test fail midway, B goes before M, which, alone, stops waiting for it.
+            struct GoesFirst {
+                SocketTransport& t;
+                ~GoesFirst() { t.crash(); }
+            } b_goes_first{b};
+            ASSERT_TRUE(a.opened());
+            PlayerId b_id = 0, m_id = 0;
+            for (auto [t, id, name] : {std::tuple{&b, &b_id, "B"}, std::tuple{&m, &m_id, "M"}}) {
+                ASSERT_EQ(select_first_provider(*t), ok);
+                std::vector<SessionDesc> found = search_until(*t, app, [](const auto&) { return true; });
+                ASSERT_EQ(found.size(), 1u);
+                ASSERT_EQ(t->open(found[0], OpenMode::join), ok);
+                ASSERT_EQ(t->create_player(id, name, "", nullptr), ok);
+            }
+            // B has heard of M's player from the host, which has nothing more to do.
+            std::vector<Msg> joined = take(b, 1);
+            ASSERT_EQ(joined.size(), 1u);
+            ASSERT_EQ(joined[0].type(), sys_create_player_or_group);
+            ASSERT_TRUE(a.stop());
+            std::vector<std::vector<uint8_t>> sent;
+            for (size_t size : k.sizes) {
+                sent.push_back(numbered_pattern(size, uint32_t(sent.size())));
+                ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent.back().data(), uint32_t(size)), ok);
+            }
+            std::atomic<int> closed{1};
+            std::optional<ScopedThread> leaving;
+            if (k.leaves) leaving.emplace([&] { closed = m.close(); }, [&] { b.crash(); });
+            a.kill();
+
+            // B hosts now, and takes M back with everything it sent.
+            std::vector<std::vector<uint8_t>> got;
+            take_until(b, [&](const Msg& x) {
+                if (x.system) return false;
+                EXPECT_EQ(x.from, m_id);
+                got.push_back(x.bytes);
+                return got.size() == sent.size() || got.back() != sent[got.size() - 1];
+            });
+            ASSERT_EQ(got.size(), sent.size());
+            for (size_t n = 0; n < sent.size(); ++n)
+                ASSERT_TRUE(got[n] == sent[n]) << "message " << n << " of " << sent.size() << " is not as it was sent";
+            if (k.leaves) {
+                // Then it leaves, its close content, and nothing came twice.
+                leaving->join();
+                EXPECT_EQ(closed, ok);
+                std::vector<Msg> after = take(b, 1);
+                ASSERT_EQ(after.size(), 1u);
+                EXPECT_EQ(after[0].type(), sys_destroy_player_or_group);
+                continue;
+            }
+            // And nothing of it twice: what M sends next comes next.
+            const std::vector<uint8_t> next = numbered_pattern(4, uint32_t(sent.size()));
+            ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, next.data(), uint32_t(next.size())), ok);
+            std::vector<Msg> after = take_until(b, [](const Msg& x) { return !x.system; });
+            ASSERT_FALSE(after.empty());
+            EXPECT_TRUE(after.back().bytes == next) << after.back().bytes.size() << " bytes";
+            EXPECT_TRUE(b.hosting());
+        }
     }
 }
 

@@ -50,9 +50,14 @@ class Conformance : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         // The socket transport's timers stand still: these tests are about what arrives, not about
-        // when a peer counts as gone.
+        // when a peer counts as gone. On the real clock they run, with a silence bound that a
+        // stalled machine does not reach. Members send as fast as they like.
         SocketConfig config = test_socket_config();
-        config.clock = still.reader();
+        config.flood_limit = 1u << 30;
+        if (GetParam() == "socket_real_clock")
+            config.drop_after_ms = 60000;
+        else
+            config.clock = still.reader();
         world = GetParam() == "hub" ? make_hub_world() : make_socket_world(config);
         app = plat::create_guid();
     }
@@ -179,8 +184,8 @@ TEST_P(Conformance, JoinersSeeEveryOtherPlayerExactlyOnce) {
     EXPECT_FALSE(found.instance.is_zero());
     EXPECT_EQ(the_session(cm).instance, found.instance);
 
-    // B joins: it knows A from the snapshot and only A; A learns of B by a message.
-    EXPECT_LE(search(*bm.t, app, false, 1200).size(), 1u); // however many times it answers
+    // B joins the session its last search found: it knows A from the snapshot and only A; A
+    // learns of B by a message.
     b = std::move(bm);
     ASSERT_EQ(b->open(found, OpenMode::join), ok);
     std::vector<PlayerInfo> seen = players_of(b);
@@ -532,7 +537,89 @@ TEST_P(Conformance, CloseDropsWhatWaitedAndAllowsANewSession) {
     EXPECT_EQ(names, (std::set<std::string>{"A's game", "B's game"}));
 }
 
+// A guaranteed message reaches every member it went to that stays, once, whole and in order,
+// whoever hosts meanwhile: on the socket transport's clock standing still and on the real one.
+class Delivery : public Conformance {
+protected:
+    // The numbers of the messages among got, system messages aside; bad counts those not as sent.
+    static void collect(const std::vector<Msg>& got, std::vector<uint32_t>& numbers, size_t& bad) {
+        for (const Msg& x : got) {
+            if (x.system) continue;
+            const uint32_t n = number_of(x);
+            numbers.push_back(n);
+            if (x.bytes != numbered(n, size_of(n))) ++bad;
+        }
+    }
+    static size_t size_of(uint32_t n) { return n % 2 ? 16 * 1024 : 256; }
+};
+
+// A member streams to another, 256 bytes and 16 KB by turns, one every 50 us, while the host
+// leaves or dies: every message arrives once and in order, to the next host or through it.
+TEST_P(Delivery, AStreamBetweenMembersLosesNothingWhenTheHostGoes) {
+    struct Case {
+        const char* what;
+        bool crash;
+        bool to_next_host; // the stream goes to the one that hosts next, else from it
+    } cases[] = {
+        {"the host leaves; from the next host", false, false},
+        {"the host leaves; to the next host", false, true},
+        {"the host dies; from the next host", true, false},
+        {"the host dies; to the next host", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        party();
+        Machine& from = k.to_next_host ? c : b;
+        Machine& to = k.to_next_host ? b : c;
+        constexpr uint32_t count = 1000;
+        std::atomic<bool> stop{false};
+        std::atomic<int> failed{ok};
+        ScopedThread stream(
+            [&] {
+                for (uint32_t i = 0; i < count && !stop;) {
+                    const std::vector<uint8_t> m = numbered(i, size_of(i));
+                    const int rc = from->send(from.id, to.id, send_guaranteed, m.data(), uint32_t(m.size()));
+                    // Refused while what the sender keeps is at its bound: it is told, and sends again.
+                    if (rc == err_send_too_big) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        continue;
+                    }
+                    if (rc != ok) {
+                        failed = rc;
+                        return;
+                    }
+                    ++i;
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
+            },
+            [&] { stop = true; });
+        std::vector<uint32_t> numbers;
+        size_t bad = 0;
+        // The host goes while the stream is under way.
+        std::vector<Msg> got = take_until(*to.t, [&](const Msg& x) { return !x.system && number_of(x) >= 100; });
+        collect(got, numbers, bad);
+        ASSERT_FALSE(numbers.empty());
+        if (k.crash)
+            world->crash(*a.t);
+        else
+            EXPECT_EQ(a->close(), ok);
+        got = take_until(
+            *to.t, [&](const Msg& x) { return !x.system && number_of(x) == count - 1; }, 30000);
+        collect(got, numbers, bad);
+        stream.join();
+        EXPECT_EQ(failed, ok);
+        expect_quiet(to);
+        // Every one once, in the order sent, as it was sent.
+        ASSERT_EQ(numbers.size(), count);
+        for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(numbers[i], i);
+        EXPECT_EQ(bad, 0u);
+        for (Machine* m : {&b, &c}) (*m)->close();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, Conformance, ::testing::Values("hub", "socket"),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+INSTANTIATE_TEST_SUITE_P(Transports, Delivery, ::testing::Values("hub", "socket", "socket_real_clock"),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 } // namespace

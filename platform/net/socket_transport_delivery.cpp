@@ -1,0 +1,253 @@
+#include "platform/net/socket_transport_impl.h"
+
+#include <cstring>
+
+#include "platform/core/log.h"
+
+// Guaranteed delivery whoever hosts: messages numbered per sending member, kept by their sender
+// until the members they went to acknowledge them, sent again to a new host, and dropped by a
+// receiver that has had them already.
+
+namespace plat::net {
+
+std::vector<int32_t> SocketTransport::Impl::destinations(PlayerId to) {
+    std::vector<int32_t> d;
+    if (to != all_players) {
+        if (const PlayerRec* p = player(to); p && p->owner != me) d.push_back(p->owner);
+        return d;
+    }
+    for (const MemberRec& m : members)
+        if (m.id != me && first_player_of(m.id)) d.push_back(m.id);
+    return d;
+}
+
+int SocketTransport::Impl::send_kept(PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n) {
+    std::vector<int32_t> dests = destinations(to);
+    if (dests.empty()) return ok; // nobody else to reach
+    const size_t cost = n + kept_overhead;
+    if ((!kept.empty() && kept_bytes + cost > max_kept()) || last_seq == UINT32_MAX) {
+        if (!refusing) {
+            const Kept& oldest = kept.front();
+            std::vector<int32_t> waiting = pending(oldest);
+            log_line("\nplat::net: a message of %zu bytes was not sent: %zu bytes of this machine's messages are not "
+                     "yet acknowledged, the oldest by member %d",
+                     n, kept_bytes, waiting.empty() ? 0 : waiting.front());
+            refusing = true;
+        }
+        return err_send_too_big;
+    }
+    refusing = false;
+    const Kept& k = keep(chat, from, to, p, n, std::move(dests));
+    if (role == Role::host) {
+        const std::span<const int32_t> only = k.members();
+        route(me, k.seq, from, to, chat, p, n, &only);
+    } else if (Conn* up = uplink(); up && !up->host_leaving) {
+        queue(up, kept_frame(k));
+    }
+    // Otherwise it goes to the next host with everything else still kept.
+    return ok;
+}
+
+const SocketTransport::Impl::Kept& SocketTransport::Impl::keep(bool chat, PlayerId from, PlayerId to, const uint8_t* p,
+                                                               size_t n, std::vector<int32_t> members) {
+    if (kept_blocks.empty() || kept_block_used + n > kept_blocks.back().size()) {
+        std::vector<uint8_t> block = std::move(kept_spare);
+        kept_spare = {};
+        if (block.size() < std::max(n, kept_block)) block = std::vector<uint8_t>(std::max(n, kept_block));
+        kept_blocks.push_back(std::move(block));
+        kept_block_used = 0;
+    }
+    uint8_t* at = kept_blocks.back().data() + kept_block_used;
+    if (n) std::memcpy(at, p, n);
+    kept_block_used += n;
+    Kept k{++last_seq,
+           chat,
+           from,
+           to,
+           std::span<const uint8_t>(at, n),
+           kept_first_block + kept_blocks.size() - 1,
+           uint32_t(members.size()),
+           {},
+           {}};
+    if (members.size() <= std::size(k.few))
+        std::copy(members.begin(), members.end(), k.few);
+    else
+        k.more = std::move(members);
+    kept_bytes += n + kept_overhead;
+    kept.push_back(std::move(k));
+    return kept.back();
+}
+
+void SocketTransport::Impl::drop_oldest() {
+    kept_bytes -= kept.front().bytes.size() + kept_overhead;
+    kept.pop_front();
+    // A block goes once no message in it is kept; one of the usual size is kept for the next.
+    const size_t first_needed = kept.empty() ? kept_first_block + kept_blocks.size() : kept.front().block;
+    while (kept_first_block < first_needed && !kept_blocks.empty()) {
+        if (kept_blocks.size() == 1) kept_block_used = 0;
+        if (kept_blocks.front().size() == kept_block && kept_spare.empty()) kept_spare = std::move(kept_blocks.front());
+        kept_blocks.pop_front();
+        ++kept_first_block;
+    }
+}
+
+void SocketTransport::Impl::clear_kept() {
+    kept.clear();
+    kept_first_block += kept_blocks.size();
+    kept_blocks.clear();
+    kept_block_used = 0;
+    kept_bytes = 0;
+}
+
+std::vector<uint8_t> SocketTransport::Impl::kept_frame(const Kept& k) {
+    FrameBuilder f(k.chat ? f_chat : f_data);
+    f.w().u32(k.seq);
+    f.w().i32(k.from);
+    f.w().i32(k.to);
+    if (k.chat) f.w().i32(int32_t(k.bytes.size()));
+    f.w().bytes(k.bytes.data(), k.bytes.size());
+    return f.done();
+}
+
+std::vector<uint8_t> SocketTransport::Impl::resend_frame(const Kept& k, const std::vector<int32_t>& to_members) {
+    FrameBuilder f(f_resend);
+    f.w().u32(k.seq);
+    f.w().u8(k.chat ? 1 : 0);
+    f.w().i32(k.from);
+    f.w().i32(k.to);
+    f.w().u32(uint32_t(to_members.size()));
+    for (int32_t m : to_members) f.w().i32(m);
+    f.w().bytes(k.bytes.data(), k.bytes.size());
+    return f.done();
+}
+
+std::vector<int32_t> SocketTransport::Impl::pending(const Kept& k) {
+    std::vector<int32_t> left;
+    for (int32_t m : k.members()) {
+        if (!member_rec(m)) continue;
+        auto it = acked.find(m);
+        if (it == acked.end() || it->second < k.seq) left.push_back(m);
+    }
+    return left;
+}
+
+bool SocketTransport::Impl::take_message(int32_t origin, uint32_t seq, size_t size) {
+    uint32_t& h = had[origin];
+    const bool fresh = seq > h;
+    acks_due[origin][me] = std::max(h, seq);
+    if (!fresh) {
+        // A message had twice was sent again because its acknowledgement was lost: say so again.
+        owed_now = true;
+        return false;
+    }
+    h = seq;
+    if (!owed_count++) owed_by = Clock::now() + ack_delay;
+    owed_bytes += size;
+    return true;
+}
+
+void SocketTransport::Impl::on_ack(int32_t member, uint32_t seq) {
+    // Only what was sent can be acknowledged, and only by a member of the session.
+    if (seq > last_seq || member == me || !member_rec(member)) return;
+    uint32_t& a = acked[member];
+    if (seq <= a) return;
+    a = seq;
+    prune();
+}
+
+bool SocketTransport::Impl::delivered(const Kept& k) {
+    for (int32_t m : k.members()) {
+        if (!member_rec(m)) continue;
+        auto it = acked.find(m);
+        if (it == acked.end() || it->second < k.seq) return false;
+    }
+    return true;
+}
+
+void SocketTransport::Impl::prune() {
+    const size_t before = kept.size();
+    while (!kept.empty() && delivered(kept.front())) drop_oldest();
+    if (kept.size() != before) cv.notify_all();
+}
+
+void SocketTransport::Impl::forget_member(int32_t id) {
+    acked.erase(id);
+    had.erase(id);
+    acks_due.erase(id);
+    for (auto& [origin, by] : acks_due) by.erase(id);
+    prune();
+}
+
+void SocketTransport::Impl::send_acks(bool now) {
+    if (acks_due.empty()) return;
+    if (!now && !owed_now && owed_count < ack_every && owed_bytes < ack_bytes && Clock::now() < owed_by) return;
+    owed_count = owed_bytes = 0;
+    owed_now = false;
+    std::map<int32_t, std::map<int32_t, uint32_t>> due;
+    due.swap(acks_due);
+    if (role == Role::host) {
+        for (auto& [origin, by] : due) {
+            if (origin == me) {
+                for (auto [member, seq] : by) on_ack(member, seq);
+                continue;
+            }
+            // One that is not connected now hears again when what it sends again is had again.
+            Conn* c = conn_of(origin);
+            if (!c || by.empty()) continue;
+            FrameBuilder f(f_ack);
+            f.w().u32(uint32_t(by.size()));
+            for (auto [member, seq] : by) {
+                f.w().i32(member);
+                f.w().u32(seq);
+            }
+            queue(c, f.done());
+        }
+        return;
+    }
+    Conn* up = uplink();
+    if (!up || leaving) return;
+    FrameBuilder f(f_ack);
+    std::vector<std::pair<int32_t, uint32_t>> mine;
+    for (auto& [origin, by] : due)
+        if (auto it = by.find(me); it != by.end()) mine.emplace_back(origin, it->second);
+    if (mine.empty()) return;
+    f.w().u32(uint32_t(mine.size()));
+    for (auto [origin, seq] : mine) {
+        f.w().i32(origin);
+        f.w().u32(seq);
+    }
+    queue(up, f.done());
+}
+
+std::vector<uint8_t> SocketTransport::Impl::ack_frame_of_had() {
+    FrameBuilder f(f_ack);
+    f.w().u32(uint32_t(had.size()));
+    for (auto [origin, seq] : had) {
+        f.w().i32(origin);
+        f.w().u32(seq);
+    }
+    return f.done();
+}
+
+int SocketTransport::Impl::await_acks() {
+    std::unique_lock<std::mutex> lock(mu);
+    auto member = [&] { return role == Role::member || role == Role::migrating; };
+    if (!member() || kept.empty()) return ok;
+    awaiting_acks = true;
+    acks_given_up = false;
+    kept_seen = SIZE_MAX;
+    poke();
+    cv.wait(lock, [&] { return kept.empty() || acks_given_up || !member(); });
+    awaiting_acks = false;
+    if (!acks_given_up || kept.empty()) return ok;
+    std::map<int32_t, size_t> waiting;
+    for (const Kept& k : kept)
+        for (int32_t m : pending(k)) ++waiting[m];
+    for (auto [m, count] : waiting)
+        log_line("\nplat::net: closing, %zu messages for member %d are not known to have arrived: nothing was "
+                 "acknowledged for %u ms.",
+                 count, m, cfg.drop_after_ms);
+    return err_timeout;
+}
+
+} // namespace plat::net
