@@ -36,7 +36,8 @@ class spr_sprite;
 //
 // What comes from other computers is checked before anything changes: the sender must be a
 // computer of the session, an object it adds must be new and made in its own name (the host
-// may pass on the objects of others), and an object it changes or removes must be its own.
+// may pass on the objects of others, and the ready flags they have set), and an object it changes
+// or removes must be its own.
 // Names and counts are bounded; a skin is opened only by the bare name of a skin (another name
 // gives the team the default skin). A message that fails is dropped with a log line and the
 // configuration goes on. A computer that leaves takes its
@@ -105,7 +106,8 @@ public:
     void setready(const plat::Guid& guid, bool ready);
     // Every team and grid of this computer.
     void setreadyall(bool ready);
-    // Every team, grid and player, in list order, to one computer (by its network player id).
+    // Every team, grid and player, in list order, and the ready flags that are set, to one
+    // computer (by its network player id).
     void sendconfiguration(int receiver);
     // The chat box's line about a message, when the objects it names are (still) there.
     void logmessage(const net_message& message);

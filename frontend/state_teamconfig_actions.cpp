@@ -225,6 +225,15 @@ void state_teamconfig::setreadyall(bool ready) {
 }
 
 void state_teamconfig::sendconfiguration(int receiver) {
+    // The ready flags go too: those set before the computer joined were announced before it
+    // could hear them, and a computer that thinks somebody is not ready never follows the
+    // countdown into the game. A grid's flag, which is its players' as well, follows them.
+    const auto sendready = [&](const plat::Guid& guid) {
+        net_message_teamcfg_setready setready;
+        setready.object = guid;
+        setready.ready = 1;
+        sendto(setready, receiver);
+    };
     for (int t = 0; t < m_teams.countteams(); ++t) {
         const game_team* team = m_teams.getteam(t);
         net_message_teamcfg_addteam addteam;
@@ -232,6 +241,7 @@ void state_teamconfig::sendconfiguration(int receiver) {
         addteam.name = team->name;
         addteam.skinfile = team->getskinfile();
         sendto(addteam, receiver);
+        if (team->ready) sendready(team->guid);
         for (const auto& grid : team->getgrids()) {
             net_message_teamcfg_addgrid addgrid;
             addgrid.grid = grid->guid;
@@ -246,6 +256,7 @@ void state_teamconfig::sendconfiguration(int receiver) {
                 addplayer.name = player->name;
                 sendto(addplayer, receiver);
             }
+            if (grid->ready) sendready(grid->guid);
         }
     }
 }

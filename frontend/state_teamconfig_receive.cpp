@@ -204,7 +204,10 @@ int state_teamconfig::apply(const net_message_teamcfg_setready& m) {
     // Ready flags are set on teams and on grids (a grid's for its players).
     if (!m_teams.findteambyguid(m.object) && !m_teams.findgridbyguid(m.object))
         return drop(m, "no team or grid has the GUID");
-    if (const char* why = refusechange(m, m.object)) return drop(m, why);
+    // The host passes on the flags others have set with the configuration; this computer's own
+    // are its own.
+    const bool passedon = m.isready() && m.getfrom() == hostid() && teamcfg_ownerof(m.object) != getlocalid();
+    if (const char* why = refusechange(m, m.object); why && !passedon) return drop(m, why);
     setready(m.object, m.isready());
     m_screen->refreshlists();
     return applied;

@@ -65,38 +65,48 @@ TEST_F(TeamConfigNetwork, ThreeComputersBuildOneConfigurationAndStartTheSameGame
     EXPECT_EQ(a.teams.findgridbyguid(bgrid->guid)->rules.width, 8);
 }
 
-TEST_F(TeamConfigNetwork, AJoinerLearnsEverythingButTheReadyFlags) {
+// A computer that joins after the others are ready learns their ready flags with the rest, the
+// host passing on those of the other computers too: it follows the countdown like those that
+// were there, and once it has made its team and is ready the game starts on every computer.
+TEST_F(TeamConfigNetwork, AJoinerLearnsEverythingWithTheReadyFlags) {
+    // Frames of 1 ms: the host's countdown, once running, stays far from its end meanwhile.
+    frametime = 1;
     computer& a = join("Alpha");
     game_team* red = newteam(a, "Red", "P00001.PLR", "Ann");
     ASSERT_TRUE(red);
     game_rules rules;
     game_grid* second = a.state->addgrid(red, &rules, {}, false);
-    a.state->addplayer(second, "Al", playerfile("P00002.PLR", "Al").c_str(), {}, false);
-    a.state->addplayer(second, "Amy", playerfile("P00003.PLR", "Amy").c_str(), {}, false);
-    ASSERT_TRUE(newteam(a, "Green", "P00004.PLR", "Art"));
+    ASSERT_TRUE(a.state->addplayer(second, "Al", playerfile("P00002.PLR", "Al").c_str(), {}, false));
+    computer& c = join("Charlie");
+    ASSERT_TRUE(settlejoins());
+    ASSERT_TRUE(newteam(c, "Blue", "P00003.PLR", "Cal"));
+    ASSERT_TRUE(settleall());
     a.state->setreadyall(true);
-    EXPECT_TRUE(a.teams.allready());
+    c.state->setreadyall(true);
+    ASSERT_TRUE(settleall());
+    ASSERT_TRUE(a.teams.allready());
+    EXPECT_TRUE(a.state->countdownrunning());
 
     log_capture log;
     computer& b = join("Bravo");
     ASSERT_TRUE(settlejoins());
-    EXPECT_EQ(pictureof(b.teams, false), pictureof(a.teams, false)) << describe(pictureof(b.teams, false));
-    EXPECT_FALSE(b.teams.getteam(0)->ready);
-    EXPECT_FALSE(b.teams.getteam(0)->getgrid(1)->ready);
-    // The joiner's chat box tells what came, in order.
-    EXPECT_EQ(b.screen().lines,
-              (std::vector<std::string>{
-                  "Computer \"Alpha\" joined!", "Team \"Red\" added by Alpha.", "Grid added to team \"Red\" by Alpha.",
-                  "Player \"Ann\" added to team \"Red\" by Alpha.", "Grid added to team \"Red\" by Alpha.",
-                  "Player \"Al\" added to team \"Red\" by Alpha.", "Player \"Amy\" added to team \"Red\" by Alpha.",
-                  "Team \"Green\" added by Alpha.", "Grid added to team \"Green\" by Alpha.",
-                  "Player \"Art\" added to team \"Green\" by Alpha."}));
-    // Alpha, all ready on its own, counts down; Bravo, which knows nothing of that, does not
-    // follow.
-    EXPECT_TRUE(a.state->countdownrunning());
+    EXPECT_EQ(pictureof(b.teams), pictureof(a.teams)) << describe(pictureof(b.teams));
+    EXPECT_TRUE(b.teams.getteam(0)->getgrid(1)->ready);
+    EXPECT_TRUE(b.teams.getteam(1)->ready) << "Charlie's flag, passed on by the host";
+    EXPECT_FALSE(log.has("dropped net_message_teamcfg_setready"));
+    EXPECT_EQ(b.screen().countlines("Team \"Blue\" added by Alpha."), 1);
+
+    // Bravo's team is not ready: the countdown stops everywhere; Bravo ready starts it again,
+    // and every computer goes to the game.
+    ASSERT_TRUE(newteam(b, "Gold", "P00004.PLR", "Bo"));
+    ASSERT_TRUE(settleall());
+    EXPECT_FALSE(a.state->countdownrunning());
     EXPECT_FALSE(b.state->countdownrunning());
-    EXPECT_TRUE(log.has("dropped net_message_teamcfg_startgame from player " + std::to_string(a.id) +
-                        ": the countdown does not run here."));
+    frametime = 16;
+    b.state->setreadyall(true);
+    ASSERT_TRUE(rununtil([&] { return a.hooks.games && b.hooks.games && c.hooks.games; }, 30000));
+    for (computer* k : {&a, &b, &c}) EXPECT_EQ(k->hooks.games, 1) << k->name;
+    EXPECT_FALSE(log.has("the countdown does not run here"));
 }
 
 TEST_F(TeamConfigNetwork, RemovingTheLastPlayerTakesGridAndTeamAndEachIsAnnouncedOnce) {
