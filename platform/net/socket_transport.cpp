@@ -405,9 +405,16 @@ int SocketTransport::close() {
         }
     }
     const int rc = m.stop_io(true);
+    bool gone_short = false;
+    {
+        std::lock_guard<std::mutex> lock(m.mu);
+        gone_short = m.lost_undelivered;
+    }
     m.teardown();
     m.inbox.clear();
-    return waited == err_timeout || rc == ok ? waited : rc;
+    if (waited == err_timeout || rc != ok) return waited == err_timeout ? waited : rc;
+    // A member that left before it had everything: not all of it was taken.
+    return gone_short ? err_connection_lost : ok;
 }
 
 void SocketTransport::crash() {

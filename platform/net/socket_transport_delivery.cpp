@@ -1,5 +1,6 @@
 #include "platform/net/socket_transport_impl.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/log.h"
@@ -170,7 +171,23 @@ void SocketTransport::Impl::prune() {
     if (kept.size() != before) cv.notify_all();
 }
 
-void SocketTransport::Impl::forget_member(int32_t id) {
+void SocketTransport::Impl::forget_member(int32_t id, bool chose) {
+    // What it had not acknowledged may never have reached it: said here, and by the close.
+    const auto a = acked.find(id);
+    const uint32_t had_up_to = a == acked.end() ? 0 : a->second;
+    size_t count = 0, bytes = 0;
+    for (const Kept& k : kept) {
+        const std::span<const int32_t> to = k.members();
+        if (k.seq <= had_up_to || std::find(to.begin(), to.end(), id) == to.end()) continue;
+        ++count;
+        bytes += k.bytes.size();
+    }
+    if (count) {
+        log_line("\nplat::net: %zu messages for member %d (%zu bytes) are not known to have arrived: it left the "
+                 "session first.",
+                 count, id, bytes);
+        if (!chose) lost_undelivered = true;
+    }
     acked.erase(id);
     had.erase(id);
     acks_due.erase(id);

@@ -202,7 +202,10 @@ void SocketTransport::Impl::on_member_frame(Conn* c, uint8_t type, WireReader& r
     case f_ping:
         if (r.at_end()) return;
         break;
-    case f_leave: drop(c, "it left"); return;
+    case f_leave:
+        c->said_leave = true;
+        drop(c, "it left");
+        return;
     default: break;
     }
     kick(c, "it sent a frame that does not parse");
@@ -259,7 +262,7 @@ void SocketTransport::Impl::on_host_frame(Conn* c, uint8_t type, WireReader& r) 
             members.erase(
                 std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
                 members.end());
-            forget_member(id);
+            forget_member(id, true); // the host has told what it knows
         }
         return;
     }

@@ -225,6 +225,7 @@ struct Conn {
     bool ended_in = false;     // while closing: the other side has ended what it sends
     bool given_up = false;     // while closing: it took nothing for too long; the rest was dropped
     bool host_leaving = false; // an uplink whose host said it goes: messages wait for the next one
+    bool said_leave = false;   // a member that said it leaves: it went by its own choice
     bool dead = false;
     const char* why = "";
     int32_t peer = 0; // the member at the other end
@@ -342,6 +343,8 @@ struct SocketTransport::Impl {
     // A member's close waits until what it sent is acknowledged, for as long as acknowledgements
     // come: the I/O thread gives up after cfg.drop_after_ms without one.
     bool awaiting_acks = false, acks_given_up = false;
+    // A member left the session with messages of this machine it had not acknowledged.
+    bool lost_undelivered = false;
     size_t kept_seen = SIZE_MAX;
     Clock::time_point kept_progress;
 
@@ -411,7 +414,9 @@ struct SocketTransport::Impl {
     // Forgets what each member has acknowledged.
     void prune();
     // A member is out of the session: nothing waits for it, nothing more comes from it.
-    void forget_member(int32_t id);
+    // A member is out of the session: what it had not acknowledged is logged, and counts against
+    // the close unless it went by its own choice.
+    void forget_member(int32_t id, bool chose);
     // Sends the acknowledgements owed, once enough are (or at once).
     void send_acks(bool now = false);
     // This machine's acknowledgements of everything it has had, for a new host.
@@ -422,7 +427,7 @@ struct SocketTransport::Impl {
     // Session events (socket_transport_session.cpp).
     void remove_players_of(int32_t member, bool tell_members);
     // On the host: a member left, crashed, went silent or was removed.
-    void member_left(int32_t id);
+    void member_left(int32_t id, bool chose);
     // Drops every link and reports the session lost to this machine.
     void session_lost(const char* why);
     bool open_search_port();

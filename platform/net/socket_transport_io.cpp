@@ -113,7 +113,7 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
     }
     for (const int32_t id : std::set<int32_t>(lapsed)) {
         log_line("\nplat::net: member %d is out: more waited for it to come back than is held", id);
-        member_left(id);
+        member_left(id, false);
     }
     for (auto it = expected.begin(); it != expected.end();) {
         if (now < it->second) {
@@ -123,7 +123,7 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
         int32_t id = it->first;
         ++it;
         log_line("\nplat::net: member %d did not come back", id);
-        member_left(id);
+        member_left(id, false);
     }
 }
 
@@ -392,7 +392,7 @@ void SocketTransport::Impl::teardown() {
     acked.clear();
     had.clear();
     acks_due.clear();
-    refusing = awaiting_acks = acks_given_up = leaving = false;
+    refusing = awaiting_acks = acks_given_up = leaving = lost_undelivered = false;
     owed_count = owed_bytes = 0;
     owed_now = false;
     me = host_member = migrate_to = 0;

@@ -21,14 +21,14 @@ void SocketTransport::Impl::remove_players_of(int32_t member, bool tell_members)
     }
 }
 
-void SocketTransport::Impl::member_left(int32_t id) {
+void SocketTransport::Impl::member_left(int32_t id, bool chose) {
     expected.erase(id);
     held.erase(id);
     held_bytes.erase(id);
     lapsed.erase(id);
     members.erase(std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
                   members.end());
-    forget_member(id);
+    forget_member(id, chose);
     remove_players_of(id, true);
     to_all_members(int_frame(f_member_left, id));
 }
@@ -178,11 +178,11 @@ void SocketTransport::Impl::host_lost(Conn* old) {
     std::deque<std::vector<uint8_t>> unsent = take_unsent(old);
     members.erase(std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == gone; }),
                   members.end());
+    forget_member(gone, old->host_leaving);
     if (!(desc.flags & session_migrate_host) || members.empty()) {
         session_lost("the host left");
         return;
     }
-    forget_member(gone);
     remove_players_of(gone, false);
     // Every member picks the same one: the host's choice, else the one that joined first.
     if (!chosen || chosen == gone || !member_rec(chosen)) chosen = members.front().id;
@@ -198,7 +198,7 @@ void SocketTransport::Impl::lost(Conn* c) {
     case Conn::member:
         if (role == Role::host) {
             log_line("\nplat::net: member %d left: %s", c->peer, c->why);
-            member_left(c->peer);
+            member_left(c->peer, c->said_leave);
         }
         break;
     case Conn::uplink:

@@ -126,7 +126,8 @@ public:
     // not the host waits first until the machines its messages went to have them, through
     // whichever host. A machine that takes nothing, or acknowledges nothing, for as long as a
     // silent one is kept in the session is given up on (err_timeout); one whose connection ended
-    // first may have lost some (err_connection_lost). The session is left all the same and what
+    // first, or that was lost from the session (not left it) before it acknowledged what it was
+    // sent, may have lost some (err_connection_lost). The session is left all the same and what
     // each machine did not get is logged: it has this machine's messages whole and in order up to
     // where delivery stopped, and then its departure, as when a machine dies. Never a part of a
     // message, and the departure after every message that came. A host that leaves hands on what

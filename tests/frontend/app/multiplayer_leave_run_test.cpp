@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "app_copies.h"
-#include "game/game_rule_pieceorder_operand.h"
 #include "multiplayer_scripts.h"
 
 namespace {
@@ -51,29 +50,20 @@ void PrintTo(const Going& g, std::ostream* os) { *os << g.name; }
 
 class LeavingAFrozenComputer : public MultiplayerLeave, public ::testing::WithParamInterface<Going> {};
 
-// The computer left freezes once it has the leaver's team; the leaver then sends it far more than
-// the kernels of the two hold (its rules, pasted again and again) and leaves. The transport gives
-// up on the frozen computer only once it has taken nothing for 10 s of its own clock, the steady
-// one. The program's clock cannot show a frame that hung: the script moves it 1/70 s a frame,
-// however long the frame takes. So the title screen's first frame is held against the
-// transport's giving up, in the log: it must come first, and the screen be up the frame after the
-// click. The log then says what the frozen computer did not get, or, quitting before the
+// The computer left freezes once it has the leaver's team; the leaver then sends it its rules,
+// which the frozen computer never acknowledges, and leaves. Its transport keeps what it sent
+// until the other has it, and gives up on the frozen computer only once it has heard nothing for
+// 10 s of its own clock, the steady one. The program's clock cannot show a frame that hung: the
+// script moves it 1/70 s a frame, however long the frame takes. So the title screen's first
+// frame is held against the transport's giving up, in the log: it must come first, and the
+// screen be up the frame after the click. The log then says what the frozen computer did not get
+// (the close's wait or the silence ends it, whichever comes first), or, quitting before the
 // transport gave up, that the program went without it.
 TEST_P(LeavingAFrozenComputer, TheTitleScreenComesAtOnceAndTheLogSaysWhatWasNotDelivered) {
     const Going& going = GetParam();
     Copy& host = add("HOST", "Ada");
     host.findsnothing = true;
     Copy& leaver = add("JOINA", "Brian");
-    {
-        // Rules whose every sending is a large message: a long piece order (just under the
-        // largest message a transport sends).
-        game_playerfile file;
-        ASSERT_EQ(file.load(leaver.file("P00000.PLR").c_str()), 0);
-        for (int i = 0; i < 30000; ++i)
-            file.profile.rules.droporder.items.push_back(
-                std::make_unique<game_rule_pieceorder_operand>(game_rule_pieceorder_operand::type_delay, 1));
-        ASSERT_EQ(file.save(leaver.file("P00000.PLR").c_str()), 0);
-    }
     start(host, std::string(settled) + multiplayer + loopbackrow + connectionok + hostbutton + "settle 10\n" + hostok +
                     reachedconfig +
                     "mark insession\nwaitlog Team \"Brian's team\" added by within 60\nmark seenteam\n" +
@@ -83,13 +73,13 @@ TEST_P(LeavingAFrozenComputer, TheTitleScreenComesAtOnceAndTheLogSaysWhatWasNotD
     const char* const leave = "mouse click 700 568\n";
     // Exit ends the program in the frame of its release, the script's last command.
     const char* const exitbutton = "mouse move 680 568\nmouse down\nmouse up\n";
+    const char* const notarrived = "are not known to have arrived";
     std::string script = std::string(settled) + "screenshot title.png\n" + multiplayer + loopbackrow +
                          "waitfile ../HOST/insession within 60\n" + connectionok + firstsession + joinbutton +
-                         reachedconfig + newteam + createteam + "waitfile ../frozen within 60\n" + copyrules;
-    // About 11.5 MB: more than the kernels hold, less than the transport keeps for one computer.
-    for (int i = 0; i < 12; ++i) script += pasterules;
-    script += std::string(leave) + "screenshot left.png\n";
-    script += going.quitsatonce ? exitbutton : "waitlog plat::net: closing, within 60\nquit\n";
+                         reachedconfig + newteam + createteam + "waitfile ../frozen within 60\n" + copyrules +
+                         pasterules + "waitlog Rules for team \"Brian's team\" changed by JOINA. within 60\n" + leave +
+                         "screenshot left.png\n";
+    script += going.quitsatonce ? exitbutton : std::string("waitlog ") + notarrived + " within 60\nquit\n";
     start(leaver, script);
     ASSERT_TRUE(marked(host, "seenteam", 120)) << host.log();
     ASSERT_TRUE(freeze(host));
@@ -108,16 +98,20 @@ TEST_P(LeavingAFrozenComputer, TheTitleScreenComesAtOnceAndTheLogSaysWhatWasNotD
     ASSERT_EQ(left.width, 800);
     EXPECT_EQ(changed(title, left, 0, 24, 800, 540), 0);
     const std::string log = leaver.log();
+    // The leave came while the frozen computer was still in the session: the transport had not
+    // yet judged it silent.
+    const size_t leaving = log.find("net_manager::close: leaving \"Ada's game\"; what was sent there is delivered in "
+                                    "the background.");
+    ASSERT_NE(leaving, std::string::npos) << log;
+    EXPECT_EQ(log.rfind("plat::net: lost the host", leaving), std::string::npos) << log;
     const std::string entered = "Entered state_titlescreen::init()...";
     const size_t back = log.find(entered, log.find(entered) + 1);
     ASSERT_NE(back, std::string::npos) << log;
     const size_t shown = log.find("Exited state_titlescreen::init()...", back);
     ASSERT_NE(shown, std::string::npos);
-    const size_t givenup = log.find("plat::net: closing, ");
-    EXPECT_TRUE(givenup == std::string::npos || shown < givenup) << "the title screen came after the transport gave up";
-    const size_t leaving = log.find("net_manager::close: leaving \"Ada's game\"; what was sent there is delivered in "
-                                    "the background.");
     EXPECT_TRUE(back < leaving && leaving < shown) << log;
+    const size_t givenup = log.find(notarrived);
+    EXPECT_TRUE(givenup == std::string::npos || shown < givenup) << "the title screen came after the transport gave up";
     if (going.quitsatonce) {
         EXPECT_TRUE(leaver.logged("net_manager::uninit(): 1 session(s) left still delivering after 3000 ms; going "
                                   "without them: what they had not delivered is lost."))
@@ -126,16 +120,20 @@ TEST_P(LeavingAFrozenComputer, TheTitleScreenComesAtOnceAndTheLogSaysWhatWasNotD
         return;
     }
     ASSERT_NE(givenup, std::string::npos) << log;
-    size_t lost = 0, bytes = 0;
+    // Of the frozen computer, member 1, the host: at least the rules pasted.
+    const size_t line = log.rfind("plat::net: ", givenup);
+    size_t lost = 0;
     int member = 0;
-    ASSERT_EQ(std::sscanf(log.c_str() + givenup, "plat::net: closing, %zu messages for member %d (%zu bytes", &lost,
-                          &member, &bytes),
-              3);
+    ASSERT_NE(line, std::string::npos);
+    const char* at = log.c_str() + line;
+    ASSERT_TRUE(std::sscanf(at, "plat::net: closing, %zu messages for member %d", &lost, &member) == 2 ||
+                std::sscanf(at, "plat::net: %zu messages for member %d", &lost, &member) == 2)
+        << log.substr(line, 200);
     EXPECT_GT(lost, 0u);
-    EXPECT_NE(log.find("were not delivered: it took nothing for 10000 ms.", givenup), std::string::npos);
+    EXPECT_EQ(member, 1);
     // And the manager's word on the close, after the transport's.
     const size_t outcome = log.find("net_manager::close: left \"Ada's game\", but not everything sent there was "
-                                    "delivered, reason:Reason: 887700f0 (DPERR_TIMEOUT)");
+                                    "delivered, reason:");
     ASSERT_NE(outcome, std::string::npos) << log;
     EXPECT_GT(outcome, givenup);
 }

@@ -51,6 +51,7 @@ enum : uint8_t {
     create_ack = 5,
     data = 10,
     ping = 12,
+    leave = 13,
     migrate = 14,
     rejoin = 15,
     rejoin_ack = 16,
@@ -1067,6 +1068,32 @@ TEST_F(SocketSession, AMemberThatLeavesSaysWhatWasNotKnownToArrive) {
     std::vector<Msg> got = take_until(*a, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back().type(), sys_destroy_player_or_group);
+}
+
+// A member lost without a word (its program killed, its cable pulled) with messages of the host's
+// it had not acknowledged: the host says how many may not have reached it, and its close that
+// not everything was taken. One that says it leaves went by its own choice: said, not counted.
+TEST_F(SocketSession, AMemberLostBeforeItAcknowledgedIsToldAndTheCloseSaysSo) {
+    for (const bool says_leave : {false, true}) {
+        SCOPED_TRACE(says_leave ? "it said it leaves" : "lost without a word");
+        LogCapture log;
+        start();
+        auto p = std::make_unique<RawPeer>(config.loopback_address, host_port());
+        Joined joined;
+        PlayerId mine = join_raw(*p, &joined);
+        ASSERT_GT(mine, 0);
+        constexpr int count = 3;
+        for (int i = 0; i < count; ++i) ASSERT_EQ(a->send(a_id, mine, send_guaranteed, "to M", 4), ok);
+        if (says_leave) ASSERT_TRUE(p->write(frame(leave, {})));
+        p.reset();
+        std::vector<Msg> got = take_until(*a, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
+        ASSERT_FALSE(got.empty());
+        const std::string said = "plat::net: " + std::to_string(count) + " messages for member " +
+                                 std::to_string(joined.me) + " (12 bytes) are not known to have arrived";
+        EXPECT_NE(log.text().find(said), std::string::npos) << log.text();
+        EXPECT_EQ(a->close(), says_leave ? ok : err_connection_lost);
+        b->close();
+    }
 }
 
 TEST_F(SocketSession, APeerThatNeverJoinsIsLetGo) {
