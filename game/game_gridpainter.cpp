@@ -354,13 +354,17 @@ void game_gridpainter::drawintro(int t) {
     const uti_rect drawn = drawcentred(v < 200 ? skin_.ready : skin_.begin, 0, opacity);
     spr_font* font = textfont();
     if (t >= 5500 || !font) return;
-    uti_string text;
-    text.format("\"%s\"", grid_.levelname.c_str());
     const bool image = drawn.right > drawn.left;
-    const int y = image ? drawn.bottom + 3 : 20;
-    printcentred(font, text.c_str(), y);
+    int y = image ? drawn.bottom + 3 : 20;
+    // Rules without a name show none, not a pair of quotes.
+    if (grid_.levelname.getlength() > 0) {
+        uti_string text;
+        text.format("\"%s\"", grid_.levelname.c_str());
+        printcentred(font, text.c_str(), y);
+        y += font->getlineheight() + 2;
+    }
     // A level is won only on its exits, which nothing else on the screen explains.
-    if (hasexit()) printcentred(font, exithint, y + font->getlineheight() + 2);
+    if (hasexit()) printcentred(font, exithint, y);
 }
 
 bool game_gridpainter::hasexit() const {

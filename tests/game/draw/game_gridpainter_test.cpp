@@ -323,6 +323,15 @@ TEST_F(GridPainter, TheIntroShowsReadyThenBeginWithTheLevelNameBelow) {
     EXPECT_EQ(grid->getcell(3, 3)->alpha, 100);
 }
 
+TEST_F(GridPainter, TheIntroOfRulesWithoutANameShowsNoQuotes) {
+    setup(0, 6, 7);
+    grid->applyenvironment(false);
+    grid->levelname = "";
+    for (int t = 0; t <= 2496; t += 16) frame();
+    // Below the sprite, where a name stands: nothing written.
+    EXPECT_EQ(count(uti_rect(gridrect.left, 135, gridrect.right, 160), textcolour), 0);
+}
+
 TEST_F(GridPainter, TheWaitingListNamesThePlayersOfGridsStillBeingSetUp) {
     setup(0, 6, 7);
     game_grid other;
