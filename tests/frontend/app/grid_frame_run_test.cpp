@@ -25,7 +25,6 @@ void slowest(game_rules& r) {
     for (int32_t& s : r.fallspeeds) s = speed;
 }
 
-
 class GridFrameRun : public app_test::ProgramRun {};
 
 // A practice game's grid in the paper skin: its window's top frame is rows 51 to 55 over columns

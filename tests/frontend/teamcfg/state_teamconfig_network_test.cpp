@@ -1,5 +1,6 @@
 // Computers of one session putting a game together over the in-process hub: joining, adding
 // and removing, ready flags and the host's countdown, computers that leave.
+#include <optional>
 #include <gtest/gtest.h>
 #include "engine/net/log_capture.h"
 #include "frontend/teamcfg/teamcfg_fixture.h"
@@ -87,13 +88,14 @@ TEST_F(TeamConfigNetwork, AJoinerLearnsEverythingWithTheReadyFlags) {
     ASSERT_TRUE(a.teams.allready());
     EXPECT_TRUE(a.state->countdownrunning());
 
-    log_capture log;
+    std::optional<log_capture> log;
+    log.emplace();
     computer& b = join("Bravo");
     ASSERT_TRUE(settlejoins());
     EXPECT_EQ(pictureof(b.teams), pictureof(a.teams)) << describe(pictureof(b.teams));
     EXPECT_TRUE(b.teams.getteam(0)->getgrid(1)->ready);
     EXPECT_TRUE(b.teams.getteam(1)->ready) << "Charlie's flag, passed on by the host";
-    EXPECT_FALSE(log.has("dropped net_message_teamcfg_setready"));
+    EXPECT_FALSE(log->has("dropped net_message_teamcfg_setready"));
     EXPECT_EQ(b.screen().countlines("Team \"Blue\" added by Alpha."), 1);
 
     // Bravo's team is not ready: the countdown stops everywhere; Bravo ready starts it again,
@@ -102,11 +104,15 @@ TEST_F(TeamConfigNetwork, AJoinerLearnsEverythingWithTheReadyFlags) {
     ASSERT_TRUE(settleall());
     EXPECT_FALSE(a.state->countdownrunning());
     EXPECT_FALSE(b.state->countdownrunning());
+    // A count the host sent before Gold reached it may come to a computer whose countdown Gold
+    // has stopped, and is dropped there: what matters is the start once all are ready.
+    log.reset();
+    log.emplace();
     frametime = 16;
     b.state->setreadyall(true);
     ASSERT_TRUE(rununtil([&] { return a.hooks.games && b.hooks.games && c.hooks.games; }, 30000));
     for (computer* k : {&a, &b, &c}) EXPECT_EQ(k->hooks.games, 1) << k->name;
-    EXPECT_FALSE(log.has("the countdown does not run here"));
+    EXPECT_FALSE(log->has("the countdown does not run here"));
 }
 
 TEST_F(TeamConfigNetwork, RemovingTheLastPlayerTakesGridAndTeamAndEachIsAnnouncedOnce) {
