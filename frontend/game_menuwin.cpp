@@ -57,7 +57,6 @@ int game_menuwin::init() {
         uti_log(3, "\ngame_menuwin::init: %s does not load (%d).", windowfile, rc);
         return rc < 0 ? rc : -1;
     }
-    if (gui_window* heading = getchild(headingname)) m_pausedheading = heading->gettext();
     centre(*this);
     return 0;
 }
@@ -76,8 +75,9 @@ int game_menuwin::open() {
     gui_manager* gui = game_getengine().gui;
     if (!gui || gui->opendialog(*this) < 0) return -1;
     // The others' grids do not wait for this computer's menu, nor do this computer's.
-    if (gui_window* heading = getchild(headingname))
-        heading->settext(m_list.networkactive() ? uti_string(goeson) : m_pausedheading);
+    const bool goeson = m_list.networkactive();
+    menuwinshowchild(*this, "IDC_LBL_TITLE", !goeson);
+    menuwinshowchild(*this, "IDC_LBL_GOESON", goeson);
     const bool remote = m_list.hasremoteplayers();
     menuwinshowchild(*this, "IDC_MULTIPLAYER_ICON", remote);
     menuwinshowchild(*this, "IDC_SINGLEPLAYER_ICON", !remote);

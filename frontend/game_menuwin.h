@@ -12,17 +12,14 @@ class game_teamlist;
 class game_menuwin : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\ingame.sre";
-    // The heading in a network game, where the game goes on behind the menu; elsewhere it is
-    // the window file's ("Game paused").
-    static constexpr const char* goeson = "The game goes on";
 
     game_menuwin(game_teamlist& list, app_config& config);
     ~game_menuwin() override;
 
     // Loads the window file and centres the window. 0; negative when the file does not load.
     int init() override;
-    // Puts the menu in front of the game, modal, with the icons, the quit button and the
-    // sliders as the game and the configuration stand, and slides it in. 0; -1 when it cannot
+    // Puts the menu in front of the game, modal, with the heading, the icons, the quit button
+    // and the sliders as the game and the configuration stand, and slides it in. 0; -1 when it cannot
     // be shown (then said).
     int open();
     int oncommand(gui_window* sender, int code, int data) override;
@@ -38,8 +35,6 @@ public:
     static void centre(gui_fancywindow& window);
 
 private:
-    static constexpr const char* headingname = "IDC_LBL_TITLE";
-
     // The skin's window style in place of the title archive's, once a skin.
     void takeskinstyle();
     void quitgame();
@@ -50,5 +45,4 @@ private:
     app_volumesave m_saves;
     std::unique_ptr<game_changecontrolswin> m_chooser;
     uti_string m_styledskin;
-    uti_string m_pausedheading;
 };

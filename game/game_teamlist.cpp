@@ -231,17 +231,13 @@ void game_teamlist::checkallwaiting() {
     // A grid whose game has ended before the start (its computer left) holds nobody back. A
     // grid paused by the menu counts as the state it goes back to, and goes back to the intro:
     // the others start without it, and nothing would ask again once the menu closed.
-    const auto waiting = [](const game_grid& g) {
-        return (g.state == game_gridstate_paused ? g.savedstate : g.state) == game_gridstate_waiting;
-    };
+    const auto unpaused = [](const game_grid& g) { return g.state == game_gridstate_paused ? g.savedstate : g.state; };
+    for (const auto& t : teams_)
+        for (const auto& g : t->getgrids())
+            if (const int s = unpaused(*g); s != game_gridstate_waiting && s != game_gridstate_finished) return;
     for (const auto& t : teams_)
         for (const auto& g : t->getgrids()) {
-            const int s = g->state == game_gridstate_paused ? g->savedstate : g->state;
-            if (s != game_gridstate_waiting && s != game_gridstate_finished) return;
-        }
-    for (const auto& t : teams_)
-        for (const auto& g : t->getgrids()) {
-            if (!waiting(*g)) continue;
+            if (unpaused(*g) != game_gridstate_waiting) continue;
             if (g->state == game_gridstate_paused)
                 g->savedstate = game_gridstate_intro;
             else

@@ -71,6 +71,13 @@ struct Box {
 inline int changed(const Picture& a, const Picture& b, const Box& box) {
     return changed(a, b, box.left, box.top, box.right, box.bottom);
 }
+// The pixels of the box brighter than the level (0..765): light text on a dark panel.
+inline int brighter(const Picture& p, const Box& box, int level) {
+    int n = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) n += p.brightness(x, y) > level;
+    return n;
+}
 
 // An empty picture when the file is not one the program wrote.
 inline Picture readpng(const std::string& path) {
@@ -252,6 +259,15 @@ protected:
         std::filesystem::current_path(dir_);
         f();
         std::filesystem::current_path(back);
+    }
+    // The paper skin, the default player's, into the game folder; false when it could not be
+    // drawn or copied.
+    bool copypaperskin() const {
+        if (app_test::paperskin().empty()) return false;
+        std::error_code ec;
+        std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        return !ec;
     }
     // A player file of the game folder, written by the program's own code: the defaults, the
     // name and a portrait, then what `edit` changes.

@@ -1,7 +1,6 @@
 // The same practice game played by the real program at 60, 144 and 240 frames a second, as
 // displays of those refresh rates pace it: its piece is on the same row after the same seconds.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,7 @@ protected:
     void SetUp() override {
         ProgramRun::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
-        std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn",
-                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(copypaperskin()) << "the paper skin could not be drawn";
         // A tall board, every piece one ball, every level the same slow fall.
         writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) {
             game_rules& r = p.profile.rules;

@@ -57,9 +57,7 @@ protected:
     void SetUp() override {
         ProgramRun::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
-        std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn",
-                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(copypaperskin()) << "the paper skin could not be drawn";
         if (!mkaudio::encoder_installed()) GTEST_SKIP() << "lame is not installed; tools/deps.sh installs it";
         // Game tracks so short that they end again and again during a game, of lengths that
         // put their ends at every place between two checks of the music.

@@ -21,19 +21,14 @@ constexpr Box heading{248, 186, 424, 210};
 // The label's right edge: a heading that fits ends before it.
 constexpr int headingright = 422;
 
-// Pixels as bright as text is (#EEF1FA) in the box.
-int textpixels(const Picture& p, const Box& b) {
-    int n = 0;
-    for (int y = b.top; y < b.bottom; ++y)
-        for (int x = b.left; x < b.right; ++x) n += p.brightness(x, y) > 600;
-    return n;
-}
+// As bright as text is (#EEF1FA).
+constexpr int pausetextlevel = 600;
 
 // The rightmost column of the box holding a pixel as bright as text; -1 when none does.
 int rightmosttext(const Picture& p, const Box& b) {
     for (int x = b.right - 1; x >= b.left; --x)
         for (int y = b.top; y < b.bottom; ++y)
-            if (p.brightness(x, y) > 600) return x;
+            if (p.brightness(x, y) > pausetextlevel) return x;
     return -1;
 }
 
@@ -104,8 +99,9 @@ TEST_F(GamePauseRun, OneComputersGameStandsStillUnderTheMenuAndANetworkGameGoesO
         EXPECT_EQ(app_test::changed(solomenu, menu2, brian), 0) << "and the game stands still under it";
         EXPECT_EQ(app_test::changed(solomenu, menu2, ada), 0);
         // The finished grid has no line about its limit; the grid still playing has its own.
-        EXPECT_GT(textpixels(before2, brianline), 30);
-        for (const Picture* p : {&before2, &solomenu, &menu2}) EXPECT_EQ(textpixels(*p, adaline), 0);
+        EXPECT_GT(app_test::brighter(before2, brianline, pausetextlevel), 30);
+        for (const Picture* p : {&before2, &solomenu, &menu2})
+            EXPECT_EQ(app_test::brighter(*p, adaline, pausetextlevel), 0);
     }
     for (const Copy* c : {&host, &joiner}) {
         SCOPED_TRACE(c->name);
@@ -121,7 +117,7 @@ TEST_F(GamePauseRun, OneComputersGameStandsStillUnderTheMenuAndANetworkGameGoesO
     }
     // On the host Ada's grid is its own, finished, and under the menu plays no more.
     for (const char* name : {"before2.png", "menu1.png", "menu2.png"})
-        EXPECT_EQ(textpixels(host.picture(name), adaline), 0);
+        EXPECT_EQ(app_test::brighter(host.picture(name), adaline, pausetextlevel), 0);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // menu, the window losing the focus to another program (which in full screen takes the display
 // with it), and the chat entry of a network game. Each time the band above the grid, its top
 // frame and what lies over it, looks as it did during the start, before any piece fell.
-#include <filesystem>
 #include <string>
 
 #include "app_copies.h"
@@ -35,7 +34,7 @@ constexpr Box practicebelowtoprow{206, 89, 540, 200};
 constexpr Box practicemenu{240, 180, 560, 420};
 
 TEST_F(GridFrameRun, ThePauseMenuAndTheFocusLostLeaveNothingOfAPieceComingInOnTheGridsTopFrame) {
-    std::filesystem::copy_file(app_test::paperskin(), dir_ + "/paper.skn");
+    ASSERT_TRUE(copypaperskin()) << "the paper skin could not be drawn";
     writeplayer("P00000.PLR", "Ada", [](game_playerfile& p) { slowest(p.profile.rules); });
     // The intro, then the first piece coming in; the menu opened and closed with Escape; the focus
     // given to another program and taken back.

@@ -45,6 +45,8 @@ constexpr int firstorbit = theme::planet_frames * worldselect_desktop::orbitstep
 // The game summary's Go back and Try again.
 const char* const singleplayergoback = "mouse click 252 512\n";
 const char* const tryagain = "mouse click 396 512\n";
+// Light text on the summary's panel is brighter than this (0..765).
+constexpr int summarytextlevel = 500;
 // The map: Play Level! (or Buy Powerups) and Save above the map, and the save-game dialog's
 // description and OK.
 const char* const mapplay = "mouse click 464 32\n";
@@ -470,10 +472,7 @@ TEST_F(SinglePlayerRun, AnAdventureLevelsSummaryTellsItsOutcomeItsBoardAndItsRul
 
     // Text is light on the dialog's panel: the bright pixels of a box.
     auto written = [](const Picture& picture, int left, int top, int right, int bottom) {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) n += picture.brightness(x, y) > 500;
-        return n;
+        return app_test::brighter(picture, {left, top, right, bottom}, summarytextlevel);
     };
     const Picture won = shot("won.png"), lost = shot("lost.png"), wonend = shot("wonend.png"),
                   lostend = shot("lostend.png");
@@ -543,10 +542,7 @@ TEST_F(SinglePlayerRun, ALostLevelsSummarySaysWhatEndedIt) {
         // Said on the screen over the buttons, not beside them.
         const Picture summary = shot(c.shot);
         ASSERT_EQ(summary.width, 800);
-        int written = 0;
-        for (int y = 460; y < 496; ++y)
-            for (int x = 190; x < 610; ++x) written += summary.brightness(x, y) > 500;
-        EXPECT_GT(written, 100);
+        EXPECT_GT(app_test::brighter(summary, {190, 460, 610, 496}, summarytextlevel), 100);
     }
 }
 

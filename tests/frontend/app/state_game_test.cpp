@@ -270,8 +270,10 @@ TEST_F(StateGame, EscapeOpensTheMenuOverAPausedGameAndItsButtonsResumeOrQuit) {
         EXPECT_GT(menu()->getstylefilename().getlength(), 0);
         EXPECT_EQ(menu()->getstylefilename(), scores->getstylefilename());
         EXPECT_EQ(menu()->getactivecolors().get(GUI_COLOR_BODY), scores->getactivecolors().get(GUI_COLOR_BODY));
-        // A practice game: this computer's icon, and the game can still be quit.
-        for (auto [name, hidden] : {std::pair{"IDC_SINGLEPLAYER_ICON", false}, std::pair{"IDC_MULTIPLAYER_ICON", true},
+        // A practice game: the heading of a game that waits, this computer's icon, and the game
+        // can still be quit.
+        for (auto [name, hidden] : {std::pair{"IDC_LBL_TITLE", false}, std::pair{"IDC_LBL_GOESON", true},
+                                    std::pair{"IDC_SINGLEPLAYER_ICON", false}, std::pair{"IDC_MULTIPLAYER_ICON", true},
                                     std::pair{"IDC_QUITGAME", false}}) {
             gui_window* w = menu()->getchild(name);
             ASSERT_NE(w, nullptr) << name;

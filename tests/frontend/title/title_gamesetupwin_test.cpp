@@ -111,6 +111,26 @@ protected:
         return out;
     }
 
+    // A player file for Ada in the paper skin (drawn into the folder).
+    void paperplayer(game_playerfile& file) {
+        ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
+        std::filesystem::copy_file(app_test::paperskin(), dir + "/paper.skn",
+                                   std::filesystem::copy_options::overwrite_existing);
+        file.clear();
+        file.profile.name = "Ada";
+        file.profile.skinfile = "paper.skn";
+    }
+    // The file saved as it stands and the practice game it starts: its first grid once the
+    // grids have started; null (after a failure) when they did not.
+    game_grid* practise(game_playerfile& file) {
+        EXPECT_EQ(file.save("P00000.PLR"), 0);
+        frames(40);
+        EXPECT_TRUE(app->gettitlescreen().startpractice("P00000.PLR", false)) << logtext();
+        for (int i = 0; i < 300 && !app->getgame().gridsstarted(); ++i) frames(1);
+        EXPECT_TRUE(app->getgame().gridsstarted()) << logtext();
+        return app->getgame().gridsstarted() ? app->getteamlist().getgrid(0) : nullptr;
+    }
+
     recorder opener;
     std::unique_ptr<title_gamesetupwin> window;
 };
@@ -294,13 +314,8 @@ TEST_F(TitleGameSetupWin, ADamagedRulesFileChosenSaysWhyAndChangesNothing) {
 }
 
 TEST_F(TitleGameSetupWin, RulesAdjustedWithTheSlidersAreTheRulesOfTheNextPracticeGame) {
-    ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
-    std::filesystem::copy_file(app_test::paperskin(), dir + "/paper.skn",
-                               std::filesystem::copy_options::overwrite_existing);
     game_playerfile file;
-    file.clear();
-    file.profile.name = "Ada";
-    file.profile.skinfile = "paper.skn";
+    ASSERT_NO_FATAL_FAILURE(paperplayer(file));
     ASSERT_EQ(file.save("P00000.PLR"), 0);
     ASSERT_EQ(file.load("P00000.PLR"), 0);
     open(file.profile.rules);
@@ -314,13 +329,7 @@ TEST_F(TitleGameSetupWin, RulesAdjustedWithTheSlidersAreTheRulesOfTheNextPractic
     move(colours, 4);
     move(fill, 50);
     press("IDC_OK");
-    ASSERT_EQ(file.save("P00000.PLR"), 0);
-    frames(40);
-
-    ASSERT_TRUE(app->gettitlescreen().startpractice("P00000.PLR", false)) << logtext();
-    for (int i = 0; i < 300 && !app->getgame().gridsstarted(); ++i) frames(1);
-    ASSERT_TRUE(app->getgame().gridsstarted()) << logtext();
-    game_grid* grid = app->getteamlist().getgrid(0);
+    game_grid* grid = practise(file);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->rules.width, 8);
     EXPECT_EQ(grid->getcolumns(), 8);
@@ -332,25 +341,14 @@ TEST_F(TitleGameSetupWin, RulesAdjustedWithTheSlidersAreTheRulesOfTheNextPractic
 // The rules window lets a player ask for up to 60 columns; a grid holds 32. The game's result,
 // its summary and its statistics say the grid that was played, as a level's do.
 TEST_F(TitleGameSetupWin, APracticeGameWiderThanAGridRecordsTheGridItPlayed) {
-    ASSERT_FALSE(app_test::paperskin().empty()) << "the paper skin could not be drawn";
-    std::filesystem::copy_file(app_test::paperskin(), dir + "/paper.skn",
-                               std::filesystem::copy_options::overwrite_existing);
     game_playerfile file;
-    file.clear();
-    file.profile.name = "Ada";
-    file.profile.skinfile = "paper.skn";
+    ASSERT_NO_FATAL_FAILURE(paperplayer(file));
     open(file.profile.rules);
     move(width, 60);
     move(height, 20);
     move(colours, 5);
     press("IDC_OK");
-    ASSERT_EQ(file.save("P00000.PLR"), 0);
-    frames(40);
-
-    ASSERT_TRUE(app->gettitlescreen().startpractice("P00000.PLR", false)) << logtext();
-    for (int i = 0; i < 300 && !app->getgame().gridsstarted(); ++i) frames(1);
-    ASSERT_TRUE(app->getgame().gridsstarted()) << logtext();
-    game_grid* grid = app->getteamlist().getgrid(0);
+    game_grid* grid = practise(file);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->getcolumns(), 32) << "the most a grid holds";
     EXPECT_EQ(grid->getrows(), 20);
