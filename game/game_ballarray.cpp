@@ -214,14 +214,13 @@ namespace {
 // that it falls as far in a second of short frames as of long ones: 1/2 a t^2 from rest, with
 // a = 0.5 x 70/1000 thousandth of a cell per ms^2.
 void fall(game_ball& b, int ms) {
-    constexpr long long halves = 2;           // the speed counted in halves
-    constexpr long long framespersecond = 70; // the speed's frames
+    constexpr long long halves = 2; // the speed counted in halves
     const long long before = halves * b.fallspeed + b.speedrest;
     const long long gained = game_carry(ms, halves, b.speedrest);
     b.fallspeed = static_cast<int32_t>(std::clamp<long long>(b.fallspeed + gained, 0, INT32_MAX));
     const long long after = halves * b.fallspeed + b.speedrest;
     // (before + after) / 2 halves / 2 per frame x ms x 70 / 1000 frames per ms.
-    const long long by = game_carry((before + after) * ms * framespersecond, 2 * halves * 1000, b.fallrest);
+    const long long by = game_carry((before + after) * ms * game_referencerate, 2 * halves * 1000, b.fallrest);
     b.yoffset = static_cast<int32_t>(std::clamp<long long>(b.yoffset + by, INT32_MIN, INT32_MAX));
 }
 

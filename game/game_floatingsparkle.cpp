@@ -14,15 +14,12 @@ void game_floatingsparkle::layout() {
     if (sprite) rect = game_centredon(rect, sprite->getwidth(), sprite->getheight());
     rect.left += wobble;
     rect.right += wobble;
-    for (; wobbling > 0; --wobbling) {
-        wobble += direction == 0 ? 1 : -1;
-        if (uti_random(10) == 5) direction = direction == 0 ? 1 : 0;
-    }
 }
 
 void game_floatingsparkle::step() {
     game_floatingobject::step();
-    ++wobbling;
+    wobble += direction == 0 ? 1 : -1;
+    if (uti_random(10) == 5) direction = direction == 0 ? 1 : 0;
 }
 
 void game_floatingsparkle::draw(int) {

@@ -14,16 +14,15 @@ public:
     spr_sprite* sprite;
     int32_t wobble = 0;    // pixels sideways
     uint8_t direction = 0; // 0 to the right, 1 to the left
-    int32_t wobbling = 1;  // pixels the wobble is still to move by: one a reference frame, and
-                           // one for the frame it came in
 
     int init(vga_manager* vga) override;
-    // Centred on the cell, shifted by the wobble, which then moves on by a pixel for each
-    // reference frame since the last layout, the way turning now and then.
+    // Centred on the cell, shifted by the wobble.
     void layout() override;
     // A random frame, at twice its life percent opaque.
     void draw(int frametime) override;
 
 protected:
+    // A floating object's rise and life, and the wobble a pixel the way it goes; the way turns
+    // now and then.
     void step() override;
 };

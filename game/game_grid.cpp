@@ -413,13 +413,10 @@ void game_grid::removemessageline(size_t index) {
 // A game that is over has no limit left to tell of; the lines go with it, and nothing holds them
 // alive again until the next game sets them up.
 void game_grid::droplimitlines() {
-    for (game_messageline* line : {piecelimitline, scorelimitline, timelimitline})
-        for (size_t i = 0; line && i < messagelines.size(); ++i)
-            if (messagelines[i].get() == line) {
-                removemessageline(i);
-                break;
-            }
-    piecelimitline = scorelimitline = timelimitline = nullptr;
+    for (size_t i = messagelines.size(); i-- > 0;) {
+        const game_messageline* line = messagelines[i].get();
+        if (line == piecelimitline || line == scorelimitline || line == timelimitline) removemessageline(i);
+    }
 }
 
 void game_grid::deletemessagelines() {

@@ -5,6 +5,7 @@
 #include "engine/uti/uti_string.h"
 #include "game/game_gameresult.h"
 #include "game/game_gridplayer.h"
+#include "game/game_motion.h"
 #include "game/game_piece.h"
 #include "platform/core/guid.h"
 
@@ -40,7 +41,7 @@ public:
     // Held by Pause, or while the grid's balls still fall or explode, a piece creeps: by the
     // thousandth of a row a frame it always moved at the 70 frames a second the game was made
     // for. 1/1000 row per second.
-    static constexpr int32_t creepspeed = 70;
+    static constexpr int32_t creepspeed = game_referencerate;
 
     game_player();
     ~game_player() override;

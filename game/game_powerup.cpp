@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int finishcountdown = 10; // frames until a finished powerup's ball is gone
+constexpr int finishcountdown = 10; // reference frames until a finished powerup's ball is gone
 
 } // namespace
 

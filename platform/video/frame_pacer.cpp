@@ -48,10 +48,7 @@ void FramePacer::presented() {
             return;
         }
     }
-    if (!enabled_ || last_ < 0)
-        last_ = at;
-    else
-        wait_out(at);
+    wait_out(at);
 }
 
 void FramePacer::frame_ended() {
@@ -59,17 +56,14 @@ void FramePacer::frame_ended() {
         shown_ = false;
         return;
     }
-    const int64_t at = now_();
-    if (!enabled_ || last_ < 0)
-        last_ = at;
-    else
-        wait_out(at);
+    wait_out(now_());
 }
 
 void FramePacer::wait_out(int64_t at) {
     const int64_t due = last_ + period_;
-    if (at >= due) {
-        // Late already: the next frame counts from now, never catching up in a burst.
+    if (!enabled_ || last_ < 0 || at >= due) {
+        // Off, the first frame, or late already: the next frame counts from now, never catching
+        // up in a burst.
         last_ = at;
         return;
     }

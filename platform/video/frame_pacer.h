@@ -32,7 +32,8 @@ public:
     bool paces() const { return enabled_ && (!vsync_ || nowait_); }
 
 private:
-    // Sleeps until a period after the last frame's moment; `at` is now.
+    // Sleeps until a period after the last frame's moment (not when off or before the first
+    // frame); `at` is now.
     void wait_out(int64_t at);
 
     Now now_;

@@ -208,6 +208,42 @@ TEST_F(GfxManager, AFragmentFliesUpFallsAndDiesInTheFrameItLeavesTheGrid) {
     EXPECT_EQ(differences(gridrect), 0);
 }
 
+// A fragment moves by its speeds and falls faster by 50/1000 cell each 70th of a second, the
+// frame it was made for, whatever the display's frames last: thrown up at 700 and sideways at
+// 100 thousandths a 70th from the bottom row, at every moment of its flight it has made as many
+// of those steps as 70ths of a second have passed, to within the carried part of one, and it
+// dies on the step after the 29th, the first from below the grid.
+TEST_F(GfxManager, AFragmentFliesAsFarInTheSameTimeAtEveryFrameLength) {
+    constexpr int xspeed = 100, yspeed = -700, gravity = 50; // 1/1000 cell a 70th
+    setup(0, 6, 7);
+    session.detail = true;
+    game_gfxmanager& g = gfx();
+    g.precreate(images.get());
+    for (int ms : {1, 2, 4, 7, 8, 13, 16, 17, 33, 50, 100}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms frames");
+        game_ballshrapnel* s = g.addshrapnel(2, 6, 0, 0, 1);
+        ASSERT_NE(s, nullptr);
+        s->xspeed = xspeed;
+        s->yspeed = yspeed;
+        long long played = 0;
+        while (s->isalive() && played < 2000) {
+            frame(ms);
+            played += ms;
+            if (!s->isalive()) break;
+            const double seventieths = played * 70 / 1000.0;
+            const int steps = s->xoffset / xspeed;
+            ASSERT_EQ(s->xoffset, steps * xspeed) << "after " << played << " ms";
+            EXPECT_LT(std::abs(steps - seventieths), 1) << "after " << played << " ms";
+            EXPECT_EQ(s->yoffset, steps * yspeed + gravity * steps * (steps + 1) / 2) << "after " << played << " ms";
+        }
+        EXPECT_FALSE(s->isalive());
+        EXPECT_EQ(s->xoffset, 29 * xspeed) << "it dies before the step that would take it on";
+        EXPECT_GT(played * 70 / 1000.0, 29) << "gone early";
+        EXPECT_LT(played * 70 / 1000.0, 31 + ms * 70 / 1000.0) << "gone late";
+        while (g.countactive() > 0) frame(ms); // erased and gone
+    }
+}
+
 TEST_F(GfxManager, APooledEffectPutsBackNothingOfItsLastLife) {
     setup(0, 6, 7);
     game_gfxmanager& g = gfx();
@@ -250,21 +286,25 @@ TEST_F(GfxManager, DecoysSparklesAndExplosionsArePlacedOnTheirCell) {
     game_floatingsparkle* s = g.addsparkle(2, 2, 0, 0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->life, 50);
-    // The wobble moves a pixel a reference frame the way it goes, and the way turns now and then:
-    // a layout shows it, then moves it on by the reference frames since the last one (and the
-    // frame the sparkle came in).
+    // The wobble moves a pixel a reference frame the way it goes, and the way turns now and then;
+    // a layout shows where it is.
+    plat::rt_srand(5);
     int wobble = 0;
+    bool turned = false;
     for (int i = 0; i < 30; ++i) {
-        if (i > 0) s->tick(1);
-        const int direction = s->direction;
+        if (i > 0) {
+            const int direction = s->direction;
+            s->tick(1);
+            wobble += direction == 0 ? 1 : -1;
+            turned = turned || s->direction != direction;
+        }
+        EXPECT_EQ(s->wobble, wobble) << i;
         s->layout();
         EXPECT_EQ(s->rect.left, c.left + 11 + wobble) << i;
-        wobble += direction == 0 ? 1 : -1;
-        EXPECT_EQ(s->wobble, wobble);
         s->layout(); // a second one in the same frame moves it no further
         EXPECT_EQ(s->rect.left, c.left + 11 + wobble) << i;
-        EXPECT_EQ(s->wobble, wobble);
     }
+    EXPECT_TRUE(turned);
     // Drawn at twice its life percent; a sparkle near its end is faint.
     s->life = 7;
     frame();

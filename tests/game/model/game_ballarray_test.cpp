@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include "game/game_ballarray.h"
 #include "model_fixture.h"
 #include "platform/core/rtrandom.h"
@@ -273,6 +274,35 @@ TEST(game_ballarray, a_fall_ending_exactly_on_its_slot_lands) {
     EXPECT_EQ(ball->fallspeed, 0);
     EXPECT_EQ(b.a.settleflag, 1);
     EXPECT_EQ(b.host.count(2), 1); // "Piece Drop"
+}
+
+// In high detail a ball starts to shimmer by a chance of 1 in 300 that comes once a 70th of a
+// second, the frame it was made for, whatever the display's frames last: 64 balls over 10 s
+// start 64 x 700 / 300 shimmers, held to four standard deviations of the count.
+TEST(game_ballarray, balls_start_to_shimmer_as_often_a_second_at_every_frame_length) {
+    // Checkers: no group to explode.
+    const rows_t rows{"12121212", "21212121", "12121212", "21212121", "12121212", "21212121", "12121212", "21212121"};
+    for (int ms : {1, 2, 4, 7, 8, 13, 16, 17, 33, 50, 100}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms frames");
+        board b(rows);
+        b.host.detail = true;
+        plat::rt_srand(300);
+        int shimmers = 0;
+        long long played = 0;
+        for (int f = 0; f < 10000 / ms; ++f) {
+            b.a.update(ms);
+            played += ms;
+            for (int r = 0; r < b.a.getrows(); ++r)
+                for (int c = 0; c < b.a.getcolumns(); ++c) {
+                    game_ball* ball = b.a.getcell(c, r);
+                    shimmers += ball->shimmeron;
+                    ball->shimmeron = 0; // as the draw pass does once its animation ends
+                }
+        }
+        ASSERT_EQ(kinds(b.a), rows);
+        const double chances = 64 * 70.0 * played / 1000;
+        EXPECT_NEAR(shimmers, chances / 300, 4 * std::sqrt(chances / 300 * (1 - 1.0 / 300)));
+    }
 }
 
 TEST(game_ballarray, a_ball_landing_on_a_fixed_powerup_lets_it_act) {

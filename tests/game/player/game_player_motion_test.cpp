@@ -341,10 +341,15 @@ TEST(Motion, TheGridsBallsFallAsFarInTheSameTimeAtEveryFrameLength) {
         ball->yoffset = -1;
         const int n = playms / ms;
         for (int i = 0; i < n; ++i) grid.update(ms);
-        long long where = -1;
+        // Where the ball is, in 1/1000 cell from the top slot (-1 where it started).
+        int found = 0;
+        long long where = 0;
         for (int r = 0; r < grid.getrows(); ++r)
-            if (!grid.getcell(0, r)->isempty()) where = r * 1000LL + grid.getcell(0, r)->yoffset;
-        ASSERT_NE(where, -1);
+            if (!grid.getcell(0, r)->isempty()) {
+                ++found;
+                where = r * 1000LL + grid.getcell(0, r)->yoffset;
+            }
+        ASSERT_EQ(found, 1) << at(ms);
         const double t = static_cast<double>(n) * ms;
         expectdistance(where + 1, acceleration * t * t / 2, at(ms));
     }
