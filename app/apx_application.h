@@ -161,6 +161,8 @@ private:
     void registercommands();
     void writecrashlog();
     void setdesktopdirty();
+    // The display came back empty: its pictures are put back and everything is repainted.
+    void repaintrestored();
     // Takes the oldest message and dispatches it; false when it was the quit message.
     bool takemessage();
     void onmove(plat::Window* window);

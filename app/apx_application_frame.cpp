@@ -34,8 +34,7 @@ void apx_application::doevents() {
 
     if (m_vga && m_active && m_vga->getfrontbuffer()->islost()) {
         m_vga->restore();
-        if (m_spr) m_spr->restoreall(0);
-        setdesktopdirty();
+        repaintrestored();
     }
     if (m_tim) m_tim->tick();
     if (m_kjm) {
@@ -91,6 +90,11 @@ void apx_application::setdesktopdirty() {
     if (m_gui.setdesktopdirty) m_gui.setdesktopdirty();
 }
 
+void apx_application::repaintrestored() {
+    if (m_spr) m_spr->restoreall(0);
+    setdesktopdirty();
+}
+
 int64_t apx_application::windowproc(plat::Window* window, uint32_t message, uint64_t wparam, int64_t lparam) {
     switch (message) {
     case plat::msg_create: return 1;
@@ -139,9 +143,8 @@ void apx_application::onactivate(bool active) {
             m_vga->fliptogdi();
         } else if (m_vga->restore() > 0) {
             // The display was lost while away and comes back empty; the frame's own check no
-            // longer finds it lost, so the pictures are restored and all repainted here.
-            if (m_spr) m_spr->restoreall(0);
-            setdesktopdirty();
+            // longer finds it lost, so it is repainted here.
+            repaintrestored();
         }
     }
     if (m_kjm) m_kjm->setactive(active);
