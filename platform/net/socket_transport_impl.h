@@ -46,7 +46,8 @@ constexpr uint32_t search_magic = 0x454E544D;  // "MTNE": a session search probe
 constexpr uint32_t answer_magic = 0x524E544D;  // "MTNR": a host's answer
 // 2: guaranteed messages are numbered per sending member, acknowledged by the members they reach
 // and sent again to the next host until they are (f_data, f_chat, f_ack, f_resend below).
-constexpr uint16_t protocol_version = 2;
+// 3: f_member_left says whether the member chose to go, so that each sender knows what was lost.
+constexpr uint16_t protocol_version = 3;
 constexpr size_t max_name = 256;
 constexpr size_t max_session_name = 1024;
 // A session's name in a search answer is cut to this, and a probe is padded to a size of its own,

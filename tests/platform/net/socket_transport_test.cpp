@@ -43,7 +43,7 @@ using namespace nettest;
 namespace {
 
 // The session protocol's version, and its frame types as a hand-written peer needs them.
-constexpr uint16_t protocol = 2;
+constexpr uint16_t protocol = 3;
 enum : uint8_t {
     join_req = 1,
     join_ack = 2,
