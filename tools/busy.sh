@@ -49,8 +49,10 @@ spin() {
 pids=()
 cmd=
 stop() {
-  [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
-  [ ${#pids[@]} -gt 0 ] && wait "${pids[@]}" 2>/dev/null
+  if [ ${#pids[@]} -gt 0 ]; then
+    kill "${pids[@]}" 2>/dev/null
+    wait "${pids[@]}" 2>/dev/null
+  fi
   pids=()
 }
 # A signal to this script goes on to the command, which decides how to end; the spinners stop at

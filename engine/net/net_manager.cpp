@@ -1,5 +1,6 @@
 #include "engine/net/net_manager.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <new>
@@ -75,8 +76,8 @@ bool notransport(const pn::Transport* transport, const char* function,
 
 struct net_manager::closingboard {
     std::mutex lock;
+    // A closing session's done flag was set (under lock).
     std::condition_variable ended;
-    int running = 0;
     // The program went on without the sessions still closing: they log nothing more.
     bool abandoned = false;
 };
@@ -129,20 +130,12 @@ void net_manager::retire(std::unique_ptr<pn::Transport> transport) {
             m_sessionname.c_str());
     closingsession c;
     c.done = std::make_shared<std::atomic<bool>>(false);
-    {
-        std::lock_guard<std::mutex> lock(m_board->lock);
-        ++m_board->running;
-    }
     // Handed over only once the thread exists: without one it closes here, as it must all the same.
     pn::Transport* handed = transport.get();
     try {
         c.thread = std::thread(closesession, m_board, handed, c.done, m_sessionname);
     } catch (const std::system_error&) {
         uti_log(3, "\nnet_manager::close: error creating thread! Closing here.");
-        {
-            std::lock_guard<std::mutex> lock(m_board->lock);
-            --m_board->running;
-        }
         transport->close();
         return;
     }
@@ -165,17 +158,17 @@ void net_manager::awaitclosing(uint32_t ms) {
     if (m_closing.empty()) return;
     {
         std::unique_lock<std::mutex> lock(m_board->lock);
-        if (m_board->running > 0) {
+        if (int running = countclosing(); running > 0) {
             uti_log(6, "\nnet_manager::uninit(): waiting up to %u ms for %d session(s) left to finish delivering...",
-                    unsigned(ms), m_board->running);
-            m_board->ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_board->running == 0; });
+                    unsigned(ms), running);
+            m_board->ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return countclosing() == 0; });
         }
-        if (m_board->running > 0) {
+        if (int running = countclosing(); running > 0) {
             uti_log(
                 3,
                 "\nnet_manager::uninit(): %d session(s) left still delivering after %u ms; going without them: what "
                 "they had not delivered is lost.",
-                m_board->running, unsigned(ms));
+                running, unsigned(ms));
             m_board->abandoned = true;
         }
     }
@@ -192,8 +185,8 @@ void net_manager::awaitclosing(uint32_t ms) {
 }
 
 int net_manager::countclosing() const {
-    std::lock_guard<std::mutex> lock(m_board->lock);
-    return m_board->running;
+    return int(
+        std::count_if(m_closing.begin(), m_closing.end(), [](const closingsession& c) { return !c.done->load(); }));
 }
 
 int net_manager::init(const plat::Guid& application) {
@@ -580,7 +573,6 @@ void net_manager::closesession(std::shared_ptr<closingboard> board, plat::net::T
             apx_printreason(3, rc);
         }
     }
-    --board->running;
     done->store(true);
     board->ended.notify_all();
 }

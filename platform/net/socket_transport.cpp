@@ -395,7 +395,6 @@ int SocketTransport::close() {
             }
         } else if (m.role != Impl::Role::idle) {
             if (Conn* up = m.uplink()) m.queue(up, simple_frame(f_leave));
-            m.leaving = true;
         }
         // With the farewell, not after it: what a member sends once it heard it is read as this
         // machine goes, and a host hands it on.

@@ -11,25 +11,24 @@
 
 namespace plat::net {
 
-std::vector<int32_t> SocketTransport::Impl::destinations(PlayerId to) {
-    std::vector<int32_t> d;
+void SocketTransport::Impl::destinations(PlayerId to, std::vector<int32_t>& out) {
+    out.clear();
     if (to != all_players) {
-        if (const PlayerRec* p = player(to); p && p->owner != me) d.push_back(p->owner);
-        return d;
+        if (const PlayerRec* p = player(to); p && p->owner != me) out.push_back(p->owner);
+        return;
     }
     for (const MemberRec& m : members)
-        if (m.id != me && first_player_of(m.id)) d.push_back(m.id);
-    return d;
+        if (m.id != me && first_player_of(m.id)) out.push_back(m.id);
 }
 
 int SocketTransport::Impl::send_kept(PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n) {
-    std::vector<int32_t> dests = destinations(to);
+    destinations(to, dests);
     if (dests.empty()) return ok; // nobody else to reach
     const size_t cost = n + kept_overhead;
     if ((!kept.empty() && kept_bytes + cost > max_kept()) || last_seq == UINT32_MAX) {
         if (!refusing) {
-            const Kept& oldest = kept.front();
-            std::vector<int32_t> waiting = pending(oldest);
+            // Numbers run out only after 4 billion messages, with nothing kept perhaps.
+            const std::vector<int32_t> waiting = kept.empty() ? std::vector<int32_t>() : pending(kept.front());
             log_line("\nplat::net: a message of %zu bytes was not sent: %zu bytes of this machine's messages are not "
                      "yet acknowledged, the oldest by member %d",
                      n, kept_bytes, waiting.empty() ? 0 : waiting.front());
@@ -38,7 +37,7 @@ int SocketTransport::Impl::send_kept(PlayerId from, PlayerId to, bool chat, cons
         return err_send_too_big;
     }
     refusing = false;
-    const Kept& k = keep(chat, from, to, p, n, std::move(dests));
+    const Kept& k = keep(chat, from, to, p, n, dests);
     if (role == Role::host) {
         const std::span<const int32_t> only = k.members();
         route(me, k.seq, from, to, chat, p, n, &only);
@@ -50,7 +49,7 @@ int SocketTransport::Impl::send_kept(PlayerId from, PlayerId to, bool chat, cons
 }
 
 const SocketTransport::Impl::Kept& SocketTransport::Impl::keep(bool chat, PlayerId from, PlayerId to, const uint8_t* p,
-                                                               size_t n, std::vector<int32_t> members) {
+                                                               size_t n, std::span<const int32_t> members) {
     if (kept_blocks.empty() || kept_block_used + n > kept_blocks.back().size()) {
         std::vector<uint8_t> block = std::move(kept_spare);
         kept_spare = {};
@@ -73,7 +72,7 @@ const SocketTransport::Impl::Kept& SocketTransport::Impl::keep(bool chat, Player
     if (members.size() <= std::size(k.few))
         std::copy(members.begin(), members.end(), k.few);
     else
-        k.more = std::move(members);
+        k.more.assign(members.begin(), members.end());
     kept_bytes += n + kept_overhead;
     kept.push_back(std::move(k));
     return kept.back();
@@ -122,14 +121,22 @@ std::vector<uint8_t> SocketTransport::Impl::resend_frame(const Kept& k, const st
     return f.done();
 }
 
+bool SocketTransport::Impl::lacks(int32_t member, const Kept& k) {
+    if (!member_rec(member)) return false;
+    const auto it = acked.find(member);
+    return it == acked.end() || it->second < k.seq;
+}
+
 std::vector<int32_t> SocketTransport::Impl::pending(const Kept& k) {
     std::vector<int32_t> left;
-    for (int32_t m : k.members()) {
-        if (!member_rec(m)) continue;
-        auto it = acked.find(m);
-        if (it == acked.end() || it->second < k.seq) left.push_back(m);
-    }
+    for (int32_t m : k.members())
+        if (lacks(m, k)) left.push_back(m);
     return left;
+}
+
+bool SocketTransport::Impl::delivered(const Kept& k) {
+    const std::span<const int32_t> to = k.members();
+    return std::none_of(to.begin(), to.end(), [&](int32_t m) { return lacks(m, k); });
 }
 
 bool SocketTransport::Impl::take_message(int32_t origin, uint32_t seq, size_t size) {
@@ -156,22 +163,15 @@ void SocketTransport::Impl::on_ack(int32_t member, uint32_t seq) {
     prune();
 }
 
-bool SocketTransport::Impl::delivered(const Kept& k) {
-    for (int32_t m : k.members()) {
-        if (!member_rec(m)) continue;
-        auto it = acked.find(m);
-        if (it == acked.end() || it->second < k.seq) return false;
-    }
-    return true;
-}
-
 void SocketTransport::Impl::prune() {
     const size_t before = kept.size();
     while (!kept.empty() && delivered(kept.front())) drop_oldest();
     if (kept.size() != before) cv.notify_all();
 }
 
-void SocketTransport::Impl::forget_member(int32_t id, bool chose) {
+void SocketTransport::Impl::remove_member(int32_t id, bool chose) {
+    members.erase(std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
+                  members.end());
     // What it had not acknowledged may never have reached it: said here, and by the close.
     const auto a = acked.find(id);
     const uint32_t had_up_to = a == acked.end() ? 0 : a->second;
@@ -203,47 +203,19 @@ void SocketTransport::Impl::send_acks(bool now) {
     std::map<int32_t, std::map<int32_t, uint32_t>> due;
     due.swap(acks_due);
     if (role == Role::host) {
-        for (auto& [origin, by] : due) {
-            if (origin == me) {
-                for (auto [member, seq] : by) on_ack(member, seq);
-                continue;
-            }
-            // One that is not connected now hears again when what it sends again is had again.
-            Conn* c = conn_of(origin);
-            if (!c || by.empty()) continue;
-            FrameBuilder f(f_ack);
-            f.w().u32(uint32_t(by.size()));
-            for (auto [member, seq] : by) {
-                f.w().i32(member);
-                f.w().u32(seq);
-            }
-            queue(c, f.done());
-        }
+        // Each sending member hears who has its messages (the host's own are acknowledged as they
+        // come); one that is not connected now hears again when what it sends again is had again.
+        for (auto& [origin, by] : due)
+            if (Conn* c = conn_of(origin); c && !by.empty()) queue(c, ack_frame(by));
         return;
     }
+    // Nothing goes behind a member's leave.
     Conn* up = uplink();
-    if (!up || leaving) return;
-    FrameBuilder f(f_ack);
+    if (!up || stopping) return;
     std::vector<std::pair<int32_t, uint32_t>> mine;
     for (auto& [origin, by] : due)
         if (auto it = by.find(me); it != by.end()) mine.emplace_back(origin, it->second);
-    if (mine.empty()) return;
-    f.w().u32(uint32_t(mine.size()));
-    for (auto [origin, seq] : mine) {
-        f.w().i32(origin);
-        f.w().u32(seq);
-    }
-    queue(up, f.done());
-}
-
-std::vector<uint8_t> SocketTransport::Impl::ack_frame_of_had() {
-    FrameBuilder f(f_ack);
-    f.w().u32(uint32_t(had.size()));
-    for (auto [origin, seq] : had) {
-        f.w().i32(origin);
-        f.w().u32(seq);
-    }
-    return f.done();
+    if (!mine.empty()) queue(up, ack_frame(mine));
 }
 
 int SocketTransport::Impl::await_acks() {

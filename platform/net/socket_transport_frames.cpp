@@ -180,25 +180,19 @@ void SocketTransport::Impl::on_member_frame(Conn* c, uint8_t type, WireReader& r
         route(c->peer, seq, from, to, chat, r.here(), r.left(), type == f_resend ? &listed_members : nullptr);
         return;
     }
-    case f_ack: {
+    case f_ack:
         // Each sending member hears who has its messages; this machine's own are done here.
-        uint32_t n;
-        if (!r.u32(n) || n > max_members || r.left() != size_t(n) * 8) break;
-        for (uint32_t i = 0; i < n; ++i) {
-            int32_t origin;
-            uint32_t seq;
-            r.i32(origin);
-            r.u32(seq);
-            if (origin == me) {
-                on_ack(c->peer, seq);
-            } else if (origin != c->peer && member_rec(origin)) {
-                uint32_t& due = acks_due[origin][c->peer];
-                due = std::max(due, seq);
-                owed_now = true; // the member waited already
-            }
-        }
+        if (!read_acks(r, [&](int32_t origin, uint32_t seq) {
+                if (origin == me) {
+                    on_ack(c->peer, seq);
+                } else if (origin != c->peer && member_rec(origin)) {
+                    uint32_t& due = acks_due[origin][c->peer];
+                    due = std::max(due, seq);
+                    owed_now = true; // the member waited already
+                }
+            }))
+            break;
         return;
-    }
     case f_ping:
         if (r.at_end()) return;
         break;
@@ -257,13 +251,9 @@ void SocketTransport::Impl::on_host_frame(Conn* c, uint8_t type, WireReader& r) 
     }
     case f_member_left: {
         int32_t id;
-        if (!r.i32(id) || !r.at_end()) break;
-        if (id != me) {
-            members.erase(
-                std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
-                members.end());
-            forget_member(id, true); // the host has told what it knows
-        }
+        uint8_t chose;
+        if (!r.i32(id) || !r.u8(chose) || chose > 1 || !r.at_end()) break;
+        if (id != me) remove_member(id, chose);
         return;
     }
     case f_data:
@@ -284,18 +274,9 @@ void SocketTransport::Impl::on_host_frame(Conn* c, uint8_t type, WireReader& r) 
             inbox.push(from, to, std::vector<uint8_t>(r.here(), r.here() + r.left()), false);
         return;
     }
-    case f_ack: {
-        uint32_t n;
-        if (!r.u32(n) || n > max_members || r.left() != size_t(n) * 8) break;
-        for (uint32_t i = 0; i < n; ++i) {
-            int32_t member;
-            uint32_t seq;
-            r.i32(member);
-            r.u32(seq);
-            on_ack(member, seq);
-        }
+    case f_ack:
+        if (!read_acks(r, [&](int32_t member, uint32_t seq) { on_ack(member, seq); })) break;
         return;
-    }
     case f_ping:
         if (r.at_end()) return;
         break;

@@ -46,7 +46,8 @@ constexpr uint32_t search_magic = 0x454E544D;  // "MTNE": a session search probe
 constexpr uint32_t answer_magic = 0x524E544D;  // "MTNR": a host's answer
 // 2: guaranteed messages are numbered per sending member, acknowledged by the members they reach
 // and sent again to the next host until they are (f_data, f_chat, f_ack, f_resend below).
-constexpr uint16_t protocol_version = 2;
+// 3: f_member_left says whether the member chose to go, so that each sender knows what was lost.
+constexpr uint16_t protocol_version = 3;
 constexpr size_t max_name = 256;
 constexpr size_t max_session_name = 1024;
 // A session's name in a search answer is cut to this, and a probe is padded to a size of its own,
@@ -102,7 +103,7 @@ enum FrameType : uint8_t {
     f_player_created,   // i32 id, i32 owner, str short, str long
     f_player_destroyed, // i32 id
     f_member_joined,    // member record
-    f_member_left,      // i32 member
+    f_member_left,      // i32 member, u8 1 when it left by its own choice, 0 when it was lost or removed
     f_data,             // to the host: u32 seq, i32 from, i32 to, bytes;
                         // from the host: i32 sending member, u32 seq, i32 from, i32 to, bytes
     f_chat,             // as f_data, with str text in place of the bytes
@@ -143,6 +144,33 @@ inline std::vector<uint8_t> int_frame(uint8_t type, int32_t v) {
     FrameBuilder f(type);
     f.w().i32(v);
     return f.done();
+}
+
+// An f_ack of (member, seq) pairs.
+template <class Pairs>
+std::vector<uint8_t> ack_frame(const Pairs& acks) {
+    FrameBuilder f(f_ack);
+    f.w().u32(uint32_t(std::size(acks)));
+    for (const auto& [member, seq] : acks) {
+        f.w().i32(member);
+        f.w().u32(seq);
+    }
+    return f.done();
+}
+
+// Reads an f_ack's body into each(member, seq); false when it does not parse.
+template <class Each>
+bool read_acks(WireReader& r, Each each) {
+    uint32_t n;
+    if (!r.u32(n) || n > max_members || r.left() != size_t(n) * 8) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+        int32_t member = 0;
+        uint32_t seq = 0;
+        r.i32(member);
+        r.u32(seq);
+        each(member, seq);
+    }
+    return true;
 }
 
 inline sockaddr_in make_addr(uint32_t addr, uint16_t port) {
@@ -304,7 +332,6 @@ struct SocketTransport::Impl {
     std::thread io;
     std::thread::id io_id;
     bool stopping = false;
-    bool leaving = false;   // a member whose leave is queued: nothing goes behind it
     bool lingering = false; // the stop ends each connection gracefully (close), not at once (crash)
     std::map<uint32_t, std::pair<std::string, std::string>> create_names;
     uint8_t chunk[read_chunk]; // the I/O thread's read buffer
@@ -331,6 +358,8 @@ struct SocketTransport::Impl {
     size_t kept_first_block = 0; // the number of kept_blocks.front()
     size_t kept_block_used = 0;  // of kept_blocks.back()
     std::vector<uint8_t> kept_spare;
+    std::vector<int32_t> dests; // send_kept's list of members, its room kept for the next send
+
     uint32_t last_seq = 0;                                   // the number of this machine's last message
     std::map<int32_t, uint32_t> acked;                       // member: this machine's messages it has, up to
     std::map<int32_t, uint32_t> had;                         // sending member: its messages this machine has, up to
@@ -391,19 +420,22 @@ struct SocketTransport::Impl {
                const std::span<const int32_t>* only = nullptr);
 
     // Guaranteed delivery (socket_transport_delivery.cpp).
-    // The members a message to `to` goes to, as this machine knows them.
-    std::vector<int32_t> destinations(PlayerId to);
+    // The members a message to `to` goes to, as this machine knows them, into out.
+    void destinations(PlayerId to, std::vector<int32_t>& out);
     // Numbers, keeps and sends a message of a player of this machine; err_send_too_big when what
     // is kept is at its bound (max_kept), and then nothing of it is sent.
     int send_kept(PlayerId from, PlayerId to, bool chat, const uint8_t* p, size_t n);
     // Copies a message into the blocks and keeps it.
-    const Kept& keep(bool chat, PlayerId from, PlayerId to, const uint8_t* p, size_t n, std::vector<int32_t> members);
+    const Kept& keep(bool chat, PlayerId from, PlayerId to, const uint8_t* p, size_t n,
+                     std::span<const int32_t> members);
     // Forgets the oldest kept message.
     void drop_oldest();
     void clear_kept();
     std::vector<uint8_t> kept_frame(const Kept& k);
     std::vector<uint8_t> resend_frame(const Kept& k, const std::vector<int32_t>& members);
-    // The members of k that are still there and do not have it yet.
+    // Whether member, still there, does not have k yet.
+    bool lacks(int32_t member, const Kept& k);
+    // The members of k that lack it.
     std::vector<int32_t> pending(const Kept& k);
     bool delivered(const Kept& k);
     // Message seq of member origin, of size bytes, came to this machine: true the first time;
@@ -411,16 +443,13 @@ struct SocketTransport::Impl {
     bool take_message(int32_t origin, uint32_t seq, size_t size);
     // Member has this machine's messages up to seq.
     void on_ack(int32_t member, uint32_t seq);
-    // Forgets what each member has acknowledged.
+    // Forgets the oldest messages, as long as every member they went to has them.
     void prune();
-    // A member is out of the session: nothing waits for it, nothing more comes from it.
-    // A member is out of the session: what it had not acknowledged is logged, and counts against
-    // the close unless it went by its own choice.
-    void forget_member(int32_t id, bool chose);
+    // A member is out of the session, its record gone: what it had not acknowledged is logged, and
+    // counts against the close unless it went by its own choice; nothing waits for it any more.
+    void remove_member(int32_t id, bool chose);
     // Sends the acknowledgements owed, once enough are (or at once).
     void send_acks(bool now = false);
-    // This machine's acknowledgements of everything it has had, for a new host.
-    std::vector<uint8_t> ack_frame_of_had();
     // A member's close: waits while what it sent is still to be acknowledged (see awaiting_acks).
     int await_acks();
 
@@ -431,9 +460,10 @@ struct SocketTransport::Impl {
     // Drops every link and reports the session lost to this machine.
     void session_lost(const char* why);
     bool open_search_port();
-    // Frames other than messages that never left for a host that is gone (the messages are kept).
+    // The player creations that never left for a host that is gone (the messages are kept, the
+    // pings and acknowledgements made afresh).
     std::deque<std::vector<uint8_t>> take_unsent(Conn* c);
-    void become_host(std::deque<std::vector<uint8_t>> unsent);
+    void become_host();
     void connect_to_new_host(int32_t id, std::deque<std::vector<uint8_t>> unsent);
     // On a member: the link to the host is gone.
     void host_lost(Conn* old);

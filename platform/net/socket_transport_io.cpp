@@ -96,7 +96,7 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
                     kick(c, "it went silent");
                 else
                     drop(c, "the host went silent");
-            } else if (now - c->last_send >= milliseconds(cfg.keepalive_ms) && !leaving) {
+            } else if (now - c->last_send >= milliseconds(cfg.keepalive_ms)) {
                 queue(c, simple_frame(f_ping));
             }
             break;
@@ -392,7 +392,7 @@ void SocketTransport::Impl::teardown() {
     acked.clear();
     had.clear();
     acks_due.clear();
-    refusing = awaiting_acks = acks_given_up = leaving = lost_undelivered = false;
+    refusing = awaiting_acks = acks_given_up = lost_undelivered = false;
     owed_count = owed_bytes = 0;
     owed_now = false;
     me = host_member = migrate_to = 0;

@@ -26,11 +26,12 @@ void SocketTransport::Impl::member_left(int32_t id, bool chose) {
     held.erase(id);
     held_bytes.erase(id);
     lapsed.erase(id);
-    members.erase(std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == id; }),
-                  members.end());
-    forget_member(id, chose);
+    remove_member(id, chose);
     remove_players_of(id, true);
-    to_all_members(int_frame(f_member_left, id));
+    FrameBuilder f(f_member_left);
+    f.w().i32(id);
+    f.w().u8(chose ? 1 : 0);
+    to_all_members(f.done());
 }
 
 void SocketTransport::Impl::session_lost(const char* why) {
@@ -83,7 +84,7 @@ std::deque<std::vector<uint8_t>> SocketTransport::Impl::take_unsent(Conn* c) {
     return q;
 }
 
-void SocketTransport::Impl::become_host(std::deque<std::vector<uint8_t>>) {
+void SocketTransport::Impl::become_host() {
     role = Role::host;
     host_member = me;
     log_line("\nplat::net: this machine hosts the session now");
@@ -159,7 +160,7 @@ void SocketTransport::Impl::connect_to_new_host(int32_t id, std::deque<std::vect
     put(f.done());
     // What this machine has had, since acknowledgements on their way to the old host are lost
     // with it; then everything this machine sent that is not acknowledged, for those that lack it.
-    put(ack_frame_of_had());
+    put(ack_frame(had));
     for (const Kept& k : kept) {
         std::vector<int32_t> to_members = pending(k);
         if (!to_members.empty()) put(resend_frame(k, to_members));
@@ -175,10 +176,7 @@ void SocketTransport::Impl::host_lost(Conn* old) {
     int32_t chosen = migrate_to;
     migrate_to = 0;
     log_line("\nplat::net: lost the host (member %d): %s", gone, old->why);
-    std::deque<std::vector<uint8_t>> unsent = take_unsent(old);
-    members.erase(std::remove_if(members.begin(), members.end(), [&](const MemberRec& m) { return m.id == gone; }),
-                  members.end());
-    forget_member(gone, old->host_leaving);
+    remove_member(gone, old->host_leaving);
     if (!(desc.flags & session_migrate_host) || members.empty()) {
         session_lost("the host left");
         return;
@@ -187,9 +185,9 @@ void SocketTransport::Impl::host_lost(Conn* old) {
     // Every member picks the same one: the host's choice, else the one that joined first.
     if (!chosen || chosen == gone || !member_rec(chosen)) chosen = members.front().id;
     if (chosen == me)
-        become_host(std::move(unsent));
+        become_host();
     else
-        connect_to_new_host(chosen, std::move(unsent));
+        connect_to_new_host(chosen, take_unsent(old));
 }
 
 void SocketTransport::Impl::lost(Conn* c) {

@@ -290,6 +290,17 @@ std::vector<std::string> patient(const session& s, int exitwait_ms) {
     return env;
 }
 
+// D, joined to A's session and seen there, freezes; then A sends it a heap.
+::testing::AssertionResult freeze_under_sends(peer& a, peer& d) {
+    const int idd = d.my_id();
+    if (idd <= 0) return ::testing::AssertionFailure() << "D did not join";
+    if (a.wait_for(id_line("create", idd, "D")) < 0) return ::testing::AssertionFailure() << "A did not see D come";
+    if (!d.freeze()) return ::testing::AssertionFailure() << "D did not stop";
+    a.command(heap_of_sends);
+    if (a.wait_for("sent") < 0) return ::testing::AssertionFailure() << "A did not send";
+    return ::testing::AssertionSuccess();
+}
+
 // A host that leaves a frozen member with much unsent goes on at once: it hosts a new session,
 // which a newcomer joins and is talked to in, while the old one still delivers. When the frozen
 // computer goes, the old session's end is logged: what did not reach it, and that not
@@ -298,15 +309,9 @@ TEST(net_multiprocess, LeavingAFrozenComputerGoesOnAtOnceAndTheNextSessionWorksM
     const session s;
     const std::vector<std::string> env = patient(s, 60000);
     peer a("host", "A", s.app, env);
-    const int ida = a.my_id();
-    ASSERT_GT(ida, 0);
+    ASSERT_GT(a.my_id(), 0);
     peer d("join", "D", s.app, env);
-    const int idd = d.my_id();
-    ASSERT_GT(idd, 0);
-    ASSERT_GE(a.wait_for(id_line("create", idd, "D")), 0);
-    ASSERT_TRUE(d.freeze());
-    a.command(heap_of_sends);
-    ASSERT_GE(a.wait_for("sent"), 0);
+    ASSERT_TRUE(freeze_under_sends(a, d));
     a.command("close");
     const int closed = a.wait_for("closed");
     ASSERT_GE(closed, 0) << "the close waited for the frozen computer";
@@ -346,12 +351,7 @@ TEST(net_multiprocess, QuittingWhileAFrozenComputerTakesNothingWaitsItsBoundAndG
     peer a("host", "A", s.app, env);
     ASSERT_GT(a.my_id(), 0);
     peer d("join", "D", s.app, env);
-    const int idd = d.my_id();
-    ASSERT_GT(idd, 0);
-    ASSERT_GE(a.wait_for(id_line("create", idd, "D")), 0);
-    ASSERT_TRUE(d.freeze());
-    a.command(heap_of_sends);
-    ASSERT_GE(a.wait_for("sent"), 0);
+    ASSERT_TRUE(freeze_under_sends(a, d));
     a.command("quit");
     EXPECT_GE(a.wait_for("log net_manager::uninit(): 1 session(s) left still delivering after 200 ms; going without "
                          "them: what they had not delivered is lost."),

@@ -118,11 +118,8 @@ void logline(const char* text) {
     say("log%s%s", line.empty() || line[0] != ' ' ? " " : "", line.c_str());
 }
 
-bool hostsession(net_manager& m, const std::string& session, const char* name) {
-    if (m.host(64, session.c_str()) != 0) {
-        say("fail host");
-        return false;
-    }
+// This computer's player in the session just opened.
+bool addme(net_manager& m, const char* name) {
     net_player me{0, name, net_getipaddress(), true};
     if (m.addplayer(me) != 0) {
         say("fail addplayer");
@@ -130,6 +127,14 @@ bool hostsession(net_manager& m, const std::string& session, const char* name) {
     }
     say("me %d", me.m_id);
     return true;
+}
+
+bool hostsession(net_manager& m, const std::string& session, const char* name) {
+    if (m.host(64, session.c_str()) != 0) {
+        say("fail host");
+        return false;
+    }
+    return addme(m, name);
 }
 
 } // namespace
@@ -162,12 +167,7 @@ int main(int argc, char** argv) {
             say("fail join");
             return 1;
         }
-        net_player me{0, name, net_getipaddress(), true};
-        if (m.addplayer(me) != 0) {
-            say("fail addplayer");
-            return 1;
-        }
-        say("me %d", me.m_id);
+        if (!addme(m, name)) return 1;
     }
 
     std::string pending;

@@ -43,7 +43,7 @@ using namespace nettest;
 namespace {
 
 // The session protocol's version, and its frame types as a hand-written peer needs them.
-constexpr uint16_t protocol = 2;
+constexpr uint16_t protocol = 3;
 enum : uint8_t {
     join_req = 1,
     join_ack = 2,
@@ -324,6 +324,43 @@ private:
     uint32_t seq_ = 0;
 };
 
+// A transport's close on a thread of its own, joined on every way out of the test: stop must make
+// the close end.
+class Closing {
+public:
+    Closing(Transport& t, std::function<void()> stop)
+        : thread_(
+              [this, &t] {
+                  closed_ = t.close();
+                  left_ = true;
+              },
+              std::move(stop)) {}
+    // Stopped by moving the transport's clock on, a step at a time, until the close ends.
+    Closing(Transport& t, TestClock& clock, std::chrono::milliseconds step)
+        : Closing(t, [this, &clock, step] {
+              while (!left_) {
+                  clock.advance(step);
+                  clock.wait_reads(2, [this] { return left(); });
+              }
+          }) {}
+    bool left() const { return left_; }
+    int closed() const { return closed_; }
+    void join() { thread_.join(); }
+    void stop() { thread_.stop(); }
+
+private:
+    std::atomic<int> closed_{1};
+    std::atomic<bool> left_{false};
+    ScopedThread thread_;
+};
+
+// Ends a machine as if it died, on every way out of a test: a member's close would wait for
+// acknowledgements that a failed test never brings.
+struct CrashAtEnd {
+    SocketTransport& t;
+    ~CrashAtEnd() { t.crash(); }
+};
+
 // Keeps the log's lines while it lives.
 class LogCapture {
 public:
@@ -423,34 +460,25 @@ protected:
         }
     };
 
-    // The create and then the destroy message of one player, at both machines.
-    void expect_came_and_went(PlayerId id) {
+    // The destroy message of one player at both machines: after its create message when came,
+    // else its creation was taken already.
+    void expect_gone(PlayerId id, bool came = false) {
         for (Transport* t : {a.get(), b.get()}) {
-            std::vector<Msg> got = take(*t, 2);
-            ASSERT_EQ(got.size(), 2u);
+            std::vector<Msg> got = take(*t, came ? 2 : 1);
+            ASSERT_EQ(got.size(), came ? 2u : 1u);
             PlayerId seen = 0;
             std::string name;
-            EXPECT_EQ(got[0].type(), sys_create_player_or_group);
-            EXPECT_EQ(got[1].type(), sys_destroy_player_or_group);
-            ASSERT_TRUE(got[1].player(seen, name));
+            if (came) {
+                EXPECT_EQ(got.front().type(), sys_create_player_or_group);
+            }
+            EXPECT_EQ(got.back().type(), sys_destroy_player_or_group);
+            ASSERT_TRUE(got.back().player(seen, name));
             EXPECT_EQ(seen, id);
         }
     }
+    void expect_came_and_went(PlayerId id) { expect_gone(id, true); }
 
     void leave_while_a_member_reads_slowly(bool real_time);
-
-    // The destroy message of a player whose creation was taken, at both machines.
-    void expect_gone(PlayerId id) {
-        for (Transport* t : {a.get(), b.get()}) {
-            std::vector<Msg> got = take(*t, 1);
-            ASSERT_EQ(got.size(), 1u);
-            PlayerId seen = 0;
-            std::string name;
-            EXPECT_EQ(got[0].type(), sys_destroy_player_or_group);
-            ASSERT_TRUE(got[0].player(seen, name));
-            EXPECT_EQ(seen, id);
-        }
-    }
 
     static constexpr size_t chunk_size = 64 * 1024;
     uint32_t session_flags = session_migrate_host | session_keepalive;
@@ -784,7 +812,7 @@ TEST_F(SocketSession, AHostThatLeavesWhileSpokenToDeliversAllItSentAndItsFarewel
     constexpr int count = 16;
     send_chunks(all_players, count);
     // Should the test fail midway, the member goes, which ends the close.
-    ScopedThread leaving([&] { a->close(); }, [&] { p.reset(); });
+    Closing leaving(*a, [&] { p.reset(); });
     FromTheHost got;
     uint8_t type = 0;
     std::vector<uint8_t> body;
@@ -814,15 +842,8 @@ void SocketSession::leave_while_a_member_reads_slowly(bool real_time) {
     // Far more than the kernels hold (the host's sending side takes up to a few megabytes).
     constexpr int count = 512;
     send_chunks(mine, count);
-    std::atomic<int> closed{1};
-    std::atomic<bool> left{false};
     // Should the test fail midway, the member goes, which ends the close.
-    ScopedThread leaving(
-        [&] {
-            closed = a->close();
-            left = true;
-        },
-        [&] { p.reset(); });
+    Closing leaving(*a, [&] { p.reset(); });
     ASSERT_EQ(take(*b, 2).size(), 2u); // A left B: its close is under way
     FromTheHost got;
     uint8_t type = 0;
@@ -836,7 +857,7 @@ void SocketSession::leave_while_a_member_reads_slowly(bool real_time) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         } else {
             clock.advance(std::chrono::milliseconds(c.drop_after_ms * 2 / 3));
-            ASSERT_TRUE(clock.wait_reads(2, [&] { return bool(left); }));
+            ASSERT_TRUE(clock.wait_reads(2, [&] { return leaving.left(); }));
         }
         for (size_t taken = 0; taken < step && (more = p->read_frame(type, body, 10000));) {
             taken += 5 + body.size();
@@ -844,7 +865,7 @@ void SocketSession::leave_while_a_member_reads_slowly(bool real_time) {
         }
     }
     leaving.join();
-    EXPECT_EQ(closed, ok);
+    EXPECT_EQ(leaving.closed(), ok);
     EXPECT_EQ(got.chunks, count);
     EXPECT_TRUE(got.farewell);
 }
@@ -874,9 +895,8 @@ TEST_F(SocketSession, AHostThatLeavesHandsOnWhatItsMembersSendWhileItGoes) {
     // More than the kernels on the way hold.
     const int count = int((kernel_send_buffer_max() + (4u << 20)) / chunk_size);
     send_chunks(p_id, count);
-    std::atomic<int> closed{1};
     // Should the test fail midway, P goes, which ends the close.
-    ScopedThread leaving([&] { closed = a->close(); }, [&] { p.reset(); });
+    Closing leaving(*a, [&] { p.reset(); });
     ASSERT_EQ(take(*b, 2).size(), 2u); // A left B: it is going
     constexpr uint32_t from_q = 50;
     for (uint32_t n = 0; n < from_q; ++n) ASSERT_TRUE(q.write(q.data_frame(q_id, p_id, 0, numbered_pattern(100, n))));
@@ -900,7 +920,7 @@ TEST_F(SocketSession, AHostThatLeavesHandsOnWhatItsMembersSendWhileItGoes) {
         ++q_got;
     }
     leaving.join();
-    EXPECT_EQ(closed, ok);
+    EXPECT_EQ(leaving.closed(), ok);
     EXPECT_EQ(got.chunks, count);
     EXPECT_EQ(q_got, from_q);
 }
@@ -917,6 +937,7 @@ TEST_F(SocketSession, WhatTheHostTookButHadNotPassedOnWhenItDiedComesFromItsSend
     TestClock its_own;
     c.clock = its_own.reader();
     SocketTransport m(c);
+    CrashAtEnd m_goes_at_once{m}; // its clock stands still: it would wait for B for ever
     ASSERT_EQ(select_first_provider(m), ok);
     std::vector<SessionDesc> found = search_until(m, app, [](const auto&) { return true; });
     ASSERT_EQ(found.size(), 1u);
@@ -981,26 +1002,13 @@ TEST_F(SocketSession, AHostThatLeavesBeforeAMemberTookItsMessagesSaysWhatWasNotD
     // Far more than the kernels hold, and then the farewell.
     constexpr int count = 512;
     send_chunks(mine, count);
-    std::atomic<int> closed{1};
-    std::atomic<bool> left{false};
-    auto has_left = [&] { return bool(left); };
-    ScopedThread leaving(
-        [&] {
-            closed = a->close();
-            left = true;
-        },
-        [&] {
-            while (!left) {
-                clock.advance(std::chrono::milliseconds(c.drop_after_ms));
-                clock.wait_reads(2, has_left);
-            }
-        });
+    Closing leaving(*a, clock, std::chrono::milliseconds(c.drop_after_ms));
     ASSERT_EQ(take(*b, 2).size(), 2u); // A left B: its close is under way
     clock.advance(std::chrono::milliseconds(c.drop_after_ms - 1));
-    ASSERT_TRUE(clock.wait_reads(4, has_left));
-    EXPECT_FALSE(left);
+    ASSERT_TRUE(clock.wait_reads(4, [&] { return leaving.left(); }));
+    EXPECT_FALSE(leaving.left());
     leaving.stop(); // the clock moves on until A gives up
-    EXPECT_EQ(closed, err_timeout);
+    EXPECT_EQ(leaving.closed(), err_timeout);
     const std::string logged = log.text();
 
     // Said once, for M alone: B took everything.
@@ -1039,27 +1047,15 @@ TEST_F(SocketSession, AMemberThatLeavesSaysWhatWasNotKnownToArrive) {
     for (int i = 0; i < count; ++i) ASSERT_EQ(b->send(b_id, mine, send_guaranteed, "to M", 4), ok);
     ASSERT_EQ(b->send(b_id, a_id, send_guaranteed, "to A", 4), ok);
     ASSERT_EQ(take(*a, 1).size(), 1u);
-    std::atomic<int> closed{1};
-    std::atomic<bool> left{false};
-    auto has_left = [&] { return bool(left); };
-    ScopedThread leaving(
-        [&] {
-            closed = b->close();
-            left = true;
-        },
-        [&] {
-            while (!left) {
-                still.advance(std::chrono::milliseconds(config.drop_after_ms));
-                still.wait_reads(2, has_left);
-            }
-        });
+    Closing leaving(*b, still, std::chrono::milliseconds(config.drop_after_ms));
+    auto has_left = [&] { return leaving.left(); };
     // B's clock: its timers have looked at the wait, then a bound less a millisecond passes.
     ASSERT_TRUE(still.wait_reads(4, has_left));
     still.advance(std::chrono::milliseconds(config.drop_after_ms - 1));
     ASSERT_TRUE(still.wait_reads(4, has_left));
-    EXPECT_FALSE(left);
+    EXPECT_FALSE(leaving.left());
     leaving.stop();
-    EXPECT_EQ(closed, err_timeout);
+    EXPECT_EQ(leaving.closed(), err_timeout);
     const std::string said = "plat::net: closing, " + std::to_string(count) + " messages for member " +
                              std::to_string(joined.me) + " are not known to have arrived";
     EXPECT_NE(log.text().find(said), std::string::npos) << log.text();
@@ -1070,9 +1066,10 @@ TEST_F(SocketSession, AMemberThatLeavesSaysWhatWasNotKnownToArrive) {
     EXPECT_EQ(got.back().type(), sys_destroy_player_or_group);
 }
 
-// A member lost without a word (its program killed, its cable pulled) with messages of the host's
-// it had not acknowledged: the host says how many may not have reached it, and its close that
-// not everything was taken. One that says it leaves went by its own choice: said, not counted.
+// A member lost without a word (its program killed, its cable pulled) with messages it had not
+// acknowledged: the host, and a member, each say how many of theirs may not have reached it, and
+// their closes that not everything was taken. One that says it leaves went by its own choice:
+// said, not counted.
 TEST_F(SocketSession, AMemberLostBeforeItAcknowledgedIsToldAndTheCloseSaysSo) {
     for (const bool says_leave : {false, true}) {
         SCOPED_TRACE(says_leave ? "it said it leaves" : "lost without a word");
@@ -1082,17 +1079,23 @@ TEST_F(SocketSession, AMemberLostBeforeItAcknowledgedIsToldAndTheCloseSaysSo) {
         Joined joined;
         PlayerId mine = join_raw(*p, &joined);
         ASSERT_GT(mine, 0);
-        constexpr int count = 3;
-        for (int i = 0; i < count; ++i) ASSERT_EQ(a->send(a_id, mine, send_guaranteed, "to M", 4), ok);
-        if (says_leave) ASSERT_TRUE(p->write(frame(leave, {})));
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(a->send(a_id, mine, send_guaranteed, "to M", 4), ok);
+        for (int i = 0; i < 2; ++i) ASSERT_EQ(b->send(b_id, mine, send_guaranteed, "B to M", 6), ok);
+        if (says_leave) {
+            ASSERT_TRUE(p->write(frame(leave, {})));
+        }
         p.reset();
-        std::vector<Msg> got = take_until(*a, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
-        ASSERT_FALSE(got.empty());
-        const std::string said = "plat::net: " + std::to_string(count) + " messages for member " +
-                                 std::to_string(joined.me) + " (12 bytes) are not known to have arrived";
-        EXPECT_NE(log.text().find(said), std::string::npos) << log.text();
-        EXPECT_EQ(a->close(), says_leave ? ok : err_connection_lost);
-        b->close();
+        for (Transport* t : {a.get(), b.get()}) {
+            std::vector<Msg> got = take_until(*t, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
+            ASSERT_FALSE(got.empty());
+        }
+        // B's close waits for what B sent M until it hears that M is out.
+        EXPECT_EQ(b->close(), says_leave ? ok : err_connection_lost) << "the member's close";
+        EXPECT_EQ(a->close(), says_leave ? ok : err_connection_lost) << "the host's close";
+        const std::string m = " messages for member " + std::to_string(joined.me);
+        for (const std::string& said : {"plat::net: 3" + m + " (12 bytes) are not known to have arrived",
+                                        "plat::net: 2" + m + " (12 bytes) are not known to have arrived"})
+            EXPECT_NE(log.text().find(said), std::string::npos) << said << "\n" << log.text();
     }
 }
 
@@ -1431,10 +1434,7 @@ TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
             const plat::Guid app = plat::create_guid();
             HostProcess a(c, app, session_migrate_host | (real_clock ? session_keepalive : 0));
             // Should the test fail midway, B goes before M, which, alone, stops waiting for it.
-            struct GoesFirst {
-                SocketTransport& t;
-                ~GoesFirst() { t.crash(); }
-            } b_goes_first{b};
+            CrashAtEnd b_goes_first{b};
             ASSERT_TRUE(a.opened());
             PlayerId b_id = 0, m_id = 0;
             for (auto [t, id, name] : {std::tuple{&b, &b_id, "B"}, std::tuple{&m, &m_id, "M"}}) {
@@ -1454,9 +1454,8 @@ TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
                 sent.push_back(numbered_pattern(size, uint32_t(sent.size())));
                 ASSERT_EQ(m.send(m_id, b_id, send_guaranteed, sent.back().data(), uint32_t(size)), ok);
             }
-            std::atomic<int> closed{1};
-            std::optional<ScopedThread> leaving;
-            if (k.leaves) leaving.emplace([&] { closed = m.close(); }, [&] { b.crash(); });
+            std::optional<Closing> leaving;
+            if (k.leaves) leaving.emplace(m, [&] { b.crash(); });
             a.kill();
 
             // B hosts now, and takes M back with everything it sent.
@@ -1473,7 +1472,7 @@ TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
             if (k.leaves) {
                 // Then it leaves, its close content, and nothing came twice.
                 leaving->join();
-                EXPECT_EQ(closed, ok);
+                EXPECT_EQ(leaving->closed(), ok);
                 std::vector<Msg> after = take(b, 1);
                 ASSERT_EQ(after.size(), 1u);
                 EXPECT_EQ(after[0].type(), sys_destroy_player_or_group);
