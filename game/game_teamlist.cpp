@@ -286,9 +286,7 @@ bool game_teamlist::arcade() { return hooks_->arcade(); }
 // player of this computer, since only an open session creates one.
 bool game_teamlist::networkactive() {
     const net_manager* net = getnetwork();
-    if (gametype() != game_gametype_network || !net) return false;
-    const std::vector<net_player>& players = net->getplayers();
-    return std::any_of(players.begin(), players.end(), [](const net_player& p) { return p.m_local; });
+    return gametype() == game_gametype_network && net && net->findfirstlocalplayer();
 }
 
 bool game_teamlist::highdetail() { return hooks_->highdetail(); }

@@ -67,6 +67,8 @@ public:
     int addplayer(net_player& player);
     // Throws the text "no local players!" (a uti_string) when there is none.
     net_player& getfirstlocalplayer();
+    // This computer's first player in the session; null when it has none (no session open).
+    const net_player* findfirstlocalplayer() const;
     int getplayerindex(int id) const;
     // The short name, or the empty string.
     uti_string getplayername(int id) const;
@@ -121,7 +123,6 @@ private:
     void awaitclosing(uint32_t ms);
     void clearqueue();
     void queuemessage(std::unique_ptr<net_message> message);
-    const net_player* findfirstlocalplayer() const;
     void handlereceived(const unsigned char* data, int size, int from, int to, bool system);
 
     transportfactory m_factory;
