@@ -323,8 +323,15 @@ void gui_manager::seterasersfor(spr_sprite* sprite, const char* name) {
 }
 
 void gui_manager::typedkey() {
-    gui_window* owner = m_module->getcaret().owner;
+    const gui_caretowner& focus = m_module->getcaret().owner;
+    gui_window* owner = focus;
     if (!m_input || !owner || m_input->getlastnewkey() == 0) return;
+    // A key is typed into the box that had the caret when the key went down, in the step of
+    // that frame. Pressed before the box had it (on another screen, in a game, in the step
+    // that gave it the caret), or not taken when it was new (a window over the box), it is
+    // no one's: none is kept for later.
+    const uint64_t read = m_input->getlastnewkeyread();
+    if (read != m_input->getkeyreads() || read <= focus.since()) return;
     if (!nomodalbeside(owner->gettoplevel())) return;
     gui_window* modal = m_module->getmodal();
     gui_window* parent = owner->getparent();

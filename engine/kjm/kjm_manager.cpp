@@ -139,6 +139,7 @@ void kjm_manager::setactive(bool active) {
 }
 
 void kjm_manager::refreshkeys() {
+    ++m_keyreads;
     uint8_t previous[256];
     std::memcpy(previous, m_keys, sizeof m_keys);
     plat::KeyboardState st{};
@@ -151,6 +152,7 @@ void kjm_manager::refreshkeys() {
         if (code == leftshift || code == rightshift) continue;
         if (m_keys[code] && !previous[code]) {
             m_lastnewkey = static_cast<uint8_t>(code);
+            m_lastnewkeyread = m_keyreads;
             break;
         }
     }

@@ -51,9 +51,17 @@ public:
     uint8_t getkeystate(int code) const;
     const uint8_t* getkeystates() const { return m_keys; }
     // The lowest key that went down in the latest refresh (not a shift key); kept until a
-    // reader consumes it by setting 0.
+    // reader consumes it by setting 0. A key set here counts as read by the latest refresh.
     int getlastnewkey() const { return m_lastnewkey; }
-    void setlastnewkey(int key) { m_lastnewkey = static_cast<uint8_t>(key); }
+    void setlastnewkey(int key) {
+        m_lastnewkey = static_cast<uint8_t>(key);
+        m_lastnewkeyread = m_keyreads;
+    }
+    // How many times the keys have been read, and which of those reads found the last new
+    // key: a reader tells a key pressed now from one kept since long ago, and from one pressed
+    // before it began to listen.
+    uint64_t getkeyreads() const { return m_keyreads; }
+    uint64_t getlastnewkeyread() const { return m_lastnewkeyread; }
     const kjm_mousestate& getmousestate() const { return m_mouse; }
     int getjoystickcount() const { return m_joystickcount; }
     // Null outside 0..3.
@@ -69,6 +77,8 @@ private:
     void* m_instance = nullptr;
     vga_manager* m_display = nullptr;
     uint8_t m_lastnewkey = 0;
+    uint64_t m_keyreads = 0;
+    uint64_t m_lastnewkeyread = 0;
     uint8_t m_keys[256] = {};
     kjm_mousestate m_mouse;
     kjm_joystick m_joysticks[maxjoysticks];

@@ -2,6 +2,7 @@
 // caret, painting against references worked out pixel by pixel, and typing through the window
 // system with the scripted keyboard and mouse.
 #include <climits>
+#include <functional>
 #include <string>
 
 #include "gui/gui_createwindow.h"
@@ -295,4 +296,91 @@ TEST_F(GuiWindowTextboxTyping, ALongPasteStopsAtTheLimit) {
     key(key::backspace);
     type("own");
     EXPECT_EQ(text(name), "The quick bo");
+}
+
+// A name changes only by what was typed into its box while the box had the caret. A key that
+// went down before (where no box took it, on another screen, in the step that gave the box
+// the caret, while a window stood over the box) never reaches it, however the caret came
+// there; the next key typed does.
+TEST_F(GuiWindowTextboxTyping, AKeyPressedBeforeTheBoxHadTheCaretNeverReachesIt) {
+    // Enter's handler opens the dialog with the caret in its name box, as the game's Enter
+    // opens its chat line.
+    struct opener : gui_window {
+        gui_module* module = nullptr;
+        gui_window* dialog = nullptr;
+        gui_window* box = nullptr;
+        bool onok() override {
+            module->setmodal(nullptr);
+            getparent()->addchild(dialog);
+            module->getcaret().owner = box;
+            return true;
+        }
+    };
+    struct road {
+        const char* what;
+        std::function<void()> before; // the stray key and how the caret comes to the box
+    };
+    const road roads[] = {
+        {"pressed where no box takes it, then a dialog gives the box the caret",
+         [this] {
+             key(key::s);
+             key(key::pad0);
+             frame(30);
+             gm().getcaret().owner = &name; // as a dialog's opening does
+         }},
+        {"pressed with the Enter that opens the dialog with the caret in the box",
+         [this] {
+             opener o;
+             o.module = &gm();
+             o.dialog = &dialog;
+             o.box = &name;
+             o.setrect(uti_rect(400, 20, 460, 80));
+             desktop().removechild(&dialog);
+             desktop().addchild(&o);
+             gm().setmodal(&o);
+             src().set_key(key::q, true); // lower than Enter: the step's new key
+             src().set_key(key::enter, true);
+             frame();
+             src().set_key(key::q, false);
+             src().set_key(key::enter, false);
+             desktop().removechild(&o);
+             ASSERT_EQ(desktop().getchildren().back(), &dialog);
+         }},
+        {"pressed while a window stood over the box that had the caret",
+         [this] {
+             gm().getcaret().owner = &name;
+             gui_window modal;
+             modal.setrect(uti_rect(400, 20, 460, 80));
+             desktop().addchild(&modal);
+             gm().setmodal(&modal);
+             key(key::s);
+             gm().setmodal(nullptr);
+             desktop().removechild(&modal);
+         }},
+        {"pressed while a message box stood over the box, which has the caret back",
+         [this] {
+             gm().getcaret().owner = &name;
+             onframe = [this](int n) {
+                 src().set_key(key::q, n == 2);
+                 if (n == 3) gui->getownmsgbox().setresult(1);
+             };
+             EXPECT_EQ(gui->messagebox("Not saved.", 0), 1);
+             onframe = nullptr;
+             src().set_key(key::q, false);
+             ASSERT_EQ(gm().getcaret().owner, &name);
+         }},
+    };
+    for (const road& r : roads) {
+        SCOPED_TRACE(r.what);
+        gm().getcaret().owner = nullptr;
+        dialog.bringtofront(&name); // keys go to the box in front with the caret
+        name.settext("Ada");
+        gm().getcaret().charindex = 3;
+        r.before();
+        frame(30);
+        EXPECT_EQ(text(name), "Ada");
+        EXPECT_EQ(gm().getcaret().owner, &name);
+        type("n");
+        EXPECT_EQ(text(name), "Adan") << "a key pressed once the box has the caret";
+    }
 }

@@ -103,6 +103,41 @@ TEST_F(KjmManager, LastNewKeyIsTheLowestNewlyPressedOtherThanShift) {
     EXPECT_EQ(kjm->getkeystate(256), 0);
 }
 
+// Each read of the keys is counted, and the last new key carries the read that found it, so
+// that a reader can tell a key pressed now from one kept since an earlier read.
+TEST_F(KjmManager, TheLastNewKeyCarriesTheReadThatFoundIt) {
+    open(false);
+    struct Step {
+        std::vector<int> down;
+        int key;       // the last new key after the read
+        uint64_t read; // the read that found it
+    };
+    const Step steps[] = {
+        {{}, 0, 0},                    // read 1: nothing yet
+        {{key::s}, key::s, 2},         // read 2 finds S
+        {{key::s}, key::s, 2},         // held: still the key of read 2
+        {{}, key::s, 2},               // released: kept, still of read 2
+        {{key::s}, key::s, 5},         // pressed again: found by read 5
+        {{key::s, key::a}, key::a, 6}, // A joins it
+    };
+    uint64_t reads = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(reads + 1);
+        src().release_keys();
+        for (int k : s.down) src().set_key(k, true);
+        kjm->refreshkeys();
+        EXPECT_EQ(kjm->getkeyreads(), ++reads);
+        EXPECT_EQ(kjm->getlastnewkey(), s.key);
+        EXPECT_EQ(kjm->getlastnewkeyread(), s.read);
+    }
+    // A read that fails still counts; a key a reader sets counts as of the latest read.
+    plat::input().fail(InputOp::get_state, ir::out_of_memory, 1, 0, DeviceKind::keyboard);
+    kjm->refreshkeys();
+    EXPECT_EQ(kjm->getkeyreads(), ++reads);
+    kjm->setlastnewkey(key::d);
+    EXPECT_EQ(kjm->getlastnewkeyread(), reads);
+}
+
 TEST_F(KjmManager, ShiftIsEitherShiftKey) {
     open(false);
     for (int k : {int(key::left_shift), int(key::right_shift)}) {

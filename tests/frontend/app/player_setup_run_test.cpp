@@ -129,6 +129,20 @@ TEST_F(PlayerSetupRun, TheNameTeamAndCommentTakeTheKeysTypedOnceTheirRowIsChosen
     EXPECT_EQ(std::string(p.profile.comment.c_str()), std::string(game_playerprofile().comment.c_str()) + " Fast.");
 }
 
+// Keys pressed on the title screen, where no box takes them, are not typed into the name when
+// Edit player or New player opens; OK keeps the name as it was.
+TEST_F(PlayerSetupRun, AKeyPressedBeforeTheWindowOpenedIsNotTypedIntoTheName) {
+    const std::string stray = "key press S\nkey press Numeric Pad 0\nwait 30\n";
+    ASSERT_EQ(run(std::string(playersetupsettled) + stray + playersetupeditplayer + "screenshot edit.png\n" +
+                  playersetupokbutton + stray + newplayer + playersetupokbutton),
+              0);
+    game_playerfile p;
+    ASSERT_TRUE(player("P00000.PLR", p));
+    EXPECT_STREQ(p.profile.name.c_str(), "Ada");
+    ASSERT_TRUE(player("P00001.PLR", p));
+    EXPECT_STREQ(p.profile.name.c_str(), "New Player");
+}
+
 // The chooser marks the portrait the player is shown with: a new player's is the fallback, the
 // first; OK keeps it.
 TEST_F(PlayerSetupRun, ThePortraitChooserMarksTheNewPlayersPortrait) {
