@@ -51,8 +51,12 @@ void game_desktop::drawchatlines() {
         tint->setdrawmode(DRAWMODE_UPPERLEFT);
         tint->draw(0);
     }
-    if (font)
-        for (size_t i = 0; i < chat_.size(); ++i) font->print(0, int(i) * font->getlineheight(), chat_[i].c_str());
+    if (font) {
+        // A line too long for the band ends in an ellipsis at the right margin.
+        const int width = band.right - 2 * chatmargin;
+        for (size_t i = 0; i < chat_.size(); ++i)
+            font->print(chatmargin, int(i) * font->getlineheight(), font->fit(chat_[i].c_str(), width).c_str());
+    }
     if (pushed) clip.pop(1);
     gui_window* chat = list_ ? list_->getchatwindow() : nullptr;
     if (chat && chat->getparent() == this) return;

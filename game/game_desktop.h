@@ -12,6 +12,8 @@ class game_teamlist;
 class game_desktop : public gui_fancywindow {
 public:
     static constexpr int maxchatlines = 4;
+    // The chat lines keep the screen's margin from its left and right edges.
+    static constexpr int chatmargin = 16;
 
     explicit game_desktop(game_teamlist* list);
     ~game_desktop() override;

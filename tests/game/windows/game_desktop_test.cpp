@@ -79,6 +79,26 @@ TEST_F(GameDesktop, AFifthChatLinePushesTheFirstOutAndEveryLineSounds) {
     EXPECT_EQ(kept, (std::vector<std::string>{"line 2", "line 3", "line 4", "line 5"}));
 }
 
+// The chat lines keep the 16 pixels of margin the screens have from the left and right edges: a
+// short line starts at the margin, a line too long for the band ends before the right one.
+TEST_F(GameDesktop, ChatLinesKeepTheScreensMargins) {
+    constexpr int margin = 16;
+    game_desktop& desk = install();
+    game_getengine().gametype = game_gametype_network;
+    display->getbackbuffer()->solidrect(0, 0, screenw - 1, screenh - 1, 0, nullptr);
+    desk.addchatline("ALPHA: hi");
+    desk.addchatline(std::string(200, 'w').c_str());
+    const int band = desk.chatbandheight();
+    ASSERT_GT(band, 2 * 7);
+    EXPECT_EQ(count(uti_rect(0, 0, margin, band), textcolour), 0) << "the left margin";
+    EXPECT_EQ(count(uti_rect(screenw - margin, 0, screenw, band), textcolour), 0) << "the right margin";
+    for (int line = 0; line < 2; ++line) {
+        const int top = line * spr->getdefaultfont()->getlineheight();
+        EXPECT_GT(count(uti_rect(margin, top, margin + 1, top + 7), textcolour), 0)
+            << "line " << line << " starts there";
+    }
+}
+
 TEST_F(GameDesktop, EscapePausesAndOpensTheMenuAndOnceTheMenuHasGoneResumes) {
     game_desktop& desk = install();
     game_grid& g = *list.getgrid(0);
