@@ -8,6 +8,7 @@
 #include "engine/kjm/kjm_controlset.h"
 #include "engine/kjm/kjm_keynames.h"
 #include "engine/kjm/kjm_manager.h"
+#include "engine/spr/spr_font.h"
 #include "engine/spr/spr_manager.h"
 #include "engine/uti/uti_log.h"
 #include "engine/vga/vga_manager.h"
@@ -208,14 +209,26 @@ void gui_manager::tooltipstep(gui_window* target, int x, int y) {
     m_tooltip.settext(tip);
     m_tooltip.autosize();
     m_tooltip.moveto(x + tooltipoffset, y + tooltipoffset);
-    if (m_display) {
-        // Shifted left and up for its box to end inside the screen.
-        const uti_rect& s = m_display->getscreenrect();
-        const uti_rect r = m_tooltip.getrect().inflate(gui_window_labeltext::boxmargin);
-        m_tooltip.moveto(m_tooltip.getrect().left - std::max(0, r.right - s.right),
-                         m_tooltip.getrect().top - std::max(0, r.bottom - s.bottom));
-    }
+    if (m_display) keeptooltipinside(m_display->getscreenrect());
     m_tooltip.layout();
+}
+
+void gui_manager::keeptooltipinside(const uti_rect& screen) {
+    // The box's pixels run from boxmargin before the text's rect to boxmargin past it, both
+    // ends drawn; the screen's right and bottom edges are the first pixels off it. The box is
+    // shifted left and up from the mouse until it ends on the screen, never past the left or
+    // top edge: a text wider than the screen is cut short with an ellipsis instead.
+    const int b = gui_window_labeltext::boxmargin;
+    const int widest = screen.right - screen.left - 1 - 2 * b;
+    spr_font* font = m_tooltip.getfont();
+    if (font && m_tooltip.getwidth() > widest) {
+        m_tooltip.settext(font->fit(m_tooltip.gettext().c_str(), std::max(0, widest)));
+        m_tooltip.autosize();
+    }
+    const uti_rect r = m_tooltip.getrect();
+    const int left = std::max(std::min(r.left, screen.right - 1 - b - m_tooltip.getwidth()), screen.left + b);
+    const int top = std::max(std::min(r.top, screen.bottom - 1 - b - m_tooltip.getheight()), screen.top + b);
+    m_tooltip.moveto(left, top);
 }
 
 void gui_manager::droptooltipof(gui_window* target) {

@@ -120,6 +120,8 @@ private:
     bool inputtest(gui_window* w);
     void keys();
     void tooltipstep(gui_window* target, int x, int y);
+    // Moves the tooltip (and shortens a text too wide) for its whole box to be on the screen.
+    void keeptooltipinside(const uti_rect& screen);
     // Hides a shown or due tooltip that another window than its own is under the mouse.
     void droptooltipof(gui_window* target);
     void press(gui_window*& target, int lx, int ly, int x, int y);

@@ -304,17 +304,71 @@ TEST_F(GuiManager, AFancyButtonShowsItsTooltipSooner) {
     EXPECT_TRUE(gui->istooltipshown());
 }
 
-TEST_F(GuiManager, ATooltipNearTheCornerEndsAtTheScreenEdges) {
-    std::vector<std::string> log;
-    recorder w("w", log, 0, 0, screenw, screenh);
-    w.settooltip("Corner");
-    desktop().addchild(&w);
-    mouse(screenw - 10, screenh - 10);
-    frame(52);
-    // Its box, drawn around the text, with the border.
-    const uti_rect r = gui->gettooltip().getrect().inflate(gui_window_labeltext::boxmargin);
-    EXPECT_EQ(r.right, screenw);
-    EXPECT_EQ(r.bottom, screenh);
+// Wherever the mouse rests, the tooltip's whole box is on the screen: its border closed on all
+// four sides and every glyph of its text inside it. Near the right and bottom edges it moves
+// left and up; a text wider than the screen is cut short with an ellipsis.
+TEST_F(GuiManager, ATooltipStaysWhollyOnTheScreen) {
+    struct quiet : gui_window {
+        int wm_paint(int, int) override { return 0; }
+    };
+    struct place {
+        const char* what;
+        int x, y;
+        std::string text;
+    };
+    const place places[] = {
+        {"near the right edge", screenw - 5, 100, "A new team with the selected player"},
+        {"in the bottom-right corner", screenw - 1, screenh - 1, "Corner"},
+        {"near the bottom edge", 50, screenh - 2, "Low"},
+        {"in the top-left corner", 0, 0, "Top"},
+        {"wider than the screen", 100, 100, std::string(80, 'W')},
+    };
+    constexpr uint32_t border = 0xffffff;
+    constexpr int glyphink = 5 * 8; // a glyph's solid block
+    for (const place& p : places) {
+        SCOPED_TRACE(p.what);
+        quiet w;
+        w.setrect(uti_rect(0, 0, screenw, screenh));
+        w.settooltip(p.text.c_str());
+        desktop().addchild(&w);
+        mouse(p.x, p.y);
+        frame(53);
+        ASSERT_TRUE(gui->istooltipshown());
+        // The border's extent; then every pixel along its four sides is border.
+        int l = screenw, t = screenh, r = -1, b = -1;
+        for (int y = 0; y < screenh; ++y)
+            for (int x = 0; x < screenw; ++x)
+                if (is(x, y, border)) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        ASSERT_GT(r, l);
+        ASSERT_GT(b, t);
+        // The mouse's arrow is drawn last, over whatever lies under the mouse.
+        const auto line = [&](int x, int y) {
+            const bool arrow = x >= p.x && x < p.x + guitest::widgetw(GUI_WIDGET_ARROW) && y >= p.y &&
+                               y < p.y + guitest::widgeth(GUI_WIDGET_ARROW);
+            return arrow || is(x, y, border);
+        };
+        int gaps = 0;
+        for (int x = l; x <= r; ++x) gaps += !line(x, t) + !line(x, b);
+        for (int y = t; y <= b; ++y) gaps += !line(l, y) + !line(r, y);
+        EXPECT_EQ(gaps, 0) << "box " << l << "," << t << " to " << r << "," << b;
+        // The text inside the box, whole: a block for each glyph, none outside.
+        const std::string shown = gui->gettooltip().gettext().c_str();
+        const int glyphs = int(std::count_if(shown.begin(), shown.end(), [](char c) { return c != ' '; }));
+        EXPECT_EQ(count(l, t, r, b, guitest::ink), glyphs * glyphink);
+        EXPECT_EQ(count(0, 0, screenw - 1, screenh - 1, guitest::ink), glyphs * glyphink);
+        if (p.text.size() == 80) {
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+            EXPECT_EQ(shown.substr(0, 3), "WWW");
+        } else {
+            EXPECT_EQ(shown, p.text);
+        }
+        if (p.x == 0) {
+            EXPECT_EQ(l, 15 - 3) << "where nothing is in the way, 15 pixels right of and below the mouse";
+        }
+        desktop().removechild(&w);
+        mouse(screenw / 2, screenh / 2);
+        frame();
+    }
 }
 
 TEST_F(GuiManager, DragAndDropDeliversItsDataToTheWindowUnderTheDropPoint) {
