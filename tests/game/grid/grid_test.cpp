@@ -398,6 +398,25 @@ TEST(game_grid, timers_run_out_after_their_time_at_every_frame_length) {
     }
 }
 
+// A frame plays the frame timer's milliseconds held to 1..100: its first frame's 0 counts 1 as the
+// grids' clocks count it, a clock that went back counts 1, a stall no more than 100. Without a
+// timer a frame is one of the 70 a second the game was made for.
+TEST(game_grid, a_frame_plays_the_timers_milliseconds_held_to_1_to_100) {
+    EXPECT_EQ(game_framelength(nullptr), 1000 / 70);
+    plat::FakeClock clock{5000};
+    plat::ScopedClock scoped{clock};
+    tim_manager timer{nullptr, 1000.0f / 70};
+    const struct {
+        int32_t move; // ms the clock moves before the tick
+        int length;
+    } frames[] = {{0, 1}, {40, 40}, {1, 1}, {0, 1}, {250, 100}, {-30, 1}, {100, 100}};
+    for (const auto& f : frames) {
+        clock.set(uint32_t(int64_t(clock.now_ms()) + f.move));
+        timer.tick();
+        EXPECT_EQ(game_framelength(&timer), f.length) << "after " << f.move << " ms";
+    }
+}
+
 // What the game counts in frames it counts in frames of 1000/70 ms, the 70 a second it was made
 // for, whatever the display's frames last: a landed player pauses for 4 of them (the landing's
 // frame and 3 more), and a group of four that explodes counts 3, 7, 10 and 13 along its path,
