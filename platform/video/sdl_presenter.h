@@ -45,7 +45,8 @@ private:
     void render();
     // The frame at the size it is shown: the frame itself, or its scaled copy.
     const Image& shown_frame(int32_t w, int32_t h);
-    // The pacer takes the refresh rate of the display the window is on.
+    // The pacer takes the refresh rate of the display the window is on (or the one the video
+    // configuration gives).
     void follow_display();
     // The log says what the pacer has found of the presents, once each time it changes.
     void tell_pacing();
