@@ -20,6 +20,7 @@
 #include "platform/core/file_open.h"
 #include "platform/core/message_queue.h"
 #include "platform/fs/path.h"
+#include "platform/video/frame_rate.h"
 #include "platform/video/window.h"
 
 namespace {
@@ -35,8 +36,8 @@ const char* const crashlogtext =
 const char* const nocrashlogtext =
     "apx_application::initOpal(): caught unhandled exception, no error log available.  Please contact Kite Foundry.";
 
-// The frame timer's target: 70 frames a second.
-constexpr float targetframetime = 1000.0f / 70.0f;
+// The frame timer's target: the game's frame.
+constexpr float targetframetime = 1000.0f / plat::game_frames_per_second;
 
 bool allzero(const plat::VideoGuid& g) {
     for (uint8_t b : g)

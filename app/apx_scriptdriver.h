@@ -6,6 +6,7 @@
 
 #include "app/apx_script.h"
 #include "platform/core/clock.h"
+#include "platform/video/frame_rate.h"
 
 namespace plat {
 struct Image;
@@ -50,7 +51,7 @@ public:
     // Frames a program may take to end after quit.
     static constexpr int quitframes = 600;
     static constexpr uint32_t starttime = 1000;
-    static constexpr int defaultframerate = 70;
+    static constexpr int defaultframerate = plat::game_frames_per_second;
     // The fixed wall clock of a scripted run.
     static constexpr int64_t startseconds = 1029369600;
 

@@ -93,9 +93,9 @@ try:
             t1, c1, x1 = time.perf_counter(), cpu(p.pid), cpu(xvfb.pid)
             said = open(log, errors="replace").read().splitlines()
             made = [l.split("plat::video: renderer ", 1)[1] for l in said if "plat::video: renderer " in l]
-            paced = any("plat::video: presenting does not wait" in l for l in said)
+            paced = any("plat::video: " in l and "frames are held to" in l for l in said)
             return (c1 - c0) / (t1 - t0), (x1 - x0) / (t1 - t0), (made[-1] if made else "?") + (
-                "; seen not to wait, paced" if paced else "")
+                "; presents do not wait, paced" if paced else "")
         finally:
             p.terminate()
             p.wait()

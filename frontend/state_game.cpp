@@ -20,6 +20,7 @@
 #include "frontend/game_popupchatwin.h"
 #include "frontend/net_message_closure_stats.h"
 #include "game/game_grid.h"
+#include "game/game_motion.h"
 #include "game/game_netreceiver.h"
 #include "game/game_player.h"
 #include "game/game_team.h"
@@ -162,11 +163,7 @@ int state_game::process() {
 }
 
 void state_game::stepgrids() {
-    tim_manager* timer = m_app.gettimmanager();
-    int frametime = timer ? timer->getframetime() : 0;
-    if (frametime <= 0) frametime = defaultframetime;
-    // A stall (a debugger, a slow disk) is no reason to jump the game far ahead.
-    frametime = std::min(frametime, maxframetime);
+    const int frametime = game_framelength(m_app.gettimmanager());
     game_teamlist& list = m_app.getteamlist();
     for (game_grid* grid : list.grids()) grid->step(frametime);
 }

@@ -46,9 +46,6 @@ public:
     static uti_string keyless(const uti_string& player);
 
     static constexpr int menuwidth = 800, menuheight = 600, menudepth = 16;
-    // The frame time the state plays the grids with when the timer gives none.
-    static constexpr int defaultframetime = 16;
-    static constexpr int maxframetime = 100;
 
     // Back to the screen the game came from (the title screen when there is none), logged with
     // the reason: the game cannot be shown, or the screen its end leads to is not there.

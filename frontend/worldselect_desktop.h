@@ -4,6 +4,7 @@
 #include "frontend/title_savegamedlg.h"
 #include "frontend/worldselect_planet.h"
 #include "gui/gui_fancywindow.h"
+#include "platform/video/frame_rate.h"
 
 class spr_sprite;
 class state_worldselect;
@@ -24,7 +25,7 @@ public:
     static constexpr int orbitradius[6] = {50, 265, 135, 190, 90, 310};
     static constexpr int orbitstep[6] = {5, 23, 15, 20, 7, 19};
     // One drawn frame of the orbits, in milliseconds: the game's pace of 70 frames a second.
-    static constexpr double orbitframems = 1000.0 / 70;
+    static constexpr double orbitframems = 1000.0 / plat::game_frames_per_second;
     // The chosen planet's icon, name and description boxes.
     static constexpr const char* chosenboxes[3] = {"IDC_PLANETICON", "IDC_PLANETNAME", "IDC_PLANETDESC"};
 

@@ -552,10 +552,16 @@ void game_grid::applyspeedlevels() {
     for (auto& p : players) p->speedlevel = rules.getstartspeedlevel();
 }
 
+bool game_grid::countslimits() const {
+    // A remote grid's pieces and time are counted on its own computer, and no message carries
+    // them here: a line of them would stand at the rules' start while the grid plays on.
+    return !remote;
+}
+
 void game_grid::setuppiecelimit() {
     logstep("setting up piece limit if appropriate.");
     piecesplaced = 0;
-    if (rules.piecelimit <= 0) return;
+    if (rules.piecelimit <= 0 || !countslimits()) return;
     uti_string text;
     text.format("%d %s remaining.", rules.piecelimit, plural(rules.piecelimit, "piece", "pieces"));
     piecelimitline = addmessageline(text);
@@ -572,7 +578,7 @@ void game_grid::setupscorelimit() {
 void game_grid::setuptimelimit() {
     logstep("setting up time limit if appropriate.");
     timeleft = 0;
-    if (rules.timelimit <= 0) return;
+    if (rules.timelimit <= 0 || !countslimits()) return;
     uti_string text;
     text.format("Time left: %d:%02d", rules.timelimit / 60, rules.timelimit % 60);
     timelimitline = addmessageline(text);

@@ -157,6 +157,9 @@ private:
     void initerasers();
     void initialfill();
     void applyspeedlevels();
+    // The pieces placed and the time left are counted on this computer, so lines of them are kept
+    // true here.
+    bool countslimits() const;
     void setuppiecelimit();
     void setupscorelimit();
     void setuptimelimit();

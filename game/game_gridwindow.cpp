@@ -6,6 +6,7 @@
 #include "engine/vga/vga_manager.h"
 #include "game/game_engine.h"
 #include "game/game_grid.h"
+#include "game/game_motion.h"
 #include "game/game_nextpieceview.h"
 #include "game/game_player.h"
 #include "game/game_powerup.h"
@@ -20,9 +21,6 @@
 #include "gui/gui_manager.h"
 
 namespace {
-
-constexpr int defaultframetime = 1000 / 70;
-constexpr int maxframetime = 100;
 
 bool samerect(const uti_rect& a, const uti_rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -87,11 +85,7 @@ game_gridwindow::game_gridwindow(game_grid& grid, vga_manager* vga, spr_manager*
 
 game_gridwindow::~game_gridwindow() { uti_log(4, "game_gridwindow::~game_gridwindow: destroying gridwindow."); }
 
-int game_gridwindow::frametime() {
-    const tim_manager* timer = game_getengine().timer;
-    if (!timer) return defaultframetime;
-    return std::clamp<int>(timer->getframetime(), 1, maxframetime);
-}
+int game_gridwindow::frametime() { return game_framelength(game_getengine().timer); }
 
 int game_gridwindow::playerscount() const {
     const game_teamlist* list = listof(shown_);

@@ -36,7 +36,7 @@ public:
     int columnat(int x) const;
     // The client rectangle on the screen: the body inside the frame.
     uti_rect getclientrect() const;
-    // Milliseconds of this frame: the frame timer's (1 to 100), else a frame at 70 per second.
+    // Milliseconds of this frame, as the game plays them (game_framelength).
     static int frametime();
 
     // gui_window

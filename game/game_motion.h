@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstdint>
 #include "engine/uti/uti_random.h"
+#include "platform/video/frame_rate.h"
+
+class tim_manager;
 
 // What moves by a frame's length moves by whole units (thousandths of a cell, degrees), and a
 // frame's amount is seldom whole: the part short of a unit is kept in `rest` and carried into the
@@ -16,11 +19,15 @@ inline long long game_carry(long long amount, long long per, int32_t& rest) {
     return whole;
 }
 
-// The game was made for 70 frames a second. What it counts in frames (countdowns, the lives and
-// steps of effects, a chance taken once a frame) counts frames of 1000/70 ms, reference frames,
-// whatever the display's frames last.
-constexpr int game_referencerate = 70;
+// The milliseconds a frame plays, whoever steps the game: the frame timer's, held to 1..100 (its
+// first frame's 0 counts as the grids' clocks count it, and a stall jumps no further ahead), or a
+// reference frame's (below) where there is no timer.
+int game_framelength(const tim_manager* timer);
 
+// What the game counts in frames (countdowns, the lives and steps of effects, a chance taken once
+// a frame) counts frames of the 70 a second it was made for (plat::game_frames_per_second),
+// reference frames, whatever the display's frames last.
+//
 // Turns each frame's length into the reference frames it stands for, the part of one it fell
 // short of carried into the next frame: none in a short frame, several in a long one, as many in
 // a second of play at any frame length. The count starts half a frame in, so that a frame counts
@@ -30,7 +37,8 @@ class game_referenceframes {
 public:
     // Those of a frame of `ms` (at least 1 counts, as it does on the grids' clocks).
     int count(int ms) {
-        return static_cast<int>(game_carry(static_cast<long long>(std::max(ms, 1)) * game_referencerate, 1000, rest_));
+        return static_cast<int>(
+            game_carry(static_cast<long long>(std::max(ms, 1)) * plat::game_frames_per_second, 1000, rest_));
     }
 
 private:

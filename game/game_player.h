@@ -41,7 +41,7 @@ public:
     // Held by Pause, or while the grid's balls still fall or explode, a piece creeps: by the
     // thousandth of a row a frame it always moved at the 70 frames a second the game was made
     // for. 1/1000 row per second.
-    static constexpr int32_t creepspeed = game_referencerate;
+    static constexpr int32_t creepspeed = plat::game_frames_per_second;
 
     game_player();
     ~game_player() override;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/log.h"
+#include "platform/video/frame_rate.h"
 #include "platform/video/sdl_drivers.h"
 #include "platform/video/video_system.h"
 #include "platform/video/window.h"
@@ -23,7 +24,11 @@ bool pacing_wanted() {
 
 } // namespace
 
-SdlPresenter::SdlPresenter() { pacer_.set_enabled(pacing_wanted()); }
+SdlPresenter::SdlPresenter() {
+    const VideoConfig& config = video().config();
+    if (config.pacing_clock && config.pacing_sleep) pacer_ = FramePacer(config.pacing_clock, config.pacing_sleep);
+    pacer_.set_enabled(pacing_wanted());
+}
 
 SdlPresenter::~SdlPresenter() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -88,7 +93,7 @@ bool SdlPresenter::make_renderer() {
     const bool vsync =
         renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     pacer_.set_vsync(vsync);
-    told_pacing_ = false;
+    told_ = FramePacer::Presents::said_to_wait;
     if (renderer_)
         log_line("\nplat::video: renderer %s, %s vertical sync", info.name ? info.name : "?",
                  vsync ? "with" : "without");
@@ -97,16 +102,45 @@ bool SdlPresenter::make_renderer() {
 
 void SdlPresenter::follow_display() {
     // The mode the display is in now: a window and the desktop's full screen both show at its rate.
-    SDL_DisplayMode mode;
-    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
-    const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    int hz = video().config().refresh_hz;
+    if (hz < 0) {
+        SDL_DisplayMode mode;
+        const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : -1;
+        hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    }
     if (hz == refresh_hz_) return;
     refresh_hz_ = hz;
     pacer_.set_refresh_rate(hz);
     if (hz > 0)
         log_line("\nplat::video: the display refreshes at %d Hz", hz);
     else
-        log_line("\nplat::video: the display's refresh rate is unknown; 70 Hz is taken");
+        log_line("\nplat::video: the display's refresh rate is unknown; presents that do not wait for it are paced to "
+                 "%d a second",
+                 game_frames_per_second);
+}
+
+void SdlPresenter::tell_pacing() {
+    using Presents = FramePacer::Presents;
+    const Presents now = pacer_.presents();
+    if (!pacer_.enabled() || now == told_) return;
+    told_ = now;
+    const double rate = 1e6 / double(pacer_.period_us());
+    switch (now) {
+    case Presents::said_to_wait: break;
+    case Presents::said_not_to:
+        log_line("\nplat::video: the renderer does not wait for the display; frames are held to %.1f a second at most",
+                 rate);
+        break;
+    case Presents::seen_not_to:
+        log_line("\nplat::video: presents came sooner than the display refreshes and do not wait for it; frames are "
+                 "held to %.1f a second at most",
+                 rate);
+        break;
+    case Presents::seen_to_wait:
+        log_line("\nplat::video: presents wait for the display, which refreshes every %.1f ms (%.1f a second)",
+                 double(pacer_.learnt_us()) / 1000.0, rate);
+        break;
+    }
 }
 
 void SdlPresenter::end_frame() { pacer_.frame_ended(); }
@@ -251,11 +285,7 @@ void SdlPresenter::show() {
     SDL_RenderPresent(renderer_);
     // As a flip did, every present takes its refresh: fades included, whose steps each present.
     pacer_.presented();
-    if (pacer_.paces() && !told_pacing_) {
-        told_pacing_ = true;
-        log_line("\nplat::video: presenting does not wait for the display; a frame lasts %.1f ms",
-                 double(pacer_.period_us()) / 1000.0);
-    }
+    tell_pacing();
 }
 
 bool SdlPresenter::read_back(Image& out) {

@@ -45,8 +45,11 @@ private:
     void render();
     // The frame at the size it is shown: the frame itself, or its scaled copy.
     const Image& shown_frame(int32_t w, int32_t h);
-    // The pacer takes the refresh rate of the display the window is on.
+    // The pacer takes the refresh rate of the display the window is on (or the one the video
+    // configuration gives).
     void follow_display();
+    // The log says what the pacer has found of the presents, once each time it changes.
+    void tell_pacing();
 
     bool video_init_ = false;
     SDL_Window* window_ = nullptr;
@@ -61,7 +64,7 @@ private:
     FrameScaler scaler_;
     Image scaled_;
     FramePacer pacer_;
-    bool told_pacing_ = false; // the log says so, once a renderer
+    FramePacer::Presents told_ = FramePacer::Presents::said_to_wait; // what the log says, a renderer
     int refresh_hz_ = -1;
 };
 

@@ -27,6 +27,12 @@ struct VideoConfig {
     int64_t video_memory = int64_t(64) << 20;
     bool gamma_available = true;
     DeviceCaps caps;
+    // The refresh rate the display reports, as a test has it: 0 none; -1 what the backend finds.
+    int refresh_hz = -1;
+    // The clock (microseconds) and the sleep that pace shown frames, as a test has them; empty:
+    // the real ones. Taken when the backend's presenter is made, after a reset.
+    std::function<int64_t()> pacing_clock;
+    std::function<void(int64_t us)> pacing_sleep;
 
     static VideoConfig defaults();
 };

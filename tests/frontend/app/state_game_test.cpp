@@ -22,6 +22,7 @@
 #include "frontend/game_playerfile.h"
 #include "frontend/game_popupchatwin.h"
 #include "frontend/state_game.h"
+#include "frontend/state_game_windows.h"
 #include "frontend/title_playercontrolsetupwin.h"
 #include "game/CLevelBallGrid.h"
 #include "game/game_desktop.h"
@@ -591,6 +592,48 @@ TEST_F(StateGame, TheFrameTimerCountsAfreshFromTheGamesStart) {
     app->doevents();
     EXPECT_EQ(timer->getframetime(), 0);
     EXPECT_EQ(timer->gettotalframes(), 1u);
+}
+
+// Windows of a game that leave its grids to the state to step: no grid windows.
+class windowlessgame : public state_game_windows {
+public:
+    int create(game_teamlist&) override { return 0; }
+    void destroy(game_teamlist&) override {}
+    bool stepsgrids() const override { return false; }
+    void addchatline(const uti_string&) override {}
+    void setopeners(std::function<void()>, std::function<void()>) override {}
+};
+
+// A frame plays as long as the frame timer says, held to 1..100 ms, whether the grid windows
+// step the grids as they draw or the state steps them: a frame of no time (the timer's first)
+// takes 1 ms off a time limit, and a stall of 250 ms only 100.
+class StateGameFrames : public StateGame {
+protected:
+    void playsframesoftheirtime(state_game_windowsfactory factory) {
+        run();
+        app->getgame().setwindowsfactory(std::move(factory));
+        startgame();
+        untilplaying();
+        game_grid& g = grid();
+        g.rules.timelimit = 600;
+        g.timeleft = 600000;
+        int nextms = frametime;
+        app->setframehook([&] { clock.advance(uint32_t(nextms)); });
+        for (const int ms : {0, 250, frametime}) {
+            SCOPED_TRACE(ms);
+            nextms = ms;
+            const int32_t before = g.timeleft;
+            app->doevents();
+            EXPECT_EQ(before - g.timeleft, std::clamp(ms, 1, 100));
+        }
+        app->setframehook([this] { clock.advance(frametime); });
+    }
+};
+
+TEST_F(StateGameFrames, AFrameTheGridWindowsPlayLastsTheTimersTimeHeldTo1To100Ms) { playsframesoftheirtime(nullptr); }
+
+TEST_F(StateGameFrames, AFrameTheStatePlaysLastsTheTimersTimeHeldTo1To100Ms) {
+    playsframesoftheirtime([](app_application&) { return std::make_unique<windowlessgame>(); });
 }
 
 TEST_F(StateGame, TheGameTracksAreTheFoldersOtherMp3Files) {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "game/game_engine.h"
 #include "grid_fixture.h"
 
 namespace {
@@ -290,6 +291,51 @@ TEST(game_grid, a_piece_limit_ends_the_game_at_the_next_piece_after_the_last) {
     }
 }
 
+// Another computer's grid in a network game counts its pieces and its time there, and nothing it
+// sends says them: shown here, its limit lines would stand at the rules' start while it plays on.
+// It shows none, before it plays, as it plays and after a restart. The score limit line stays:
+// the scores come (the score window keeps its text).
+TEST(game_grid, a_remote_grid_shows_no_piece_or_time_limit_line) {
+    testgame g;
+    g.session.type = game_gametype_network;
+    g.grid.remote = 1;
+    g.grid.rules.piecelimit = 8;
+    g.grid.rules.timelimit = 25;
+    g.grid.rules.scorelimit = 500;
+    const auto alive = [&g] {
+        std::vector<std::string> out;
+        for (const auto& line : g.grid.messagelines)
+            if (line->isalive()) out.push_back(line->text.c_str());
+        return out;
+    };
+    const std::vector<std::string> scoreonly{"500 points needed to win!"};
+    g.grid.applyenvironment(false);
+    EXPECT_EQ(alive(), scoreonly);
+    EXPECT_EQ(g.grid.piecelimitline, nullptr);
+    EXPECT_EQ(g.grid.timelimitline, nullptr);
+    g.grid.state = game_gridstate_playing;
+    for (int second = 0; second < 8; ++second) {
+        g.frames(1000 / g.framems);
+        for (const std::string& text : alive()) {
+            EXPECT_EQ(text.find("remaining"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Time left"), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(g.grid.state, game_gridstate_playing) << "its computer ends its game";
+    g.grid.restart();
+    EXPECT_EQ(g.grid.piecelimitline, nullptr);
+    EXPECT_EQ(g.grid.timelimitline, nullptr);
+
+    // This computer's own grid of the same rules counts both.
+    testgame own;
+    own.session.type = game_gametype_network;
+    own.grid.rules.piecelimit = 8;
+    own.grid.rules.timelimit = 25;
+    own.grid.applyenvironment(false);
+    EXPECT_EQ(gridtext(own.grid.piecelimitline), "8 pieces remaining.");
+    EXPECT_EQ(gridtext(own.grid.timelimitline), "Time left: 0:25");
+}
+
 TEST(game_grid, a_score_limit_line_is_held_alive) {
     testgame g;
     g.grid.rules.scorelimit = 1;
@@ -395,6 +441,25 @@ TEST(game_grid, timers_run_out_after_their_time_at_every_frame_length) {
         g.grid.state = game_gridstate_playing;
         g.frames(10000 / ms);
         EXPECT_EQ(g.grid.clock, 10000 / ms * ms) << ms << " ms frames";
+    }
+}
+
+// A frame plays the frame timer's milliseconds held to 1..100: its first frame's 0 counts 1 as the
+// grids' clocks count it, a clock that went back counts 1, a stall no more than 100. Without a
+// timer a frame is one of the 70 a second the game was made for.
+TEST(game_grid, a_frame_plays_the_timers_milliseconds_held_to_1_to_100) {
+    EXPECT_EQ(game_framelength(nullptr), 1000 / 70);
+    plat::FakeClock clock{5000};
+    plat::ScopedClock scoped{clock};
+    tim_manager timer{nullptr, 1000.0f / 70};
+    const struct {
+        int32_t move; // ms the clock moves before the tick
+        int length;
+    } frames[] = {{0, 1}, {40, 40}, {1, 1}, {0, 1}, {250, 100}, {-30, 1}, {100, 100}};
+    for (const auto& f : frames) {
+        clock.set(uint32_t(int64_t(clock.now_ms()) + f.move));
+        timer.tick();
+        EXPECT_EQ(game_framelength(&timer), f.length) << "after " << f.move << " ms";
     }
 }
 

@@ -24,6 +24,7 @@ struct Loop {
     double display_hz = 60; // how fast it really refreshes
     Display display = Display::nosync;
     int64_t work_us = 2000;
+    std::function<int64_t(int)> work; // the work of frame f, when it is not work_us
     int64_t present_us = 300;         // what a present costs when it does not wait
     std::function<int64_t(int)> late; // how late a waiting present of frame f returns
     int presents = 1;                 // per frame
@@ -44,7 +45,7 @@ struct Loop {
         pacer.set_vsync(display != Display::nosync);
         const double period = 1e6 / display_hz;
         for (int f = 0; f < frames; ++f) {
-            t += work_us;
+            t += work ? work(f) : work_us;
             for (int p = 0; p < presents; ++p) {
                 if (display == Display::waits) {
                     const auto refresh = int64_t(double(int64_t(double(t) / period) + 1) * period);
@@ -181,4 +182,92 @@ TEST(FramePacer, OffItNeverSleeps) {
     loop.presents = 0;
     loop.run(20, &pacer);
     EXPECT_EQ(loop.sleeps, 0);
+}
+
+// Where the display does not say its rate, the presents show whether they wait. A display
+// whose presents wait keeps its own pace, however much faster than the game's 70 frames a second
+// it is: the pacer learns its refresh (three of its short sleeps taken up, one of them making a
+// long frame miss a refresh) and never slows it. Presents that only say they wait are paced to
+// the game's frame, whether the frames' work is steady or not.
+TEST(FramePacer, WhereTheRateIsUnknownThePresentsShowWhetherTheyWait) {
+    struct Case {
+        const char* what;
+        Display display;
+        double display_hz;
+        int64_t work_us;
+        bool varies;
+    } cases[] = {
+        {"144 Hz", Display::waits, 144, 2000, false},
+        {"100 Hz, frames of 6 ms", Display::waits, 100, 6000, false},
+        {"240 Hz", Display::waits, 240, 1000, false},
+        {"85 Hz", Display::waits, 85, 3000, false},
+        {"presents that do not wait", Display::ignores, 0, 2000, false},
+        {"presents that do not wait, frames of 1 to 4 ms", Display::ignores, 0, 2000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool waits = c.display == Display::waits;
+        Loop loop;
+        loop.refresh_hz = 0;
+        loop.display = c.display;
+        if (waits) loop.display_hz = c.display_hz;
+        loop.work_us = c.work_us;
+        // Work of 1 to 4 ms a frame, the three frames after the first trial each as long as makes
+        // its present return two typical gaps after the last, as one that waited would.
+        if (c.varies)
+            loop.work = [](int f) {
+                const int64_t first[] = {2000, 1000, 3000, 2000, 3150, 3150, 3150};
+                return f < 7 ? first[f] : int64_t(1000 + (f * 7919) % 3000);
+            };
+        FramePacer pacer([&] { return loop.t; },
+                         [&](int64_t us) {
+                             EXPECT_GT(us, 0);
+                             if (waits) {
+                                 EXPECT_LT(loop.ends.size(), 12u) << "a sleep after the refresh was learnt";
+                             }
+                             ++loop.sleeps;
+                             loop.t += us;
+                         });
+        loop.run(300, &pacer);
+        const int64_t span = loop.ends.back() - loop.ends[19];
+        if (waits) {
+            EXPECT_LE(loop.sleeps, 3);
+            const double refresh_us = 1e6 / c.display_hz;
+            EXPECT_NEAR(double(pacer.learnt_us()), refresh_us, 1.0);
+            EXPECT_EQ(pacer.presents(), FramePacer::Presents::seen_to_wait);
+            EXPECT_FALSE(pacer.paces());
+            // One refresh a frame from then on: none missed.
+            EXPECT_NEAR(double(span) / refresh_us, 280.0, 0.5);
+        } else {
+            EXPECT_EQ(pacer.presents(), FramePacer::Presents::seen_not_to);
+            EXPECT_TRUE(pacer.paces());
+            EXPECT_NEAR(double(span) / (1e6 / 70), 280.0, 0.5);
+        }
+    }
+}
+
+// Presents a refresh apart that catch up after a late one, three of them quick, are no sign that
+// they do not wait: a display of about 62 Hz whose rate is unknown (as under a virtual X server),
+// and one that says 60 Hz. Nothing is waited, and nothing says that presents do not wait.
+TEST(FramePacer, AFewQuickPresentsAmongPresentsARefreshApartAreACatchingUp) {
+    struct Case {
+        const char* what;
+        int refresh_hz;
+        double display_hz;
+    } cases[] = {{"62 Hz, rate unknown", 0, 62}, {"60 Hz", 60, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loop loop;
+        loop.refresh_hz = c.refresh_hz;
+        loop.display_hz = c.display_hz;
+        loop.display = Display::waits;
+        // Late by 13.5, 9 and 4.5 ms, then on time: the three after the first come 4.5 ms sooner
+        // than a refresh after the one before.
+        loop.late = [](int f) { return f >= 20 && f < 23 ? int64_t(23 - f) * 4500 : 0; };
+        FramePacer pacer([&] { return loop.t; }, [&](int64_t) { ++loop.sleeps; });
+        loop.run(100, &pacer);
+        EXPECT_EQ(loop.sleeps, 0);
+        EXPECT_FALSE(pacer.paces());
+        EXPECT_EQ(pacer.presents(), FramePacer::Presents::said_to_wait);
+    }
 }
