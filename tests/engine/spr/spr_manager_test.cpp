@@ -249,7 +249,7 @@ TEST_F(Manager, ADefaultFontThatDoesNotLoadAgainIsNoLongerLoadedAndIsTold) {
         {"nothing wrong", [] {}, true},
         {"no surface can be made",
          [] { plat::video().fail(plat::VideoOp::create_surface, plat::vr::out_of_memory, 1000); }, false},
-        {"its file damaged", [this] { save("system.fnt", mtools::Bytes(300, 0)); }, false},
+        {"its file damaged", [] { save("system.fnt", mtools::Bytes(300, 0)); }, false},
         {"its file gone", [] { std::filesystem::remove("system.fnt"); }, false},
     };
     for (const Case& c : cases) {
