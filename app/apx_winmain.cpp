@@ -16,6 +16,11 @@ namespace {
 // preinit to init; 0 when the program may run, else the exit code (the box was shown).
 int startup(apx_application& app, void* instance, const std::string& commandline, int showcommand) {
     try {
+        // A build without a display would otherwise run where nobody sees it, until it is killed.
+        if (const std::string why = plat::backend_refusal(); !why.empty()) {
+            app.messagebox(why.c_str());
+            return apx_nodisplay;
+        }
         uti_log(6, "\nWinMain(): theapp->preinit() starts...");
         // A refusal here is the application's own decision and needs no box.
         if (app.preinit(commandline.c_str()) < 0) return apx_exit_startfailed;

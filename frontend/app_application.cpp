@@ -281,6 +281,8 @@ void app_application::ontoolbox(bool started) {
     e.vga = getvgamanager();
     e.d3d = getd3dmanager();
     e.spr = getsprmanager();
+    // A font that does not load again when the display comes back is told as at the start.
+    if (e.spr) e.spr->setfontlosthandler([this] { checkfont(); });
     e.net = getnetmanager();
     e.kjm = getkjmmanager();
     e.console = getconsole();

@@ -171,7 +171,8 @@ private:
     void blackframe();
     // False once the program is ending because the default font did not load (and the title
     // archive did: without it the title screen says more): no screen could say a word, so the
-    // box says why and the program ends as without its data.
+    // box says why and the program ends as without its data. The same when the font does not
+    // load again after the display came back.
     bool checkfont();
 
     state_opening_titles m_openingtitles;

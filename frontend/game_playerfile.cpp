@@ -32,20 +32,17 @@ bool refusedfile(const std::string& native, std::string& why) {
     return ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !plat::may_write(native, &why);
 }
 
-// The whole file, opened for reading and writing as a player file is. Logs why not, and says
-// it for people in why.
-bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& exists, uti_string& why) {
+// The whole file, through the checked open, which says why a file cannot be read before
+// anything is asked of writing it. Logs why not, and says it for people in why; unwritable
+// says why the file read may not be written, empty when it may.
+bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& exists, uti_string& why,
+               uti_string& unwritable) {
     exists = plat::file_exists(name.c_str());
+    unwritable = uti_string();
     std::string problem;
-    if (refusedfile(plat::resolve_path(name.c_str()), problem)) {
-        uti_log(3, "\ngame_playerfile::load: %s may not be written (%s).", name.c_str(), problem.c_str());
-        why = problem.c_str();
-        return false;
-    }
-    const int fd = plat::open_file(name.c_str(), plat::OpenMode::read_write, &problem);
+    const int fd = plat::open_file(name.c_str(), plat::OpenMode::read, &problem);
     if (fd < 0) {
-        uti_log(3, "\ngame_playerfile::load: cannot open %s for reading and writing (%s).", name.c_str(),
-                problem.c_str());
+        uti_log(3, "\ngame_playerfile::load: cannot open %s (%s).", name.c_str(), problem.c_str());
         why = problem.c_str();
         return false;
     }
@@ -64,6 +61,11 @@ bool readwhole(const uti_string& name, std::vector<unsigned char>& out, bool& ex
         out.resize(got > 0 ? static_cast<size_t>(got) : 0);
     }
     ::close(fd);
+    if (ok && refusedfile(plat::resolve_path(name.c_str()), problem)) {
+        uti_log(3, "\ngame_playerfile::load: %s may not be written (%s); it is read and left as it is.", name.c_str(),
+                problem.c_str());
+        unwritable = problem.c_str();
+    }
     return ok;
 }
 
@@ -166,7 +168,8 @@ int game_playerfile::load(const uti_string& name) {
     std::vector<unsigned char> bytes;
     bool exists = false;
     uti_string why = "it has no name";
-    bool ok = path.getlength() > 0 && readwhole(path, bytes, exists, why);
+    uti_string unwritable;
+    bool ok = path.getlength() > 0 && readwhole(path, bytes, exists, why, unwritable);
     if (ok) {
         uti_byteblob blob;
         blob.setdata(bytes.data(), static_cast<int>(bytes.size()));
@@ -184,12 +187,14 @@ int game_playerfile::load(const uti_string& name) {
         m_refused.clear();
         m_readfrom = plat::resolve_path(path.c_str());
         m_problem = uti_string();
+        m_writeproblem = unwritable;
         return 0;
     }
     // What was read of a damaged file goes; the defaults and the name stay.
     clear();
     filename = path;
     m_problem = why;
+    m_writeproblem = uti_string();
     if (exists) m_refused = plat::resolve_path(path.c_str());
     return -1;
 }

@@ -47,9 +47,10 @@ public:
     // portrait file empty; the portrait sprite freed.
     void clear();
     // Clears, then reads the file (a non-empty name becomes the file name, even when the load
-    // fails). 0; -1 when the file does not open (or is no regular file), is read-only, does not
-    // start with the magic, is damaged or has more after its end; the record then holds the
-    // defaults, and getproblem says why.
+    // fails). 0, also for a file that may be read but not written (getwriteproblem says why
+    // not); -1 when the file does not open (or is no regular file, or may not be read), does
+    // not start with the magic, is damaged or has more after its end; the record then holds
+    // the defaults, and getproblem says why.
     int load(const uti_string& name);
     // Writes the record (an empty name: to the remembered file name). 0; -1 when it could not
     // be written, or when the target is the file this record failed to load or a read-only
@@ -71,6 +72,9 @@ public:
     // Why the last load or save failed, for people ("it ends early", "it is read-only", "the
     // disk is full"); empty after one that worked.
     const uti_string& getproblem() const { return m_problem; }
+    // Why the file the last load read may not be written ("it is read-only", "it belongs to
+    // another user"): a save to it will fail. Empty when it may, and after a failed load.
+    const uti_string& getwriteproblem() const { return m_writeproblem; }
     // The first "P%05d.PLR" that names no file of the working directory in any letter case
     // ("PERROR.PLR" when none is left) becomes the file name; nothing is written.
     void makenewfilename();
@@ -105,4 +109,5 @@ private:
     // The native path of the file this record read.
     std::string m_readfrom;
     uti_string m_problem;
+    uti_string m_writeproblem;
 };

@@ -12,11 +12,13 @@
 #include "gui/gui_listbox_item.h"
 #include "gui/gui_manager.h"
 #include "platform/core/localdate.h"
+#include "platform/fs/file.h"
 
 namespace {
 
 const char* const savegamedlglistname = "IDC_LIST";
 const char* const descname = "IDC_DESC";
+const char* const notsavedhere = "The adventure cannot be saved to it.";
 
 bool savegamedlgis(gui_window* w, const char* name) { return w && w->getidname().comparenocase(name) == 0; }
 
@@ -49,7 +51,7 @@ int title_savegamedlg::init() {
 }
 
 void title_savegamedlg::show(const uti_string& playerfile) {
-    m_player.load(playerfile);
+    const bool read = m_player.load(playerfile) == 0;
     m_playerfile = playerfile;
     gui_window* desc = getchild(descname);
     if (desc) desc->settext("");
@@ -61,6 +63,16 @@ void title_savegamedlg::show(const uti_string& playerfile) {
         desc->lbuttondown(0, 0);
     }
     startanimation(GUI_SLIDE_IN_ANY);
+    // Said as the dialog opens, before an adventure is described for a file that cannot keep it.
+    uti_string cannot;
+    if (!read && plat::file_exists(playerfile.c_str()))
+        cannot = fio_cannotread("player file", playerfile, m_player.getproblem(), notsavedhere);
+    else if (read && m_player.getwriteproblem().getlength() > 0)
+        cannot.format("The player file %s may not be written (%s). %s", playerfile.c_str(),
+                      m_player.getwriteproblem().c_str(), notsavedhere);
+    if (cannot.getlength() == 0) return;
+    uti_log(3, "\ntitle_savegamedlg: told: %s", cannot.c_str());
+    if (gui_manager* gui = gui_manager::get()) gui->messagebox(cannot, 0);
 }
 
 bool title_savegamedlg::storeadventure(const uti_string& text) {

@@ -6,7 +6,8 @@
 // The save-game dialog ("savegame.sre"): the player's saved adventures in IDC_LIST, newest
 // first, and a description in IDC_DESC. OK stores the current adventure under that
 // description (replacing a saved one of the same description) in the player file; when the
-// file cannot be written, a message names it and why, and the dialog stays.
+// file cannot be written, a message names it and why, and the dialog stays. A file that cannot
+// be read, or may not be written, is said as the dialog opens.
 class title_savegamedlg : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\savegame.sre";

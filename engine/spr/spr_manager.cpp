@@ -195,12 +195,24 @@ int spr_manager::restoreall(int all) {
 
     m_vga->clearscreen(0);
 
+    bool fontlost = false;
     for (auto& font : m_fonts) {
         spr_font* f = font.get();
         if (!displaylost(f)) recreatesurfaces(f);
         const uti_string name = f->getfilename();
-        f->load(name, f->getloadflags());
+        const int rc = f->load(name, f->getloadflags());
+        if (f != m_defaultfont) continue;
+        // Its frames went with the failed load: text drawn with it would be blank.
+        if (rc < 0) {
+            uti_log(3,
+                    "\nspr_manager::restoreall: the default font \"%s\" could not be read again (%d); no text can be "
+                    "drawn with it.",
+                    name.c_str(), rc);
+            fontlost = m_defaultfontloaded != 0;
+        }
+        m_defaultfontloaded = rc >= 0 ? 1 : 0;
     }
     uti_log(6, "\nspr_manager::restoreall: done restoring sprites.");
+    if (fontlost && m_fontlost) m_fontlost();
     return 0;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,8 +35,12 @@ public:
     int deletesprite(spr_sprite*& sprite);
     void printstatus(int first, int last);
     // all 0: only sprites with a lost surface; otherwise every sprite. 0, or -1 when the
-    // front buffer is still lost.
+    // front buffer is still lost. A default font that does not load again is no longer
+    // loaded, and the font-lost handler is told once the restore is done.
     int restoreall(int all);
+    // Told when the default font, loaded until then, did not load again in a restore: no text
+    // can be drawn any more. Null: nobody is told.
+    void setfontlosthandler(std::function<void()> handler) { m_fontlost = std::move(handler); }
 
     vga_manager* getvgamanager() const { return m_vga; }
     d3d_manager* getd3dmanager() const { return m_d3d; }
@@ -62,4 +67,5 @@ private:
     std::vector<std::unique_ptr<spr_sprite>> m_sprites;
     std::vector<std::unique_ptr<spr_font>> m_fonts;
     uint8_t m_defaultfontloaded = 0;
+    std::function<void()> m_fontlost;
 };

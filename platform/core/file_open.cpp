@@ -84,6 +84,9 @@ int open_regular(const std::string& path, int flags, std::string* why) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (const char* what = notafile(st.st_mode)) return refuse(why, S_ISDIR(st.st_mode) ? EISDIR : ENXIO, what);
+        // Nobody may read it: not even root, whom the system lets read anything. Its owner made it so.
+        if ((flags & O_ACCMODE) != O_WRONLY && (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0)
+            return refuse(why, EACCES, nullptr);
     } else if (errno == ELOOP) {
         return refuse(why, ELOOP, file_problem(ELOOP).c_str());
     } else if (errno != ENOENT || !(flags & O_CREAT)) {

@@ -6,8 +6,10 @@ namespace plat {
 // The one way the program opens a file it reads or keeps, by its native path, with open()'s
 // flags. Only a regular file is opened (or created, with O_CREAT). Anything else of the name (a
 // folder, a pipe, a device, a socket) is refused before it is opened, so no open waits for a
-// writer that never comes, and so is a link that loops. A descriptor (close-on-exec, blocking),
-// or -1 with errno set and, when asked, why for people ("it is a pipe, not a file").
+// writer that never comes, and so is a link that loops. A file that nobody may read is not
+// opened to read, even for root (as may_write holds a file that nobody may write read-only):
+// "permission is denied", for every user alike. A descriptor (close-on-exec, blocking), or -1
+// with errno set and, when asked, why for people ("it is a pipe, not a file").
 int open_regular(const std::string& path, int flags, std::string* why = nullptr);
 
 // How a file the user names for output is opened: anything this user may write (a file, a

@@ -12,7 +12,6 @@ namespace {
 std::string g_cmdline;
 ExitHook g_exit_hook;
 std::mutex g_exit_mutex;
-int g_backend = -1;
 } // namespace
 
 void set_command_line(int argc, char** argv) {
@@ -51,15 +50,5 @@ void set_exit_hook(ExitHook hook) {
     std::lock_guard<std::mutex> lock(g_exit_mutex);
     g_exit_hook = std::move(hook);
 }
-
-Backend backend() {
-    if (g_backend < 0) {
-        const char* e = std::getenv("MARBLETIDE_PLATFORM");
-        g_backend = (e && strcasecmp(e, "headless") == 0) ? int(Backend::headless) : int(Backend::sdl);
-    }
-    return Backend(g_backend);
-}
-
-void set_backend(Backend b) { g_backend = int(b); }
 
 } // namespace plat

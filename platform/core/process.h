@@ -21,5 +21,12 @@ void set_exit_hook(ExitHook hook);
 enum class Backend { headless, sdl };
 Backend backend();
 void set_backend(Backend b);
+// Whether this build has the backend: the SDL one only when SDL2's development files were there
+// at the configure (a headless-only build has the headless one alone).
+bool backend_built(Backend b);
+// Why the program cannot run on the backend it is asked for, for people, with what to do; empty
+// when it can. Without this, a build without SDL2 would run headless where a window was asked
+// for, showing nothing and saying nothing.
+std::string backend_refusal();
 
 } // namespace plat

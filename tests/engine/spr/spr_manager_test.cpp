@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,53 @@ TEST_F(Manager, RestoreWithNothingLostStillClearsAndReloadsFonts) {
     EXPECT_EQ(back(10, 10), 0u) << "the screen is cleared";
     EXPECT_NE(sprites->getdefaultfont()->getframe(0)->getsurface(), fontbefore) << "the font is reloaded";
     expect_frames(sprites->getdefaultfont(), 6, 5, 7, "system.fnt");
+}
+
+// A default font that does not load again when the display comes back (its surfaces cannot be
+// made, or its file changed under the program) draws nothing: it is no longer marked loaded,
+// so windows and the console do not print with it, and the one who asked is told, once.
+TEST_F(Manager, ADefaultFontThatDoesNotLoadAgainIsNoLongerLoadedAndIsTold) {
+    struct Case {
+        const char* what;
+        std::function<void()> before; // before the restore
+        bool loads;
+    };
+    const Case cases[] = {
+        {"nothing wrong", [] {}, true},
+        {"no surface can be made",
+         [] { plat::video().fail(plat::VideoOp::create_surface, plat::vr::out_of_memory, 1000); }, false},
+        {"its file damaged", [] { save("system.fnt", mtools::Bytes(300, 0)); }, false},
+        {"its file gone", [] { std::filesystem::remove("system.fnt"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(VGA_FULLSCREEN);
+        ASSERT_TRUE(sprites->isdefaultfontloaded());
+        int told = 0;
+        sprites->setfontlosthandler([&] {
+            ++told;
+            EXPECT_TRUE(logged("\nspr_manager::restoreall: done restoring sprites.")) << "once the restore is done";
+        });
+        plat::video().lose_surfaces();
+        display->restore();
+        c.before();
+        lines().clear();
+        EXPECT_EQ(sprites->restoreall(0), 0);
+        EXPECT_EQ(sprites->isdefaultfontloaded(), c.loads);
+        EXPECT_EQ(told, c.loads ? 0 : 1);
+        bool said = false;
+        for (const std::string& l : lines())
+            said = said || l.rfind("\nspr_manager::restoreall: the default font \"system.fnt\" could not be read again (",
+                                   0) == 0;
+        EXPECT_EQ(said, !c.loads);
+        // Told when it goes, not at every restore after.
+        EXPECT_EQ(sprites->restoreall(0), 0);
+        EXPECT_EQ(told, c.loads ? 0 : 1);
+        sprites.reset();
+        display.reset();
+        plat::video().reset(plat::Backend::headless);
+        plat::video().config().drivers[0].modes.push_back({64, 48, 16});
+    }
 }
 
 TEST_F(Manager, RestoreAllReloadsEverySpriteWithAName) {

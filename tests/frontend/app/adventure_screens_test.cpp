@@ -722,8 +722,8 @@ TEST_F(AdventureScreens, ASavedAdventureLoadsBackOnItsNodeWithItsFundsAndPowerup
 }
 
 // A player file that cannot be written: read-only, damaged (and so kept as it is), or on a full
-// disk. OK says so in a box and the dialog stays, with the file as it was; once the cause is
-// gone the adventure is saved, once.
+// disk. Opening the dialog says what it can of it; OK says so in a box and the dialog stays,
+// with the file as it was; once the cause is gone the adventure is saved, once.
 TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
     // The box names the file and why.
     auto notsaved = [&](const char* why) {
@@ -744,25 +744,30 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
     struct Case {
         const char* what;
         std::function<void()> before; // before the dialog opens
+        std::string opened;           // what opening it says
         bool fulldisk;                // only while OK writes
         std::function<void()> mend;
         bool retrysaves; // OK again in the same dialog, once mended
         const char* why;
     };
     const Case cases[] = {
-        {"read-only", [&] { ::chmod(player.c_str(), 0444); }, false, [&] { ::chmod(player.c_str(), 0644); }, false,
-         "it is read-only"},
-        {"damaged", [&] { std::ofstream(player.c_str(), std::ios::binary) << good.substr(0, good.size() - 10); }, false,
-         [&] { std::ofstream(player.c_str(), std::ios::binary) << good; }, false, unread},
-        {"full disk", [] {}, true, [] {}, true, "it would grow larger than the disk takes"},
+        {"read-only", [&] { ::chmod(player.c_str(), 0444); },
+         std::string("The player file ") + player.c_str() +
+             " may not be written (it is read-only). The adventure cannot be saved to it.",
+         false, [&] { ::chmod(player.c_str(), 0644); }, true, "it is read-only"},
+        {"damaged", [&] { std::ofstream(player.c_str(), std::ios::binary) << good.substr(0, good.size() - 10); },
+         std::string("The player file ") + player.c_str() +
+             " could not be read (it ends early). The adventure cannot be saved to it.",
+         false, [&] { std::ofstream(player.c_str(), std::ios::binary) << good; }, false, unread},
+        {"full disk", [] {}, "", true, [] {}, true, "it would grow larger than the disk takes"},
     };
     map_desktop* m = map(1);
     ASSERT_NE(m, nullptr);
     app->getadventure()->setfunds(12);
     title_savegamedlg& save = m->getsavedialog();
-    // OK, with the file size limited while it writes for a full disk; the text of the box it
-    // brought up (answered with Enter), empty when there was none.
-    auto ok = [&](bool fulldisk) {
+    // The text of the box a click brought up (answered with Enter), empty when there was none;
+    // for OK with the file size limited while it writes, for a full disk.
+    auto answered = [&](gui_window* parent, const char* button, bool fulldisk) {
         std::string shown;
         int frames = 0;
         rlimit small = unlimited;
@@ -775,19 +780,20 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
             plat::input().headless()->set_key(plat::key::enter, frames == 4);
             if (frames > 100) app->stop(9);
         });
-        save.oncommand(save.getchild("IDC_OK"), GUI_CMD_CLICK, 0);
+        parent->oncommand(parent->getchild(button), GUI_CMD_CLICK, 0);
         app->setframehook(nullptr);
         setrlimit(RLIMIT_FSIZE, &unlimited);
         plat::input().headless()->set_key(plat::key::enter, false);
         std::replace(shown.begin(), shown.end(), '\n', ' ');
         return shown;
     };
+    auto ok = [&](bool fulldisk) { return answered(&save, "IDC_OK", fulldisk); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(player.c_str(), std::ios::binary) << good;
         c.before();
         const std::string before = readplayer();
-        m->oncommand(m->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
+        EXPECT_EQ(answered(m, "IDC_SAVE", false), c.opened);
         frames(20);
         ASSERT_TRUE(app_isdialogopen(save));
         save.getchild("IDC_DESC")->settext("Trip");
@@ -808,7 +814,7 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
             EXPECT_EQ(ok(false), notsaved(unread));
             save.oncommand(save.getchild("IDC_CANCEL"), GUI_CMD_CLICK, 0);
             frames(20);
-            m->oncommand(m->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
+            EXPECT_EQ(answered(m, "IDC_SAVE", false), "");
             frames(20);
             save.getchild("IDC_DESC")->settext("Trip, again");
             EXPECT_EQ(ok(false), "");
@@ -822,6 +828,66 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
         EXPECT_EQ(stored.adventures[0]->getfunds(), 12);
     }
     std::signal(SIGXFSZ, oldhandler);
+}
+
+// The dialog lists what the player file holds whenever it can be read, and says as it opens
+// what the file allows: one that may be read but not written shows its saved adventures and
+// says that they cannot be saved to; one that nobody may read says it cannot be read. Root and
+// the file's owner are told alike.
+TEST_F(AdventureScreens, TheSaveDialogSaysAsItOpensWhatItsPlayerFileAllows) {
+    {
+        game_playerfile p;
+        ASSERT_EQ(p.load(player), 0);
+        for (const char* desc : {"Older", "Newer"}) {
+            p.adventures.push_back(std::make_unique<game_advsavegame>());
+            p.adventures.back()->setdescription(desc);
+        }
+        ASSERT_EQ(p.save(player), 0);
+    }
+    const std::string file = player.c_str();
+    struct Case {
+        mode_t mode;
+        std::vector<std::string> listed; // newest first
+        std::string said;
+    };
+    const Case cases[] = {
+        {0644, {"Newer", "Older"}, ""},
+        {0444, {"Newer", "Older"},
+         "The player file " + file + " may not be written (it is read-only). The adventure cannot be saved to it."},
+        {0000, {},
+         "The player file " + file + " could not be read (permission is denied). The adventure cannot be saved to it."},
+    };
+    map_desktop* m = map(1);
+    ASSERT_NE(m, nullptr);
+    title_savegamedlg& save = m->getsavedialog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        std::string shown;
+        int n = 0;
+        app->setframehook([&] {
+            if (++n == 2)
+                if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
+            plat::input().headless()->set_key(plat::key::enter, n == 4);
+            if (n > 100) app->stop(9);
+        });
+        m->oncommand(m->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
+        app->setframehook(nullptr);
+        plat::input().headless()->set_key(plat::key::enter, false);
+        ::chmod(file.c_str(), 0644);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_EQ(shown, c.said);
+        frames(20);
+        ASSERT_TRUE(app_isdialogopen(save));
+        auto* list = dynamic_cast<gui_fancylistbox*>(save.getchild("IDC_LIST"));
+        ASSERT_NE(list, nullptr);
+        std::vector<std::string> listed;
+        for (int i = 0; i < list->getitemcount(); ++i) listed.push_back(list->getitem(i)->getcolumntext(1).c_str());
+        EXPECT_EQ(listed, c.listed);
+        save.oncommand(save.getchild("IDC_CANCEL"), GUI_CMD_CLICK, 0);
+        frames(20);
+        EXPECT_FALSE(app_isdialogopen(save));
+    }
 }
 
 // Continue with nothing chosen to continue says so in a box, and the dialog stays.

@@ -1,6 +1,7 @@
 // The application object on the headless platform: start-up, the opening titles, the fades
 // and the screen they lead to.
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "app_data.h"
@@ -316,6 +317,40 @@ TEST_F(AppObject, AKeyHeldFromBeforeIsNoPressButTheCloseButtonEndsAtOnce) {
     app->doevents();
     EXPECT_TRUE(app->getconsole()->isquitrequested());
     EXPECT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen()) << "no fade on the way out";
+}
+
+// A font that does not load again when the display comes back (another program had the full
+// screen) leaves every window without a word: it is told in the words and the box of a font that
+// does not load at the start, and the program ends as it does then.
+TEST_F(AppObject, AFontThatDoesNotLoadAgainWhenTheDisplayComesBackIsToldAsAtTheStart) {
+    ASSERT_TRUE(app_test::copygamedata(dir));
+    const std::string fontfile = dir + "/system.fnt";
+    const std::string font = readfile(fontfile);
+    // What the start says of a font it cannot read.
+    std::ofstream(fontfile, std::ios::binary | std::ios::trunc) << std::string(font.size(), '\0');
+    run();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string atstart = boxes[0];
+    EXPECT_EQ(app->getexitcode(), apx_exit_nodata);
+    app.reset();
+    fio_globalarchive().close();
+    boxes.clear();
+
+    std::ofstream(fontfile, std::ios::binary | std::ios::trunc) << font;
+    run();
+    app->doevents();
+    ASSERT_EQ(app->getstatemachine()->getcurrentstate(), &app->gettitlescreen());
+    ASSERT_TRUE(app->isrunning());
+    ASSERT_TRUE(app->getsprmanager()->isdefaultfontloaded());
+    ASSERT_TRUE(boxes.empty());
+    // The display taken and given back; the font's pictures cannot be made again.
+    plat::video().lose_surfaces();
+    plat::video().fail(plat::VideoOp::create_surface, plat::vr::out_of_memory, 1000);
+    for (int i = 0; i < 10 && app->isrunning(); ++i) app->doevents();
+    EXPECT_EQ(boxes, std::vector<std::string>{atstart});
+    EXPECT_FALSE(app->getsprmanager()->isdefaultfontloaded());
+    EXPECT_FALSE(app->isrunning());
+    EXPECT_EQ(app->getexitcode(), apx_exit_nodata);
 }
 
 TEST_F(AppObject, TheConfigurationIsSavedByUninitAndReadByTheNextRun) {

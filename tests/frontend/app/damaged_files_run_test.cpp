@@ -345,12 +345,12 @@ TEST_F(DamagedFilesRun, APlayerFileThatCannotBeReadIsNamedInABoxAndLeftAsItIs) {
     const Case cases[] = {
         {"cut", [&] { write("P00000.PLR", whole.substr(0, whole.size() / 2)); }, "it ends early"},
         {"zeroed", [&] { write("P00000.PLR", std::string(whole.size(), '\0')); }, "it is not a player file"},
-        {"read-only",
+        {"that nobody may read",
          [&] {
              write("P00000.PLR", whole);
-             ::chmod(file.c_str(), 0444);
+             ::chmod(file.c_str(), 0);
          },
-         "it is read-only"},
+         "permission is denied"},
         // The next save would have cut off what follows.
         {"written twice over itself", [&] { write("P00000.PLR", whole + whole); }, "more follows its end"},
         {"a folder", [&] { std::filesystem::create_directory(file); }, "it is a folder, not a file"},
@@ -375,6 +375,18 @@ TEST_F(DamagedFilesRun, APlayerFileThatCannotBeReadIsNamedInABoxAndLeftAsItIs) {
         EXPECT_EQ(entry(file), before) << "left as it was";
         ::chmod(file.c_str(), 0644);
     }
+    std::filesystem::remove_all(file);
+
+    // A read-only player file is read: its player is listed and nothing is said, until something
+    // is to be written to it.
+    writeplayer("P00000.PLR", "Ada");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    ASSERT_EQ(run(std::string(settled) + "screenshot told.png\nsettle 10\nscreenshot after.png\n", "/DEBUG"), 0);
+    ::chmod(file.c_str(), 0644);
+    const std::string readonly = takelog();
+    EXPECT_EQ(readonly.find("could not be read"), std::string::npos) << readonly;
+    EXPECT_GT(changed(readpng(path("told.png")), welcome, 20, 60, 550, 170), 2000) << "Ada's row";
+    EXPECT_EQ(boxpixels("told.png", "after.png"), 0) << "no box";
     std::filesystem::remove_all(file);
 
     // Beside a player that reads: the box, then that player's list and no welcome.

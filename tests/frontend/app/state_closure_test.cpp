@@ -335,7 +335,7 @@ TEST_F(StateClosure, AResultThePlayerFileCannotTakeIsToldAndItsScoreStillPlaces)
     app->setframehook([this] { clock.advance(14); });
     plat::input().headless()->set_key(plat::key::enter, false);
     std::replace(told.begin(), told.end(), '\n', ' ');
-    EXPECT_EQ(told, "The player file P00001.PLR could not be read (it is read-only). The game is not kept in the "
+    EXPECT_EQ(told, "The player file P00001.PLR could not be written (it is read-only). The game is not kept in the "
                     "player's statistics.");
     EXPECT_EQ(app->getmsgbox()->getparent(), nullptr) << "answered";
     // Ann's row opens the game she played, not her file's last one, and it places.

@@ -213,23 +213,70 @@ TEST_F(PlayerFile, WrongMagicIsRefusedAndTheFileLeftAlone) {
     }
 }
 
-TEST_F(PlayerFile, MissingAndReadOnlyFilesFailToLoad) {
+TEST_F(PlayerFile, MissingFilesFailToLoadAndReadOnlyOnesLoadButAreNotWritten) {
     game_playerfile f;
     EXPECT_EQ(f.load("P00009.PLR"), -1);
     EXPECT_EQ(f.getfilename(), "P00009.PLR"); // kept even though the open failed
     EXPECT_EQ(f.save(""), 0);                 // nothing was there to lose
 
+    fill(f);
     ASSERT_EQ(f.save("P00002.PLR"), 0);
     const bytes before = readfile("P00002.PLR");
     ASSERT_EQ(::chmod("P00002.PLR", 0444), 0);
     game_playerfile g;
-    EXPECT_EQ(g.load("P00002.PLR"), -1);
+    EXPECT_EQ(g.load("P00002.PLR"), 0);
+    EXPECT_EQ(g.adventures.size(), 2u) << "what it holds is read";
+    EXPECT_STREQ(g.getwriteproblem().c_str(), "it is read-only");
     EXPECT_EQ(g.save("P00002.PLR"), -1);
+    EXPECT_STREQ(g.getproblem().c_str(), "it is read-only");
     game_playerfile other;
     EXPECT_EQ(other.save("P00002.PLR"), -1); // a read-only file is not replaced either
     EXPECT_EQ(readfile("P00002.PLR"), before);
     ASSERT_EQ(::chmod("P00002.PLR", 0644), 0);
     EXPECT_EQ(g.load("P00002.PLR"), 0);
+    EXPECT_STREQ(g.getwriteproblem().c_str(), "");
+}
+
+// What a player file of each mode says is what is so, for its owner and for root alike (whom
+// the system lets read and write anything): one that may be read but not written loads, and
+// says it may not be written; one that nobody may read says so, whatever its write bits.
+TEST_F(PlayerFile, EachModeOfAPlayerFileSaysWhatIsSo) {
+    game_playerfile written;
+    fill(written);
+    struct Case {
+        mode_t mode;
+        bool loads;
+        const char* problem;      // of the load
+        const char* writeproblem; // of the file read
+    };
+    const Case cases[] = {
+        {0644, true, "", ""},
+        {0600, true, "", ""},
+        {0444, true, "", "it is read-only"},
+        {0400, true, "", "it is read-only"},
+        {0200, false, "permission is denied", ""},
+        {0000, false, "permission is denied", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode);
+        ::chmod("P00001.PLR", 0644);
+        ASSERT_EQ(written.save("P00001.PLR"), 0);
+        const bytes before = readfile("P00001.PLR");
+        ASSERT_EQ(::chmod("P00001.PLR", c.mode), 0);
+        game_playerfile f;
+        EXPECT_EQ(f.load("P00001.PLR"), c.loads ? 0 : -1);
+        EXPECT_STREQ(f.getproblem().c_str(), c.problem);
+        EXPECT_STREQ(f.getwriteproblem().c_str(), c.writeproblem);
+        EXPECT_EQ(f.adventures.size(), c.loads ? 2u : 0u);
+        const bool writable = c.loads && !*c.writeproblem;
+        f.profile.name = "Changed";
+        EXPECT_EQ(f.save(""), writable ? 0 : -1);
+        if (!writable) {
+            ::chmod("P00001.PLR", 0644);
+            EXPECT_EQ(readfile("P00001.PLR"), before) << "left as it was";
+        }
+    }
+    ::chmod("P00001.PLR", 0644);
 }
 
 TEST_F(PlayerFile, ASaveAfterAFailedLoadGoesOnlyToAnotherName) {
@@ -375,12 +422,12 @@ TEST_F(PlayerFile, AFileThatDoesNotReadSaysWhyAndIsLeftAsItIs) {
         {"written twice over itself", [&] { writefile("P00001.PLR", twice); }, "more follows its end"},
         {"one byte more", [&] { writefile("P00001.PLR", more); }, "more follows its end"},
         {"a negative result count", [&] { writefile("P00001.PLR", negative); }, "it is damaged"},
-        {"read-only",
+        {"that nobody may read",
          [&] {
              writefile("P00001.PLR", valid);
-             ::chmod("P00001.PLR", 0444);
+             ::chmod("P00001.PLR", 0);
          },
-         "it is read-only"},
+         "permission is denied"},
         {"a folder", [] { std::filesystem::create_directory("P00001.PLR"); }, "it is a folder, not a file"},
         {"a pipe", [] { ::mkfifo("P00001.PLR", 0644); }, "it is a pipe, not a file"},
         {"a link in a loop", [] { std::filesystem::create_symlink("P00001.PLR", "P00001.PLR"); },

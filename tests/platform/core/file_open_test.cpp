@@ -164,6 +164,42 @@ TEST_F(FileOpen, RealFailuresAreSaidInPlainWords) {
     EXPECT_TRUE(other[0] < 'A' || other[0] > 'Z') << other;
 }
 
+// Whether a file may be read is said alike for its owner and for root, whom the system lets
+// read anything: what nobody may read is not read, whatever its write bits; what may be read
+// opens, whether or not it may be written.
+TEST_F(FileOpen, AFileThatNobodyMayReadIsNotReadByAnyone) {
+    struct Case {
+        mode_t mode;
+        int flags;
+        const char* why; // null: it opens
+    };
+    const Case cases[] = {
+        {0644, O_RDONLY, nullptr},
+        {0444, O_RDONLY, nullptr},
+        {0400, O_RDONLY, nullptr},
+        {0200, O_RDONLY, "permission is denied"},
+        {0000, O_RDONLY, "permission is denied"},
+        {0200, O_RDWR, "permission is denied"},
+        // Only to write, it is not read.
+        {0200, O_WRONLY, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode << " flags " << c.flags);
+        const std::string path = at("file");
+        ::chmod(path.c_str(), 0644);
+        std::ofstream(path) << "x";
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        std::string why = "untouched";
+        const int fd = plat::open_regular(path, c.flags, &why);
+        if (fd >= 0) ::close(fd);
+        EXPECT_EQ(fd >= 0, !c.why) << why;
+        EXPECT_EQ(why, c.why ? c.why : "");
+        if (c.why) {
+            EXPECT_EQ(errno, EACCES);
+        }
+    }
+}
+
 // An output the user names may be anything this user may write, never a folder, and never an
 // open that waits.
 TEST_F(FileOpen, AnOutputOpensOnWhatThisUserMayWrite) {
