@@ -175,7 +175,10 @@ void SocketTransport::Impl::host_lost(Conn* old) {
     int32_t gone = host_member;
     int32_t chosen = migrate_to;
     migrate_to = 0;
-    log_line("\nplat::net: lost the host (member %d): %s", gone, old->why);
+    if (role == Role::migrating)
+        log_line("\nplat::net: lost the next host (member %d) before it took this machine back: %s", gone, old->why);
+    else
+        log_line("\nplat::net: lost the host (member %d): %s", gone, old->why);
     remove_member(gone, old->host_leaving);
     if (!(desc.flags & session_migrate_host) || members.empty()) {
         session_lost("the host left");
@@ -200,10 +203,9 @@ void SocketTransport::Impl::lost(Conn* c) {
         }
         break;
     case Conn::uplink:
-        if (role == Role::member)
-            host_lost(c);
-        else if (role == Role::migrating)
-            session_lost("the new host did not take this machine back");
+        // A next host lost before it took this machine back is gone as a host is: the one after it
+        // in line hosts, which every member that lost it picks alike.
+        if (role == Role::member || role == Role::migrating) host_lost(c);
         break;
     default: break;
     }
