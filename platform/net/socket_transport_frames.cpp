@@ -19,8 +19,8 @@ void SocketTransport::Impl::on_join(Conn* c, WireReader& r) {
     }
     // What follows the version is that version's own.
     if (version != protocol_version) {
-        log_line("\nplat::net: a join of protocol version %u met this machine's version %u: refused.", unsigned(version),
-                 unsigned(protocol_version));
+        log_line("\nplat::net: a join of protocol version %u met this machine's version %u: refused.",
+                 unsigned(version), unsigned(protocol_version));
         refuse(c, err_other_version);
         return;
     }

@@ -76,16 +76,10 @@ int SocketTransport::Impl::handshake(const Found& where, std::vector<uint8_t>& l
                     int32_t reason = err_no_connection;
                     uint16_t version = 0;
                     r.i32(reason);
-                    if (reason == err_other_version) {
-                        if (r.u16(version))
-                            log_line("\nplat::net: the host refused this machine: its session is of protocol version "
-                                     "%u, this copy speaks %u.",
-                                     unsigned(version), unsigned(protocol_version));
-                        else
-                            log_line("\nplat::net: the host refused this machine: its session is of another "
-                                     "protocol version than this copy's %u.",
-                                     unsigned(protocol_version));
-                    }
+                    if (reason == err_other_version && r.u16(version))
+                        log_line("\nplat::net: the host refused this machine: its session is of protocol version %u, "
+                                 "this copy speaks %u.",
+                                 unsigned(version), unsigned(protocol_version));
                     return fail2(reason < 0 ? reason : err_no_connection);
                 }
                 if (type != f_join_ack) return fail2(err_connection_lost);

@@ -347,7 +347,8 @@ struct SocketTransport::Impl {
     std::thread::id io_id;
     bool stopping = false;
     bool lingering = false; // the stop ends each connection gracefully (close), not at once (crash)
-    uint64_t foreign_search = UINT64_MAX; // the last search of another version logged: nonce, version
+    // The last search of another version that was logged: its nonce, then its version.
+    uint64_t foreign_search = UINT64_MAX;
     std::map<uint32_t, std::pair<std::string, std::string>> create_names;
     uint8_t chunk[read_chunk]; // the I/O thread's read buffer
 

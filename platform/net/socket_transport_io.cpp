@@ -24,8 +24,7 @@ void SocketTransport::Impl::answer_searches() {
         if (!r.u32(magic) || magic != search_magic || !r.u16(version)) continue;
         // A probe of any version is answered, with this one's: its searcher then knows why it
         // cannot join.
-        if (size_t(n) < probe_size || !r.u32(nonce) || !r.guid(app) || role != Role::host ||
-            app != desc.application)
+        if (size_t(n) < probe_size || !r.u32(nonce) || !r.guid(app) || role != Role::host || app != desc.application)
             continue;
         if (const uint64_t seen = uint64_t(nonce) << 16 | version;
             version != protocol_version && seen != foreign_search) {

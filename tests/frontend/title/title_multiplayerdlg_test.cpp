@@ -185,8 +185,8 @@ protected:
         netmaker = [s = state] {
             return std::make_unique<net_manager>([s] { return std::make_unique<fake_transport>(s); });
         };
-        plat::net::SessionDesc other{app_application::netapplication, plat::Guid{6, 0, 0, {}}, 8, 1, "Old game", "",
-                                     0x44};
+        plat::net::SessionDesc other{
+            app_application::netapplication, plat::Guid{6, 0, 0, {}}, 8, 1, "Old game", "", 0x44};
         other.other_version = true;
         state->sessions = {{app_application::netapplication, plat::Guid{5, 0, 0, {}}, 4, 2, "Zed's game", "", 0x44},
                            other};

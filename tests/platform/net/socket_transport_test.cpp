@@ -1322,8 +1322,7 @@ TEST_F(SocketSession, AJoinOfAnotherVersionIsRefusedWithTheHostsVersion) {
 // version all the same, as a host that changed its release between the search and the join.
 class OtherVersionHosts {
 public:
-    OtherVersionHosts(const SocketConfig& c, const plat::Guid& app, uint16_t version)
-        : app_(app), version_(version) {
+    OtherVersionHosts(const SocketConfig& c, const plat::Guid& app, uint16_t version) : app_(app), version_(version) {
         udp_ = bind_search_port(c);
         tcp_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in sa{};
@@ -1347,8 +1346,7 @@ public:
     const plat::Guid other = plat::create_guid(), changed = plat::create_guid();
 
 private:
-    void answer(const sockaddr_in& to, uint32_t nonce, uint16_t version, const plat::Guid& instance,
-                const char* name) {
+    void answer(const sockaddr_in& to, uint32_t nonce, uint16_t version, const plat::Guid& instance, const char* name) {
         std::vector<uint8_t> out;
         WireWriter w(out);
         w.u32(0x524E544D);
@@ -1419,7 +1417,8 @@ TEST_F(SocketSession, ASessionOfAnotherVersionIsListedAsSuchAndItsJoinRefused) {
         ASSERT_EQ(select_first_provider(c), ok);
         LogCapture log;
         auto has = [](const std::vector<SessionDesc>& found, const plat::Guid& instance) {
-            return std::find_if(found.begin(), found.end(), [&](const SessionDesc& d) { return d.instance == instance; });
+            return std::find_if(found.begin(), found.end(),
+                                [&](const SessionDesc& d) { return d.instance == instance; });
         };
         std::vector<SessionDesc> found = search_until(c, app, [&](const std::vector<SessionDesc>& so_far) {
             return has(so_far, session.instance) != so_far.end() && has(so_far, hosts.other) != so_far.end() &&
@@ -1434,8 +1433,8 @@ TEST_F(SocketSession, ASessionOfAnotherVersionIsListedAsSuchAndItsJoinRefused) {
         EXPECT_FALSE(has(found, hosts.changed)->other_version);
         const std::string versions =
             "is of protocol version " + std::to_string(version) + ", this copy speaks " + std::to_string(protocol);
-        const std::string listed = "plat::net: the session \"Old game\" at " + format_ipv4(config.loopback_address) +
-                                   " " + versions + ".";
+        const std::string listed =
+            "plat::net: the session \"Old game\" at " + format_ipv4(config.loopback_address) + " " + versions + ".";
         EXPECT_NE(log.text().find(listed), std::string::npos) << log.text();
 
         EXPECT_EQ(c.open(old, OpenMode::join), err_other_version);
