@@ -61,6 +61,8 @@ public:
     // For tests: the TCP port this machine listens on (0 outside a session), and whether it hosts.
     uint16_t listen_port() const;
     bool hosting() const;
+    // The version of the session protocol this copy speaks.
+    static uint16_t protocol();
 
     struct Impl;
 

@@ -13,8 +13,18 @@ void SocketTransport::Impl::on_join(Conn* c, WireReader& r) {
     uint32_t magic;
     uint16_t version, port;
     Guid app, instance;
-    if (!r.u32(magic) || !r.u16(version) || !r.guid(app) || !r.guid(instance) || !r.u16(port) || !r.at_end() ||
-        magic != session_magic || version != protocol_version) {
+    if (!r.u32(magic) || magic != session_magic || !r.u16(version)) {
+        drop(c, "not a join");
+        return;
+    }
+    // What follows the version is that version's own.
+    if (version != protocol_version) {
+        log_line("\nplat::net: a join of protocol version %u met this machine's version %u: refused.",
+                 unsigned(version), unsigned(protocol_version));
+        refuse(c, err_other_version);
+        return;
+    }
+    if (!r.guid(app) || !r.guid(instance) || !r.u16(port) || !r.at_end()) {
         drop(c, "not a join");
         return;
     }

@@ -44,6 +44,17 @@ using std::chrono::milliseconds;
 constexpr uint32_t session_magic = 0x534E544D; // "MTNS": joins and rejoins
 constexpr uint32_t search_magic = 0x454E544D;  // "MTNE": a session search probe
 constexpr uint32_t answer_magic = 0x524E544D;  // "MTNR": a host's answer
+// Copies of different versions must still tell each other so. What every release writes first
+// and reads before anything else, and that therefore never changes:
+// - a probe: u32 search_magic, u16 version, u32 nonce, guid application, padded with zeros to at
+//   least probe_size. A host answers a probe of any version that has these.
+// - an answer: u32 answer_magic, u16 version, u32 nonce, guid application, guid instance,
+//   i32 max players, i32 current players, u32 flags, u16 port, str name; a later release may add
+//   after the name. An answer of another version is read that far and listed as such.
+// - a join: the frame's u32 length and u8 f_join_req, then u32 session_magic and u16 version;
+//   what follows is the version's own. A host reads the magic and the version first and refuses
+//   a join of another version with f_join_nak, whose body (i32 reason, u16 the host's version)
+//   is the same in every release.
 // 2: guaranteed messages are numbered per sending member, acknowledged by the members they reach
 // and sent again to the next host until they are (f_data, f_chat, f_ack, f_resend below).
 // 3: f_member_left says whether the member chose to go, so that each sender knows what was lost.
@@ -92,12 +103,13 @@ constexpr size_t kernels_on_the_way = 32u << 20;
 // both sides say again what they have had, since those on their way through the old host went
 // with it. A host that leaves hands on what its members send each other until it sends each its
 // end; what came after, the senders send again to the next host. The numbers only grow on one
-// connection: a member whose numbers do not is removed.
+// connection: a member whose numbers do not is removed. f_join_req and f_join_nak keep their
+// numbers, and the frame its length and type first, in every release (see the magics above).
 enum FrameType : uint8_t {
     f_join_req = 1,     // u32 magic, u16 version, guid app, guid instance, u16 listen port
     f_join_ack,         // i32 member, i32 host member, guid app, guid instance, i32 max, u32 flags,
                         // str name, i32 next player, i32 next member, members, players
-    f_join_nak,         // i32 reason
+    f_join_nak,         // i32 reason, u16 the refusing host's protocol version
     f_create_req,       // u32 seq, str short, str long
     f_create_ack,       // u32 seq, i32 result, i32 id
     f_player_created,   // i32 id, i32 owner, str short, str long
@@ -302,6 +314,8 @@ struct SocketTransport::Impl {
         uint16_t port;
         Guid application;
         Guid instance;
+        uint16_t version;
+        std::string name;
     };
     std::map<Guid, Found> found;
 
@@ -333,6 +347,8 @@ struct SocketTransport::Impl {
     std::thread::id io_id;
     bool stopping = false;
     bool lingering = false; // the stop ends each connection gracefully (close), not at once (crash)
+    // The last search of another version that was logged: its nonce, then its version.
+    uint64_t foreign_search = UINT64_MAX;
     std::map<uint32_t, std::pair<std::string, std::string>> create_names;
     uint8_t chunk[read_chunk]; // the I/O thread's read buffer
 

@@ -21,9 +21,17 @@ void SocketTransport::Impl::answer_searches() {
         uint32_t magic, nonce;
         uint16_t version;
         Guid app;
-        if (size_t(n) < probe_size || !r.u32(magic) || !r.u16(version) || !r.u32(nonce) || !r.guid(app) ||
-            magic != search_magic || version != protocol_version || role != Role::host || app != desc.application)
+        if (!r.u32(magic) || magic != search_magic || !r.u16(version)) continue;
+        // A probe of any version is answered, with this one's: its searcher then knows why it
+        // cannot join.
+        if (size_t(n) < probe_size || !r.u32(nonce) || !r.guid(app) || role != Role::host || app != desc.application)
             continue;
+        if (const uint64_t seen = uint64_t(nonce) << 16 | version;
+            version != protocol_version && seen != foreign_search) {
+            foreign_search = seen; // once a search, not once a probe
+            log_line("\nplat::net: a search of protocol version %u met this host's version %u.", unsigned(version),
+                     unsigned(protocol_version));
+        }
         std::vector<uint8_t> out;
         WireWriter w(out);
         w.u32(answer_magic);

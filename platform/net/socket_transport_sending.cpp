@@ -122,7 +122,10 @@ void SocketTransport::Impl::kick(Conn* c, const char* why) {
 }
 
 void SocketTransport::Impl::refuse(Conn* c, int reason) {
-    queue(c, int_frame(f_join_nak, reason));
+    FrameBuilder f(f_join_nak);
+    f.w().i32(reason);
+    f.w().u16(protocol_version);
+    queue(c, f.done());
     c->closing = true;
     c->deadline = now() + milliseconds(refuse_flush_ms);
 }

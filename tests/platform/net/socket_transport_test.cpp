@@ -43,10 +43,11 @@ using namespace nettest;
 namespace {
 
 // The session protocol's version, and its frame types as a hand-written peer needs them.
-constexpr uint16_t protocol = 3;
+const uint16_t protocol = SocketTransport::protocol();
 enum : uint8_t {
     join_req = 1,
     join_ack = 2,
+    join_nak = 3,
     create_req = 4,
     create_ack = 5,
     data = 10,
@@ -1185,6 +1186,270 @@ TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
     EXPECT_EQ(has(found, session.instance), 1);
     EXPECT_EQ(has(found, twice), 1);
     EXPECT_EQ(has(found, marker), 1);
+}
+
+// The versions a copy of another release may speak: the one before this and the one after.
+std::vector<uint16_t> other_versions() { return {uint16_t(protocol - 1), uint16_t(protocol + 1)}; }
+
+// A UDP socket on the loopback address bound to a free port of the search range; -1 when none is.
+int bind_search_port(const SocketConfig& c) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    for (uint16_t i = 0; i < c.port_count; ++i) {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(c.loopback_address);
+        sa.sin_port = htons(uint16_t(c.port_base + i));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// A copy of another version searching by hand: its probe goes to every port of the range and
+// the first answer to it comes back whole (empty after 5 s).
+std::vector<uint8_t> probe_as(const SocketConfig& c, const plat::Guid& app, uint16_t version, uint32_t nonce) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in me{};
+    me.sin_family = AF_INET;
+    me.sin_addr.s_addr = htonl(c.loopback_address);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me);
+    std::vector<uint8_t> probe;
+    WireWriter w(probe);
+    w.u32(0x454E544D);
+    w.u16(version);
+    w.u32(nonce);
+    w.guid(app);
+    probe.resize(128);
+    std::vector<uint8_t> answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (uint16_t i = 0; i < c.port_count; ++i) {
+            sockaddr_in to = me;
+            to.sin_port = htons(uint16_t(c.port_base + i));
+            ::sendto(fd, probe.data(), probe.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 200) != 1) continue;
+        uint8_t buf[2048];
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        uint32_t got = 0;
+        if (n >= 10) std::memcpy(&got, buf + 6, 4);
+        if (got == nonce) answer.assign(buf, buf + n);
+    }
+    ::close(fd);
+    return answer;
+}
+
+// What a copy of another version learns from the host's answer: the layout every release reads.
+struct Answer {
+    uint32_t magic = 0, nonce = 0, flags = 0;
+    uint16_t version = 0, port = 0;
+    plat::Guid app, instance;
+    int32_t most = 0, now = 0;
+    std::string name;
+};
+
+bool read_answer(const std::vector<uint8_t>& bytes, Answer& a) {
+    WireReader r(bytes.data(), bytes.size());
+    return r.u32(a.magic) && r.u16(a.version) && r.u32(a.nonce) && r.guid(a.app) && r.guid(a.instance) &&
+           r.i32(a.most) && r.i32(a.now) && r.u32(a.flags) && r.u16(a.port) && r.str(a.name, 1024);
+}
+
+// A search of another version, older or newer, is answered with the host's version in the first
+// bytes, which every release reads, and the host says which versions met.
+TEST_F(SocketSession, ASearchOfAnotherVersionIsAnsweredWithTheHostsVersionAndLogged) {
+    start();
+    for (uint16_t version : other_versions()) {
+        SCOPED_TRACE(version);
+        LogCapture log;
+        const uint32_t nonce = plat::create_guid().Data1;
+        Answer a;
+        ASSERT_TRUE(read_answer(probe_as(config, app, version, nonce), a)) << "no answer";
+        EXPECT_EQ(a.magic, 0x524E544Du);
+        EXPECT_EQ(a.version, protocol);
+        EXPECT_EQ(a.nonce, nonce);
+        EXPECT_EQ(a.app, app);
+        EXPECT_EQ(a.instance, session.instance);
+        EXPECT_EQ(a.port, host_port());
+        EXPECT_EQ(a.name, "A's game");
+        const std::string said = "plat::net: a search of protocol version " + std::to_string(version) +
+                                 " met this host's version " + std::to_string(protocol) + ".";
+        EXPECT_NE(log.text().find(said), std::string::npos) << log.text();
+    }
+    expect_session_healthy();
+}
+
+// A join of another version is refused with a reason that says so and the host's version, read
+// before anything of the joiner's own version; the host says which versions met.
+TEST_F(SocketSession, AJoinOfAnotherVersionIsRefusedWithTheHostsVersion) {
+    start();
+    for (uint16_t version : other_versions()) {
+        SCOPED_TRACE(version);
+        LogCapture log;
+        RawPeer p(config.loopback_address, host_port());
+        ASSERT_TRUE(p.connected());
+        // After the version, a body this version does not know.
+        std::vector<uint8_t> body;
+        WireWriter w(body);
+        w.u32(0x534E544D);
+        w.u16(version);
+        w.guid(app);
+        w.guid(session.instance);
+        w.u16(0);
+        w.guid(plat::create_guid());
+        ASSERT_TRUE(p.write(frame(join_req, body)));
+        uint8_t type = 0;
+        std::vector<uint8_t> nak;
+        ASSERT_TRUE(p.read_frame(type, nak));
+        EXPECT_EQ(type, join_nak);
+        WireReader r(nak.data(), nak.size());
+        int32_t reason = 0;
+        uint16_t hosts = 0;
+        ASSERT_TRUE(r.i32(reason) && r.u16(hosts) && r.at_end());
+        EXPECT_EQ(reason, err_other_version);
+        EXPECT_EQ(hosts, protocol);
+        EXPECT_TRUE(p.closed_by_peer());
+        const std::string said = "plat::net: a join of protocol version " + std::to_string(version) +
+                                 " met this machine's version " + std::to_string(protocol) + ": refused.";
+        EXPECT_NE(log.text().find(said), std::string::npos) << log.text();
+    }
+    expect_session_healthy();
+}
+
+// Stands in for a copy of another version hosting: it answers each probe of this application
+// with its version and a body that a later version may make longer, and refuses each join as
+// such a host does, with its version. One more session answers in this version but refuses by
+// version all the same, as a host that changed its release between the search and the join.
+class OtherVersionHosts {
+public:
+    OtherVersionHosts(const SocketConfig& c, const plat::Guid& app, uint16_t version) : app_(app), version_(version) {
+        udp_ = bind_search_port(c);
+        tcp_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(c.loopback_address);
+        socklen_t len = sizeof sa;
+        ::bind(tcp_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        ::listen(tcp_, 8);
+        ::getsockname(tcp_, reinterpret_cast<sockaddr*>(&sa), &len);
+        port_ = ntohs(sa.sin_port);
+        thread_.emplace([this] { run(); }, [this] { stop_ = true; });
+    }
+    ~OtherVersionHosts() {
+        thread_.reset();
+        ::close(udp_);
+        ::close(tcp_);
+    }
+    bool ready() const { return udp_ >= 0 && port_ != 0; }
+    int joins() const { return joins_; }
+
+    const plat::Guid other = plat::create_guid(), changed = plat::create_guid();
+
+private:
+    void answer(const sockaddr_in& to, uint32_t nonce, uint16_t version, const plat::Guid& instance, const char* name) {
+        std::vector<uint8_t> out;
+        WireWriter w(out);
+        w.u32(0x524E544D);
+        w.u16(version);
+        w.u32(nonce);
+        w.guid(app_);
+        w.guid(instance);
+        w.i32(8);
+        w.i32(2);
+        w.u32(0);
+        w.u16(port_);
+        w.str(name);
+        if (version > protocol) w.guid(plat::create_guid()); // what a later version may add
+        ::sendto(udp_, out.data(), out.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    void run() {
+        while (!stop_) {
+            pollfd p[2] = {{udp_, POLLIN, 0}, {tcp_, POLLIN, 0}};
+            if (::poll(p, 2, 20) <= 0) continue;
+            if (p[0].revents & POLLIN) {
+                uint8_t buf[512];
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                ssize_t n = ::recvfrom(udp_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+                if (n < 10) continue;
+                uint32_t nonce;
+                std::memcpy(&nonce, buf + 6, 4);
+                answer(from, nonce, version_, other, "Old game");
+                answer(from, nonce, protocol, changed, "Changed game");
+            }
+            if (p[1].revents & POLLIN) {
+                int fd = ::accept(tcp_, nullptr, nullptr);
+                if (fd < 0) continue;
+                ++joins_;
+                std::vector<uint8_t> body;
+                WireWriter w(body);
+                w.i32(err_other_version);
+                w.u16(version_);
+                std::vector<uint8_t> nak = frame(join_nak, body);
+                uint8_t buf[512];
+                pollfd q{fd, POLLIN, 0};
+                if (::poll(&q, 1, 3000) == 1 && ::recv(fd, buf, sizeof buf, 0) > 0)
+                    ::send(fd, nak.data(), nak.size(), MSG_NOSIGNAL);
+                ::close(fd);
+            }
+        }
+    }
+
+    plat::Guid app_;
+    uint16_t version_;
+    int udp_ = -1, tcp_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> joins_{0};
+    std::optional<ScopedThread> thread_;
+};
+
+// A copy of this version that meets a session of another one lists it as such and says which
+// versions met; joining it from the list is refused in words without a word to its host, and a
+// host that refuses by version at the join is told of too.
+TEST_F(SocketSession, ASessionOfAnotherVersionIsListedAsSuchAndItsJoinRefused) {
+    start();
+    for (uint16_t version : other_versions()) {
+        SCOPED_TRACE(version);
+        OtherVersionHosts hosts(config, app, version);
+        ASSERT_TRUE(hosts.ready());
+        SocketTransport c(config);
+        ASSERT_EQ(select_first_provider(c), ok);
+        LogCapture log;
+        auto has = [](const std::vector<SessionDesc>& found, const plat::Guid& instance) {
+            return std::find_if(found.begin(), found.end(),
+                                [&](const SessionDesc& d) { return d.instance == instance; });
+        };
+        std::vector<SessionDesc> found = search_until(c, app, [&](const std::vector<SessionDesc>& so_far) {
+            return has(so_far, session.instance) != so_far.end() && has(so_far, hosts.other) != so_far.end() &&
+                   has(so_far, hosts.changed) != so_far.end();
+        });
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_FALSE(has(found, session.instance)->other_version);
+        const SessionDesc old = *has(found, hosts.other);
+        EXPECT_TRUE(old.other_version);
+        EXPECT_EQ(old.name, "Old game");
+        EXPECT_EQ(old.current_players, 2);
+        EXPECT_FALSE(has(found, hosts.changed)->other_version);
+        const std::string versions =
+            "is of protocol version " + std::to_string(version) + ", this copy speaks " + std::to_string(protocol);
+        const std::string listed =
+            "plat::net: the session \"Old game\" at " + format_ipv4(config.loopback_address) + " " + versions + ".";
+        EXPECT_NE(log.text().find(listed), std::string::npos) << log.text();
+
+        EXPECT_EQ(c.open(old, OpenMode::join), err_other_version);
+        EXPECT_NE(log.text().find("plat::net: the session \"Old game\" " + versions + ": it cannot be joined."),
+                  std::string::npos)
+            << log.text();
+        EXPECT_EQ(hosts.joins(), 0) << "no join of this version went to a host of another";
+
+        EXPECT_EQ(c.open(*has(found, hosts.changed), OpenMode::join), err_other_version);
+        EXPECT_EQ(hosts.joins(), 1);
+        const std::string refused = "plat::net: the host refused this machine: its session is of protocol version " +
+                                    std::to_string(version) + ", this copy speaks " + std::to_string(protocol) + ".";
+        EXPECT_NE(log.text().find(refused), std::string::npos) << log.text();
+    }
+    expect_session_healthy();
 }
 
 TEST(SocketConfig, EnvironmentValuesAreCheckedBeforeUse) {
