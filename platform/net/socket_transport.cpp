@@ -191,8 +191,8 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
         m.me = m.host_member = 1;
         m.next_member = 2;
         m.next_player = 1;
-        m.my_token = create_guid();
-        m.members = {MemberRec{1, m.bind_addr, port, m.my_token}};
+        m.my_proof = make_proof();
+        m.members = {MemberRec{1, m.bind_addr, port, check_of(m.my_proof)}};
         m.role = Impl::Role::host;
         m.open_search_port();
         m.start_io();
@@ -205,6 +205,7 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
                  it->second.name.c_str(), unsigned(it->second.version), unsigned(protocol_version));
         return err_other_version;
     }
+    m.my_proof = make_proof();
     std::vector<uint8_t> leftover, ack;
     int fd = -1, lfd = -1;
     uint16_t port = 0;
@@ -237,7 +238,8 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
     const MemberRec* mine = nullptr;
     for (const MemberRec& x : members)
         if (x.id == me) mine = &x;
-    if (!good || !r.at_end() || !mine) {
+    // Its record holds what checks its proof, or it could never come back to a new host.
+    if (!good || !r.at_end() || !mine || mine->check != check_of(m.my_proof)) {
         ::close(fd);
         ::close(lfd);
         return err_connection_lost;
@@ -245,7 +247,6 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
     m.desc = s;
     m.me = me;
     m.host_member = host;
-    m.my_token = mine->token;
     m.members.clear();
     for (const MemberRec& x : members) m.add_member(x);
     m.players = players;

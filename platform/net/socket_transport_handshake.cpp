@@ -52,6 +52,8 @@ int SocketTransport::Impl::handshake(const Found& where, std::vector<uint8_t>& l
     f.w().guid(where.application);
     f.w().guid(where.instance);
     f.w().u16(port);
+    const ProofCheck check = check_of(my_proof);
+    f.w().bytes(check.data(), check.size());
     std::vector<uint8_t> req = f.done();
     size_t sent = 0;
     while (sent < req.size()) {

@@ -33,6 +33,7 @@
 #include "platform/net/wire_reader.h"
 #include "platform/net/wire_writer.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/sha256.h"
 
 namespace plat::net {
 
@@ -58,7 +59,9 @@ constexpr uint32_t answer_magic = 0x524E544D;  // "MTNR": a host's answer
 // 2: guaranteed messages are numbered per sending member, acknowledged by the members they reach
 // and sent again to the next host until they are (f_data, f_chat, f_ack, f_resend below).
 // 3: f_member_left says whether the member chose to go, so that each sender knows what was lost.
-constexpr uint16_t protocol_version = 3;
+// 4: a member proves itself at a rejoin with a secret of its own, of which the others hold only the
+// digest (f_join_req, member records, f_rejoin).
+constexpr uint16_t protocol_version = 4;
 constexpr size_t max_name = 256;
 constexpr size_t max_session_name = 1024;
 // A session's name in a search answer is cut to this, and a probe is padded to a size of its own,
@@ -106,7 +109,7 @@ constexpr size_t kernels_on_the_way = 32u << 20;
 // connection: a member whose numbers do not is removed. f_join_req and f_join_nak keep their
 // numbers, and the frame its length and type first, in every release (see the magics above).
 enum FrameType : uint8_t {
-    f_join_req = 1,     // u32 magic, u16 version, guid app, guid instance, u16 listen port
+    f_join_req = 1,     // u32 magic, u16 version, guid app, guid instance, u16 listen port, check
     f_join_ack,         // i32 member, i32 host member, guid app, guid instance, i32 max, u32 flags,
                         // str name, i32 next player, i32 next member, members, players
     f_join_nak,         // i32 reason, u16 the refusing host's protocol version
@@ -122,7 +125,7 @@ enum FrameType : uint8_t {
     f_ping,             // -
     f_leave,            // -
     f_migrate,          // i32 the member that hosts next
-    f_rejoin,           // u32 magic, u16 version, guid app, guid instance, i32 member, guid token,
+    f_rejoin,           // u32 magic, u16 version, guid app, guid instance, i32 member, proof,
                         // u32 n, n x (i32 id, str short, str long)
     f_rejoin_ack,       // -
     f_kick,             // i32 reason
@@ -228,11 +231,34 @@ inline int make_listener(uint32_t addr, uint16_t& port) {
     return fd;
 }
 
+// What a member proves itself with when it rejoins a new host: a secret it made, which it shows
+// only to the host it rejoins. Every other machine holds the secret's digest, which checks a proof
+// but cannot make one.
+using Proof = std::array<uint8_t, 32>;
+using ProofCheck = Sha256Digest;
+
+inline Proof make_proof() {
+    Proof p;
+    if (!random_bytes(p.data(), p.size()))
+        for (size_t i = 0; i < p.size(); i += Guid::size) create_guid().to_bytes(p.data() + i);
+    return p;
+}
+
+inline ProofCheck check_of(const Proof& p) { return sha256(p.data(), p.size()); }
+
+// Looks at every byte whatever differs, so that the time taken tells nothing of where.
+inline bool proves(const Proof& p, const ProofCheck& check) {
+    const ProofCheck got = check_of(p);
+    uint8_t diff = 0;
+    for (size_t i = 0; i < got.size(); ++i) diff |= uint8_t(got[i] ^ check[i]);
+    return diff == 0;
+}
+
 struct MemberRec {
     int32_t id;
     uint32_t addr;
     uint16_t port;
-    Guid token; // proves a rejoining member is the one that joined
+    ProofCheck check; // checks the proof it rejoins with
 };
 
 struct PlayerRec {
@@ -245,11 +271,11 @@ inline void write_member(WireWriter& w, const MemberRec& m) {
     w.i32(m.id);
     w.u32(m.addr);
     w.u16(m.port);
-    w.guid(m.token);
+    w.bytes(m.check.data(), m.check.size());
 }
 
 inline bool read_member(WireReader& r, MemberRec& m) {
-    return r.i32(m.id) && r.u32(m.addr) && r.u16(m.port) && r.guid(m.token) && m.id > 0;
+    return r.i32(m.id) && r.u32(m.addr) && r.u16(m.port) && r.bytes(m.check) && m.id > 0;
 }
 
 struct Conn {
@@ -329,7 +355,7 @@ struct SocketTransport::Impl {
     int32_t next_member = 1;
     int32_t migrate_to = 0;
     PlayerId next_player = 1;
-    Guid my_token;
+    Proof my_proof; // never logged, shown only to a host this machine rejoins
     uint32_t bind_addr = 0;
     uint16_t my_port = 0;
     std::vector<MemberRec> members; // ascending ids

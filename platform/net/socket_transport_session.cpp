@@ -145,7 +145,7 @@ void SocketTransport::Impl::connect_to_new_host(int32_t id, std::deque<std::vect
     f.w().guid(desc.application);
     f.w().guid(desc.instance);
     f.w().i32(me);
-    f.w().guid(my_token);
+    f.w().bytes(my_proof.data(), my_proof.size());
     f.w().u32(uint32_t(players_of(me)));
     for (const PlayerRec& p : players)
         if (p.owner == me) {

@@ -15,12 +15,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@
 #include "net_world.h"
 #include "platform/core/guid.h"
 #include "platform/core/log.h"
+#include "platform/core/sha256.h"
 #include "platform/net/connection_data.h"
 #include "platform/net/system_messages.h"
 #include "platform/net/wire_reader.h"
@@ -89,8 +92,10 @@ std::vector<uint8_t> numbered_pattern(size_t size, uint32_t n) {
 struct Joined {
     int32_t me = 0;
     int32_t host = 0;
-    plat::Guid token;
+    std::array<uint8_t, 32> proof{}; // what it rejoins with, of which the others hold the digest
+    std::array<uint8_t, 32> check{}; // its record's
     uint16_t port_of_2 = 0; // the listening port of member 2
+    std::map<int32_t, std::array<uint8_t, 32>> checks; // every member's record, as it was told
 };
 
 bool read_join_ack(const std::vector<uint8_t>& ack, Joined& out) {
@@ -106,9 +111,10 @@ bool read_join_ack(const std::vector<uint8_t>& ack, Joined& out) {
         int32_t id;
         uint32_t addr;
         uint16_t port;
-        plat::Guid token;
-        if (!r.i32(id) || !r.u32(addr) || !r.u16(port) || !r.guid(token)) return false;
-        if (id == out.me) out.token = token;
+        std::array<uint8_t, 32> check;
+        if (!r.i32(id) || !r.u32(addr) || !r.u16(port) || !r.bytes(check)) return false;
+        if (id == out.me) out.check = check;
+        out.checks[id] = check;
         if (id == 2) out.port_of_2 = port;
     }
     return true;
@@ -233,6 +239,9 @@ public:
     }
 
     bool join(const plat::Guid& app, const plat::Guid& instance, Joined* joined = nullptr) {
+        std::array<uint8_t, 32> proof;
+        for (size_t i = 0; i < proof.size(); ++i) proof[i] = uint8_t(std::rand());
+        const plat::Sha256Digest check = plat::sha256(proof.data(), proof.size());
         std::vector<uint8_t> body;
         WireWriter w(body);
         w.u32(0x534E544D);
@@ -240,22 +249,31 @@ public:
         w.guid(app);
         w.guid(instance);
         w.u16(0);
+        w.bytes(check.data(), check.size());
         std::vector<uint8_t> ack;
         if (!write(frame(join_req, body)) || !wait_for(join_ack, ack)) return false;
-        return !joined || read_join_ack(ack, *joined);
+        if (!joined) return true;
+        joined->proof = proof;
+        return read_join_ack(ack, *joined) && joined->check == check;
     }
 
     // A member's rejoin at a new host, with one player of its own.
     static std::vector<uint8_t> rejoin_frame(const plat::Guid& app, const plat::Guid& instance, const Joined& as,
                                              PlayerId player, const std::string& name) {
+        return rejoin_frame(app, instance, as.me, as.proof, player, name);
+    }
+    // A rejoin as member `as` with proof.
+    static std::vector<uint8_t> rejoin_frame(const plat::Guid& app, const plat::Guid& instance, int32_t as,
+                                             const std::array<uint8_t, 32>& proof, PlayerId player,
+                                             const std::string& name) {
         std::vector<uint8_t> body;
         WireWriter w(body);
         w.u32(0x534E544D);
         w.u16(protocol);
         w.guid(app);
         w.guid(instance);
-        w.i32(as.me);
-        w.guid(as.token);
+        w.i32(as);
+        w.bytes(proof.data(), proof.size());
         w.u32(1);
         w.i32(player);
         w.str(name);
@@ -1584,6 +1602,84 @@ TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHostOnce) {
     EXPECT_EQ(got[2].bytes, text("two"));
     EXPECT_EQ(got[3].bytes, text("three"));
     EXPECT_TRUE(take_for(*b, 100).empty());
+}
+
+// No member can take another's place: M, a member that speaks the wire by hand, rejoins the
+// next host as C with what it was told of C (C's record), or with its own proof under C's id,
+// before the host dies and after C came back. Each is refused and said so; C stays, and what
+// M then sends in C's player's name never arrives. On the test clock and on the real clock.
+TEST_F(SocketSession, NoMemberCanRejoinInAnothersPlace) {
+    for (const bool real_clock : {false, true}) {
+        SCOPED_TRACE(real_clock ? "on the real clock" : "on the test clock");
+        LogCapture log;
+        SocketConfig conf = test_socket_config();
+        conf.drop_after_ms = 60000; // nobody is judged silent: only the rejoins matter
+        start(conf, !real_clock);
+        SocketConfig cc = conf;
+        cc.clock = real_clock ? nullptr : still.reader();
+        SocketTransport c(cc);
+        CrashAtEnd c_goes{c};
+        ASSERT_EQ(select_first_provider(c), ok);
+        ASSERT_TRUE(find(c, app, session.instance).has_value());
+        ASSERT_EQ(c.open(session, OpenMode::join), ok);
+        PlayerId c_id = 0;
+        ASSERT_EQ(c.create_player(&c_id, "C", "", nullptr), ok);
+        ASSERT_EQ(take(*a, 1).size(), 1u);
+        ASSERT_EQ(take(*b, 1).size(), 1u);
+        RawPeer m(config.loopback_address, host_port());
+        Joined told;
+        const PlayerId m_id = join_raw(m, &told);
+        ASSERT_GT(m_id, 0);
+        ASSERT_EQ(take(c, 1).size(), 1u);
+        ASSERT_EQ(told.me, 4);
+        ASSERT_EQ(told.checks.count(3), 1u);
+        // Before the host dies: held by the member that hosts next.
+        RawPeer early(config.loopback_address, told.port_of_2);
+        ASSERT_TRUE(early.write(RawPeer::rejoin_frame(app, session.instance, 3, told.checks[3], c_id, "C")));
+        ASSERT_TRUE(early.delivered());
+        a->crash();
+        std::vector<uint8_t> body;
+        EXPECT_TRUE(early.wait_for(join_nak, body, 5000)) << "the rejoin with C's record was taken";
+        EXPECT_TRUE(early.closed_by_peer());
+        // C comes back; the host's loss is all it hears.
+        std::vector<Msg> at_c = take(c, 1);
+        ASSERT_EQ(at_c.size(), 1u);
+        EXPECT_EQ(at_c[0].type(), sys_destroy_player_or_group);
+        std::vector<Msg> at_b = take(*b, 2);
+        ASSERT_EQ(at_b.size(), 2u);
+        EXPECT_EQ(at_b[1].type(), sys_host);
+        ASSERT_EQ(c.send(c_id, b_id, send_guaranteed, "C is back", 9), ok);
+        at_b = take_until(*b, [](const Msg& x) { return !x.system; });
+        ASSERT_FALSE(at_b.empty());
+        EXPECT_EQ(std::string(at_b.back().bytes.begin(), at_b.back().bytes.end()), "C is back");
+        // Once C is back, M tries with its own proof under C's id, and with C's record again.
+        for (const auto& proof : {told.proof, told.checks[3]}) {
+            RawPeer late(config.loopback_address, told.port_of_2);
+            ASSERT_TRUE(late.write(RawPeer::rejoin_frame(app, session.instance, 3, proof, c_id, "C")));
+            ASSERT_TRUE(late.write(RawPeer::message_frame(1, c_id, b_id, {'f', 'a', 'k', 'e'})));
+            EXPECT_TRUE(late.wait_for(join_nak, body, 5000)) << "a late rejoin as C was taken";
+            EXPECT_TRUE(late.closed_by_peer());
+        }
+        const std::string said = "plat::net: a rejoin as member 3 was refused: it could not prove it is that member";
+        size_t refusals = 0;
+        for (size_t at = log.text().find(said); at != std::string::npos; at = log.text().find(said, at + 1)) ++refusals;
+        EXPECT_EQ(refusals, 3u) << log.text();
+        EXPECT_EQ(log.text().find("session lost"), std::string::npos) << log.text();
+        // C is still there, and still itself.
+        ASSERT_EQ(b->send(b_id, c_id, send_guaranteed, "to C", 4), ok);
+        ASSERT_EQ(c.send(c_id, b_id, send_guaranteed, "from C", 6), ok);
+        std::vector<Msg> got_c = take_until(c, [](const Msg& x) { return !x.system; });
+        std::vector<Msg> got_b = take_until(*b, [](const Msg& x) { return !x.system; });
+        ASSERT_FALSE(got_c.empty());
+        ASSERT_FALSE(got_b.empty());
+        EXPECT_EQ(std::string(got_c.back().bytes.begin(), got_c.back().bytes.end()), "to C");
+        EXPECT_EQ(std::string(got_b.back().bytes.begin(), got_b.back().bytes.end()), "from C");
+        EXPECT_EQ(got_b.back().from, c_id);
+        EXPECT_TRUE(take_for(*b, 100).empty());
+        b->crash();
+        a.reset();
+        b.reset();
+    }
 }
 
 // A host in a process of its own (socket_host), killed on every way out of a test.
