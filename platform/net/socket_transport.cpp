@@ -387,8 +387,9 @@ int SocketTransport::send_chat(PlayerId from, PlayerId to, const std::string& te
 
 int SocketTransport::close() {
     Impl& m = *impl_;
-    // A member goes once the others have what it sent: the host might not pass it on.
-    const int waited = m.await_acks();
+    // A member goes once the others have what it sent: the host might not pass it on. One that
+    // hosts goes once those it is taking back have come, so that they go on together.
+    const int waited = m.await_leave();
     {
         std::lock_guard<std::mutex> lock(m.mu);
         if (m.role == Impl::Role::host) {

@@ -218,17 +218,25 @@ void SocketTransport::Impl::send_acks(bool now) {
     if (!mine.empty()) queue(up, ack_frame(mine));
 }
 
-int SocketTransport::Impl::await_acks() {
+int SocketTransport::Impl::await_leave() {
     std::unique_lock<std::mutex> lock(mu);
-    auto member = [&] { return role == Role::member || role == Role::migrating; };
-    if (!member() || kept.empty()) return ok;
+    // What the wait is for is looked at afresh as the role changes on the way: a member that
+    // became host while it waited has taken on those still coming back, and waits for them.
+    auto settled = [&] {
+        switch (role) {
+        case Role::idle: return true;
+        case Role::host: return expected.empty();
+        default: return kept.empty() || acks_given_up;
+        }
+    };
+    if (settled()) return ok;
     awaiting_acks = true;
     acks_given_up = false;
     kept_seen = SIZE_MAX;
     poke();
-    cv.wait(lock, [&] { return kept.empty() || acks_given_up || !member(); });
+    cv.wait(lock, settled);
     awaiting_acks = false;
-    if (!acks_given_up || kept.empty()) return ok;
+    if (role == Role::idle || role == Role::host || !acks_given_up || kept.empty()) return ok;
     std::map<int32_t, size_t> waiting;
     for (const Kept& k : kept)
         for (int32_t m : pending(k)) ++waiting[m];

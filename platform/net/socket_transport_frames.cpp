@@ -117,6 +117,7 @@ void SocketTransport::Impl::on_rejoin(Conn* c, const uint8_t* body, size_t n) {
         return;
     }
     expected.erase(id);
+    cv.notify_all(); // a close may wait for it
     c->kind = Conn::member;
     c->peer = id;
     for (const PlayerInfo& p : own) {

@@ -412,7 +412,8 @@ struct SocketTransport::Impl {
     bool refusing = false;                                   // a refused send was logged; said again after one goes
     std::set<int32_t> lapsed;                                // expected back, but more waited for it than is held
     // A member's close waits until what it sent is acknowledged, for as long as acknowledgements
-    // come: the I/O thread gives up after cfg.drop_after_ms without one.
+    // come: the I/O thread gives up after cfg.drop_after_ms without one while there is a host to
+    // pass them.
     bool awaiting_acks = false, acks_given_up = false;
     // A member left the session with messages of this machine it had not acknowledged.
     bool lost_undelivered = false;
@@ -492,8 +493,9 @@ struct SocketTransport::Impl {
     void remove_member(int32_t id, bool chose);
     // Sends the acknowledgements owed, once enough are (or at once).
     void send_acks(bool now = false);
-    // A member's close: waits while what it sent is still to be acknowledged (see awaiting_acks).
-    int await_acks();
+    // Before a close: a member waits while what it sent is still to be acknowledged (see
+    // awaiting_acks); a host, while members it is to take back have not come (expected).
+    int await_leave();
 
     // Session events (socket_transport_session.cpp).
     void remove_players_of(int32_t member, bool tell_members);

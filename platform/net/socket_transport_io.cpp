@@ -111,7 +111,8 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
         }
     }
     if (awaiting_acks && !acks_given_up) {
-        if (kept.size() < kept_seen) {
+        // No acknowledgement can come while there is no host to pass it.
+        if (kept.size() < kept_seen || role == Role::migrating) {
             kept_seen = kept.size();
             kept_progress = now;
         } else if (now - kept_progress >= milliseconds(cfg.drop_after_ms)) {

@@ -22,7 +22,7 @@ void SocketTransport::Impl::remove_players_of(int32_t member, bool tell_members)
 }
 
 void SocketTransport::Impl::member_left(int32_t id, bool chose) {
-    expected.erase(id);
+    if (expected.erase(id)) cv.notify_all(); // a close may wait for it
     held.erase(id);
     held_bytes.erase(id);
     lapsed.erase(id);

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -161,6 +163,88 @@ void FourMembers::stream_while_hosts_die(bool at_once) {
     for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(numbers[i], i);
     EXPECT_TRUE(c->hosting());
     expect_talking({&c, &d});
+}
+
+// Host A, a process of its own, and members B, C and D. A stops; B says a last line to all and
+// leaves, and its close waits, since no acknowledgement comes back through A. Then A dies, or
+// stays stopped until the others judge it silent. B, next in line, hosts on its way out: it takes
+// C and D back, gives them its line and hands the session on. C and D go on together, each with
+// B's line once, and B's close says everything was taken. On a clock standing still, moved on
+// only to judge A silent, and on the real clock.
+TEST(NextHostLeaving, TheOthersGoOnTogetherWhenTheNextHostLeavesAsTheHostGoes) {
+    for (const bool real_clock : {false, true})
+        for (const bool host_dies : {true, false}) {
+            SCOPED_TRACE(std::string(host_dies ? "the host dies" : "the host stays stopped") +
+                         (real_clock ? ", on the real clock" : ", on a clock standing still"));
+            TestClock clock;
+            SocketConfig conf = test_socket_config();
+            // On the real clock beyond the stopped host's own pings (every 2 s), and beyond any stall.
+            conf.drop_after_ms = real_clock ? 5000 : 600;
+            conf.join_timeout_ms = 30000;
+            if (!real_clock) conf.clock = clock.reader();
+            const plat::Guid app = plat::create_guid();
+            SocketTransport b(conf), c(conf), d(conf);
+            PlayerId b_id = 0, c_id = 0, d_id = 0;
+            // Made last, so that it is killed first.
+            HostProcess a(conf, app, session_migrate_host | session_keepalive);
+            ASSERT_TRUE(a.opened());
+            std::vector<std::tuple<SocketTransport*, PlayerId*, const char*>> members = {
+                {&b, &b_id, "B"}, {&c, &c_id, "C"}, {&d, &d_id, "D"}};
+            for (size_t i = 0; i < members.size(); ++i) {
+                auto [t, id, name] = members[i];
+                ASSERT_EQ(select_first_provider(*t), ok);
+                std::vector<SessionDesc> found = search_until(*t, app, [](const auto&) { return true; });
+                ASSERT_EQ(found.size(), 1u);
+                ASSERT_EQ(t->open(found[0], OpenMode::join), ok);
+                ASSERT_EQ(t->create_player(id, name, "", nullptr), ok);
+                for (size_t j = 0; j < i; ++j) ASSERT_EQ(take(*std::get<0>(members[j]), 1).size(), 1u);
+            }
+            ASSERT_TRUE(a.stop());
+            ASSERT_EQ(b.send_chat(b_id, all_players, "B's last words"), ok);
+            // Should the test fail midway, B's clock moves on until it gives up.
+            std::optional<Closing> leaving;
+            if (real_clock)
+                leaving.emplace(b, [] {});
+            else
+                leaving.emplace(b, clock, std::chrono::milliseconds(conf.join_timeout_ms));
+            if (host_dies) {
+                a.kill();
+            } else if (!real_clock) {
+                clock.advance(std::chrono::milliseconds(conf.drop_after_ms));
+            }
+            for (auto [t, id, name] : {std::tuple{&c, &c_id, "C"}, std::tuple{&d, &d_id, "D"}}) {
+                SCOPED_TRACE(name);
+                int lines = 0;
+                bool lost = false;
+                std::vector<Msg> got = take_until(*t, [&](const Msg& m) {
+                    PlayerId from = 0;
+                    std::string text;
+                    if (m.chat(from, text) && text == "B's last words" && from == b_id) ++lines;
+                    lost = lost || m.type() == sys_session_lost;
+                    return lost || lines == 1;
+                }, 30000);
+                EXPECT_EQ(lines, 1);
+                EXPECT_FALSE(lost);
+            }
+            leaving->join();
+            EXPECT_EQ(leaving->closed(), ok);
+            // C hosts now, and C and D speak to each other through it.
+            ASSERT_EQ(c.send(c_id, d_id, send_guaranteed, "C to D", 6), ok);
+            ASSERT_EQ(d.send(d_id, c_id, send_guaranteed, "D to C", 6), ok);
+            for (auto [t, want] : {std::pair{&c, "D to C"}, std::pair{&d, "C to D"}}) {
+                std::vector<Msg> got = take_until(*t, [](const Msg& m) { return !m.system || m.type() == sys_session_lost; });
+                ASSERT_FALSE(got.empty());
+                EXPECT_EQ(line_of(got.back()), want);
+                for (const Msg& m : got) {
+                    PlayerId from = 0;
+                    std::string text;
+                    EXPECT_FALSE(m.chat(from, text)) << "B's line came twice";
+                }
+            }
+            EXPECT_TRUE(c.hosting());
+            d.crash();
+            c.crash();
+        }
 }
 
 } // namespace
