@@ -371,6 +371,13 @@ protected:
         ASSERT_EQ(take(*a, 1).size(), 1u);
     }
 
+    // Whatever a test left: a close could wait for members that a raw peer never brings back, on
+    // a clock that stands still.
+    void TearDown() override {
+        for (auto* t : {&b, &a})
+            if (*t) (*t)->crash();
+    }
+
     uint16_t host_port() { return a->listen_port(); }
 
     // A and B still exchange messages both ways, and nothing else waits for either.
