@@ -215,10 +215,19 @@ void SocketTransport::Impl::on_member_frame(Conn* c, uint8_t type, WireReader& r
                     uint32_t& due = acks_due[origin][c->peer];
                     due = std::max(due, seq);
                     owed_now = true; // the member waited already
+                    note_acked(origin, c->peer, seq);
                 }
             }))
             break;
         return;
+    case f_overdue: {
+        int32_t member;
+        uint32_t seq;
+        if (!r.i32(member) || !r.u32(seq) || !r.at_end()) break;
+        // Only of what it sent; whether the member holds it back, this host sees for itself.
+        if (seq <= c->last_seq) note_overdue(c->peer, member, seq);
+        return;
+    }
     case f_ping:
         if (r.at_end()) return;
         break;

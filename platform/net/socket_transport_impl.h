@@ -60,7 +60,8 @@ constexpr uint32_t answer_magic = 0x524E544D;  // "MTNR": a host's answer
 // and sent again to the next host until they are (f_data, f_chat, f_ack, f_resend below).
 // 3: f_member_left says whether the member chose to go, so that each sender knows what was lost.
 // 4: a member proves itself at a rejoin with a secret of its own, of which the others hold only the
-// digest (f_join_req, member records, f_rejoin).
+// digest (f_join_req, member records, f_rejoin); a sender says which member holds back what it
+// keeps past its bound (f_overdue).
 constexpr uint16_t protocol_version = 4;
 constexpr size_t max_name = 256;
 constexpr size_t max_session_name = 1024;
@@ -134,6 +135,8 @@ enum FrameType : uint8_t {
                         // that member has every message of yours up to seq that went to it
     f_resend,           // to a new host: u32 seq, u8 chat, i32 from, i32 to, u32 n, n x i32 member
                         // (only these still need it), then the bytes or the chat's text to the end
+    f_overdue,          // to the host: i32 member, u32 seq: that member has not acknowledged this
+                        // sender's message seq, and what the sender keeps from it on is past its bound
 };
 
 class FrameBuilder {
@@ -410,6 +413,20 @@ struct SocketTransport::Impl {
     bool owed_now = false;                                   // a repeat or a relayed one: at the end of this pass
     Clock::time_point owed_by;                               // on the steady clock
     bool refusing = false;                                   // a refused send was logged; said again after one goes
+    // What one member holds back costs that member alone. Messages are let go oldest first, so the
+    // members that lack the oldest hold back everything kept after it: once that passes the bound
+    // (max_kept) the host is told (f_overdue), and removes them if they acknowledge nothing of the
+    // sender's for a keepalive period. A send is refused only at twice the bound, while no host
+    // could remove them (it is frozen, or gone).
+    std::map<int32_t, uint32_t> claimed; // member: the oldest message the host was told it lacks
+    // On the host: how far each member is behind each sender (sending member, member).
+    struct Lag {
+        uint32_t routed = 0;     // the sender's last message this host passed on to it
+        uint32_t acked = 0;      // the last it acknowledged
+        Clock::time_point since; // when it last acknowledged, or began to lack one
+    };
+    std::map<std::pair<int32_t, int32_t>, Lag> lags;
+    std::map<std::pair<int32_t, int32_t>, uint32_t> overdue; // (sender, member): the message it lacks
     std::set<int32_t> lapsed;                                // expected back, but more waited for it than is held
     // A member's close waits until what it sent is acknowledged, for as long as acknowledgements
     // come: the I/O thread gives up after cfg.drop_after_ms without one while there is a host to
@@ -493,6 +510,16 @@ struct SocketTransport::Impl {
     void remove_member(int32_t id, bool chose);
     // Sends the acknowledgements owed, once enough are (or at once).
     void send_acks(bool now = false);
+    // Past the bound, tells the host which members hold back what this machine keeps.
+    void claim_overdue();
+    // On the host: message seq of origin went to member, or member has origin's up to seq.
+    void note_routed(int32_t origin, int32_t member, uint32_t seq);
+    void note_acked(int32_t origin, int32_t member, uint32_t seq);
+    // On the host: a sender says member lacks its message seq, past the sender's bound.
+    void note_overdue(int32_t origin, int32_t member, uint32_t seq);
+    // On the host: removes the members that were said to hold back and still do, for a keepalive
+    // period.
+    void remove_overdue(Clock::time_point now);
     // Before a close: a member waits while what it sent is still to be acknowledged (see
     // awaiting_acks); a host, while members it is to take back have not come (expected).
     int await_leave();

@@ -120,6 +120,8 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
             cv.notify_all();
         }
     }
+    if (role == Role::host) remove_overdue(now);
+    claim_overdue(); // one that could not be made before this machine was taken back
     for (const int32_t id : std::set<int32_t>(lapsed)) {
         log_line("\nplat::net: member %d is out: more waited for it to come back than is held", id);
         member_left(id, false);
@@ -402,6 +404,9 @@ void SocketTransport::Impl::teardown() {
     had.clear();
     acks_due.clear();
     refusing = awaiting_acks = acks_given_up = lost_undelivered = false;
+    claimed.clear();
+    lags.clear();
+    overdue.clear();
     owed_count = owed_bytes = 0;
     owed_now = false;
     me = host_member = migrate_to = 0;

@@ -163,10 +163,13 @@ void SocketTransport::Impl::route(int32_t origin, uint32_t seq, PlayerId from, P
                        chat);
             return;
         }
-        if (Conn* c = conn_of(member))
+        if (Conn* c = conn_of(member)) {
             queue(c, relayed_frame(origin, seq, from, recipient, chat, p, n));
-        else if (expected.count(member))
+            note_routed(origin, member, seq);
+        } else if (expected.count(member)) {
             hold(member, relayed_frame(origin, seq, from, recipient, chat, p, n));
+            note_routed(origin, member, seq);
+        }
     };
     if (to != all_players) {
         if (const PlayerRec* target = player(to)) deliver(target->owner, to);

@@ -54,6 +54,7 @@ enum : uint8_t {
     create_req = 4,
     create_ack = 5,
     data = 10,
+    chat = 11,
     ping = 12,
     leave = 13,
     migrate = 14,
@@ -693,12 +694,14 @@ TEST_F(SocketSession, AKickedMemberGetsWholeFramesAndThenTheKick) {
     expect_gone(mine);
 }
 
-// A member keeps what it sent until the members it went to have it, up to a bound; past it a
-// send is refused and nothing of it goes, until an acknowledgement frees room. An
-// acknowledgement of more than was sent frees nothing.
+// A machine keeps what it sent until the members it went to have it. Past its bound the member
+// that holds it back is removed once it has acknowledged nothing for a keepalive period, and not
+// before; meanwhile sends go on up to twice the bound and are then refused, nothing of them sent,
+// until an acknowledgement frees room. An acknowledgement of more than was sent frees nothing.
 TEST_F(SocketSession, WhatIsKeptForAMemberThatDoesNotAcknowledgeIsBounded) {
     SocketConfig c = test_socket_config();
     c.max_unacked = 256 * 1024;
+    c.drop_after_ms = 60000; // silence is not what removes it
     start(c);
     RawPeer p(c.loopback_address, host_port());
     Joined joined;
@@ -706,14 +709,18 @@ TEST_F(SocketSession, WhatIsKeptForAMemberThatDoesNotAcknowledgeIsBounded) {
     ASSERT_GT(mine, 0);
     constexpr size_t size = 16 * 1024;
     const std::vector<uint8_t> message(size, 0x33);
-    uint32_t accepted = 0;
-    int rc = ok;
-    while ((rc = a->send(a_id, mine, send_guaranteed, message.data(), size)) == ok && accepted < 1000) ++accepted;
-    EXPECT_EQ(rc, err_send_too_big);
-    // The bound holds what was sent, but not one message more (give or take what keeping one
-    // costs beyond its bytes).
-    EXPECT_LE(accepted * size, c.max_unacked);
-    EXPECT_GT((accepted + 1) * size, c.max_unacked - 4096);
+    auto fill = [&] {
+        uint32_t accepted = 0;
+        int rc = ok;
+        while ((rc = a->send(a_id, mine, send_guaranteed, message.data(), size)) == ok && accepted < 1000) ++accepted;
+        EXPECT_EQ(rc, err_send_too_big);
+        return accepted;
+    };
+    const uint32_t accepted = fill();
+    // Twice the bound holds what was sent, but not one message more (give or take what keeping
+    // one costs beyond its bytes).
+    EXPECT_LE(accepted * size, 2 * c.max_unacked);
+    EXPECT_GT((accepted + 1) * size, 2 * c.max_unacked - 4096);
     // A number never sent is not acknowledged, and the member's own messages still go.
     ASSERT_TRUE(p.write(RawPeer::ack_frame(joined.host, accepted + 1)));
     ASSERT_TRUE(p.write(p.data_frame(mine, a_id, 4)));
@@ -725,6 +732,130 @@ TEST_F(SocketSession, WhatIsKeptForAMemberThatDoesNotAcknowledgeIsBounded) {
     ASSERT_EQ(take(*a, 1).size(), 1u);
     EXPECT_EQ(a->send(a_id, mine, send_guaranteed, message.data(), size), ok);
     expect_session_healthy();
+    // Held back again, past the bound: a keepalive period less a millisecond keeps it in.
+    fill();
+    clock.advance(std::chrono::milliseconds(c.keepalive_ms - 1));
+    ASSERT_TRUE(clock.wait_reads(4, [] { return false; }));
+    EXPECT_TRUE(take_for(*b, 100).empty()) << "it was removed too soon";
+    clock.advance(std::chrono::milliseconds(1));
+    // Removed and told; the others go on.
+    std::vector<uint8_t> body;
+    EXPECT_TRUE(p.wait_for(kick, body, 10000));
+    expect_gone(mine);
+    expect_session_healthy();
+    EXPECT_EQ(a->send(a_id, b_id, send_guaranteed, message.data(), size), ok);
+}
+
+// One member that acknowledges nothing does not stop what another sends a third. M, a member that
+// speaks the wire by hand, has B's line and never acknowledges it; B then sends a third alone many
+// times its bound, which it acknowledges: every one arrives, and M is removed, and told, once B's
+// bound is passed and M has acknowledged nothing for a keepalive period. On the real clock the
+// line goes to all and the third is C. On the test clock the test moves the host's patience on
+// while B is held up, which would find anyone behind that moment: the line goes to M alone and
+// the third is the host, so that only M can be.
+TEST_F(SocketSession, AMemberThatAcknowledgesNothingIsRemovedAndTheOthersMessagesGoOn) {
+    for (const bool real_clock : {false, true}) {
+        SCOPED_TRACE(real_clock ? "on the real clock" : "on the test clock");
+        LogCapture log;
+        SocketConfig conf = test_socket_config();
+        conf.max_unacked = 256 * 1024;
+        conf.drop_after_ms = 60000; // nobody is judged silent
+        conf.keepalive_ms = 500;    // beyond what C takes to acknowledge on a busy machine
+        conf.flood_limit = 1u << 30;
+        start(conf, !real_clock);
+        SocketConfig cc = conf;
+        cc.clock = still.reader();
+        SocketTransport c(cc);
+        CrashAtEnd c_goes{c};
+        ASSERT_EQ(select_first_provider(c), ok);
+        ASSERT_TRUE(find(c, app, session.instance).has_value());
+        ASSERT_EQ(c.open(session, OpenMode::join), ok);
+        PlayerId c_id = 0;
+        ASSERT_EQ(c.create_player(&c_id, "C", "", nullptr), ok);
+        ASSERT_EQ(take(*a, 1).size(), 1u);
+        ASSERT_EQ(take(*b, 1).size(), 1u);
+        auto p = std::make_unique<RawPeer>(config.loopback_address, host_port());
+        Joined joined;
+        const PlayerId m_id = join_raw(*p, &joined);
+        ASSERT_GT(m_id, 0);
+        ASSERT_EQ(take(c, 1).size(), 1u);
+        Transport& third = real_clock ? static_cast<Transport&>(c) : *a;
+        const PlayerId third_id = real_clock ? c_id : a_id;
+        ASSERT_EQ(b->send_chat(b_id, real_clock ? all_players : m_id, "the line"), ok);
+        if (real_clock) ASSERT_EQ(take(c, 1).size(), 1u);
+        std::vector<uint8_t> body;
+        ASSERT_TRUE(p->wait_for(chat, body));
+        constexpr uint32_t count = 2000, round = 64;
+        const std::vector<uint8_t> kb(1024, 0x44);
+        uint32_t sent = 0, arrived = 0, refused = 0;
+        bool m_gone = false, advanced = false;
+        auto take_at_third = [&](int timeout_ms) {
+            uint32_t seen = arrived;
+            const auto all_in = [&](const Msg& x) { return !x.system && ++seen == sent; };
+            for (const Msg& m : arrived < sent ? take_until(third, all_in, timeout_ms) : take_for(third, 0)) {
+                PlayerId gone = 0;
+                std::string name;
+                if (m.type() == sys_destroy_player_or_group && m.player(gone, name) && gone == m_id) m_gone = true;
+                if (m.system) continue;
+                uint32_t n = 0;
+                std::memcpy(&n, m.bytes.data(), 4);
+                EXPECT_EQ(n, arrived);
+                ++arrived;
+            }
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // In rounds that C takes before the next: what B keeps for C stays well within its bound.
+        while (sent < count && std::chrono::steady_clock::now() < deadline) {
+            for (uint32_t k = 0; k < round && sent < count && std::chrono::steady_clock::now() < deadline;) {
+                std::vector<uint8_t> m = kb;
+                std::memcpy(m.data(), &sent, 4);
+                const int rc = b->send(b_id, third_id, send_guaranteed, m.data(), uint32_t(m.size()));
+                if (rc == ok) {
+                    ++sent;
+                    ++k;
+                    continue;
+                }
+                ASSERT_EQ(rc, err_send_too_big) << log.text();
+                // Held up while M is still in: the host's patience runs out.
+                ++refused;
+                if (!real_clock && !advanced) clock.advance(std::chrono::milliseconds(conf.keepalive_ms));
+                advanced = true;
+                take_at_third(1);
+            }
+            if (arrived < sent) take_at_third(10000);
+        }
+        EXPECT_EQ(sent, count);
+        EXPECT_EQ(arrived, count);
+        EXPECT_TRUE(m_gone);
+        EXPECT_EQ(sent, count);
+        EXPECT_EQ(arrived, count);
+        // M was removed and told, and B said of whom and why.
+        EXPECT_TRUE(p->wait_for(kick, body, 10000));
+        for (Transport* t : {static_cast<Transport*>(a.get()), static_cast<Transport*>(b.get()),
+                             static_cast<Transport*>(&c)}) {
+            if (t == &third && m_gone) continue;
+            std::vector<Msg> got = take_until(*t, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
+            ASSERT_FALSE(got.empty());
+            PlayerId gone = 0;
+            std::string name;
+            ASSERT_TRUE(got.back().player(gone, name));
+            EXPECT_EQ(gone, m_id);
+        }
+        const std::string text = log.text();
+        EXPECT_NE(text.find("plat::net: member " + std::to_string(joined.me) + " holds back"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("plat::net: member " + std::to_string(joined.me) +
+                            " removed: it acknowledged nothing of member 2's"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("removed: it acknowledged nothing of member 2's"),
+                  text.rfind("removed: it acknowledged nothing of member 2's"));
+        // C was never taken for one that holds back.
+        EXPECT_EQ(text.find("member 3 removed"), std::string::npos) << text;
+        TearDown();
+        a.reset();
+        b.reset();
+    }
 }
 
 TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything) {
