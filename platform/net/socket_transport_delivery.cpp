@@ -25,7 +25,7 @@ int SocketTransport::Impl::send_kept(PlayerId from, PlayerId to, bool chat, cons
     destinations(to, dests);
     if (dests.empty()) return ok; // nobody else to reach
     const size_t cost = n + kept_overhead;
-    if ((!kept.empty() && kept_bytes + cost > 2 * max_kept()) || last_seq == UINT32_MAX) {
+    if ((!kept.empty() && kept_bytes + cost > most_kept()) || last_seq == UINT32_MAX) {
         if (!refusing) {
             // Numbers run out only after 4 billion messages, with nothing kept perhaps.
             const std::vector<int32_t> waiting = kept.empty() ? std::vector<int32_t>() : pending(kept.front());

@@ -463,7 +463,7 @@ struct SocketTransport::Impl {
     void queue(Conn* c, std::vector<uint8_t> f);
     void to_all_members(const std::vector<uint8_t>& f, const Conn* except = nullptr);
     // Keeps a frame for a member that is to come back to this new host. One that would be held
-    // more than cfg.max_queue plus what one machine keeps (max_kept) lapses: it is taken
+    // more than cfg.max_queue plus the most one machine keeps (most_kept) lapses: it is taken
     // out of the session, since it could not be given everything.
     void hold(int32_t member, std::vector<uint8_t> f);
     // Tells a member it is out of the session, then lets it go.
@@ -552,6 +552,8 @@ struct SocketTransport::Impl {
     size_t max_kept() const {
         return cfg.max_unacked ? size_t(cfg.max_unacked) : 2 * size_t(cfg.max_queue) + kernels_on_the_way;
     }
+    // The most a machine keeps: past the bound, until a member holding it back is removed.
+    size_t most_kept() const { return 2 * max_kept(); }
     // The time by the session's clock.
     Clock::time_point now() const { return cfg.clock ? cfg.clock() : Clock::now(); }
     void read_from(Conn* c, Clock::time_point now);

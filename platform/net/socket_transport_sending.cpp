@@ -100,7 +100,7 @@ void SocketTransport::Impl::to_all_members(const std::vector<uint8_t>& f, const 
 void SocketTransport::Impl::hold(int32_t member, std::vector<uint8_t> f) {
     if (lapsed.count(member)) return;
     size_t& n = held_bytes[member];
-    if (n + f.size() > size_t(cfg.max_queue) + max_kept()) {
+    if (n + f.size() > size_t(cfg.max_queue) + most_kept()) {
         // Taken out of the session by the timers: the caller may be walking the expected members.
         lapsed.insert(member);
         held.erase(member);

@@ -121,7 +121,8 @@ public:
     // whole and in order per sender, to every machine it went to that stays in the session,
     // whoever hosts meanwhile. Returns at once; the bytes leave on the transport's own thread. A
     // machine keeps what it sent until the machines it went to have it, up to a bound of the
-    // transport's; at the bound err_send_too_big, and nothing of that message is sent.
+    // transport's: a machine that holds it back past the bound is taken out of the session, and
+    // while none could be yet, err_send_too_big, and nothing of that message is sent.
     virtual int send(PlayerId from, PlayerId to, uint32_t flags, const void* data, uint32_t size) = 0;
     // Routed like send; arrives as a chat system message.
     virtual int send_chat(PlayerId from, PlayerId to, const std::string& text) = 0;
