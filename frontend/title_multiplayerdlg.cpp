@@ -83,7 +83,9 @@ void title_multiplayerdlg::filllist() {
     list->clear();
     list->layout();
     for (const net_session& s : m_sessions) {
-        gui_listbox_item* row = list->additem(s.m_name);
+        uti_string name = s.m_name;
+        if (s.m_otherversion) name.appendsz(otherversion);
+        gui_listbox_item* row = list->additem(name);
         if (!row) continue;
         uti_string players;
         players.format("%d / %d", s.m_currentplayers, s.m_maxplayers);
@@ -106,7 +108,7 @@ void title_multiplayerdlg::join() {
     const int rc = net ? net->join(m_sessions[size_t(row)]) : -1;
     uti_log(6, "\ntitle_multiplayerdlg: joining \"%s\" (%d).", m_sessions[size_t(row)].m_name.c_str(), rc);
     if (rc < 0) {
-        if (gui_manager* gui = gui_manager::get()) gui->messagebox(joinfailed, 2);
+        if (gui_manager* gui = gui_manager::get()) gui->messagebox(rc == -4 ? joinotherversion : joinfailed, 2);
         return;
     }
     if (app_application* app = app_application::get()) app->gettitlescreen().gototeamconfig();

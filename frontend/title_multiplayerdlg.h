@@ -13,6 +13,10 @@ class title_multiplayerdlg : public gui_fancywindow {
 public:
     static constexpr const char* windowfile = "~\\mplayer.sre";
     static constexpr const char* joinfailed = "Failed to join session!";
+    // A session hosted by a copy of another version: after its name in the list, and the box
+    // when a join is refused for it.
+    static constexpr const char* otherversion = " (another version of the game)";
+    static constexpr const char* joinotherversion = "Failed to join session!\nIt is of another version of the game.";
     static constexpr const char* searching = "Searching for games...";
     static constexpr const char* nothingfound = "No games found.";
     // Join with nothing to join.

@@ -49,6 +49,7 @@ bool net_enumsessions_callback(const pn::SessionDesc* d, bool timedout, std::vec
         s.m_password = d->password.c_str();
         s.m_maxplayers = d->max_players;
         s.m_currentplayers = d->current_players;
+        s.m_otherversion = d->other_version;
         list.push_back(s);
         uti_log(6, "\nnet_enumsessions_callback: successful enumeration of \"%s\"!", s.m_name.c_str());
     } catch (...) {
@@ -303,7 +304,7 @@ int net_manager::join(const net_session& session) {
     if (rc != pn::ok) {
         uti_log(3, "\nnet_manager::join: dp->Open fails, reason:");
         apx_printreason(3, rc);
-        return -2;
+        return rc == pn::err_other_version ? -4 : -2;
     }
     m_ishost = false;
     m_insession = true;

@@ -47,13 +47,14 @@ public:
 
     // Makes a new transport and selects the provider: 0; -2 the provider refused; -1 no transport.
     int setserviceprovider(const net_serviceprovider& provider);
-    // Fills the list with the available sessions of this application (waits up to 5000 ms): 0;
-    // -1 no transport.
+    // Fills the list with the available sessions of this application, and those of another
+    // version of the game (m_otherversion), waiting up to 5000 ms: 0; -1 no transport.
     int searchforsessions(std::vector<net_session>& sessions);
     // 0; -2 the session could not be opened; -1 no transport.
     int host(int maxplayers, const uti_string& name);
     // Joins by the session's instance and queues a create-player message for each player there:
-    // 0; -2 the session could not be joined; -1 no transport.
+    // 0; -2 the session could not be joined; -4 it is of another version of the game; -1 no
+    // transport.
     int join(const net_session& session);
     // Leaves the session at once: its transport goes on delivering what was sent on a thread of
     // its own, which logs how that ended, and a fresh transport takes its place. Empties the

@@ -10,4 +10,6 @@ struct net_session {
     int m_currentplayers = 0;
     uti_string m_name;
     uti_string m_password;
+    // Hosted by another version of the game: it cannot be joined.
+    bool m_otherversion = false;
 };

@@ -61,6 +61,8 @@ const reason reasons[] = {
     {0x8877080C, "Reason: %x (DPERR_CANTLOADCAPI)"},
     {0x88770816, "Reason: %x (DPERR_NOTLOGGEDIN)"},
     {0x88770820, "Reason: %x (DPERR_LOGONDENIED)"},
+    // The session transport's own: a session of another version of the game.
+    {0x8877F010, "Reason: %x (another version of the game)"},
 };
 
 } // namespace

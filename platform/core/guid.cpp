@@ -56,9 +56,7 @@ bool operator<(const Guid& a, const Guid& b) {
     return std::memcmp(a.Data4, b.Data4, 8) < 0;
 }
 
-namespace {
-
-bool os_random(uint8_t* out, size_t n) {
+bool random_bytes(uint8_t* out, size_t n) {
     size_t got = 0;
     while (got < n) {
         ssize_t r = getrandom(out + got, n - got, 0);
@@ -88,6 +86,8 @@ bool os_random(uint8_t* out, size_t n) {
     return got == n;
 }
 
+namespace {
+
 uint64_t splitmix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -99,7 +99,7 @@ uint64_t splitmix(uint64_t& x) {
 
 Guid create_guid() {
     uint8_t b[16];
-    if (!os_random(b, sizeof b)) {
+    if (!random_bytes(b, sizeof b)) {
         // No random source at all: mix what differs between processes and calls, never a bare
         // time, so that two processes of the same second still differ.
         static std::atomic<uint64_t> counter{0};

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,5 +31,8 @@ struct Guid {
 // A new random identifier from the operating system's random source, so that identifiers made
 // by different processes (even forked ones, or ones started in the same second) never collide.
 Guid create_guid();
+
+// Fills out with bytes of the operating system's random source; false when there is none.
+bool random_bytes(uint8_t* out, size_t n);
 
 } // namespace plat

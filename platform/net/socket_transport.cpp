@@ -143,17 +143,22 @@ int SocketTransport::enum_sessions(const Guid& application, uint32_t timeout_ms,
         uint32_t magic, got_nonce, flags;
         uint16_t version, port;
         SessionDesc d;
-        if (!r.u32(magic) || !r.u16(version) || !r.u32(got_nonce) || !r.guid(d.application) || !r.guid(d.instance) ||
-            !r.i32(d.max_players) || !r.i32(d.current_players) || !r.u32(flags) || !r.u16(port) ||
-            !r.str(d.name, max_session_name) || !r.at_end())
+        if (!r.u32(magic) || magic != answer_magic || !r.u16(version)) continue;
+        // Read as every release writes it; only this version's answer ends with the name.
+        if (!r.u32(got_nonce) || !r.guid(d.application) || !r.guid(d.instance) || !r.i32(d.max_players) ||
+            !r.i32(d.current_players) || !r.u32(flags) || !r.u16(port) || !r.str(d.name, max_session_name) ||
+            (version == protocol_version && !r.at_end()))
             continue;
-        if (magic != answer_magic || version != protocol_version || got_nonce != nonce ||
-            d.application != application || port == 0)
-            continue;
+        if (got_nonce != nonce || d.application != application || port == 0) continue;
         d.flags = flags;
+        d.other_version = version != protocol_version;
         if (m.found.count(d.instance)) continue;
         if (available_only && d.max_players > 0 && d.current_players >= d.max_players) continue;
-        m.found[d.instance] = Impl::Found{ntohl(from.sin_addr.s_addr), port, d.application, d.instance};
+        const uint32_t addr = ntohl(from.sin_addr.s_addr);
+        if (d.other_version)
+            log_line("\nplat::net: the session \"%s\" at %s is of protocol version %u, this copy speaks %u.",
+                     d.name.c_str(), format_ipv4(addr).c_str(), unsigned(version), unsigned(protocol_version));
+        m.found[d.instance] = Impl::Found{addr, port, d.application, d.instance, version, d.name};
         if (cb && !cb(&d, false)) stopped = true;
     }
     ::close(fd);
@@ -186,8 +191,8 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
         m.me = m.host_member = 1;
         m.next_member = 2;
         m.next_player = 1;
-        m.my_token = create_guid();
-        m.members = {MemberRec{1, m.bind_addr, port, m.my_token}};
+        m.my_proof = make_proof();
+        m.members = {MemberRec{1, m.bind_addr, port, check_of(m.my_proof)}};
         m.role = Impl::Role::host;
         m.open_search_port();
         m.start_io();
@@ -195,6 +200,12 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
     }
     auto it = m.found.find(d.instance);
     if (it == m.found.end()) return err_no_connection;
+    if (it->second.version != protocol_version) {
+        log_line("\nplat::net: the session \"%s\" is of protocol version %u, this copy speaks %u: it cannot be joined.",
+                 it->second.name.c_str(), unsigned(it->second.version), unsigned(protocol_version));
+        return err_other_version;
+    }
+    m.my_proof = make_proof();
     std::vector<uint8_t> leftover, ack;
     int fd = -1, lfd = -1;
     uint16_t port = 0;
@@ -227,7 +238,8 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
     const MemberRec* mine = nullptr;
     for (const MemberRec& x : members)
         if (x.id == me) mine = &x;
-    if (!good || !r.at_end() || !mine) {
+    // Its record holds what checks its proof, or it could never come back to a new host.
+    if (!good || !r.at_end() || !mine || mine->check != check_of(m.my_proof)) {
         ::close(fd);
         ::close(lfd);
         return err_connection_lost;
@@ -235,7 +247,6 @@ int SocketTransport::open(const SessionDesc& d, OpenMode mode) {
     m.desc = s;
     m.me = me;
     m.host_member = host;
-    m.my_token = mine->token;
     m.members.clear();
     for (const MemberRec& x : members) m.add_member(x);
     m.players = players;
@@ -376,8 +387,9 @@ int SocketTransport::send_chat(PlayerId from, PlayerId to, const std::string& te
 
 int SocketTransport::close() {
     Impl& m = *impl_;
-    // A member goes once the others have what it sent: the host might not pass it on.
-    const int waited = m.await_acks();
+    // A member goes once the others have what it sent: the host might not pass it on. One that
+    // hosts goes once those it is taking back have come, so that they go on together.
+    const int waited = m.await_leave();
     {
         std::lock_guard<std::mutex> lock(m.mu);
         if (m.role == Impl::Role::host) {
@@ -433,6 +445,8 @@ uint16_t SocketTransport::listen_port() const {
     std::lock_guard<std::mutex> lock(impl_->mu);
     return impl_->my_port;
 }
+
+uint16_t SocketTransport::protocol() { return protocol_version; }
 
 bool SocketTransport::hosting() const {
     std::lock_guard<std::mutex> lock(impl_->mu);

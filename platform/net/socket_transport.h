@@ -26,7 +26,9 @@ struct SocketConfig {
     uint32_t max_unacked = 0;               // MARBLETIDE_NET_MAX_UNACKED: bytes of this machine's messages
                                             // kept until the members they went to have them (0: what
                                             // its queue, the host's and the kernels on the way may hold
-                                            // up, twice max_queue and 32 MB); past it a send is refused
+                                            // up, twice max_queue and 32 MB); past it the members that
+                                            // hold it back are removed once they acknowledge nothing
+                                            // for keepalive_ms, and at twice it a send is refused
                                             // (err_send_too_big)
     // The clock the session's timers read (keepalives, silence, deadlines of joins and rejoins,
     // the flood allowance): the steady clock unless a test drives one of its own. The caller's
@@ -61,6 +63,8 @@ public:
     // For tests: the TCP port this machine listens on (0 outside a session), and whether it hosts.
     uint16_t listen_port() const;
     bool hosting() const;
+    // The version of the session protocol this copy speaks.
+    static uint16_t protocol();
 
     struct Impl;
 

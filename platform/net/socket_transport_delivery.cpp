@@ -25,12 +25,12 @@ int SocketTransport::Impl::send_kept(PlayerId from, PlayerId to, bool chat, cons
     destinations(to, dests);
     if (dests.empty()) return ok; // nobody else to reach
     const size_t cost = n + kept_overhead;
-    if ((!kept.empty() && kept_bytes + cost > max_kept()) || last_seq == UINT32_MAX) {
+    if ((!kept.empty() && kept_bytes + cost > most_kept()) || last_seq == UINT32_MAX) {
         if (!refusing) {
             // Numbers run out only after 4 billion messages, with nothing kept perhaps.
             const std::vector<int32_t> waiting = kept.empty() ? std::vector<int32_t>() : pending(kept.front());
             log_line("\nplat::net: a message of %zu bytes was not sent: %zu bytes of this machine's messages are not "
-                     "yet acknowledged, the oldest by member %d",
+                     "yet acknowledged, the oldest by member %d, which no host has removed yet",
                      n, kept_bytes, waiting.empty() ? 0 : waiting.front());
             refusing = true;
         }
@@ -45,7 +45,79 @@ int SocketTransport::Impl::send_kept(PlayerId from, PlayerId to, bool chat, cons
         queue(up, kept_frame(k));
     }
     // Otherwise it goes to the next host with everything else still kept.
+    if (kept_bytes > max_kept()) claim_overdue();
     return ok;
+}
+
+void SocketTransport::Impl::claim_overdue() {
+    if (kept.empty() || kept_bytes <= max_kept()) return;
+    Conn* up = role == Role::host ? nullptr : uplink();
+    // A member's host hears it once that host has taken this machine back; a claim on its way to a
+    // host that is going is made again to the next.
+    if (role != Role::host && (!up || !up->acked || up->host_leaving)) return;
+    const Kept& oldest = kept.front();
+    for (int32_t m : pending(oldest)) {
+        auto [it, fresh] = claimed.try_emplace(m, oldest.seq);
+        if (!fresh && it->second == oldest.seq) continue;
+        it->second = oldest.seq;
+        log_line("\nplat::net: member %d holds back %zu bytes of this machine's messages, past the bound of %zu: it "
+                 "has not acknowledged message %u",
+                 m, kept_bytes, max_kept(), oldest.seq);
+        if (role == Role::host) {
+            note_overdue(me, m, oldest.seq);
+        } else {
+            FrameBuilder f(f_overdue);
+            f.w().i32(m);
+            f.w().u32(oldest.seq);
+            queue(up, f.done());
+        }
+    }
+}
+
+void SocketTransport::Impl::note_routed(int32_t origin, int32_t member, uint32_t seq) {
+    Lag& l = lags[{origin, member}];
+    if (l.acked >= l.routed) l.since = now(); // it lacks one from here on
+    l.routed = std::max(l.routed, seq);
+}
+
+void SocketTransport::Impl::note_acked(int32_t origin, int32_t member, uint32_t seq) {
+    Lag& l = lags[{origin, member}];
+    if (seq <= l.acked) return;
+    l.acked = seq;
+    l.since = now();
+}
+
+void SocketTransport::Impl::note_overdue(int32_t origin, int32_t member, uint32_t seq) {
+    if (member == me || member == origin || !member_rec(member) || !member_rec(origin)) return;
+    uint32_t& s = overdue[{origin, member}];
+    s = std::max(s, seq);
+}
+
+void SocketTransport::Impl::remove_overdue(Clock::time_point t) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (auto it = overdue.begin(); it != overdue.end();) {
+        const auto [origin, member] = it->first;
+        const auto l = lags.find(it->first);
+        // Said of a message this host never passed it, or one it has: nothing it holds back.
+        if (!member_rec(member) || !member_rec(origin) || l == lags.end() || l->second.acked >= it->second ||
+            l->second.routed < it->second) {
+            it = overdue.erase(it);
+            continue;
+        }
+        if (t - l->second.since >= milliseconds(cfg.keepalive_ms)) out.push_back(it->first);
+        ++it;
+    }
+    for (const auto& [origin, member] : out) {
+        if (!member_rec(member)) continue;
+        log_line("\nplat::net: member %d removed: it acknowledged nothing of member %d's for %u ms while that member "
+                 "kept more than its bound for it",
+                 member, origin, cfg.keepalive_ms);
+        if (Conn* c = conn_of(member)) {
+            kick(c, "it held back what it was sent");
+        } else {
+            member_left(member, false);
+        }
+    }
 }
 
 const SocketTransport::Impl::Kept& SocketTransport::Impl::keep(bool chat, PlayerId from, PlayerId to, const uint8_t* p,
@@ -157,6 +229,7 @@ bool SocketTransport::Impl::take_message(int32_t origin, uint32_t seq, size_t si
 void SocketTransport::Impl::on_ack(int32_t member, uint32_t seq) {
     // Only what was sent can be acknowledged, and only by a member of the session.
     if (seq > last_seq || member == me || !member_rec(member)) return;
+    if (role == Role::host) note_acked(me, member, seq);
     uint32_t& a = acked[member];
     if (seq <= a) return;
     a = seq;
@@ -192,6 +265,9 @@ void SocketTransport::Impl::remove_member(int32_t id, bool chose) {
     had.erase(id);
     acks_due.erase(id);
     for (auto& [origin, by] : acks_due) by.erase(id);
+    claimed.erase(id);
+    std::erase_if(lags, [&](const auto& l) { return l.first.first == id || l.first.second == id; });
+    std::erase_if(overdue, [&](const auto& o) { return o.first.first == id || o.first.second == id; });
     prune();
 }
 
@@ -218,17 +294,25 @@ void SocketTransport::Impl::send_acks(bool now) {
     if (!mine.empty()) queue(up, ack_frame(mine));
 }
 
-int SocketTransport::Impl::await_acks() {
+int SocketTransport::Impl::await_leave() {
     std::unique_lock<std::mutex> lock(mu);
-    auto member = [&] { return role == Role::member || role == Role::migrating; };
-    if (!member() || kept.empty()) return ok;
+    // What the wait is for is looked at afresh as the role changes on the way: a member that
+    // became host while it waited has taken on those still coming back, and waits for them.
+    auto settled = [&] {
+        switch (role) {
+        case Role::idle: return true;
+        case Role::host: return expected.empty();
+        default: return kept.empty() || acks_given_up;
+        }
+    };
+    if (settled()) return ok;
     awaiting_acks = true;
     acks_given_up = false;
     kept_seen = SIZE_MAX;
     poke();
-    cv.wait(lock, [&] { return kept.empty() || acks_given_up || !member(); });
+    cv.wait(lock, settled);
     awaiting_acks = false;
-    if (!acks_given_up || kept.empty()) return ok;
+    if (role == Role::idle || role == Role::host || !acks_given_up || kept.empty()) return ok;
     std::map<int32_t, size_t> waiting;
     for (const Kept& k : kept)
         for (int32_t m : pending(k)) ++waiting[m];

@@ -13,8 +13,19 @@ void SocketTransport::Impl::on_join(Conn* c, WireReader& r) {
     uint32_t magic;
     uint16_t version, port;
     Guid app, instance;
-    if (!r.u32(magic) || !r.u16(version) || !r.guid(app) || !r.guid(instance) || !r.u16(port) || !r.at_end() ||
-        magic != session_magic || version != protocol_version) {
+    ProofCheck check;
+    if (!r.u32(magic) || magic != session_magic || !r.u16(version)) {
+        drop(c, "not a join");
+        return;
+    }
+    // What follows the version is that version's own.
+    if (version != protocol_version) {
+        log_line("\nplat::net: a join of protocol version %u met this machine's version %u: refused.",
+                 unsigned(version), unsigned(protocol_version));
+        refuse(c, err_other_version);
+        return;
+    }
+    if (!r.guid(app) || !r.guid(instance) || !r.u16(port) || !r.bytes(check) || !r.at_end()) {
         drop(c, "not a join");
         return;
     }
@@ -26,7 +37,7 @@ void SocketTransport::Impl::on_join(Conn* c, WireReader& r) {
         refuse(c, err_no_new_players);
         return;
     }
-    MemberRec m{next_member, c->peer_addr, port, create_guid()};
+    MemberRec m{next_member, c->peer_addr, port, check};
     add_member(m);
     c->kind = Conn::member;
     c->peer = m.id;
@@ -61,9 +72,10 @@ void SocketTransport::Impl::on_rejoin(Conn* c, const uint8_t* body, size_t n) {
     WireReader r(body, n);
     uint32_t magic, count;
     uint16_t version;
-    Guid app, instance, token;
+    Guid app, instance;
+    Proof proof;
     int32_t id;
-    if (!r.u32(magic) || !r.u16(version) || !r.guid(app) || !r.guid(instance) || !r.i32(id) || !r.guid(token) ||
+    if (!r.u32(magic) || !r.u16(version) || !r.guid(app) || !r.guid(instance) || !r.i32(id) || !r.bytes(proof) ||
         !r.u32(count) || magic != session_magic || version != protocol_version || count > max_players_per_member) {
         drop(c, "not a rejoin");
         return;
@@ -85,13 +97,27 @@ void SocketTransport::Impl::on_rejoin(Conn* c, const uint8_t* body, size_t n) {
         c->deadline = now() + milliseconds(cfg.join_timeout_ms);
         return;
     }
+    // Only the member itself can prove it is that member: the others were told what checks its
+    // proof, never the proof. One that cannot is refused, and the member keeps its place.
     const MemberRec* m = member_rec(id);
-    if (role != Role::host || app != desc.application || instance != desc.instance || !expected.count(id) || !m ||
-        m->token != token || lapsed.count(id)) {
+    const char* refused = nullptr;
+    if (role != Role::host || app != desc.application || instance != desc.instance)
+        refused = "it is not for this machine's session";
+    else if (!m)
+        refused = "no such member is in the session";
+    else if (!proves(proof, m->check))
+        refused = "it could not prove it is that member";
+    else if (!expected.count(id))
+        refused = "that member is not waited for";
+    else if (lapsed.count(id))
+        refused = "more waited for it than is held";
+    if (refused) {
+        log_line("\nplat::net: a rejoin as member %d was refused: %s", id, refused);
         refuse(c, err_no_connection);
         return;
     }
     expected.erase(id);
+    cv.notify_all(); // a close may wait for it
     c->kind = Conn::member;
     c->peer = id;
     for (const PlayerInfo& p : own) {
@@ -189,10 +215,19 @@ void SocketTransport::Impl::on_member_frame(Conn* c, uint8_t type, WireReader& r
                     uint32_t& due = acks_due[origin][c->peer];
                     due = std::max(due, seq);
                     owed_now = true; // the member waited already
+                    note_acked(origin, c->peer, seq);
                 }
             }))
             break;
         return;
+    case f_overdue: {
+        int32_t member;
+        uint32_t seq;
+        if (!r.i32(member) || !r.u32(seq) || !r.at_end()) break;
+        // Only of what it sent; whether the member holds it back, this host sees for itself.
+        if (seq <= c->last_seq) note_overdue(c->peer, member, seq);
+        return;
+    }
     case f_ping:
         if (r.at_end()) return;
         break;

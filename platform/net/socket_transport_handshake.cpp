@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <cerrno>
 
+#include "platform/core/log.h"
+
 // Joining a session: connect, ask, and wait for the host's answer.
 
 namespace plat::net {
@@ -50,6 +52,8 @@ int SocketTransport::Impl::handshake(const Found& where, std::vector<uint8_t>& l
     f.w().guid(where.application);
     f.w().guid(where.instance);
     f.w().u16(port);
+    const ProofCheck check = check_of(my_proof);
+    f.w().bytes(check.data(), check.size());
     std::vector<uint8_t> req = f.done();
     size_t sent = 0;
     while (sent < req.size()) {
@@ -72,7 +76,12 @@ int SocketTransport::Impl::handshake(const Found& where, std::vector<uint8_t>& l
                 if (type == f_join_nak) {
                     WireReader r(in.data() + 5, flen - 1);
                     int32_t reason = err_no_connection;
+                    uint16_t version = 0;
                     r.i32(reason);
+                    if (reason == err_other_version && r.u16(version))
+                        log_line("\nplat::net: the host refused this machine: its session is of protocol version %u, "
+                                 "this copy speaks %u.",
+                                 unsigned(version), unsigned(protocol_version));
                     return fail2(reason < 0 ? reason : err_no_connection);
                 }
                 if (type != f_join_ack) return fail2(err_connection_lost);

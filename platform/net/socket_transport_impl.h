@@ -33,6 +33,7 @@
 #include "platform/net/wire_reader.h"
 #include "platform/net/wire_writer.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/sha256.h"
 
 namespace plat::net {
 
@@ -44,10 +45,24 @@ using std::chrono::milliseconds;
 constexpr uint32_t session_magic = 0x534E544D; // "MTNS": joins and rejoins
 constexpr uint32_t search_magic = 0x454E544D;  // "MTNE": a session search probe
 constexpr uint32_t answer_magic = 0x524E544D;  // "MTNR": a host's answer
+// Copies of different versions must still tell each other so. What every release writes first
+// and reads before anything else, and that therefore never changes:
+// - a probe: u32 search_magic, u16 version, u32 nonce, guid application, padded with zeros to at
+//   least probe_size. A host answers a probe of any version that has these.
+// - an answer: u32 answer_magic, u16 version, u32 nonce, guid application, guid instance,
+//   i32 max players, i32 current players, u32 flags, u16 port, str name; a later release may add
+//   after the name. An answer of another version is read that far and listed as such.
+// - a join: the frame's u32 length and u8 f_join_req, then u32 session_magic and u16 version;
+//   what follows is the version's own. A host reads the magic and the version first and refuses
+//   a join of another version with f_join_nak, whose body (i32 reason, u16 the host's version)
+//   is the same in every release.
 // 2: guaranteed messages are numbered per sending member, acknowledged by the members they reach
 // and sent again to the next host until they are (f_data, f_chat, f_ack, f_resend below).
 // 3: f_member_left says whether the member chose to go, so that each sender knows what was lost.
-constexpr uint16_t protocol_version = 3;
+// 4: a member proves itself at a rejoin with a secret of its own, of which the others hold only the
+// digest (f_join_req, member records, f_rejoin); a sender says which member holds back what it
+// keeps past its bound (f_overdue).
+constexpr uint16_t protocol_version = 4;
 constexpr size_t max_name = 256;
 constexpr size_t max_session_name = 1024;
 // A session's name in a search answer is cut to this, and a probe is padded to a size of its own,
@@ -92,12 +107,13 @@ constexpr size_t kernels_on_the_way = 32u << 20;
 // both sides say again what they have had, since those on their way through the old host went
 // with it. A host that leaves hands on what its members send each other until it sends each its
 // end; what came after, the senders send again to the next host. The numbers only grow on one
-// connection: a member whose numbers do not is removed.
+// connection: a member whose numbers do not is removed. f_join_req and f_join_nak keep their
+// numbers, and the frame its length and type first, in every release (see the magics above).
 enum FrameType : uint8_t {
-    f_join_req = 1,     // u32 magic, u16 version, guid app, guid instance, u16 listen port
+    f_join_req = 1,     // u32 magic, u16 version, guid app, guid instance, u16 listen port, check
     f_join_ack,         // i32 member, i32 host member, guid app, guid instance, i32 max, u32 flags,
                         // str name, i32 next player, i32 next member, members, players
-    f_join_nak,         // i32 reason
+    f_join_nak,         // i32 reason, u16 the refusing host's protocol version
     f_create_req,       // u32 seq, str short, str long
     f_create_ack,       // u32 seq, i32 result, i32 id
     f_player_created,   // i32 id, i32 owner, str short, str long
@@ -110,7 +126,7 @@ enum FrameType : uint8_t {
     f_ping,             // -
     f_leave,            // -
     f_migrate,          // i32 the member that hosts next
-    f_rejoin,           // u32 magic, u16 version, guid app, guid instance, i32 member, guid token,
+    f_rejoin,           // u32 magic, u16 version, guid app, guid instance, i32 member, proof,
                         // u32 n, n x (i32 id, str short, str long)
     f_rejoin_ack,       // -
     f_kick,             // i32 reason
@@ -119,6 +135,8 @@ enum FrameType : uint8_t {
                         // that member has every message of yours up to seq that went to it
     f_resend,           // to a new host: u32 seq, u8 chat, i32 from, i32 to, u32 n, n x i32 member
                         // (only these still need it), then the bytes or the chat's text to the end
+    f_overdue,          // to the host: i32 member, u32 seq: that member has not acknowledged this
+                        // sender's message seq, and what the sender keeps from it on is past its bound
 };
 
 class FrameBuilder {
@@ -216,11 +234,34 @@ inline int make_listener(uint32_t addr, uint16_t& port) {
     return fd;
 }
 
+// What a member proves itself with when it rejoins a new host: a secret it made, which it shows
+// only to the host it rejoins. Every other machine holds the secret's digest, which checks a proof
+// but cannot make one.
+using Proof = std::array<uint8_t, 32>;
+using ProofCheck = Sha256Digest;
+
+inline Proof make_proof() {
+    Proof p;
+    if (!random_bytes(p.data(), p.size()))
+        for (size_t i = 0; i < p.size(); i += Guid::size) create_guid().to_bytes(p.data() + i);
+    return p;
+}
+
+inline ProofCheck check_of(const Proof& p) { return sha256(p.data(), p.size()); }
+
+// Looks at every byte whatever differs, so that the time taken tells nothing of where.
+inline bool proves(const Proof& p, const ProofCheck& check) {
+    const ProofCheck got = check_of(p);
+    uint8_t diff = 0;
+    for (size_t i = 0; i < got.size(); ++i) diff |= uint8_t(got[i] ^ check[i]);
+    return diff == 0;
+}
+
 struct MemberRec {
     int32_t id;
     uint32_t addr;
     uint16_t port;
-    Guid token; // proves a rejoining member is the one that joined
+    ProofCheck check; // checks the proof it rejoins with
 };
 
 struct PlayerRec {
@@ -233,11 +274,11 @@ inline void write_member(WireWriter& w, const MemberRec& m) {
     w.i32(m.id);
     w.u32(m.addr);
     w.u16(m.port);
-    w.guid(m.token);
+    w.bytes(m.check.data(), m.check.size());
 }
 
 inline bool read_member(WireReader& r, MemberRec& m) {
-    return r.i32(m.id) && r.u32(m.addr) && r.u16(m.port) && r.guid(m.token) && m.id > 0;
+    return r.i32(m.id) && r.u32(m.addr) && r.u16(m.port) && r.bytes(m.check) && m.id > 0;
 }
 
 struct Conn {
@@ -302,6 +343,8 @@ struct SocketTransport::Impl {
         uint16_t port;
         Guid application;
         Guid instance;
+        uint16_t version;
+        std::string name;
     };
     std::map<Guid, Found> found;
 
@@ -315,7 +358,7 @@ struct SocketTransport::Impl {
     int32_t next_member = 1;
     int32_t migrate_to = 0;
     PlayerId next_player = 1;
-    Guid my_token;
+    Proof my_proof; // never logged, shown only to a host this machine rejoins
     uint32_t bind_addr = 0;
     uint16_t my_port = 0;
     std::vector<MemberRec> members; // ascending ids
@@ -333,6 +376,8 @@ struct SocketTransport::Impl {
     std::thread::id io_id;
     bool stopping = false;
     bool lingering = false; // the stop ends each connection gracefully (close), not at once (crash)
+    // The last search of another version that was logged: its nonce, then its version.
+    uint64_t foreign_search = UINT64_MAX;
     std::map<uint32_t, std::pair<std::string, std::string>> create_names;
     uint8_t chunk[read_chunk]; // the I/O thread's read buffer
 
@@ -368,9 +413,24 @@ struct SocketTransport::Impl {
     bool owed_now = false;                                   // a repeat or a relayed one: at the end of this pass
     Clock::time_point owed_by;                               // on the steady clock
     bool refusing = false;                                   // a refused send was logged; said again after one goes
+    // What one member holds back costs that member alone. Messages are let go oldest first, so the
+    // members that lack the oldest hold back everything kept after it: once that passes the bound
+    // (max_kept) the host is told (f_overdue), and removes them if they acknowledge nothing of the
+    // sender's for a keepalive period. A send is refused only at twice the bound, while no host
+    // could remove them (it is frozen, or gone).
+    std::map<int32_t, uint32_t> claimed; // member: the oldest message the host was told it lacks
+    // On the host: how far each member is behind each sender (sending member, member).
+    struct Lag {
+        uint32_t routed = 0;     // the sender's last message this host passed on to it
+        uint32_t acked = 0;      // the last it acknowledged
+        Clock::time_point since; // when it last acknowledged, or began to lack one
+    };
+    std::map<std::pair<int32_t, int32_t>, Lag> lags;
+    std::map<std::pair<int32_t, int32_t>, uint32_t> overdue; // (sender, member): the message it lacks
     std::set<int32_t> lapsed;                                // expected back, but more waited for it than is held
     // A member's close waits until what it sent is acknowledged, for as long as acknowledgements
-    // come: the I/O thread gives up after cfg.drop_after_ms without one.
+    // come: the I/O thread gives up after cfg.drop_after_ms without one while there is a host to
+    // pass them.
     bool awaiting_acks = false, acks_given_up = false;
     // A member left the session with messages of this machine it had not acknowledged.
     bool lost_undelivered = false;
@@ -403,7 +463,7 @@ struct SocketTransport::Impl {
     void queue(Conn* c, std::vector<uint8_t> f);
     void to_all_members(const std::vector<uint8_t>& f, const Conn* except = nullptr);
     // Keeps a frame for a member that is to come back to this new host. One that would be held
-    // more than cfg.max_queue plus what one machine keeps (max_kept) lapses: it is taken
+    // more than cfg.max_queue plus the most one machine keeps (most_kept) lapses: it is taken
     // out of the session, since it could not be given everything.
     void hold(int32_t member, std::vector<uint8_t> f);
     // Tells a member it is out of the session, then lets it go.
@@ -450,8 +510,19 @@ struct SocketTransport::Impl {
     void remove_member(int32_t id, bool chose);
     // Sends the acknowledgements owed, once enough are (or at once).
     void send_acks(bool now = false);
-    // A member's close: waits while what it sent is still to be acknowledged (see awaiting_acks).
-    int await_acks();
+    // Past the bound, tells the host which members hold back what this machine keeps.
+    void claim_overdue();
+    // On the host: message seq of origin went to member, or member has origin's up to seq.
+    void note_routed(int32_t origin, int32_t member, uint32_t seq);
+    void note_acked(int32_t origin, int32_t member, uint32_t seq);
+    // On the host: a sender says member lacks its message seq, past the sender's bound.
+    void note_overdue(int32_t origin, int32_t member, uint32_t seq);
+    // On the host: removes the members that were said to hold back and still do, for a keepalive
+    // period.
+    void remove_overdue(Clock::time_point now);
+    // Before a close: a member waits while what it sent is still to be acknowledged (see
+    // awaiting_acks); a host, while members it is to take back have not come (expected).
+    int await_leave();
 
     // Session events (socket_transport_session.cpp).
     void remove_players_of(int32_t member, bool tell_members);
@@ -481,6 +552,8 @@ struct SocketTransport::Impl {
     size_t max_kept() const {
         return cfg.max_unacked ? size_t(cfg.max_unacked) : 2 * size_t(cfg.max_queue) + kernels_on_the_way;
     }
+    // The most a machine keeps: past the bound, until a member holding it back is removed.
+    size_t most_kept() const { return 2 * max_kept(); }
     // The time by the session's clock.
     Clock::time_point now() const { return cfg.clock ? cfg.clock() : Clock::now(); }
     void read_from(Conn* c, Clock::time_point now);

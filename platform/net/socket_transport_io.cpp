@@ -21,9 +21,17 @@ void SocketTransport::Impl::answer_searches() {
         uint32_t magic, nonce;
         uint16_t version;
         Guid app;
-        if (size_t(n) < probe_size || !r.u32(magic) || !r.u16(version) || !r.u32(nonce) || !r.guid(app) ||
-            magic != search_magic || version != protocol_version || role != Role::host || app != desc.application)
+        if (!r.u32(magic) || magic != search_magic || !r.u16(version)) continue;
+        // A probe of any version is answered, with this one's: its searcher then knows why it
+        // cannot join.
+        if (size_t(n) < probe_size || !r.u32(nonce) || !r.guid(app) || role != Role::host || app != desc.application)
             continue;
+        if (const uint64_t seen = uint64_t(nonce) << 16 | version;
+            version != protocol_version && seen != foreign_search) {
+            foreign_search = seen; // once a search, not once a probe
+            log_line("\nplat::net: a search of protocol version %u met this host's version %u.", unsigned(version),
+                     unsigned(protocol_version));
+        }
         std::vector<uint8_t> out;
         WireWriter w(out);
         w.u32(answer_magic);
@@ -103,7 +111,8 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
         }
     }
     if (awaiting_acks && !acks_given_up) {
-        if (kept.size() < kept_seen) {
+        // No acknowledgement can come while there is no host to pass it.
+        if (kept.size() < kept_seen || role == Role::migrating) {
             kept_seen = kept.size();
             kept_progress = now;
         } else if (now - kept_progress >= milliseconds(cfg.drop_after_ms)) {
@@ -111,6 +120,8 @@ void SocketTransport::Impl::timers(Clock::time_point now) {
             cv.notify_all();
         }
     }
+    if (role == Role::host) remove_overdue(now);
+    claim_overdue(); // one that could not be made before this machine was taken back
     for (const int32_t id : std::set<int32_t>(lapsed)) {
         log_line("\nplat::net: member %d is out: more waited for it to come back than is held", id);
         member_left(id, false);
@@ -393,6 +404,9 @@ void SocketTransport::Impl::teardown() {
     had.clear();
     acks_due.clear();
     refusing = awaiting_acks = acks_given_up = lost_undelivered = false;
+    claimed.clear();
+    lags.clear();
+    overdue.clear();
     owed_count = owed_bytes = 0;
     owed_now = false;
     me = host_member = migrate_to = 0;

@@ -100,7 +100,7 @@ void SocketTransport::Impl::to_all_members(const std::vector<uint8_t>& f, const 
 void SocketTransport::Impl::hold(int32_t member, std::vector<uint8_t> f) {
     if (lapsed.count(member)) return;
     size_t& n = held_bytes[member];
-    if (n + f.size() > size_t(cfg.max_queue) + max_kept()) {
+    if (n + f.size() > size_t(cfg.max_queue) + most_kept()) {
         // Taken out of the session by the timers: the caller may be walking the expected members.
         lapsed.insert(member);
         held.erase(member);
@@ -122,7 +122,10 @@ void SocketTransport::Impl::kick(Conn* c, const char* why) {
 }
 
 void SocketTransport::Impl::refuse(Conn* c, int reason) {
-    queue(c, int_frame(f_join_nak, reason));
+    FrameBuilder f(f_join_nak);
+    f.w().i32(reason);
+    f.w().u16(protocol_version);
+    queue(c, f.done());
     c->closing = true;
     c->deadline = now() + milliseconds(refuse_flush_ms);
 }
@@ -160,10 +163,13 @@ void SocketTransport::Impl::route(int32_t origin, uint32_t seq, PlayerId from, P
                        chat);
             return;
         }
-        if (Conn* c = conn_of(member))
+        if (Conn* c = conn_of(member)) {
             queue(c, relayed_frame(origin, seq, from, recipient, chat, p, n));
-        else if (expected.count(member))
+            note_routed(origin, member, seq);
+        } else if (expected.count(member)) {
             hold(member, relayed_frame(origin, seq, from, recipient, chat, p, n));
+            note_routed(origin, member, seq);
+        }
     };
     if (to != all_players) {
         if (const PlayerRec* target = player(to)) deliver(target->owner, to);

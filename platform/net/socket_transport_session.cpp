@@ -22,7 +22,7 @@ void SocketTransport::Impl::remove_players_of(int32_t member, bool tell_members)
 }
 
 void SocketTransport::Impl::member_left(int32_t id, bool chose) {
-    expected.erase(id);
+    if (expected.erase(id)) cv.notify_all(); // a close may wait for it
     held.erase(id);
     held_bytes.erase(id);
     lapsed.erase(id);
@@ -87,6 +87,10 @@ std::deque<std::vector<uint8_t>> SocketTransport::Impl::take_unsent(Conn* c) {
 void SocketTransport::Impl::become_host() {
     role = Role::host;
     host_member = me;
+    // What the old host was told and saw goes with it.
+    claimed.clear();
+    lags.clear();
+    overdue.clear();
     log_line("\nplat::net: this machine hosts the session now");
     open_search_port();
     const auto t = now();
@@ -114,6 +118,7 @@ void SocketTransport::Impl::become_host() {
 void SocketTransport::Impl::connect_to_new_host(int32_t id, std::deque<std::vector<uint8_t>> unsent) {
     role = Role::migrating;
     host_member = id;
+    claimed.clear(); // the next host is told afresh
     const MemberRec* r = member_rec(id);
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -145,7 +150,7 @@ void SocketTransport::Impl::connect_to_new_host(int32_t id, std::deque<std::vect
     f.w().guid(desc.application);
     f.w().guid(desc.instance);
     f.w().i32(me);
-    f.w().guid(my_token);
+    f.w().bytes(my_proof.data(), my_proof.size());
     f.w().u32(uint32_t(players_of(me)));
     for (const PlayerRec& p : players)
         if (p.owner == me) {
@@ -175,7 +180,10 @@ void SocketTransport::Impl::host_lost(Conn* old) {
     int32_t gone = host_member;
     int32_t chosen = migrate_to;
     migrate_to = 0;
-    log_line("\nplat::net: lost the host (member %d): %s", gone, old->why);
+    if (role == Role::migrating)
+        log_line("\nplat::net: lost the next host (member %d) before it took this machine back: %s", gone, old->why);
+    else
+        log_line("\nplat::net: lost the host (member %d): %s", gone, old->why);
     remove_member(gone, old->host_leaving);
     if (!(desc.flags & session_migrate_host) || members.empty()) {
         session_lost("the host left");
@@ -200,10 +208,9 @@ void SocketTransport::Impl::lost(Conn* c) {
         }
         break;
     case Conn::uplink:
-        if (role == Role::member)
-            host_lost(c);
-        else if (role == Role::migrating)
-            session_lost("the new host did not take this machine back");
+        // A next host lost before it took this machine back is gone as a host is: the one after it
+        // in line hosts, which every member that lost it picks alike.
+        if (role == Role::member || role == Role::migrating) host_lost(c);
         break;
     default: break;
     }

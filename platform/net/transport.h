@@ -33,6 +33,8 @@ enum : int {
     err_uninitialized = int(0x88770140u),
     err_no_new_players = int(0x8877014Au),
     err_connection_lost = int(0x88770168u),
+    // The session is of another version of the game, which this copy cannot join.
+    err_other_version = int(0x8877F010u),
     // Only ever compared, never shown.
     err_buffer_too_small = int(0x8877F001u),
     err_no_messages = int(0x8877F002u),
@@ -66,6 +68,9 @@ struct SessionDesc {
     std::string name;
     std::string password; // not carried: sessions have no password
     uint32_t flags = 0;
+    // Found by a search, hosted by a copy of another version of the game: listed so that the
+    // player sees why it cannot be joined; open(join) refuses it (err_other_version).
+    bool other_version = false;
 };
 
 struct PlayerInfo {
@@ -92,11 +97,12 @@ public:
     // Blocks up to timeout_ms on the caller's thread. One call per session found (for this
     // application; with available_only not the full ones), as replies come, then one call with
     // timed_out set and no session. A false return ends the search at once. The sessions found
-    // are the ones open(join) can reach.
+    // are the ones open(join) can reach, and those of another version of the game (other_version).
     virtual int enum_sessions(const Guid& application, uint32_t timeout_ms, bool available_only,
                               const std::function<bool(const SessionDesc* session, bool timed_out)>& cb) = 0;
     // create: a new session from application, max_players, name and flags (this machine hosts).
-    // join: the session of that instance from the last search.
+    // join: the session of that instance from the last search; err_other_version when it, or its
+    // host at the join, is of another version of the game.
     virtual int open(const SessionDesc& desc, OpenMode mode) = 0;
     // The players of the session as this machine knows them. Right after a join these are exactly
     // the players that were there; every later one arrives as a create-player system message
@@ -115,7 +121,8 @@ public:
     // whole and in order per sender, to every machine it went to that stays in the session,
     // whoever hosts meanwhile. Returns at once; the bytes leave on the transport's own thread. A
     // machine keeps what it sent until the machines it went to have it, up to a bound of the
-    // transport's; at the bound err_send_too_big, and nothing of that message is sent.
+    // transport's: a machine that holds it back past the bound is taken out of the session, and
+    // while none could be yet, err_send_too_big, and nothing of that message is sent.
     virtual int send(PlayerId from, PlayerId to, uint32_t flags, const void* data, uint32_t size) = 0;
     // Routed like send; arrives as a chat system message.
     virtual int send_chat(PlayerId from, PlayerId to, const std::string& text) = 0;

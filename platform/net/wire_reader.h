@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstring>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -52,6 +54,12 @@ public:
         if (len < 0 || size_t(len) > max_len) return fail();
         if (!take(size_t(len))) return false;
         s.assign(reinterpret_cast<const char*>(p_ + pos_ - size_t(len)), size_t(len));
+        return true;
+    }
+    template <size_t N>
+    bool bytes(std::array<uint8_t, N>& out) {
+        if (!take(N)) return false;
+        std::memcpy(out.data(), p_ + pos_ - N, N);
         return true;
     }
     bool skip(size_t n) { return take(n); }

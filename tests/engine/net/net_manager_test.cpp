@@ -447,6 +447,30 @@ TEST_F(net_manager_fake, HostingSearchingAndClosing) {
     EXPECT_TRUE(log.has("\nnet_manager::host: dp->Open fails, reason:"));
 }
 
+// A session of another version of the game is listed as such, and a join refused for it says so
+// apart from the other refusals.
+TEST_F(net_manager_fake, ASessionOfAnotherVersionIsListedAndItsRefusalToldApart) {
+    ready(false);
+    pn::SessionDesc other{app_guid, plat::Guid{6, 0, 0, {}}, 8, 1, "Old", "", 0x44};
+    other.other_version = true;
+    state->sessions = {{app_guid, plat::Guid{5, 0, 0, {}}, 4, 2, "Mine", "", 0x44}, other};
+    std::vector<net_session> found;
+    ASSERT_EQ(manager.searchforsessions(found), 0);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_FALSE(found[0].m_otherversion);
+    EXPECT_TRUE(found[1].m_otherversion);
+    EXPECT_EQ(found[1].m_name, "Old");
+
+    log_capture log;
+    state->open_rc = pn::err_other_version;
+    EXPECT_EQ(manager.join(found[1]), -4);
+    EXPECT_TRUE(log.has("\nnet_manager::join: dp->Open fails, reason:"));
+    EXPECT_TRUE(log.has("Reason: 8877f010 (another version of the game)"));
+    EXPECT_FALSE(manager.ishost());
+    state->open_rc = pn::err_no_new_players;
+    EXPECT_EQ(manager.join(found[0]), -2);
+}
+
 TEST_F(net_manager_fake, PlayersAreListedAndFound) {
     ready(false);
     log_capture log;

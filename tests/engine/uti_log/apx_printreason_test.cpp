@@ -18,6 +18,7 @@ TEST_F(LogTest, PrintReasonNamesTheCodeInLowerCaseHex) {
         {static_cast<int32_t>(0x8007000C), "Reason: 8007000c (DIERR_NOTACQUIRED)"},
         {static_cast<int32_t>(0x887700E6), "Reason: 887700e6 (DPERR_SENDTOOBIG)"},
         {static_cast<int32_t>(0x88770820), "Reason: 88770820 (DPERR_LOGONDENIED)"},
+        {static_cast<int32_t>(0x8877F010), "Reason: 8877f010 (another version of the game)"},
         {static_cast<int32_t>(0x887601C3), "Reason: **Unknown: 887601c3"},
         {0, "Reason: **Unknown: 0"},
         {-1, "Reason: **Unknown: ffffffff"},

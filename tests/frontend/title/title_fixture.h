@@ -62,6 +62,11 @@ protected:
     // the clock on by step ms.
     void start(uint32_t step = 20, const char* commandline = "") {
         app = std::make_unique<app_application>();
+        if (netmaker) {
+            apx_factories made = apx_factories::defaults();
+            made.net = netmaker;
+            app->setfactories(std::move(made));
+        }
         app->setcommandline(commandline);
         app->preinit(commandline);
         plat::Window* w = nullptr;
@@ -128,6 +133,8 @@ protected:
         }
     }
 
+    // Set before start: makes the program's network manager in place of its own.
+    std::function<std::unique_ptr<net_manager>()> netmaker;
     std::unique_ptr<app_application> app;
     std::unique_ptr<standinscreen> screen;
 };

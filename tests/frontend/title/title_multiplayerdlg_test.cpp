@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/net/fake_transport.h"
 #include "engine/net/net_manager.h"
 #include "frontend/title_hostgamedlg.h"
 #include "frontend/title_multiplayerdlg.h"
@@ -174,6 +175,48 @@ TEST_F(TitleMultiplayerDlg, TheHostDialogOpensWithItsPresetsAndHostsWithTheNumbe
     ASSERT_EQ(found.size(), 1u);
     EXPECT_STREQ(found[0].m_name.c_str(), "Ada's game");
     EXPECT_EQ(found[0].m_maxplayers, 12);
+}
+
+// The program's network manager over a scripted transport, which finds a session of this
+// version and one of another.
+class TitleMultiplayerDlgVersions : public TitleMultiplayerDlg {
+protected:
+    void SetUp() override {
+        netmaker = [s = state] {
+            return std::make_unique<net_manager>([s] { return std::make_unique<fake_transport>(s); });
+        };
+        plat::net::SessionDesc other{
+            app_application::netapplication, plat::Guid{6, 0, 0, {}}, 8, 1, "Old game", "", 0x44};
+        other.other_version = true;
+        state->sessions = {{app_application::netapplication, plat::Guid{5, 0, 0, {}}, 4, 2, "Zed's game", "", 0x44},
+                           other};
+        TitleMultiplayerDlg::SetUp();
+    }
+    std::shared_ptr<fake_state> state = std::make_shared<fake_state>();
+};
+
+TEST_F(TitleMultiplayerDlgVersions, ASessionOfAnotherVersionSaysSoInTheListAndWhenItsJoinIsRefused) {
+    dialog.search();
+    ASSERT_NE(list(), nullptr);
+    ASSERT_EQ(list()->getitemcount(), 2);
+    EXPECT_STREQ(list()->getitem(0)->getcolumntext(0).c_str(), "Zed's game");
+    EXPECT_STREQ(list()->getitem(1)->getcolumntext(0).c_str(), "Old game (another version of the game)");
+    EXPECT_STREQ(list()->getitem(1)->getcolumntext(1).c_str(), "1 / 8");
+    frames(20);
+    picture("otherversion.png");
+
+    auto join = [&] { dialog.oncommand(control("IDC_JOIN"), 0, 0); };
+    state->open_rc = plat::net::err_other_version;
+    list()->selectitem(1);
+    EXPECT_EQ(told(join), "Failed to join session! It is of another version of the game.");
+    EXPECT_EQ(state->last_open.instance, (plat::Guid{6, 0, 0, {}}));
+    // Any other refusal keeps its own box.
+    state->open_rc = plat::net::err_no_new_players;
+    list()->selectitem(0);
+    EXPECT_EQ(told(join), "Failed to join session!");
+    frames(3);
+    EXPECT_NE(app->getstatemachine()->getcurrentstate(), &app->getteamconfig());
+    EXPECT_EQ(list()->getitemcount(), 2) << "the list stays as it was";
 }
 
 TEST(TitleHostGameDlg, ReadsTheMostPlayersAsTheDigitsAtTheStart) {

@@ -1,5 +1,12 @@
 #include "net_world.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -8,6 +15,8 @@
 #include "platform/net/hub_transport.h"
 #include "platform/net/system_messages.h"
 #include "platform/net/wire_reader.h"
+
+extern char** environ;
 
 namespace nettest {
 
@@ -212,6 +221,66 @@ std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat:
         t, app, [&](const std::vector<SessionDesc>& so_far) { return so_far.back().instance == instance; }, timeout_ms);
     if (found.empty() || found.back().instance != instance) return std::nullopt;
     return found.back();
+}
+
+HostProcess::HostProcess(const SocketConfig& c, const plat::Guid& app, uint32_t session_flags) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return;
+    }
+    std::vector<std::string> args = {std::string(MT_BINARY_DIR) + "/bin/socket_host",
+                                     std::to_string(c.loopback_address), std::to_string(c.max_message),
+                                     std::to_string(::getpid()), std::to_string(session_flags)};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    if (::posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
+    ::close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
+    uint8_t bytes[plat::Guid::size];
+    app.to_bytes(bytes);
+    if (::write(to_, bytes, sizeof bytes) != ssize_t(sizeof bytes)) kill();
+}
+
+HostProcess::~HostProcess() {
+    kill();
+    if (to_ >= 0) ::close(to_);
+    if (from_ >= 0) ::close(from_);
+}
+
+bool HostProcess::opened() {
+    std::string line;
+    char ch;
+    while (pid_ > 0) {
+        pollfd p{from_, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1 || ::read(from_, &ch, 1) != 1) return false;
+        if (ch == '\n') return line == "hosting";
+        line += ch;
+    }
+    return false;
+}
+
+bool HostProcess::stop() {
+    int status = 0;
+    return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ &&
+           WIFSTOPPED(status);
+}
+
+void HostProcess::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 } // namespace nettest

@@ -9,10 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/net/socket_transport.h"
 #include "platform/net/transport.h"
 
@@ -114,6 +116,86 @@ public:
 private:
     std::function<void()> stop_;
     std::thread thread_;
+};
+
+// A host in a process of its own (socket_host), killed on every way out of a test. It makes no
+// player.
+class HostProcess {
+public:
+    HostProcess(const SocketConfig& c, const plat::Guid& app, uint32_t session_flags);
+    ~HostProcess();
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    // Waits for it to say that its session is open.
+    bool opened();
+    // From here on it reads nothing; true once it has stopped.
+    bool stop();
+    // Its sockets close as a dead process's do; those with words still unread are reset.
+    void kill();
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
+
+// A transport's close on a thread of its own, joined on every way out of the test: stop must make
+// the close end.
+class Closing {
+public:
+    Closing(Transport& t, std::function<void()> stop)
+        : thread_(
+              [this, &t] {
+                  closed_ = t.close();
+                  left_ = true;
+              },
+              std::move(stop)) {}
+    // Stopped by moving the transport's clock on, a step at a time, until the close ends.
+    Closing(Transport& t, TestClock& clock, std::chrono::milliseconds step)
+        : Closing(t, [this, &clock, step] {
+              while (!left_) {
+                  clock.advance(step);
+                  clock.wait_reads(2, [this] { return left(); });
+              }
+          }) {}
+    bool left() const { return left_; }
+    int closed() const { return closed_; }
+    void join() { thread_.join(); }
+    void stop() { thread_.stop(); }
+
+private:
+    std::atomic<int> closed_{1};
+    std::atomic<bool> left_{false};
+    ScopedThread thread_;
+};
+
+// Ends a machine as if it died, on every way out of a test: a member's close would wait for
+// acknowledgements that a failed test never brings.
+struct CrashAtEnd {
+    SocketTransport& t;
+    ~CrashAtEnd() { t.crash(); }
+};
+
+// Keeps the log's lines while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_.clear();
+        plat::set_log_function([](const char* line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            text_ += line;
+        });
+    }
+    ~LogCapture() { plat::set_log_function(nullptr); }
+    std::string text() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline std::string text_;
 };
 
 // Selects the first provider the transport lists; its result.

@@ -15,12 +15,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +33,7 @@
 #include "net_world.h"
 #include "platform/core/guid.h"
 #include "platform/core/log.h"
+#include "platform/core/sha256.h"
 #include "platform/net/connection_data.h"
 #include "platform/net/system_messages.h"
 #include "platform/net/wire_reader.h"
@@ -43,13 +46,15 @@ using namespace nettest;
 namespace {
 
 // The session protocol's version, and its frame types as a hand-written peer needs them.
-constexpr uint16_t protocol = 3;
+const uint16_t protocol = SocketTransport::protocol();
 enum : uint8_t {
     join_req = 1,
     join_ack = 2,
+    join_nak = 3,
     create_req = 4,
     create_ack = 5,
     data = 10,
+    chat = 11,
     ping = 12,
     leave = 13,
     migrate = 14,
@@ -88,8 +93,10 @@ std::vector<uint8_t> numbered_pattern(size_t size, uint32_t n) {
 struct Joined {
     int32_t me = 0;
     int32_t host = 0;
-    plat::Guid token;
+    std::array<uint8_t, 32> proof{}; // what it rejoins with, of which the others hold the digest
+    std::array<uint8_t, 32> check{}; // its record's
     uint16_t port_of_2 = 0; // the listening port of member 2
+    std::map<int32_t, std::array<uint8_t, 32>> checks; // every member's record, as it was told
 };
 
 bool read_join_ack(const std::vector<uint8_t>& ack, Joined& out) {
@@ -105,9 +112,10 @@ bool read_join_ack(const std::vector<uint8_t>& ack, Joined& out) {
         int32_t id;
         uint32_t addr;
         uint16_t port;
-        plat::Guid token;
-        if (!r.i32(id) || !r.u32(addr) || !r.u16(port) || !r.guid(token)) return false;
-        if (id == out.me) out.token = token;
+        std::array<uint8_t, 32> check;
+        if (!r.i32(id) || !r.u32(addr) || !r.u16(port) || !r.bytes(check)) return false;
+        if (id == out.me) out.check = check;
+        out.checks[id] = check;
         if (id == 2) out.port_of_2 = port;
     }
     return true;
@@ -232,6 +240,9 @@ public:
     }
 
     bool join(const plat::Guid& app, const plat::Guid& instance, Joined* joined = nullptr) {
+        std::array<uint8_t, 32> proof;
+        for (size_t i = 0; i < proof.size(); ++i) proof[i] = uint8_t(std::rand());
+        const plat::Sha256Digest check = plat::sha256(proof.data(), proof.size());
         std::vector<uint8_t> body;
         WireWriter w(body);
         w.u32(0x534E544D);
@@ -239,22 +250,31 @@ public:
         w.guid(app);
         w.guid(instance);
         w.u16(0);
+        w.bytes(check.data(), check.size());
         std::vector<uint8_t> ack;
         if (!write(frame(join_req, body)) || !wait_for(join_ack, ack)) return false;
-        return !joined || read_join_ack(ack, *joined);
+        if (!joined) return true;
+        joined->proof = proof;
+        return read_join_ack(ack, *joined) && joined->check == check;
     }
 
     // A member's rejoin at a new host, with one player of its own.
     static std::vector<uint8_t> rejoin_frame(const plat::Guid& app, const plat::Guid& instance, const Joined& as,
                                              PlayerId player, const std::string& name) {
+        return rejoin_frame(app, instance, as.me, as.proof, player, name);
+    }
+    // A rejoin as member `as` with proof.
+    static std::vector<uint8_t> rejoin_frame(const plat::Guid& app, const plat::Guid& instance, int32_t as,
+                                             const std::array<uint8_t, 32>& proof, PlayerId player,
+                                             const std::string& name) {
         std::vector<uint8_t> body;
         WireWriter w(body);
         w.u32(0x534E544D);
         w.u16(protocol);
         w.guid(app);
         w.guid(instance);
-        w.i32(as.me);
-        w.guid(as.token);
+        w.i32(as);
+        w.bytes(proof.data(), proof.size());
         w.u32(1);
         w.i32(player);
         w.str(name);
@@ -324,65 +344,6 @@ private:
     uint32_t seq_ = 0;
 };
 
-// A transport's close on a thread of its own, joined on every way out of the test: stop must make
-// the close end.
-class Closing {
-public:
-    Closing(Transport& t, std::function<void()> stop)
-        : thread_(
-              [this, &t] {
-                  closed_ = t.close();
-                  left_ = true;
-              },
-              std::move(stop)) {}
-    // Stopped by moving the transport's clock on, a step at a time, until the close ends.
-    Closing(Transport& t, TestClock& clock, std::chrono::milliseconds step)
-        : Closing(t, [this, &clock, step] {
-              while (!left_) {
-                  clock.advance(step);
-                  clock.wait_reads(2, [this] { return left(); });
-              }
-          }) {}
-    bool left() const { return left_; }
-    int closed() const { return closed_; }
-    void join() { thread_.join(); }
-    void stop() { thread_.stop(); }
-
-private:
-    std::atomic<int> closed_{1};
-    std::atomic<bool> left_{false};
-    ScopedThread thread_;
-};
-
-// Ends a machine as if it died, on every way out of a test: a member's close would wait for
-// acknowledgements that a failed test never brings.
-struct CrashAtEnd {
-    SocketTransport& t;
-    ~CrashAtEnd() { t.crash(); }
-};
-
-// Keeps the log's lines while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        text_.clear();
-        plat::set_log_function([](const char* line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            text_ += line;
-        });
-    }
-    ~LogCapture() { plat::set_log_function(nullptr); }
-    std::string text() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return text_;
-    }
-
-private:
-    static inline std::mutex mutex_;
-    static inline std::string text_;
-};
-
 // A hosts and B joins. A's timers read clock, which moves only when a test moves it; B's stand
 // still, so that only A judges who is gone.
 class SocketSession : public ::testing::Test {
@@ -409,6 +370,13 @@ protected:
         ASSERT_EQ(b->open(session, OpenMode::join), ok);
         ASSERT_EQ(b->create_player(&b_id, "B", "", nullptr), ok);
         ASSERT_EQ(take(*a, 1).size(), 1u);
+    }
+
+    // Whatever a test left: a close could wait for members that a raw peer never brings back, on
+    // a clock that stands still.
+    void TearDown() override {
+        for (auto* t : {&b, &a})
+            if (*t) (*t)->crash();
     }
 
     uint16_t host_port() { return a->listen_port(); }
@@ -726,12 +694,14 @@ TEST_F(SocketSession, AKickedMemberGetsWholeFramesAndThenTheKick) {
     expect_gone(mine);
 }
 
-// A member keeps what it sent until the members it went to have it, up to a bound; past it a
-// send is refused and nothing of it goes, until an acknowledgement frees room. An
-// acknowledgement of more than was sent frees nothing.
+// A machine keeps what it sent until the members it went to have it. Past its bound the member
+// that holds it back is removed once it has acknowledged nothing for a keepalive period, and not
+// before; meanwhile sends go on up to twice the bound and are then refused, nothing of them sent,
+// until an acknowledgement frees room. An acknowledgement of more than was sent frees nothing.
 TEST_F(SocketSession, WhatIsKeptForAMemberThatDoesNotAcknowledgeIsBounded) {
     SocketConfig c = test_socket_config();
     c.max_unacked = 256 * 1024;
+    c.drop_after_ms = 60000; // silence is not what removes it
     start(c);
     RawPeer p(c.loopback_address, host_port());
     Joined joined;
@@ -739,14 +709,18 @@ TEST_F(SocketSession, WhatIsKeptForAMemberThatDoesNotAcknowledgeIsBounded) {
     ASSERT_GT(mine, 0);
     constexpr size_t size = 16 * 1024;
     const std::vector<uint8_t> message(size, 0x33);
-    uint32_t accepted = 0;
-    int rc = ok;
-    while ((rc = a->send(a_id, mine, send_guaranteed, message.data(), size)) == ok && accepted < 1000) ++accepted;
-    EXPECT_EQ(rc, err_send_too_big);
-    // The bound holds what was sent, but not one message more (give or take what keeping one
-    // costs beyond its bytes).
-    EXPECT_LE(accepted * size, c.max_unacked);
-    EXPECT_GT((accepted + 1) * size, c.max_unacked - 4096);
+    auto fill = [&] {
+        uint32_t accepted = 0;
+        int rc = ok;
+        while ((rc = a->send(a_id, mine, send_guaranteed, message.data(), size)) == ok && accepted < 1000) ++accepted;
+        EXPECT_EQ(rc, err_send_too_big);
+        return accepted;
+    };
+    const uint32_t accepted = fill();
+    // Twice the bound holds what was sent, but not one message more (give or take what keeping
+    // one costs beyond its bytes).
+    EXPECT_LE(accepted * size, 2 * c.max_unacked);
+    EXPECT_GT((accepted + 1) * size, 2 * c.max_unacked - 4096);
     // A number never sent is not acknowledged, and the member's own messages still go.
     ASSERT_TRUE(p.write(RawPeer::ack_frame(joined.host, accepted + 1)));
     ASSERT_TRUE(p.write(p.data_frame(mine, a_id, 4)));
@@ -758,6 +732,130 @@ TEST_F(SocketSession, WhatIsKeptForAMemberThatDoesNotAcknowledgeIsBounded) {
     ASSERT_EQ(take(*a, 1).size(), 1u);
     EXPECT_EQ(a->send(a_id, mine, send_guaranteed, message.data(), size), ok);
     expect_session_healthy();
+    // Held back again, past the bound: a keepalive period less a millisecond keeps it in.
+    fill();
+    clock.advance(std::chrono::milliseconds(c.keepalive_ms - 1));
+    ASSERT_TRUE(clock.wait_reads(4, [] { return false; }));
+    EXPECT_TRUE(take_for(*b, 100).empty()) << "it was removed too soon";
+    clock.advance(std::chrono::milliseconds(1));
+    // Removed and told; the others go on.
+    std::vector<uint8_t> body;
+    EXPECT_TRUE(p.wait_for(kick, body, 10000));
+    expect_gone(mine);
+    expect_session_healthy();
+    EXPECT_EQ(a->send(a_id, b_id, send_guaranteed, message.data(), size), ok);
+}
+
+// One member that acknowledges nothing does not stop what another sends a third. M, a member that
+// speaks the wire by hand, has B's line and never acknowledges it; B then sends a third alone many
+// times its bound, which it acknowledges: every one arrives, and M is removed, and told, once B's
+// bound is passed and M has acknowledged nothing for a keepalive period. On the real clock the
+// line goes to all and the third is C. On the test clock the test moves the host's patience on
+// while B is held up, which would find anyone behind that moment: the line goes to M alone and
+// the third is the host, so that only M can be.
+TEST_F(SocketSession, AMemberThatAcknowledgesNothingIsRemovedAndTheOthersMessagesGoOn) {
+    for (const bool real_clock : {false, true}) {
+        SCOPED_TRACE(real_clock ? "on the real clock" : "on the test clock");
+        LogCapture log;
+        SocketConfig conf = test_socket_config();
+        conf.max_unacked = 256 * 1024;
+        conf.drop_after_ms = 60000; // nobody is judged silent
+        conf.keepalive_ms = 500;    // beyond what C takes to acknowledge on a busy machine
+        conf.flood_limit = 1u << 30;
+        start(conf, !real_clock);
+        SocketConfig cc = conf;
+        cc.clock = still.reader();
+        SocketTransport c(cc);
+        CrashAtEnd c_goes{c};
+        ASSERT_EQ(select_first_provider(c), ok);
+        ASSERT_TRUE(find(c, app, session.instance).has_value());
+        ASSERT_EQ(c.open(session, OpenMode::join), ok);
+        PlayerId c_id = 0;
+        ASSERT_EQ(c.create_player(&c_id, "C", "", nullptr), ok);
+        ASSERT_EQ(take(*a, 1).size(), 1u);
+        ASSERT_EQ(take(*b, 1).size(), 1u);
+        auto p = std::make_unique<RawPeer>(config.loopback_address, host_port());
+        Joined joined;
+        const PlayerId m_id = join_raw(*p, &joined);
+        ASSERT_GT(m_id, 0);
+        ASSERT_EQ(take(c, 1).size(), 1u);
+        Transport& third = real_clock ? static_cast<Transport&>(c) : *a;
+        const PlayerId third_id = real_clock ? c_id : a_id;
+        ASSERT_EQ(b->send_chat(b_id, real_clock ? all_players : m_id, "the line"), ok);
+        if (real_clock) ASSERT_EQ(take(c, 1).size(), 1u);
+        std::vector<uint8_t> body;
+        ASSERT_TRUE(p->wait_for(chat, body));
+        constexpr uint32_t count = 2000, round = 64;
+        const std::vector<uint8_t> kb(1024, 0x44);
+        uint32_t sent = 0, arrived = 0, refused = 0;
+        bool m_gone = false, advanced = false;
+        auto take_at_third = [&](int timeout_ms) {
+            uint32_t seen = arrived;
+            const auto all_in = [&](const Msg& x) { return !x.system && ++seen == sent; };
+            for (const Msg& m : arrived < sent ? take_until(third, all_in, timeout_ms) : take_for(third, 0)) {
+                PlayerId gone = 0;
+                std::string name;
+                if (m.type() == sys_destroy_player_or_group && m.player(gone, name) && gone == m_id) m_gone = true;
+                if (m.system) continue;
+                uint32_t n = 0;
+                std::memcpy(&n, m.bytes.data(), 4);
+                EXPECT_EQ(n, arrived);
+                ++arrived;
+            }
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // In rounds that C takes before the next: what B keeps for C stays well within its bound.
+        while (sent < count && std::chrono::steady_clock::now() < deadline) {
+            for (uint32_t k = 0; k < round && sent < count && std::chrono::steady_clock::now() < deadline;) {
+                std::vector<uint8_t> m = kb;
+                std::memcpy(m.data(), &sent, 4);
+                const int rc = b->send(b_id, third_id, send_guaranteed, m.data(), uint32_t(m.size()));
+                if (rc == ok) {
+                    ++sent;
+                    ++k;
+                    continue;
+                }
+                ASSERT_EQ(rc, err_send_too_big) << log.text();
+                // Held up while M is still in: the host's patience runs out.
+                ++refused;
+                if (!real_clock && !advanced) clock.advance(std::chrono::milliseconds(conf.keepalive_ms));
+                advanced = true;
+                take_at_third(1);
+            }
+            if (arrived < sent) take_at_third(10000);
+        }
+        EXPECT_EQ(sent, count);
+        EXPECT_EQ(arrived, count);
+        EXPECT_TRUE(m_gone);
+        EXPECT_EQ(sent, count);
+        EXPECT_EQ(arrived, count);
+        // M was removed and told, and B said of whom and why.
+        EXPECT_TRUE(p->wait_for(kick, body, 10000));
+        for (Transport* t : {static_cast<Transport*>(a.get()), static_cast<Transport*>(b.get()),
+                             static_cast<Transport*>(&c)}) {
+            if (t == &third && m_gone) continue;
+            std::vector<Msg> got = take_until(*t, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
+            ASSERT_FALSE(got.empty());
+            PlayerId gone = 0;
+            std::string name;
+            ASSERT_TRUE(got.back().player(gone, name));
+            EXPECT_EQ(gone, m_id);
+        }
+        const std::string text = log.text();
+        EXPECT_NE(text.find("plat::net: member " + std::to_string(joined.me) + " holds back"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("plat::net: member " + std::to_string(joined.me) +
+                            " removed: it acknowledged nothing of member 2's"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("removed: it acknowledged nothing of member 2's"),
+                  text.rfind("removed: it acknowledged nothing of member 2's"));
+        // C was never taken for one that holds back.
+        EXPECT_EQ(text.find("member 3 removed"), std::string::npos) << text;
+        TearDown();
+        a.reset();
+        b.reset();
+    }
 }
 
 TEST_F(SocketSession, AMemberThatStopsReadingIsDroppedAndTheOthersGetEverything) {
@@ -1187,6 +1285,270 @@ TEST_F(SocketSession, SearchesSkipAnswersThatAreNotRealSessions) {
     EXPECT_EQ(has(found, marker), 1);
 }
 
+// The versions a copy of another release may speak: the one before this and the one after.
+std::vector<uint16_t> other_versions() { return {uint16_t(protocol - 1), uint16_t(protocol + 1)}; }
+
+// A UDP socket on the loopback address bound to a free port of the search range; -1 when none is.
+int bind_search_port(const SocketConfig& c) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    for (uint16_t i = 0; i < c.port_count; ++i) {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(c.loopback_address);
+        sa.sin_port = htons(uint16_t(c.port_base + i));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// A copy of another version searching by hand: its probe goes to every port of the range and
+// the first answer to it comes back whole (empty after 5 s).
+std::vector<uint8_t> probe_as(const SocketConfig& c, const plat::Guid& app, uint16_t version, uint32_t nonce) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in me{};
+    me.sin_family = AF_INET;
+    me.sin_addr.s_addr = htonl(c.loopback_address);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me);
+    std::vector<uint8_t> probe;
+    WireWriter w(probe);
+    w.u32(0x454E544D);
+    w.u16(version);
+    w.u32(nonce);
+    w.guid(app);
+    probe.resize(128);
+    std::vector<uint8_t> answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (answer.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (uint16_t i = 0; i < c.port_count; ++i) {
+            sockaddr_in to = me;
+            to.sin_port = htons(uint16_t(c.port_base + i));
+            ::sendto(fd, probe.data(), probe.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 200) != 1) continue;
+        uint8_t buf[2048];
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        uint32_t got = 0;
+        if (n >= 10) std::memcpy(&got, buf + 6, 4);
+        if (got == nonce) answer.assign(buf, buf + n);
+    }
+    ::close(fd);
+    return answer;
+}
+
+// What a copy of another version learns from the host's answer: the layout every release reads.
+struct Answer {
+    uint32_t magic = 0, nonce = 0, flags = 0;
+    uint16_t version = 0, port = 0;
+    plat::Guid app, instance;
+    int32_t most = 0, now = 0;
+    std::string name;
+};
+
+bool read_answer(const std::vector<uint8_t>& bytes, Answer& a) {
+    WireReader r(bytes.data(), bytes.size());
+    return r.u32(a.magic) && r.u16(a.version) && r.u32(a.nonce) && r.guid(a.app) && r.guid(a.instance) &&
+           r.i32(a.most) && r.i32(a.now) && r.u32(a.flags) && r.u16(a.port) && r.str(a.name, 1024);
+}
+
+// A search of another version, older or newer, is answered with the host's version in the first
+// bytes, which every release reads, and the host says which versions met.
+TEST_F(SocketSession, ASearchOfAnotherVersionIsAnsweredWithTheHostsVersionAndLogged) {
+    start();
+    for (uint16_t version : other_versions()) {
+        SCOPED_TRACE(version);
+        LogCapture log;
+        const uint32_t nonce = plat::create_guid().Data1;
+        Answer a;
+        ASSERT_TRUE(read_answer(probe_as(config, app, version, nonce), a)) << "no answer";
+        EXPECT_EQ(a.magic, 0x524E544Du);
+        EXPECT_EQ(a.version, protocol);
+        EXPECT_EQ(a.nonce, nonce);
+        EXPECT_EQ(a.app, app);
+        EXPECT_EQ(a.instance, session.instance);
+        EXPECT_EQ(a.port, host_port());
+        EXPECT_EQ(a.name, "A's game");
+        const std::string said = "plat::net: a search of protocol version " + std::to_string(version) +
+                                 " met this host's version " + std::to_string(protocol) + ".";
+        EXPECT_NE(log.text().find(said), std::string::npos) << log.text();
+    }
+    expect_session_healthy();
+}
+
+// A join of another version is refused with a reason that says so and the host's version, read
+// before anything of the joiner's own version; the host says which versions met.
+TEST_F(SocketSession, AJoinOfAnotherVersionIsRefusedWithTheHostsVersion) {
+    start();
+    for (uint16_t version : other_versions()) {
+        SCOPED_TRACE(version);
+        LogCapture log;
+        RawPeer p(config.loopback_address, host_port());
+        ASSERT_TRUE(p.connected());
+        // After the version, a body this version does not know.
+        std::vector<uint8_t> body;
+        WireWriter w(body);
+        w.u32(0x534E544D);
+        w.u16(version);
+        w.guid(app);
+        w.guid(session.instance);
+        w.u16(0);
+        w.guid(plat::create_guid());
+        ASSERT_TRUE(p.write(frame(join_req, body)));
+        uint8_t type = 0;
+        std::vector<uint8_t> nak;
+        ASSERT_TRUE(p.read_frame(type, nak));
+        EXPECT_EQ(type, join_nak);
+        WireReader r(nak.data(), nak.size());
+        int32_t reason = 0;
+        uint16_t hosts = 0;
+        ASSERT_TRUE(r.i32(reason) && r.u16(hosts) && r.at_end());
+        EXPECT_EQ(reason, err_other_version);
+        EXPECT_EQ(hosts, protocol);
+        EXPECT_TRUE(p.closed_by_peer());
+        const std::string said = "plat::net: a join of protocol version " + std::to_string(version) +
+                                 " met this machine's version " + std::to_string(protocol) + ": refused.";
+        EXPECT_NE(log.text().find(said), std::string::npos) << log.text();
+    }
+    expect_session_healthy();
+}
+
+// Stands in for a copy of another version hosting: it answers each probe of this application
+// with its version and a body that a later version may make longer, and refuses each join as
+// such a host does, with its version. One more session answers in this version but refuses by
+// version all the same, as a host that changed its release between the search and the join.
+class OtherVersionHosts {
+public:
+    OtherVersionHosts(const SocketConfig& c, const plat::Guid& app, uint16_t version) : app_(app), version_(version) {
+        udp_ = bind_search_port(c);
+        tcp_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(c.loopback_address);
+        socklen_t len = sizeof sa;
+        ::bind(tcp_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        ::listen(tcp_, 8);
+        ::getsockname(tcp_, reinterpret_cast<sockaddr*>(&sa), &len);
+        port_ = ntohs(sa.sin_port);
+        thread_.emplace([this] { run(); }, [this] { stop_ = true; });
+    }
+    ~OtherVersionHosts() {
+        thread_.reset();
+        ::close(udp_);
+        ::close(tcp_);
+    }
+    bool ready() const { return udp_ >= 0 && port_ != 0; }
+    int joins() const { return joins_; }
+
+    const plat::Guid other = plat::create_guid(), changed = plat::create_guid();
+
+private:
+    void answer(const sockaddr_in& to, uint32_t nonce, uint16_t version, const plat::Guid& instance, const char* name) {
+        std::vector<uint8_t> out;
+        WireWriter w(out);
+        w.u32(0x524E544D);
+        w.u16(version);
+        w.u32(nonce);
+        w.guid(app_);
+        w.guid(instance);
+        w.i32(8);
+        w.i32(2);
+        w.u32(0);
+        w.u16(port_);
+        w.str(name);
+        if (version > protocol) w.guid(plat::create_guid()); // what a later version may add
+        ::sendto(udp_, out.data(), out.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+    void run() {
+        while (!stop_) {
+            pollfd p[2] = {{udp_, POLLIN, 0}, {tcp_, POLLIN, 0}};
+            if (::poll(p, 2, 20) <= 0) continue;
+            if (p[0].revents & POLLIN) {
+                uint8_t buf[512];
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                ssize_t n = ::recvfrom(udp_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+                if (n < 10) continue;
+                uint32_t nonce;
+                std::memcpy(&nonce, buf + 6, 4);
+                answer(from, nonce, version_, other, "Old game");
+                answer(from, nonce, protocol, changed, "Changed game");
+            }
+            if (p[1].revents & POLLIN) {
+                int fd = ::accept(tcp_, nullptr, nullptr);
+                if (fd < 0) continue;
+                ++joins_;
+                std::vector<uint8_t> body;
+                WireWriter w(body);
+                w.i32(err_other_version);
+                w.u16(version_);
+                std::vector<uint8_t> nak = frame(join_nak, body);
+                uint8_t buf[512];
+                pollfd q{fd, POLLIN, 0};
+                if (::poll(&q, 1, 3000) == 1 && ::recv(fd, buf, sizeof buf, 0) > 0)
+                    ::send(fd, nak.data(), nak.size(), MSG_NOSIGNAL);
+                ::close(fd);
+            }
+        }
+    }
+
+    plat::Guid app_;
+    uint16_t version_;
+    int udp_ = -1, tcp_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> joins_{0};
+    std::optional<ScopedThread> thread_;
+};
+
+// A copy of this version that meets a session of another one lists it as such and says which
+// versions met; joining it from the list is refused in words without a word to its host, and a
+// host that refuses by version at the join is told of too.
+TEST_F(SocketSession, ASessionOfAnotherVersionIsListedAsSuchAndItsJoinRefused) {
+    start();
+    for (uint16_t version : other_versions()) {
+        SCOPED_TRACE(version);
+        OtherVersionHosts hosts(config, app, version);
+        ASSERT_TRUE(hosts.ready());
+        SocketTransport c(config);
+        ASSERT_EQ(select_first_provider(c), ok);
+        LogCapture log;
+        auto has = [](const std::vector<SessionDesc>& found, const plat::Guid& instance) {
+            return std::find_if(found.begin(), found.end(),
+                                [&](const SessionDesc& d) { return d.instance == instance; });
+        };
+        std::vector<SessionDesc> found = search_until(c, app, [&](const std::vector<SessionDesc>& so_far) {
+            return has(so_far, session.instance) != so_far.end() && has(so_far, hosts.other) != so_far.end() &&
+                   has(so_far, hosts.changed) != so_far.end();
+        });
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_FALSE(has(found, session.instance)->other_version);
+        const SessionDesc old = *has(found, hosts.other);
+        EXPECT_TRUE(old.other_version);
+        EXPECT_EQ(old.name, "Old game");
+        EXPECT_EQ(old.current_players, 2);
+        EXPECT_FALSE(has(found, hosts.changed)->other_version);
+        const std::string versions =
+            "is of protocol version " + std::to_string(version) + ", this copy speaks " + std::to_string(protocol);
+        const std::string listed =
+            "plat::net: the session \"Old game\" at " + format_ipv4(config.loopback_address) + " " + versions + ".";
+        EXPECT_NE(log.text().find(listed), std::string::npos) << log.text();
+
+        EXPECT_EQ(c.open(old, OpenMode::join), err_other_version);
+        EXPECT_NE(log.text().find("plat::net: the session \"Old game\" " + versions + ": it cannot be joined."),
+                  std::string::npos)
+            << log.text();
+        EXPECT_EQ(hosts.joins(), 0) << "no join of this version went to a host of another";
+
+        EXPECT_EQ(c.open(*has(found, hosts.changed), OpenMode::join), err_other_version);
+        EXPECT_EQ(hosts.joins(), 1);
+        const std::string refused = "plat::net: the host refused this machine: its session is of protocol version " +
+                                    std::to_string(version) + ", this copy speaks " + std::to_string(protocol) + ".";
+        EXPECT_NE(log.text().find(refused), std::string::npos) << log.text();
+    }
+    expect_session_healthy();
+}
+
 TEST(SocketConfig, EnvironmentValuesAreCheckedBeforeUse) {
     struct Case {
         const char* var;
@@ -1321,73 +1683,83 @@ TEST_F(SocketSession, FramesBehindAnEarlyRejoinReachTheNewHostOnce) {
     EXPECT_TRUE(take_for(*b, 100).empty());
 }
 
-// A host in a process of its own (socket_host), killed on every way out of a test.
-class HostProcess {
-public:
-    HostProcess(const SocketConfig& c, const plat::Guid& app, uint32_t session_flags) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0) return;
-        if (::pipe2(out, O_CLOEXEC) != 0) {
-            ::close(in[0]);
-            ::close(in[1]);
-            return;
+// No member can take another's place: M, a member that speaks the wire by hand, rejoins the
+// next host as C with what it was told of C (C's record), or with its own proof under C's id,
+// before the host dies and after C came back. Each is refused and said so; C stays, and what
+// M then sends in C's player's name never arrives. On the test clock and on the real clock.
+TEST_F(SocketSession, NoMemberCanRejoinInAnothersPlace) {
+    for (const bool real_clock : {false, true}) {
+        SCOPED_TRACE(real_clock ? "on the real clock" : "on the test clock");
+        LogCapture log;
+        SocketConfig conf = test_socket_config();
+        conf.drop_after_ms = 60000; // nobody is judged silent: only the rejoins matter
+        start(conf, !real_clock);
+        SocketConfig cc = conf;
+        cc.clock = real_clock ? nullptr : still.reader();
+        SocketTransport c(cc);
+        CrashAtEnd c_goes{c};
+        ASSERT_EQ(select_first_provider(c), ok);
+        ASSERT_TRUE(find(c, app, session.instance).has_value());
+        ASSERT_EQ(c.open(session, OpenMode::join), ok);
+        PlayerId c_id = 0;
+        ASSERT_EQ(c.create_player(&c_id, "C", "", nullptr), ok);
+        ASSERT_EQ(take(*a, 1).size(), 1u);
+        ASSERT_EQ(take(*b, 1).size(), 1u);
+        RawPeer m(config.loopback_address, host_port());
+        Joined told;
+        const PlayerId m_id = join_raw(m, &told);
+        ASSERT_GT(m_id, 0);
+        ASSERT_EQ(take(c, 1).size(), 1u);
+        ASSERT_EQ(told.me, 4);
+        ASSERT_EQ(told.checks.count(3), 1u);
+        // Before the host dies: held by the member that hosts next.
+        RawPeer early(config.loopback_address, told.port_of_2);
+        ASSERT_TRUE(early.write(RawPeer::rejoin_frame(app, session.instance, 3, told.checks[3], c_id, "C")));
+        ASSERT_TRUE(early.delivered());
+        a->crash();
+        std::vector<uint8_t> body;
+        EXPECT_TRUE(early.wait_for(join_nak, body, 5000)) << "the rejoin with C's record was taken";
+        EXPECT_TRUE(early.closed_by_peer());
+        // C comes back; the host's loss is all it hears.
+        std::vector<Msg> at_c = take(c, 1);
+        ASSERT_EQ(at_c.size(), 1u);
+        EXPECT_EQ(at_c[0].type(), sys_destroy_player_or_group);
+        std::vector<Msg> at_b = take(*b, 2);
+        ASSERT_EQ(at_b.size(), 2u);
+        EXPECT_EQ(at_b[1].type(), sys_host);
+        ASSERT_EQ(c.send(c_id, b_id, send_guaranteed, "C is back", 9), ok);
+        at_b = take_until(*b, [](const Msg& x) { return !x.system; });
+        ASSERT_FALSE(at_b.empty());
+        EXPECT_EQ(std::string(at_b.back().bytes.begin(), at_b.back().bytes.end()), "C is back");
+        // Once C is back, M tries with its own proof under C's id, and with C's record again.
+        for (const auto& proof : {told.proof, told.checks[3]}) {
+            RawPeer late(config.loopback_address, told.port_of_2);
+            ASSERT_TRUE(late.write(RawPeer::rejoin_frame(app, session.instance, 3, proof, c_id, "C")));
+            ASSERT_TRUE(late.write(RawPeer::message_frame(1, c_id, b_id, {'f', 'a', 'k', 'e'})));
+            EXPECT_TRUE(late.wait_for(join_nak, body, 5000)) << "a late rejoin as C was taken";
+            EXPECT_TRUE(late.closed_by_peer());
         }
-        std::vector<std::string> args = {std::string(MT_BINARY_DIR) + "/bin/socket_host",
-                                         std::to_string(c.loopback_address), std::to_string(c.max_message),
-                                         std::to_string(::getpid()), std::to_string(session_flags)};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        if (::posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(in[0]);
-        ::close(out[1]);
-        to_ = in[1];
-        from_ = out[0];
-        uint8_t bytes[plat::Guid::size];
-        app.to_bytes(bytes);
-        if (::write(to_, bytes, sizeof bytes) != ssize_t(sizeof bytes)) kill();
+        const std::string said = "plat::net: a rejoin as member 3 was refused: it could not prove it is that member";
+        size_t refusals = 0;
+        for (size_t at = log.text().find(said); at != std::string::npos; at = log.text().find(said, at + 1)) ++refusals;
+        EXPECT_EQ(refusals, 3u) << log.text();
+        EXPECT_EQ(log.text().find("session lost"), std::string::npos) << log.text();
+        // C is still there, and still itself.
+        ASSERT_EQ(b->send(b_id, c_id, send_guaranteed, "to C", 4), ok);
+        ASSERT_EQ(c.send(c_id, b_id, send_guaranteed, "from C", 6), ok);
+        std::vector<Msg> got_c = take_until(c, [](const Msg& x) { return !x.system; });
+        std::vector<Msg> got_b = take_until(*b, [](const Msg& x) { return !x.system; });
+        ASSERT_FALSE(got_c.empty());
+        ASSERT_FALSE(got_b.empty());
+        EXPECT_EQ(std::string(got_c.back().bytes.begin(), got_c.back().bytes.end()), "to C");
+        EXPECT_EQ(std::string(got_b.back().bytes.begin(), got_b.back().bytes.end()), "from C");
+        EXPECT_EQ(got_b.back().from, c_id);
+        EXPECT_TRUE(take_for(*b, 100).empty());
+        b->crash();
+        a.reset();
+        b.reset();
     }
-    ~HostProcess() {
-        kill();
-        if (to_ >= 0) ::close(to_);
-        if (from_ >= 0) ::close(from_);
-    }
-
-    // Waits for it to say that its session is open.
-    bool opened() {
-        std::string line;
-        char ch;
-        while (pid_ > 0) {
-            pollfd p{from_, POLLIN, 0};
-            if (::poll(&p, 1, 10000) != 1 || ::read(from_, &ch, 1) != 1) return false;
-            if (ch == '\n') return line == "hosting";
-            line += ch;
-        }
-        return false;
-    }
-    // From here on it reads nothing; true once it has stopped.
-    bool stop() {
-        int status = 0;
-        return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ &&
-               WIFSTOPPED(status);
-    }
-    // Its sockets close as a dead process's do; those with words still unread are reset.
-    void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int to_ = -1, from_ = -1;
-};
+}
 
 // A member goes on sending when its host stopped reading: what it sends stays in its queue, in
 // part in its kernel, in part in the stopped host's kernel, which the host never reads. When the
