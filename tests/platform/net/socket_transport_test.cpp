@@ -782,7 +782,9 @@ TEST_F(SocketSession, AMemberThatAcknowledgesNothingIsRemovedAndTheOthersMessage
         Transport& third = real_clock ? static_cast<Transport&>(c) : *a;
         const PlayerId third_id = real_clock ? c_id : a_id;
         ASSERT_EQ(b->send_chat(b_id, real_clock ? all_players : m_id, "the line"), ok);
-        if (real_clock) ASSERT_EQ(take(c, 1).size(), 1u);
+        if (real_clock) {
+            ASSERT_EQ(take(c, 1).size(), 1u);
+        }
         std::vector<uint8_t> body;
         ASSERT_TRUE(p->wait_for(chat, body));
         constexpr uint32_t count = 2000, round = 64;
