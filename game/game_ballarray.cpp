@@ -220,7 +220,8 @@ void fall(game_ball& b, int ms) {
     b.fallspeed = static_cast<int32_t>(std::clamp<long long>(b.fallspeed + gained, 0, INT32_MAX));
     const long long after = halves * b.fallspeed + b.speedrest;
     // (before + after) / 2 halves / 2 per frame x ms x 70 / 1000 frames per ms.
-    const long long by = game_carry((before + after) * ms * plat::game_frames_per_second, 2 * halves * 1000, b.fallrest);
+    const long long by =
+        game_carry((before + after) * ms * plat::game_frames_per_second, 2 * halves * 1000, b.fallrest);
     b.yoffset = static_cast<int32_t>(std::clamp<long long>(b.yoffset + by, INT32_MIN, INT32_MAX));
 }
 

@@ -270,8 +270,9 @@ TEST_F(Manager, ADefaultFontThatDoesNotLoadAgainIsNoLongerLoadedAndIsTold) {
         EXPECT_EQ(told, c.loads ? 0 : 1);
         bool said = false;
         for (const std::string& l : lines())
-            said = said || l.rfind("\nspr_manager::restoreall: the default font \"system.fnt\" could not be read again (",
-                                   0) == 0;
+            said =
+                said ||
+                l.rfind("\nspr_manager::restoreall: the default font \"system.fnt\" could not be read again (", 0) == 0;
         EXPECT_EQ(said, !c.loads);
         // Told when it goes, not at every restore after.
         EXPECT_EQ(sprites->restoreall(0), 0);

@@ -852,9 +852,11 @@ TEST_F(AdventureScreens, TheSaveDialogSaysAsItOpensWhatItsPlayerFileAllows) {
     };
     const Case cases[] = {
         {0644, {"Newer", "Older"}, ""},
-        {0444, {"Newer", "Older"},
+        {0444,
+         {"Newer", "Older"},
          "The player file " + file + " may not be written (it is read-only). The adventure cannot be saved to it."},
-        {0000, {},
+        {0000,
+         {},
          "The player file " + file + " could not be read (permission is denied). The adventure cannot be saved to it."},
     };
     map_desktop* m = map(1);

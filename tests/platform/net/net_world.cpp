@@ -272,8 +272,7 @@ bool HostProcess::opened() {
 
 bool HostProcess::stop() {
     int status = 0;
-    return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ &&
-           WIFSTOPPED(status);
+    return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
 }
 
 void HostProcess::kill() {

@@ -76,8 +76,7 @@ protected:
             for (FourMember* to : members)
                 if (from != to) {
                     const std::string line = from->name + " to " + to->name;
-                    ASSERT_EQ((*from)->send(from->id, to->id, send_guaranteed, line.data(), uint32_t(line.size())),
-                              ok);
+                    ASSERT_EQ((*from)->send(from->id, to->id, send_guaranteed, line.data(), uint32_t(line.size())), ok);
                 }
         for (FourMember* to : members) {
             std::vector<Msg> got = take_until(
@@ -156,7 +155,8 @@ void FourMembers::stream_while_hosts_die(bool at_once) {
         collect(take_until(
             *c.t, [&](const Msg& m) { return !m.system && item_of(m) >= 1200; }, 30000));
     b->crash();
-    collect(take_until(*c.t, [&](const Msg& m) { return !m.system && item_of(m) == count - 1; }, 30000));
+    collect(take_until(
+        *c.t, [&](const Msg& m) { return !m.system && item_of(m) == count - 1; }, 30000));
     stream.join();
     EXPECT_EQ(failed, ok);
     ASSERT_EQ(numbers.size(), count);
@@ -216,13 +216,16 @@ TEST(NextHostLeaving, TheOthersGoOnTogetherWhenTheNextHostLeavesAsTheHostGoes) {
                 SCOPED_TRACE(name);
                 int lines = 0;
                 bool lost = false;
-                std::vector<Msg> got = take_until(*t, [&](const Msg& m) {
-                    PlayerId from = 0;
-                    std::string text;
-                    if (m.chat(from, text) && text == "B's last words" && from == b_id) ++lines;
-                    lost = lost || m.type() == sys_session_lost;
-                    return lost || lines == 1;
-                }, 30000);
+                std::vector<Msg> got = take_until(
+                    *t,
+                    [&](const Msg& m) {
+                        PlayerId from = 0;
+                        std::string text;
+                        if (m.chat(from, text) && text == "B's last words" && from == b_id) ++lines;
+                        lost = lost || m.type() == sys_session_lost;
+                        return lost || lines == 1;
+                    },
+                    30000);
                 EXPECT_EQ(lines, 1);
                 EXPECT_FALSE(lost);
             }
@@ -232,7 +235,8 @@ TEST(NextHostLeaving, TheOthersGoOnTogetherWhenTheNextHostLeavesAsTheHostGoes) {
             ASSERT_EQ(c.send(c_id, d_id, send_guaranteed, "C to D", 6), ok);
             ASSERT_EQ(d.send(d_id, c_id, send_guaranteed, "D to C", 6), ok);
             for (auto [t, want] : {std::pair{&c, "D to C"}, std::pair{&d, "C to D"}}) {
-                std::vector<Msg> got = take_until(*t, [](const Msg& m) { return !m.system || m.type() == sys_session_lost; });
+                std::vector<Msg> got =
+                    take_until(*t, [](const Msg& m) { return !m.system || m.type() == sys_session_lost; });
                 ASSERT_FALSE(got.empty());
                 EXPECT_EQ(line_of(got.back()), want);
                 for (const Msg& m : got) {

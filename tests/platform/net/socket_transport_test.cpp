@@ -93,9 +93,9 @@ std::vector<uint8_t> numbered_pattern(size_t size, uint32_t n) {
 struct Joined {
     int32_t me = 0;
     int32_t host = 0;
-    std::array<uint8_t, 32> proof{}; // what it rejoins with, of which the others hold the digest
-    std::array<uint8_t, 32> check{}; // its record's
-    uint16_t port_of_2 = 0; // the listening port of member 2
+    std::array<uint8_t, 32> proof{};                   // what it rejoins with, of which the others hold the digest
+    std::array<uint8_t, 32> check{};                   // its record's
+    uint16_t port_of_2 = 0;                            // the listening port of member 2
     std::map<int32_t, std::array<uint8_t, 32>> checks; // every member's record, as it was told
 };
 
@@ -833,8 +833,8 @@ TEST_F(SocketSession, AMemberThatAcknowledgesNothingIsRemovedAndTheOthersMessage
         EXPECT_EQ(arrived, count);
         // M was removed and told, and B said of whom and why.
         EXPECT_TRUE(p->wait_for(kick, body, 10000));
-        for (Transport* t : {static_cast<Transport*>(a.get()), static_cast<Transport*>(b.get()),
-                             static_cast<Transport*>(&c)}) {
+        for (Transport* t :
+             {static_cast<Transport*>(a.get()), static_cast<Transport*>(b.get()), static_cast<Transport*>(&c)}) {
             if (t == &third && m_gone) continue;
             std::vector<Msg> got = take_until(*t, [](const Msg& m) { return m.type() == sys_destroy_player_or_group; });
             ASSERT_FALSE(got.empty());
