@@ -49,6 +49,12 @@ int SocketTransport::Impl::send_kept(PlayerId from, PlayerId to, bool chat, cons
     return ok;
 }
 
+void SocketTransport::Impl::forget_holdbacks() {
+    claimed.clear();
+    lags.clear();
+    overdue.clear();
+}
+
 void SocketTransport::Impl::claim_overdue() {
     if (kept.empty() || kept_bytes <= max_kept()) return;
     Conn* up = role == Role::host ? nullptr : uplink();

@@ -512,6 +512,9 @@ struct SocketTransport::Impl {
     void send_acks(bool now = false);
     // Past the bound, tells the host which members hold back what this machine keeps.
     void claim_overdue();
+    // Forgets who was said to hold back what and how far each member lags: that was said to, or
+    // seen by, the host this machine had.
+    void forget_holdbacks();
     // On the host: message seq of origin went to member, or member has origin's up to seq.
     void note_routed(int32_t origin, int32_t member, uint32_t seq);
     void note_acked(int32_t origin, int32_t member, uint32_t seq);

@@ -404,9 +404,7 @@ void SocketTransport::Impl::teardown() {
     had.clear();
     acks_due.clear();
     refusing = awaiting_acks = acks_given_up = lost_undelivered = false;
-    claimed.clear();
-    lags.clear();
-    overdue.clear();
+    forget_holdbacks();
     owed_count = owed_bytes = 0;
     owed_now = false;
     me = host_member = migrate_to = 0;

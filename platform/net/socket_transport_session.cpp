@@ -87,10 +87,7 @@ std::deque<std::vector<uint8_t>> SocketTransport::Impl::take_unsent(Conn* c) {
 void SocketTransport::Impl::become_host() {
     role = Role::host;
     host_member = me;
-    // What the old host was told and saw goes with it.
-    claimed.clear();
-    lags.clear();
-    overdue.clear();
+    forget_holdbacks(); // what the old host was told and saw goes with it
     log_line("\nplat::net: this machine hosts the session now");
     open_search_port();
     const auto t = now();
@@ -118,7 +115,7 @@ void SocketTransport::Impl::become_host() {
 void SocketTransport::Impl::connect_to_new_host(int32_t id, std::deque<std::vector<uint8_t>> unsent) {
     role = Role::migrating;
     host_member = id;
-    claimed.clear(); // the next host is told afresh
+    forget_holdbacks(); // the next host is told afresh
     const MemberRec* r = member_rec(id);
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {

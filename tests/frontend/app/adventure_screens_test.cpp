@@ -121,6 +121,24 @@ protected:
         plat::input().headless()->set_mouse_button(0, false);
         app->doevents();
     }
+    // Clicks button of parent and answers with Enter the box it brings up: the box's text, its line
+    // feeds as blanks, empty when none came. first runs in the first frame.
+    std::string boxof(gui_window* parent, const char* button, const std::function<void()>& first = nullptr) {
+        std::string shown;
+        int n = 0;
+        app->setframehook([&] {
+            if (++n == 1 && first) first();
+            if (n == 2)
+                if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
+            plat::input().headless()->set_key(plat::key::enter, n == 4);
+            if (n > 100) app->stop(9);
+        });
+        parent->oncommand(parent->getchild(button), GUI_CMD_CLICK, 0);
+        app->setframehook(nullptr);
+        plat::input().headless()->set_key(plat::key::enter, false);
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        return shown;
+    }
     // The message boxes of the next frames are answered with Enter.
     void answerboxes() {
         app->setframehook([] {
@@ -655,18 +673,7 @@ TEST_F(AdventureScreens, AShopWhoseLevelDoesNotReadSaysWhy) {
     }
     m = backfromwon(0, shop);
     ASSERT_NE(m, nullptr);
-    std::string shown;
-    int n = 0;
-    app->setframehook([&] {
-        if (++n == 2)
-            if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
-        plat::input().headless()->set_key(plat::key::enter, n == 4);
-        if (n > 100) app->stop(9);
-    });
-    m->oncommand(m->getchild("IDC_PLAY"), GUI_CMD_CLICK, 0);
-    app->setframehook(nullptr);
-    plat::input().headless()->set_key(plat::key::enter, false);
-    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    const std::string shown = boxof(m, "IDC_PLAY");
     EXPECT_EQ(shown, std::string("The shop cannot open: its file ") + level.c_str() +
                          " could not be read (it is not a level).");
     EXPECT_FALSE(app_isdialogopen(m->getshopdialog()));
@@ -768,23 +775,11 @@ TEST_F(AdventureScreens, ASaveThatCannotBeWrittenSaysSoAndKeepsTheDialog) {
     // The text of the box a click brought up (answered with Enter), empty when there was none;
     // for OK with the file size limited while it writes, for a full disk.
     auto answered = [&](gui_window* parent, const char* button, bool fulldisk) {
-        std::string shown;
-        int frames = 0;
         rlimit small = unlimited;
         small.rlim_cur = 4096;
         if (fulldisk) setrlimit(RLIMIT_FSIZE, &small);
-        app->setframehook([&] {
-            if (++frames == 1) setrlimit(RLIMIT_FSIZE, &unlimited);
-            if (frames == 2)
-                if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
-            plat::input().headless()->set_key(plat::key::enter, frames == 4);
-            if (frames > 100) app->stop(9);
-        });
-        parent->oncommand(parent->getchild(button), GUI_CMD_CLICK, 0);
-        app->setframehook(nullptr);
+        const std::string shown = boxof(parent, button, [&] { setrlimit(RLIMIT_FSIZE, &unlimited); });
         setrlimit(RLIMIT_FSIZE, &unlimited);
-        plat::input().headless()->set_key(plat::key::enter, false);
-        std::replace(shown.begin(), shown.end(), '\n', ' ');
         return shown;
     };
     auto ok = [&](bool fulldisk) { return answered(&save, "IDC_OK", fulldisk); };
@@ -865,19 +860,8 @@ TEST_F(AdventureScreens, TheSaveDialogSaysAsItOpensWhatItsPlayerFileAllows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::oct << c.mode);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
-        std::string shown;
-        int n = 0;
-        app->setframehook([&] {
-            if (++n == 2)
-                if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
-            plat::input().headless()->set_key(plat::key::enter, n == 4);
-            if (n > 100) app->stop(9);
-        });
-        m->oncommand(m->getchild("IDC_SAVE"), GUI_CMD_CLICK, 0);
-        app->setframehook(nullptr);
-        plat::input().headless()->set_key(plat::key::enter, false);
+        const std::string shown = boxof(m, "IDC_SAVE");
         ::chmod(file.c_str(), 0644);
-        std::replace(shown.begin(), shown.end(), '\n', ' ');
         EXPECT_EQ(shown, c.said);
         frames(20);
         ASSERT_TRUE(app_isdialogopen(save));
@@ -900,20 +884,7 @@ TEST_F(AdventureScreens, ContinueWithNoSavedAdventureChosenSaysSo) {
     auto* saved = dynamic_cast<gui_fancylistbox*>(dlg.getchild("IDC_SAVEDGAMES"));
     ASSERT_NE(saved, nullptr);
     // The text of the box Continue brings up (answered with Enter), empty when there is none.
-    auto load = [&] {
-        std::string shown;
-        int n = 0;
-        app->setframehook([&] {
-            if (++n == 2)
-                if (gui_window* label = app->getmsgbox()->getchild("IDC_LBL_1")) shown = label->gettext().c_str();
-            plat::input().headless()->set_key(plat::key::enter, n == 4);
-            if (n > 100) app->stop(9);
-        });
-        dlg.oncommand(dlg.getchild("IDC_LOAD"), GUI_CMD_CLICK, 0);
-        app->setframehook(nullptr);
-        plat::input().headless()->set_key(plat::key::enter, false);
-        return shown;
-    };
+    auto load = [&] { return boxof(&dlg, "IDC_LOAD"); };
     dlg.show();
     ASSERT_EQ(saved->getitemcount(), 0);
     EXPECT_EQ(load(), title_advendlg::nothingsaved);

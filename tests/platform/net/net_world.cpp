@@ -223,6 +223,35 @@ std::optional<SessionDesc> find(Transport& t, const plat::Guid& app, const plat:
     return found.back();
 }
 
+Stream::Stream(Transport& t, PlayerId from, PlayerId to, uint32_t count,
+               std::function<std::vector<uint8_t>(uint32_t)> make)
+    : thread_(
+          [this, &t, from, to, count, make = std::move(make)] {
+              for (uint32_t i = 0; i < count && !stop_;) {
+                  const std::vector<uint8_t> m = make(i);
+                  const int rc = t.send(from, to, send_guaranteed, m.data(), uint32_t(m.size()));
+                  if (rc == err_send_too_big) {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                      continue;
+                  }
+                  if (rc != ok) {
+                      failed_ = rc;
+                      return;
+                  }
+                  ++i;
+                  std::this_thread::sleep_for(std::chrono::microseconds(50));
+              }
+          },
+          [this] { stop_ = true; }) {}
+
+int join_session(Transport& t, const plat::Guid& app, const std::string& name, PlayerId& id) {
+    if (int rc = select_first_provider(t)) return rc;
+    std::vector<SessionDesc> found = search_until(t, app, [](const auto&) { return true; });
+    if (found.size() != 1) return err_no_connection; // the test's one session, or a fault
+    if (int rc = t.open(found[0], OpenMode::join)) return rc;
+    return t.create_player(&id, name, "", nullptr);
+}
+
 HostProcess::HostProcess(const SocketConfig& c, const plat::Guid& app, uint32_t session_flags) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) return;

@@ -185,6 +185,7 @@ public:
         plat::set_log_function([](const char* line) {
             std::lock_guard<std::mutex> lock(mutex_);
             text_ += line;
+            grew_.notify_all();
         });
     }
     ~LogCapture() { plat::set_log_function(nullptr); }
@@ -192,14 +193,41 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return text_;
     }
+    // Waits until the log holds said (false after timeout_ms).
+    bool logged(const std::string& said, int timeout_ms = 10000) const {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return grew_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                              [&] { return text_.find(said) != std::string::npos; });
+    }
 
 private:
     static inline std::mutex mutex_;
+    static inline std::condition_variable grew_;
     static inline std::string text_;
+};
+
+// count messages, make(n) the n-th, from one player to another on a thread of its own, one every
+// 50 us; a message refused while the sender keeps as much as it may is sent again. Stopped and
+// joined on every way out of its scope.
+class Stream {
+public:
+    Stream(Transport& t, PlayerId from, PlayerId to, uint32_t count,
+           std::function<std::vector<uint8_t>(uint32_t)> make);
+    void join() { thread_.join(); }
+    // ok, or what the first send that failed returned.
+    int failed() const { return failed_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> failed_{ok};
+    ScopedThread thread_;
 };
 
 // Selects the first provider the transport lists; its result.
 int select_first_provider(Transport& t);
+// Selects the first provider, finds the test's one session of app and joins it with a player of
+// that name: ok, or the first result that was not.
+int join_session(Transport& t, const plat::Guid& app, const std::string& name, PlayerId& id);
 // Waits up to timeout_ms for n messages; returns what came.
 std::vector<Msg> take(Transport& t, size_t n, int timeout_ms = 10000);
 // Takes messages until one for which last is true (up to timeout_ms); returns what came.

@@ -53,19 +53,17 @@ protected:
             FourMember& m = *all[i];
             m.name = names[i];
             m.t = std::make_unique<SocketTransport>(c);
-            ASSERT_EQ(select_first_provider(*m.t), ok);
             if (i == 0) {
+                ASSERT_EQ(select_first_provider(*m.t), ok);
                 SessionDesc d;
                 d.application = app;
                 d.name = "A's game";
                 d.flags = session_migrate_host | session_keepalive;
                 ASSERT_EQ(m->open(d, OpenMode::create), ok);
+                ASSERT_EQ(m->create_player(&m.id, m.name, "", nullptr), ok);
             } else {
-                std::vector<SessionDesc> found = search_until(*m.t, app, [](const auto&) { return true; });
-                ASSERT_EQ(found.size(), 1u);
-                ASSERT_EQ(m->open(found[0], OpenMode::join), ok);
+                ASSERT_EQ(join_session(*m.t, app, m.name, m.id), ok);
             }
-            ASSERT_EQ(m->create_player(&m.id, m.name, "", nullptr), ok);
             for (int j = 0; j < i; ++j) ASSERT_EQ(take(*all[j]->t, 1).size(), 1u) << all[j]->name;
         }
     }
@@ -123,27 +121,7 @@ TEST_F(FourMembers, TwoHostsDyingInTurnLoseNothingOfAStream) {
 
 void FourMembers::stream_while_hosts_die(bool at_once) {
     constexpr uint32_t count = 3000;
-    std::atomic<bool> stop{false};
-    std::atomic<int> failed{ok};
-    ScopedThread stream(
-        [&] {
-            for (uint32_t i = 0; i < count && !stop;) {
-                const std::vector<uint8_t> m = stream_item(i, i % 2 ? 4096 : 200);
-                const int rc = d->send(d.id, c.id, send_guaranteed, m.data(), uint32_t(m.size()));
-                // Refused while what the sender keeps is at its bound: it is told, and sends again.
-                if (rc == err_send_too_big) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    continue;
-                }
-                if (rc != ok) {
-                    failed = rc;
-                    return;
-                }
-                ++i;
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        },
-        [&] { stop = true; });
+    Stream stream(*d.t, d.id, c.id, count, [](uint32_t i) { return stream_item(i, i % 2 ? 4096 : 200); });
     std::vector<uint32_t> numbers;
     auto collect = [&](const std::vector<Msg>& got) {
         for (const Msg& m : got)
@@ -158,7 +136,7 @@ void FourMembers::stream_while_hosts_die(bool at_once) {
     collect(take_until(
         *c.t, [&](const Msg& m) { return !m.system && item_of(m) == count - 1; }, 30000));
     stream.join();
-    EXPECT_EQ(failed, ok);
+    EXPECT_EQ(stream.failed(), ok);
     ASSERT_EQ(numbers.size(), count);
     for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(numbers[i], i);
     EXPECT_TRUE(c->hosting());
@@ -192,11 +170,7 @@ TEST(NextHostLeaving, TheOthersGoOnTogetherWhenTheNextHostLeavesAsTheHostGoes) {
                 {&b, &b_id, "B"}, {&c, &c_id, "C"}, {&d, &d_id, "D"}};
             for (size_t i = 0; i < members.size(); ++i) {
                 auto [t, id, name] = members[i];
-                ASSERT_EQ(select_first_provider(*t), ok);
-                std::vector<SessionDesc> found = search_until(*t, app, [](const auto&) { return true; });
-                ASSERT_EQ(found.size(), 1u);
-                ASSERT_EQ(t->open(found[0], OpenMode::join), ok);
-                ASSERT_EQ(t->create_player(id, name, "", nullptr), ok);
+                ASSERT_EQ(join_session(*t, app, name, *id), ok);
                 for (size_t j = 0; j < i; ++j) ASSERT_EQ(take(*std::get<0>(members[j]), 1).size(), 1u);
             }
             ASSERT_TRUE(a.stop());
@@ -249,6 +223,68 @@ TEST(NextHostLeaving, TheOthersGoOnTogetherWhenTheNextHostLeavesAsTheHostGoes) {
             d.crash();
             c.crash();
         }
+}
+
+// A member that closes as the host dies waits for what it sent for as long as finding the next
+// host takes, however long that is; only silence from a host that is there ends the wait.
+TEST(ClosingMember, TheTimeItSpendsFindingTheNextHostDoesNotCountAgainstItsWait) {
+    SocketConfig conf = test_socket_config();
+    conf.drop_after_ms = 600;
+    conf.join_timeout_ms = 30000;
+    const plat::Guid app = plat::create_guid();
+    // Each on a clock of its own that stands still unless moved.
+    TestClock a_clock, n_clock, b_clock;
+    SocketConfig ac = conf, nc = conf, bc = conf;
+    ac.clock = a_clock.reader();
+    nc.clock = n_clock.reader();
+    bc.clock = b_clock.reader();
+    SocketTransport a(ac), n(nc), b(bc);
+    CrashAtEnd a_goes{a}, n_goes{n}, b_goes{b};
+    PlayerId a_id = 0, n_id = 0, b_id = 0;
+    ASSERT_EQ(select_first_provider(a), ok);
+    SessionDesc d;
+    d.application = app;
+    d.name = "A's game";
+    d.flags = session_migrate_host | session_keepalive;
+    ASSERT_EQ(a.open(d, OpenMode::create), ok);
+    ASSERT_EQ(a.create_player(&a_id, "A", "", nullptr), ok);
+    ASSERT_EQ(join_session(n, app, "N", n_id), ok); // the next host: it joined first
+    ASSERT_EQ(take(a, 1).size(), 1u);
+    ASSERT_EQ(join_session(b, app, "B", b_id), ok);
+    ASSERT_EQ(take(a, 1).size(), 1u);
+    ASSERT_EQ(take(n, 1).size(), 1u);
+    // N stalls before it has B's line, or knows that the host died: B cannot be taken back yet.
+    TestClock::Hold stalled(n_clock);
+    ASSERT_TRUE(stalled.wait_held());
+    LogCapture log;
+    ASSERT_EQ(b.send(b_id, n_id, send_guaranteed, "B's last", 8), ok);
+    Closing leaving(b, b_clock, std::chrono::milliseconds(conf.join_timeout_ms));
+    a.crash();
+    ASSERT_TRUE(log.logged("rejoining the session at member")) << log.text();
+    // Each time longer than B waits for an acknowledgement from a host that is there, a few
+    // times over: its close may not have begun to wait at the first.
+    for (int i = 0; i < 4 && !leaving.left(); ++i) {
+        b_clock.advance(std::chrono::milliseconds(conf.drop_after_ms + 100));
+        ASSERT_TRUE(b_clock.wait_reads(2, [&] { return leaving.left(); }));
+    }
+    EXPECT_FALSE(leaving.left());
+    stalled.release();
+    std::vector<Msg> got = take_until(
+        n, [&](const Msg& m) { return !m.system && line_of(m) == "B's last"; }, 30000);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(line_of(got.back()), "B's last");
+    ASSERT_TRUE(b_clock.wait_reads(
+        int64_t(1) << 40, [&] { return leaving.left(); }, 30000));
+    leaving.join();
+    EXPECT_EQ(leaving.closed(), ok);
+    // What came behind it, up to B's leave, does not hold it again.
+    got = take_until(n, [&](const Msg& m) {
+        PlayerId id = 0;
+        std::string name;
+        return m.type() == sys_destroy_player_or_group && m.player(id, name) && id == b_id;
+    });
+    ASSERT_FALSE(got.empty());
+    for (const Msg& m : got) EXPECT_FALSE(!m.system && line_of(m) == "B's last") << "B's line came twice";
 }
 
 } // namespace

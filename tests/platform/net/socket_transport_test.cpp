@@ -767,11 +767,8 @@ TEST_F(SocketSession, AMemberThatAcknowledgesNothingIsRemovedAndTheOthersMessage
         cc.clock = still.reader();
         SocketTransport c(cc);
         CrashAtEnd c_goes{c};
-        ASSERT_EQ(select_first_provider(c), ok);
-        ASSERT_TRUE(find(c, app, session.instance).has_value());
-        ASSERT_EQ(c.open(session, OpenMode::join), ok);
         PlayerId c_id = 0;
-        ASSERT_EQ(c.create_player(&c_id, "C", "", nullptr), ok);
+        ASSERT_EQ(join_session(c, app, "C", c_id), ok);
         ASSERT_EQ(take(*a, 1).size(), 1u);
         ASSERT_EQ(take(*b, 1).size(), 1u);
         auto p = std::make_unique<RawPeer>(config.loopback_address, host_port());
@@ -1038,12 +1035,8 @@ TEST_F(SocketSession, WhatTheHostTookButHadNotPassedOnWhenItDiedComesFromItsSend
     c.clock = its_own.reader();
     SocketTransport m(c);
     CrashAtEnd m_goes_at_once{m}; // its clock stands still: it would wait for B for ever
-    ASSERT_EQ(select_first_provider(m), ok);
-    std::vector<SessionDesc> found = search_until(m, app, [](const auto&) { return true; });
-    ASSERT_EQ(found.size(), 1u);
-    ASSERT_EQ(m.open(found[0], OpenMode::join), ok);
     PlayerId m_id = 0;
-    ASSERT_EQ(m.create_player(&m_id, "M", "", nullptr), ok);
+    ASSERT_EQ(join_session(m, app, "M", m_id), ok);
     ASSERT_EQ(take(*a, 1).size(), 1u);
     ASSERT_EQ(take(*b, 1).size(), 1u);
     const std::string took = "took", seen = "seen";
@@ -1700,11 +1693,8 @@ TEST_F(SocketSession, NoMemberCanRejoinInAnothersPlace) {
         cc.clock = real_clock ? nullptr : still.reader();
         SocketTransport c(cc);
         CrashAtEnd c_goes{c};
-        ASSERT_EQ(select_first_provider(c), ok);
-        ASSERT_TRUE(find(c, app, session.instance).has_value());
-        ASSERT_EQ(c.open(session, OpenMode::join), ok);
         PlayerId c_id = 0;
-        ASSERT_EQ(c.create_player(&c_id, "C", "", nullptr), ok);
+        ASSERT_EQ(join_session(c, app, "C", c_id), ok);
         ASSERT_EQ(take(*a, 1).size(), 1u);
         ASSERT_EQ(take(*b, 1).size(), 1u);
         RawPeer m(config.loopback_address, host_port());
@@ -1811,13 +1801,8 @@ TEST(SocketHostLoss, WhatAMemberSentReachesTheNextHostWhenTheHostDies) {
             CrashAtEnd b_goes_first{b};
             ASSERT_TRUE(a.opened());
             PlayerId b_id = 0, m_id = 0;
-            for (auto [t, id, name] : {std::tuple{&b, &b_id, "B"}, std::tuple{&m, &m_id, "M"}}) {
-                ASSERT_EQ(select_first_provider(*t), ok);
-                std::vector<SessionDesc> found = search_until(*t, app, [](const auto&) { return true; });
-                ASSERT_EQ(found.size(), 1u);
-                ASSERT_EQ(t->open(found[0], OpenMode::join), ok);
-                ASSERT_EQ(t->create_player(id, name, "", nullptr), ok);
-            }
+            for (auto [t, id, name] : {std::tuple{&b, &b_id, "B"}, std::tuple{&m, &m_id, "M"}})
+                ASSERT_EQ(join_session(*t, app, name, *id), ok);
             // B has heard of M's player from the host, which has nothing more to do.
             std::vector<Msg> joined = take(b, 1);
             ASSERT_EQ(joined.size(), 1u);

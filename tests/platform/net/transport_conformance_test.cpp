@@ -572,27 +572,7 @@ TEST_P(Delivery, AStreamBetweenMembersLosesNothingWhenTheHostGoes) {
         Machine& from = k.to_next_host ? c : b;
         Machine& to = k.to_next_host ? b : c;
         constexpr uint32_t count = 1000;
-        std::atomic<bool> stop{false};
-        std::atomic<int> failed{ok};
-        ScopedThread stream(
-            [&] {
-                for (uint32_t i = 0; i < count && !stop;) {
-                    const std::vector<uint8_t> m = numbered(i, size_of(i));
-                    const int rc = from->send(from.id, to.id, send_guaranteed, m.data(), uint32_t(m.size()));
-                    // Refused while what the sender keeps is at its bound: it is told, and sends again.
-                    if (rc == err_send_too_big) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                        continue;
-                    }
-                    if (rc != ok) {
-                        failed = rc;
-                        return;
-                    }
-                    ++i;
-                    std::this_thread::sleep_for(std::chrono::microseconds(50));
-                }
-            },
-            [&] { stop = true; });
+        Stream stream(*from.t, from.id, to.id, count, [](uint32_t i) { return numbered(i, size_of(i)); });
         std::vector<uint32_t> numbers;
         size_t bad = 0;
         // The host goes while the stream is under way.
@@ -607,7 +587,7 @@ TEST_P(Delivery, AStreamBetweenMembersLosesNothingWhenTheHostGoes) {
             *to.t, [&](const Msg& x) { return !x.system && number_of(x) == count - 1; }, 30000);
         collect(got, numbers, bad);
         stream.join();
-        EXPECT_EQ(failed, ok);
+        EXPECT_EQ(stream.failed(), ok);
         expect_quiet(to);
         // Every one once, in the order sent, as it was sent.
         ASSERT_EQ(numbers.size(), count);
